@@ -1,0 +1,298 @@
+// POSIX files behind the engine's Windows-style paths.
+#include "platform/system/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "platform/system/codepage.h"
+
+namespace plat {
+namespace {
+
+std::mutex g_folder_mutex;
+std::string g_current_folder;  // empty: the process's working folder
+
+std::atomic<FileFaultHook> g_fault_hook{nullptr};
+std::atomic<void*> g_fault_context{nullptr};
+
+bool Faulted(FileOp op, const std::string& path) {
+  FileFaultHook hook = g_fault_hook.load();
+  return hook != nullptr && hook(op, path.c_str(), g_fault_context.load());
+}
+
+bool HostExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Finds a directory entry of `dir` equal to `name` ignoring ASCII case; empty when none.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+  if (d == nullptr) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      if (found == name) break;  // an exact match wins over a folded one
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook, void* context) {
+  g_fault_context.store(context);
+  g_fault_hook.store(hook);
+}
+
+void SetCurrentFolder(const char* path) {
+  std::string mapped = (path == nullptr || *path == 0) ? std::string() : MapPath(path);
+  std::lock_guard<std::mutex> lock(g_folder_mutex);
+  g_current_folder = mapped;
+}
+
+std::string GetCurrentFolder() {
+  {
+    std::lock_guard<std::mutex> lock(g_folder_mutex);
+    if (!g_current_folder.empty()) return g_current_folder;
+  }
+  char buf[4096];
+  if (::getcwd(buf, sizeof buf) != nullptr) return buf;
+  return ".";
+}
+
+std::string MapPath(const char* path) {
+  if (path == nullptr) return {};
+  std::string in = Cp932ToUtf8Lenient(path);
+  for (char& c : in) {
+    if (c == '\\') c = '/';
+  }
+  std::string out;
+  size_t pos = 0;
+  if (!in.empty() && in[0] == '/') {
+    out = "";
+    pos = 1;
+  } else {
+    out = GetCurrentFolder();
+    if (out == "/") out.clear();
+  }
+  bool parent_exists = true;
+  while (pos <= in.size()) {
+    size_t next = in.find('/', pos);
+    if (next == std::string::npos) next = in.size();
+    std::string comp = in.substr(pos, next - pos);
+    pos = next + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (comp == "..") {
+      size_t slash = out.rfind('/');
+      out = (slash == std::string::npos) ? std::string() : out.substr(0, slash);
+      continue;
+    }
+    std::string candidate = out + "/" + comp;
+    if (parent_exists && !HostExists(candidate)) {
+      std::string match = FindNoCase(out, comp);
+      if (!match.empty()) {
+        candidate = out + "/" + match;
+      } else {
+        parent_exists = false;
+      }
+    }
+    out = candidate;
+  }
+  return out.empty() ? "/" : out;
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool File::Open(const char* path, OpenMode mode, bool write) {
+  Close();
+  if (path == nullptr || *path == 0) return false;
+  std::string host = MapPath(path);
+  if (Faulted(FileOp::kOpen, host)) return false;
+  int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kOpenExisting: break;
+    case OpenMode::kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case OpenMode::kOpenAlways: flags |= O_CREAT; break;
+    case OpenMode::kAppend: flags |= O_CREAT | O_APPEND; break;
+  }
+  if (!write && mode != OpenMode::kOpenExisting) flags = (flags & ~O_RDONLY) | O_RDWR;
+  int fd = ::open(host.c_str(), flags, 0644);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void File::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+int64_t File::Read(void* buffer, int64_t count) {
+  if (fd_ < 0 || count < 0 || (buffer == nullptr && count > 0)) return -1;
+  if (g_fault_hook.load() != nullptr && Faulted(FileOp::kRead, std::string())) return -1;
+  int64_t total = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (total < count) {
+    ssize_t n = ::read(fd_, p + total, static_cast<size_t>(count - total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return total > 0 ? total : -1;
+    }
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
+int64_t File::Write(const void* buffer, int64_t count) {
+  if (fd_ < 0 || count < 0 || (buffer == nullptr && count > 0)) return -1;
+  if (g_fault_hook.load() != nullptr && Faulted(FileOp::kWrite, std::string())) return -1;
+  int64_t total = 0;
+  auto* p = static_cast<const char*>(buffer);
+  while (total < count) {
+    ssize_t n = ::write(fd_, p + total, static_cast<size_t>(count - total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    total += n;
+  }
+  return total;
+}
+
+bool File::Seek(int64_t offset, SeekOrigin origin, int64_t* new_position) {
+  if (fd_ < 0) return false;
+  int whence = origin == SeekOrigin::kBegin ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR : SEEK_END;
+  off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  if (r < 0) return false;
+  if (new_position != nullptr) *new_position = r;
+  return true;
+}
+
+int64_t File::Tell() const {
+  if (fd_ < 0) return -1;
+  return ::lseek(fd_, 0, SEEK_CUR);
+}
+
+int64_t File::Size() const {
+  if (fd_ < 0) return -1;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool File::Flush() {
+  if (fd_ < 0) return false;
+  if (g_fault_hook.load() != nullptr && Faulted(FileOp::kFlush, std::string())) return false;
+  return ::fsync(fd_) == 0;
+}
+
+bool FileExists(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(MapPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(MapPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSize(const char* path) {
+  struct stat st;
+  if (path == nullptr || ::stat(MapPath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+bool MoveFile(const char* from, const char* to) {
+  if (from == nullptr || to == nullptr) return false;
+  std::string a = MapPath(from), b = MapPath(to);
+  if (Faulted(FileOp::kMove, b)) return false;
+  return ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool DeleteFile(const char* path) {
+  if (path == nullptr) return false;
+  std::string host = MapPath(path);
+  if (Faulted(FileOp::kDelete, host)) return false;
+  return ::unlink(host.c_str()) == 0;
+}
+
+bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
+  if (from == nullptr || to == nullptr) return false;
+  std::string b = MapPath(to);
+  if (Faulted(FileOp::kCopy, b)) return false;
+  if (fail_if_exists && HostExists(b)) return false;
+  File in;
+  if (!in.Open(from, OpenMode::kOpenExisting, false)) return false;
+  File out;
+  if (!out.Open(to, OpenMode::kCreateAlways, true)) return false;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    int64_t n = in.Read(buf.data(), static_cast<int64_t>(buf.size()));
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (out.Write(buf.data(), n) != n) return false;
+  }
+  return true;
+}
+
+CreateFolderResult CreateFolder(const char* path) {
+  if (path == nullptr || *path == 0) return CreateFolderResult::kFailed;
+  std::string host = MapPath(path);
+  if (Faulted(FileOp::kCreateFolder, host)) return CreateFolderResult::kFailed;
+  if (::mkdir(host.c_str(), 0755) == 0) return CreateFolderResult::kCreated;
+  if (errno == EEXIST) {
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return CreateFolderResult::kAlreadyExists;
+  }
+  return CreateFolderResult::kFailed;
+}
+
+bool FlushFolder(const char* path) {
+  if (path == nullptr) return false;
+  int fd = ::open(MapPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool ReadWholeFile(const char* path, std::string* out) {
+  File f;
+  if (out == nullptr || !f.Open(path, OpenMode::kOpenExisting, false)) return false;
+  int64_t size = f.Size();
+  if (size < 0) return false;
+  out->resize(static_cast<size_t>(size));
+  return f.Read(out->data(), size) == size;
+}
+
+}  // namespace plat

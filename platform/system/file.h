@@ -1,0 +1,82 @@
+// Files and paths as the engine sees them: names use '\' or '/' as separators and each
+// component is found without regard to ASCII letter case. Paths are Shift-JIS (code page 932).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+enum class OpenMode {
+  kOpenExisting,  // fail when the file does not exist
+  kCreateAlways,  // create or truncate
+  kOpenAlways,    // open, creating when missing
+  kAppend,        // open always, position at the end
+};
+
+enum class SeekOrigin { kBegin = 0, kCurrent = 1, kEnd = 2 };
+
+// An open file. Not copyable; movable. Reads are shared (other readers may open the same file).
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // Opens for reading (write = false) or reading and writing.
+  bool Open(const char* path, OpenMode mode, bool write);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  // Bytes read or written, or -1 on failure. Short reads happen only at the end of the file.
+  int64_t Read(void* buffer, int64_t count);
+  int64_t Write(const void* buffer, int64_t count);
+  // Moves the position; false when the target would be negative or the call fails.
+  bool Seek(int64_t offset, SeekOrigin origin, int64_t* new_position = nullptr);
+  int64_t Tell() const;
+  int64_t Size() const;
+  // Pushes written data to the disk (fsync).
+  bool Flush();
+
+ private:
+  int fd_ = -1;
+};
+
+// Maps an engine path to the host path: separators become '/', relative paths start at the
+// current folder (SetCurrentFolder), and every existing component is matched without regard to
+// ASCII case. Components that do not exist are kept as given (so files can be created).
+std::string MapPath(const char* path);
+
+// The folder relative paths start from. Starts as the process's working folder.
+void SetCurrentFolder(const char* path);
+std::string GetCurrentFolder();
+
+bool FileExists(const char* path);
+bool FolderExists(const char* path);
+int64_t FileSize(const char* path);  // -1 when missing
+bool MoveFile(const char* from, const char* to);  // replaces an existing target
+bool DeleteFile(const char* path);
+bool CopyFile(const char* from, const char* to, bool fail_if_exists);
+// Creates one folder; its parent must exist.
+enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
+CreateFolderResult CreateFolder(const char* path);
+// Flushes a folder's entries to the disk (after a rename into it).
+bool FlushFolder(const char* path);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const char* path, std::string* out);
+
+}  // namespace plat
+
+namespace plat {
+
+// Test hook: lets a test make chosen file operations fail (to prove that no data is lost when a
+// disk fills or a write is cut short). Returning true makes the operation fail.
+enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCopy, kCreateFolder };
+using FileFaultHook = bool (*)(FileOp op, const char* host_path, void* context);
+void SetFileFaultHook(FileFaultHook hook, void* context);
+
+}  // namespace plat

@@ -1,0 +1,111 @@
+// Files, path mapping, code page 932, clock and message boxes of the system layer.
+#include <gtest/gtest.h>
+
+#include "platform/system/clock.h"
+#include "platform/system/codepage.h"
+#include "platform/system/file.h"
+#include "platform/system/message_box.h"
+#include "tests/support/temp_dir.h"
+
+using testing_support::TempDir;
+
+TEST(PathMapping, FindsComponentsWithoutRegardToCaseAndTakesBackslashes) {
+  TempDir dir;
+  dir.Write("Data/Sub/File.TXT", "hello");
+  std::string got;
+  ASSERT_TRUE(plat::ReadWholeFile((dir.path() + "\\data\\SUB\\file.txt").c_str(), &got));
+  EXPECT_EQ(got, "hello");
+  EXPECT_EQ(plat::MapPath((dir.path() + "/DATA/sub/missing.bin").c_str()), dir.path() + "/Data/Sub/missing.bin");
+}
+
+TEST(PathMapping, RelativePathsStartAtTheCurrentFolder) {
+  TempDir dir;
+  dir.Write("Morvane.ini", "x");
+  plat::SetCurrentFolder(dir.path().c_str());
+  EXPECT_TRUE(plat::FileExists("morvane.INI"));
+  EXPECT_EQ(plat::MapPath("a\\b"), dir.path() + "/a/b");
+  plat::SetCurrentFolder(nullptr);
+}
+
+TEST(Files, WriteReadSeekMoveCopyDelete) {
+  TempDir dir;
+  std::string a = dir.File("a.bin"), b = dir.File("b.bin"), c = dir.File("c.bin");
+  {
+    plat::File f;
+    ASSERT_TRUE(f.Open(a.c_str(), plat::OpenMode::kCreateAlways, true));
+    EXPECT_EQ(f.Write("0123456789", 10), 10);
+    EXPECT_TRUE(f.Flush());
+    EXPECT_EQ(f.Size(), 10);
+    EXPECT_TRUE(f.Seek(-3, plat::SeekOrigin::kEnd));
+    char buf[8] = {};
+    EXPECT_EQ(f.Read(buf, 8), 3);
+    EXPECT_STREQ(buf, "789");
+    EXPECT_FALSE(f.Seek(-1, plat::SeekOrigin::kBegin));
+  }
+  plat::File missing;
+  EXPECT_FALSE(missing.Open(dir.File("none").c_str(), plat::OpenMode::kOpenExisting, false));
+  EXPECT_TRUE(plat::CopyFile(a.c_str(), b.c_str(), true));
+  EXPECT_FALSE(plat::CopyFile(a.c_str(), b.c_str(), true));
+  EXPECT_TRUE(plat::MoveFile(b.c_str(), c.c_str()));
+  EXPECT_FALSE(plat::FileExists(b.c_str()));
+  EXPECT_EQ(plat::FileSize(c.c_str()), 10);
+  EXPECT_TRUE(plat::DeleteFile(c.c_str()));
+  EXPECT_FALSE(plat::DeleteFile(c.c_str()));
+  EXPECT_EQ(plat::CreateFolder(dir.File("f").c_str()), plat::CreateFolderResult::kCreated);
+  EXPECT_EQ(plat::CreateFolder(dir.File("F").c_str()), plat::CreateFolderResult::kAlreadyExists);
+  EXPECT_EQ(plat::CreateFolder(dir.File("x/y").c_str()), plat::CreateFolderResult::kFailed);
+}
+
+TEST(Files, FaultHookFailsTheChosenOperation) {
+  TempDir dir;
+  std::string a = dir.File("a.bin");
+  plat::SetFileFaultHook([](plat::FileOp op, const char*, void*) { return op == plat::FileOp::kWrite; }, nullptr);
+  plat::File f;
+  ASSERT_TRUE(f.Open(a.c_str(), plat::OpenMode::kCreateAlways, true));
+  EXPECT_EQ(f.Write("x", 1), -1);
+  plat::SetFileFaultHook(nullptr, nullptr);
+  EXPECT_EQ(f.Write("x", 1), 1);
+}
+
+TEST(CodePage932, LeadBytesAndConversions) {
+  struct Case {
+    unsigned char byte;
+    bool lead;
+  } cases[] = {{0x41, false}, {0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
+               {0xB1, false}, {0xDF, false}, {0xE0, true}, {0xFC, true}, {0xFD, false}};
+  for (const Case& c : cases) EXPECT_EQ(plat::IsDBCSLeadByte(c.byte), c.lead) << int(c.byte);
+
+  std::string utf8;
+  ASSERT_TRUE(plat::Cp932ToUtf8("\x83\x65\x83\x58\x83\x67", &utf8));  // katakana "tesuto"
+  EXPECT_EQ(utf8, "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88");
+  std::string back;
+  ASSERT_TRUE(plat::Utf8ToCp932(utf8, &back));
+  EXPECT_EQ(back, "\x83\x65\x83\x58\x83\x67");
+  EXPECT_FALSE(plat::Cp932ToUtf8("\x83", &utf8));  // a lead byte alone
+  EXPECT_EQ(plat::Cp932ToUtf8Lenient("ab\x83"), "ab\x83");
+}
+
+TEST(Clock, OverrideAndAdvance) {
+  plat::SetClockOverride(true, 0xFFFFFFF0u);
+  EXPECT_EQ(plat::GetTickCount(), 0xFFFFFFF0u);
+  plat::AdvanceClock(0x20);
+  EXPECT_EQ(plat::GetTickCount(), 0x10u);  // wraps
+  plat::SetClockOverride(false);
+  plat::LocalTime t{2026, 12, 24, 4, 10, 0, 0, 0};
+  plat::SetLocalTimeOverride(&t);
+  EXPECT_EQ(plat::GetLocalTime().day, 24);
+  plat::SetLocalTimeOverride(nullptr);
+  EXPECT_GE(plat::GetLocalTime().year, 2024);
+}
+
+TEST(MessageBoxes, HeadlessBoxesAreRecordedAndAnsweredByTheResponder) {
+  plat::ClearRecordedMessageBoxes();
+  plat::SetMessageBoxResponder([](const plat::MessageBoxRecord&) { return int(plat::kAnswerCancel); });
+  EXPECT_EQ(plat::ShowMessageBox("q", "c", plat::MessageBoxType::kOkCancel), plat::kAnswerCancel);
+  EXPECT_EQ(plat::ShowMessageBox("e", "c", plat::MessageBoxType::kOk), plat::kAnswerOk);
+  auto boxes = plat::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "q");
+  EXPECT_EQ(boxes[1].answer, plat::kAnswerOk);
+  plat::SetMessageBoxResponder(nullptr);
+}
