@@ -27,7 +27,9 @@ inline std::string MixedData(size_t size, uint32_t seed) {
       case 0:
         for (size_t i = 0; i < len; ++i) out.push_back(static_cast<char>(rng()));
         break;
-      case 1: out.append(len, static_cast<char>(rng())); break;
+      case 1:
+        out.append(len, static_cast<char>(rng()));
+        break;
       case 2:
         for (size_t i = 0; i < len / 4; ++i) out.append(kWords[rng() % 7]);
         break;

@@ -26,9 +26,12 @@ constexpr Format kFormats[] = {
 constexpr fpk::Packing kPackings[] = {fpk::Packing::kStored, fpk::Packing::kZlc2, fpk::Packing::kRle0,
                                       fpk::Packing::kAuto};
 // Around the 4-byte tag, the 4096-byte window, the 65536-byte chunk, and several chunks.
-constexpr size_t kSizes[] = {0, 1, 2, 3, 4, 5, 4095, 4096, 4097, 65511, 65535, 65536, 65537, 131072, 200003, 3 * 1048576 + 17};
+constexpr size_t kSizes[] = {0,    1,     2,     3,     4,     5,      4095,   4096,
+                             4097, 65511, 65535, 65536, 65537, 131072, 200003, 3 * 1048576 + 17};
 
-int32_t MethodOf(fpk::Packing p) { return p == fpk::Packing::kZlc2 ? 1 : p == fpk::Packing::kRle0 ? 2 : 0; }
+int32_t MethodOf(fpk::Packing p) {
+  return p == fpk::Packing::kZlc2 ? 1 : p == fpk::Packing::kRle0 ? 2 : 0;
+}
 
 class FpkRoundTrip : public testing::TestWithParam<std::tuple<Format, fpk::Packing>> {};
 
@@ -70,7 +73,8 @@ TEST_P(FpkRoundTrip, EveryMemberReadsBackInBulkInPiecesAndByteByByte) {
   reader.Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, FpkRoundTrip, testing::Combine(testing::ValuesIn(kFormats), testing::ValuesIn(kPackings)),
+INSTANTIATE_TEST_SUITE_P(AllFormats, FpkRoundTrip,
+                         testing::Combine(testing::ValuesIn(kFormats), testing::ValuesIn(kPackings)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).label) + "_" +
                                   fpk::PackingName(std::get<1>(info.param));
@@ -217,7 +221,8 @@ TEST(FpkNames, LookupIgnoresAsciiCaseButNotSecondBytes) {
       {"Bg01.PNG", "picture"}, {"\x83\x41.txt", "katakana a"}, {"\x83\x61.txt", "katakana tsu"}};
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.label);
-    std::string path = WriteArchive(dir, std::string(format.label) + ".fpk", members, {format.layout, format.hashed, 1});
+    std::string path =
+        WriteArchive(dir, std::string(format.label) + ".fpk", members, {format.layout, format.hashed, 1});
     CFPK reader;
     ASSERT_TRUE(reader.Create(path.c_str()));
     for (const char* name : {"bg01.png", "BG01.PNG", "Bg01.PNG"}) {

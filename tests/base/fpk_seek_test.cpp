@@ -52,19 +52,19 @@ struct Step {
 
 TEST_F(FpkSeek, StoredAndRle0SeekFromEveryOriginWithinTheMember) {
   const Step steps[] = {
-      {0, 100000, true, 70001},    // to 100000, read across a cache border
-      {1, -50000, true, 1000},     // to 120001
-      {1, 65536, true, 65536},     // to 186537, read stops at the end
-      {2, 0, true, 1},             // the end: nothing to read
-      {2, -kSize, true, 5},        // the start
-      {2, 1, false, 0},            // past the end
-      {0, -1, false, 0},           // before the start
-      {1, INT32_MAX, false, 0},    // far past the end, no overflow
-      {1, INT32_MIN, false, 0},    // far before the start
-      {3, 0, false, 0},            // no such origin
-      {0, kSize - 1, true, 2},     // the last byte
-      {0, kSize, true, 1},         // the end from the start
-      {0, 65535, true, 131072},    // across two cache borders
+      {0, 100000, true, 70001},  // to 100000, read across a cache border
+      {1, -50000, true, 1000},   // to 120001
+      {1, 65536, true, 65536},   // to 186537, read stops at the end
+      {2, 0, true, 1},           // the end: nothing to read
+      {2, -kSize, true, 5},      // the start
+      {2, 1, false, 0},          // past the end
+      {0, -1, false, 0},         // before the start
+      {1, INT32_MAX, false, 0},  // far past the end, no overflow
+      {1, INT32_MIN, false, 0},  // far before the start
+      {3, 0, false, 0},          // no such origin
+      {0, kSize - 1, true, 2},   // the last byte
+      {0, kSize, true, 1},       // the end from the start
+      {0, 65535, true, 131072},  // across two cache borders
       {2, -65537, true, 70000},
   };
   for (const char* name : {"stored", "rle0"}) {
