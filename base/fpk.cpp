@@ -25,9 +25,10 @@ void CopyName(char (&dest)[256], const char* src) {
   std::snprintf(dest, sizeof dest, "%s", src ? src : "");
 }
 
+// Not zeroed: every user fills the bytes before reading them (the ZLC2 history is cleared on restart).
 template <typename T>
 std::unique_ptr<T[]> AllocateArray(size_t count) {
-  return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]());
+  return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]);
 }
 
 uint8_t FoldAscii(uint8_t c) {
@@ -96,6 +97,7 @@ bool CFPK::Create(const char* archive_path) {
   uint32_t count = 0;
   FpkDirEntry* entries = nullptr;
   do {
+    archive_position_ = -1;
     if (!file_.Open(archive_path, plat::OpenMode::kOpenExisting, false)) break;
     int64_t size = file_.Size();
     if (size < 4) break;
@@ -225,9 +227,19 @@ int32_t CFPK::_SearchFile(const char* name) {
   return -1;
 }
 
+int64_t CFPK::ReadArchive(int64_t offset, void* buffer, int64_t count) {
+  // Sequential reads skip the seek: the archive's position is known.
+  if (offset != archive_position_ && !file_.Seek(offset, plat::SeekOrigin::kBegin)) {
+    archive_position_ = -1;
+    return -1;
+  }
+  int64_t got = file_.Read(buffer, count);
+  archive_position_ = got < 0 ? -1 : offset + got;
+  return got;
+}
+
 bool CFPK::ReadAt(int64_t offset, void* buffer, int64_t count) {
-  if (!file_.Seek(offset, plat::SeekOrigin::kBegin)) return false;
-  return file_.Read(buffer, count) == count;
+  return ReadArchive(offset, buffer, count) == count;
 }
 
 int32_t CFPK::ReadPackMethod(const FpkDirEntry& entry) {
@@ -314,8 +326,8 @@ bool CFPK::FillStoredCache() {
   output_position_ = 0;
   output_fill_ = 0;
   int64_t want = std::min<int64_t>(kChunkSize, member_end_ - next_file_offset_);
-  if (want <= 0 || !file_.Seek(next_file_offset_, plat::SeekOrigin::kBegin)) return false;
-  int64_t got = file_.Read(output_area_.get() + kHistorySize, want);
+  if (want <= 0) return false;
+  int64_t got = ReadArchive(next_file_offset_, output_area_.get() + kHistorySize, want);
   if (got <= 0) return false;
   output_fill_ = static_cast<int32_t>(got);
   next_file_offset_ += got;
@@ -355,8 +367,7 @@ bool CFPK::RefillInput() {
   // The packed stream ends with the member; what follows it in the file is not part of it.
   int64_t want = std::min<int64_t>(kInputSize - unread, member_end_ - next_file_offset_);
   int64_t got = 0;
-  if (want > 0 && file_.Seek(next_file_offset_, plat::SeekOrigin::kBegin))
-    got = file_.Read(input_.get() + unread, want);
+  if (want > 0) got = ReadArchive(next_file_offset_, input_.get() + unread, want);
   if (got <= 0) {
     input_ended_ = true;
     return false;
@@ -498,8 +509,7 @@ int32_t CFPK::ReadStored(uint8_t* out, int32_t count) {
     int32_t want = count - done;
     if (want >= kChunkSize) {
       // A large request goes straight to the caller's buffer instead of through the cache.
-      int64_t got = 0;
-      if (file_.Seek(next_file_offset_, plat::SeekOrigin::kBegin)) got = file_.Read(out + done, want);
+      int64_t got = ReadArchive(next_file_offset_, out + done, want);
       if (got <= 0) break;
       next_file_offset_ += got;
       done += static_cast<int32_t>(got);

@@ -81,6 +81,7 @@ class CFPK {
   int32_t ReadLzss(uint8_t* out, int32_t count);
   bool SkipLzss(int64_t count);
   bool ReadAt(int64_t offset, void* buffer, int64_t count);
+  int64_t ReadArchive(int64_t offset, void* buffer, int64_t count);
   void FreeMemberBuffers();
 
   uint8_t direct_access_ = 0;
@@ -94,8 +95,9 @@ class CFPK {
   int32_t current_entry_ = -1;
 
   int64_t archive_size_ = 0;
-  int64_t member_begin_ = 0;  // file offset of the open member's first byte
-  int64_t member_end_ = 0;    // file offset just past the open member
+  int64_t archive_position_ = -1;  // where the archive file stands, -1 when not known
+  int64_t member_begin_ = 0;       // file offset of the open member's first byte
+  int64_t member_end_ = 0;         // file offset just past the open member
   int32_t unpacked_size_ = 0;
   int32_t position_ = 0;
 
