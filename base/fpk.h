@@ -51,6 +51,7 @@ class CFPK {
   int32_t GetPackMethod() const { return pack_method_; }
   bool IsDirectAccess() const { return direct_access_ != 0; }
   int32_t GetMemberCount() const { return member_count_; }
+  // The directory as read. In a damaged archive a name may fill all 24 bytes without a terminator.
   const FpkDirEntry* GetDirectory() const { return directory_; }
 
   // RLE0 decoding of `packed` (packed_size bytes) into `out` (unpacked_size bytes). Refuses a wrong

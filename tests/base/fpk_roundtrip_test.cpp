@@ -29,6 +29,10 @@ constexpr fpk::Packing kPackings[] = {fpk::Packing::kStored, fpk::Packing::kZlc2
 constexpr size_t kSizes[] = {0,    1,     2,     3,     4,     5,      4095,   4096,
                              4097, 65511, 65535, 65536, 65537, 131072, 200003, 3 * 1048576 + 17};
 
+void PrintTo(const Format& format, std::ostream* os) {
+  *os << format.label;
+}
+
 int32_t MethodOf(fpk::Packing p) {
   return p == fpk::Packing::kZlc2 ? 1 : p == fpk::Packing::kRle0 ? 2 : 0;
 }

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 constexpr const char kUsage[] =
     "fpk pack [--layout=trailer|compact] [--hashed|--plain] [--key=N] [--packing=auto|stored|zlc2|rle0]\n"
-    "           [--packing-of=NAME=METHOD]... OUT.fpk FILE_OR_DIR...\n"
-    "      fpk list ARCHIVE          one line per member: name, offset, packed size, unpacked size, packing\n"
-    "      fpk extract ARCHIVE DIR   every member to DIR/name\n"
-    "      fpk cat ARCHIVE MEMBER    the member's unpacked bytes to standard output";
+    "      [--packing-of=NAME=METHOD]... OUT.fpk FILE_OR_DIR...\n"
+    "  fpk list ARCHIVE          one line per member: name, offset, packed size, unpacked size, packing\n"
+    "  fpk extract ARCHIVE DIR   every member to DIR/name\n"
+    "  fpk cat ARCHIVE MEMBER    the member's unpacked bytes to standard output";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "morvane-tool fpk: %s\n", message.c_str());
