@@ -1,5 +1,5 @@
-// Fuzzes the hit-map loader with arbitrary member bytes: it must refuse what
-// does not add up and never read or write outside the grid.
+// Fuzzes the hit-map loader with arbitrary member bytes: it must refuse what does not add up and never
+// read or write outside the grid.
 #include "base/hit_test_map.h"
 
 #include <cstddef>
@@ -11,11 +11,20 @@
 
 namespace {
 
-const std::string& MemberPath() {
-  static const std::string path =
+// One member file per fuzzing process, removed when the process ends.
+struct MemberFile {
+  std::string path =
       (std::filesystem::temp_directory_path() / ("morvane-fuzz-" + std::to_string(std::random_device{}()) + ".hmp"))
           .string();
-  return path;
+  ~MemberFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
+const std::string& MemberPath() {
+  static const MemberFile file;
+  return file.path;
 }
 
 }  // namespace

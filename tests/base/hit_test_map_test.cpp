@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/system/file.h"
+#include "tests/base/stored_archive.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fpk_writer.h"
 
@@ -20,28 +21,6 @@ std::string LittleEndian(int32_t value) {
 
 std::string Hmp(int32_t width, int32_t height, const std::string& grid) {
   return LittleEndian(width) + LittleEndian(height) + grid;
-}
-
-struct Member {
-  std::string name;
-  std::string bytes;
-  uint32_t declared_size;  // the size the directory claims
-};
-
-// An archive of stored members in the plain layout: count word, then 32-byte
-// entries (offset, size, 24-byte name), then the members' bytes.
-std::string StoredArchive(const std::vector<Member>& members) {
-  std::string directory = LittleEndian(static_cast<int32_t>(members.size()));
-  uint32_t offset = 4 + 32 * static_cast<uint32_t>(members.size());
-  std::string data;
-  for (const Member& m : members) {
-    std::string name = m.name;
-    name.resize(24, '\0');
-    directory += LittleEndian(static_cast<int32_t>(offset + data.size())) +
-                 LittleEndian(static_cast<int32_t>(m.declared_size)) + name;
-    data += m.bytes;
-  }
-  return directory + data;
 }
 
 const std::string kGrid3x2 = std::string("\x01\x02\x03\x04\x05\xFF", 6);
@@ -81,8 +60,7 @@ TEST(HitTestMap, BytesAfterTheGridAreIgnored) {
   EXPECT_EQ(map.HitTest(2, 0), -1);
 }
 
-// Damaged or hostile maps are refused whole, and the map that was loaded before
-// is gone.
+// Damaged or hostile maps are refused whole, and the map that was loaded before is gone.
 TEST(HitTestMap, RefusesMapsWhoseHeaderDoesNotMatchTheData) {
   struct Case {
     const char* what;
@@ -163,7 +141,7 @@ TEST(HitTestMap, LoadsFromAnArchiveAndRefusesDamagedMembers) {
   const auto size = static_cast<uint32_t>(map.size());
   testing_support::TempDir temp;
   std::string archive =
-      temp.Write("data.fpk", StoredArchive({
+      temp.Write("data.fpk", stored_archive::Build({
                                  {"good.hmp", map, size},
                                  {"negative.hmp", map, 0x80000000u},
                                  {"huge.hmp", map, 0xFFFFFFF0u},

@@ -1,42 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/qv_string.h"
 #include "platform/system/file.h"
+#include "tests/base/stored_archive.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fpk_writer.h"
 
 namespace {
 
-std::string LittleEndian(uint32_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value >> 16 & 0xFF),
-          static_cast<char>(value >> 24)};
-}
-
-// An archive with stored members in the plain layout: count word, 32-byte
-// entries (offset, size, name), then the bytes. `declared` is the size each
-// entry claims.
-std::string StoredArchive(const std::vector<std::pair<std::string, std::string>>& members,
-                          const std::vector<uint32_t>& declared) {
-  std::string directory = LittleEndian(static_cast<uint32_t>(members.size()));
-  uint32_t offset = 4 + 32 * static_cast<uint32_t>(members.size());
-  std::string data;
-  for (size_t i = 0; i < members.size(); ++i) {
-    std::string name = members[i].first;
-    name.resize(24, '\0');
-    directory += LittleEndian(offset + static_cast<uint32_t>(data.size())) + LittleEndian(declared[i]) + name;
-    data += members[i].second;
-  }
-  return directory + data;
-}
-
 TEST(QVStringFile, LoadsAPlainFileWhenNoArchiveIsNamed) {
   testing_support::TempDir temp;
-  const std::string text = "\x83\x65\x83\x4C\x83\x58\x83\x67\r\nsecond line\n";  // Shift-JIS first
-                                                                                 // line
+  const std::string text = "\x83\x65\x83\x4C\x83\x58\x83\x67\r\nsecond line\n";  // Shift-JIS first line
   std::string path = temp.Write("hint.txt", text);
   for (const char* archive : {"", static_cast<const char*>(nullptr)}) {
     CQVString s("previous");
@@ -76,10 +53,10 @@ TEST(QVStringFile, LoadsArchiveMembersAndRefusesDamagedOnes) {
   testing_support::TempDir temp;
   const std::string text = "BG01,0\r\nBG02,0\r\n";
   const auto size = static_cast<uint32_t>(text.size());
-  std::string archive =
-      temp.Write("data.fpk",
-                 StoredArchive({{"cg.tbl", text}, {"cut.tbl", text.substr(0, 4)}, {"neg.tbl", text}, {"big.tbl", text}},
-                               {size, size + 1000, 0x80000000u, 0x7FFFFFFFu}));
+  std::string archive = temp.Write("data.fpk", stored_archive::Build({{"cg.tbl", text, size},
+                                                                      {"neg.tbl", text, 0x80000000u},
+                                                                      {"big.tbl", text, 0x7FFFFFFFu},
+                                                                      {"cut.tbl", text.substr(0, 4), size + 1000}}));
   CQVString s;
   ASSERT_TRUE(s.LoadFromFile("CG.TBL", archive.c_str()));
   EXPECT_EQ(std::string(s.GetString()), text);
