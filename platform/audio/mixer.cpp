@@ -20,10 +20,10 @@ inline float SampleValue(int16_t s) {
 }
 
 // Mixes up to `frames` output frames of one buffer into `out` (interleaved stereo) and advances
-// `position`. Returns the frames produced: fewer than asked when a one-shot buffer ran out.
+// `position`. Returns the frames produced; `ended` tells that a one-shot buffer ran out.
 template <typename T, int kChannels>
 uint32_t MixFrames(const T* src, uint32_t count, uint64_t& position, uint64_t step, bool looping, float gain_left,
-                   float gain_right, float* out, uint32_t frames) {
+                   float gain_right, float* out, uint32_t frames, bool* ended) {
   const uint64_t length = static_cast<uint64_t>(count) << 32;
   for (uint32_t k = 0; k < frames; ++k) {
     const uint32_t i = static_cast<uint32_t>(position >> 32);
@@ -52,7 +52,10 @@ uint32_t MixFrames(const T* src, uint32_t count, uint64_t& position, uint64_t st
     }
     position += step;
     if (position >= length) {
-      if (!looping) return k + 1;
+      if (!looping) {
+        *ended = true;
+        return k + 1;
+      }
       position %= length;
     }
   }
@@ -94,6 +97,7 @@ void Mixer::MixSlice(int16_t* out, uint32_t frames) {
     const uint64_t step = (static_cast<uint64_t>(b->frequency_) << 32) / output_format_.samples_per_sec;
     const uint64_t start = b->position_;
     uint32_t produced;
+    bool ended = false;
     {
       std::lock_guard<std::mutex> data_lock(b->data_mutex_);
       const uint8_t* data = b->data_.data();
@@ -101,19 +105,18 @@ void Mixer::MixSlice(int16_t* out, uint32_t frames) {
       const bool mono = b->format_.channels == 1;
       const float gl = b->gain_left_, gr = b->gain_right_;
       if (eight_bit && mono) {
-        produced = MixFrames<uint8_t, 1>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames);
+        produced = MixFrames<uint8_t, 1>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames, &ended);
       } else if (eight_bit) {
-        produced = MixFrames<uint8_t, 2>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames);
+        produced = MixFrames<uint8_t, 2>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames, &ended);
       } else if (mono) {
         produced = MixFrames<int16_t, 1>(reinterpret_cast<const int16_t*>(data), b->frames_, b->position_, step,
-                                         b->looping_, gl, gr, acc, frames);
+                                         b->looping_, gl, gr, acc, frames, &ended);
       } else {
         produced = MixFrames<int16_t, 2>(reinterpret_cast<const int16_t*>(data), b->frames_, b->position_, step,
-                                         b->looping_, gl, gr, acc, frames);
+                                         b->looping_, gl, gr, acc, frames, &ended);
       }
     }
     // Which notification offsets the cursor reached: the byte range [start, start + advanced).
-    const bool ended = produced < frames;
     const uint64_t start_frame = start >> 32;
     const uint64_t advanced_frames =
         ended ? b->frames_ - start_frame : ((start & 0xFFFFFFFFu) + step * static_cast<uint64_t>(produced)) >> 32;
