@@ -50,14 +50,20 @@ bool COGG::Load(CDSObj* device, const char* file, const char* pack) {
   }
   if (ok) {
     ring_.assign(static_cast<size_t>(kRingAllocHalves) * half_, 0);
-    write_position_ = read_position_ = end_position_ = 0;
-    end_state_ = 0;
-    DecodeAhead();
-    FillHalf(0);
+    Prepare();
     return true;
   }
   Free();
   return false;
+}
+
+void COGG::Prepare() {
+  end_state_ = 0;
+  write_position_ = read_position_ = end_position_ = 0;
+  prepared_loop_ = loop_;
+  DecodeAhead();
+  FillHalf(0);
+  fresh_ = true;
 }
 
 bool COGG::CreateBuffer(CDSObj* device, const plat::WaveFormatEx* format, uint32_t bytes) {
@@ -182,6 +188,13 @@ bool COGG::StartStream(bool loop) {
   if (buffer() == nullptr || running_.load()) return false;
   JoinThread();  // a stream that ended by itself
   loop_ = loop;
+  if (fresh_ && prepared_loop_ != loop) {
+    // Load and Rewind decode ahead before they know how the member will be played: a short member
+    // filled for one play would end in the ring and never loop, a looped one would repeat.
+    ov_raw_seek(&decoder_, 0);
+    Prepare();
+  }
+  fresh_ = false;
   stop_request_.store(false);
   running_.store(true);
   // The buffer starts here rather than on the thread, so the player reports playing from this
@@ -223,11 +236,8 @@ bool COGG::Rewind(int) {
   if (buffer() == nullptr || running_.load()) return false;
   JoinThread();
   buffer()->SetCurrentPosition(0);
-  end_state_ = 0;
   ov_raw_seek(&decoder_, 0);
-  write_position_ = read_position_ = end_position_ = 0;
-  DecodeAhead();
-  FillHalf(0);
+  Prepare();
   return true;
 }
 
@@ -247,6 +257,7 @@ void COGG::Free() {
   loop_ = false;
   half_ = 0;
   end_state_ = 0;
+  fresh_ = prepared_loop_ = false;
   reader_.Close();
   reader_.Delete();
   write_position_ = read_position_ = end_position_ = 0;

@@ -34,6 +34,8 @@ class COGG : public CDSBObj {
   enum { kNotifyStart = 0, kNotifyHalf = 1, kNotifyStop = 2 };
 
   void Free();
+  // Fills the ring and the first half from the start of the member, for one-shot or looped play.
+  void Prepare();
   bool StartStream(bool loop);
   void JoinThread();
   void StreamThread();
@@ -57,4 +59,8 @@ class COGG : public CDSBObj {
   uint32_t write_position_ = 0;
   uint32_t read_position_ = 0;
   uint32_t end_position_ = 0;
+  // The ring was filled from the start (by Load or Rewind) and nothing has played since.
+  bool fresh_ = false;
+  // How the ring was filled: a one-shot member ends in it, a looped one goes on from the start.
+  bool prepared_loop_ = false;
 };

@@ -105,9 +105,11 @@ void Mixer::MixSlice(int16_t* out, uint32_t frames) {
       const bool mono = b->format_.channels == 1;
       const float gl = b->gain_left_, gr = b->gain_right_;
       if (eight_bit && mono) {
-        produced = MixFrames<uint8_t, 1>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames, &ended);
+        produced =
+            MixFrames<uint8_t, 1>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames, &ended);
       } else if (eight_bit) {
-        produced = MixFrames<uint8_t, 2>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames, &ended);
+        produced =
+            MixFrames<uint8_t, 2>(data, b->frames_, b->position_, step, b->looping_, gl, gr, acc, frames, &ended);
       } else if (mono) {
         produced = MixFrames<int16_t, 1>(reinterpret_cast<const int16_t*>(data), b->frames_, b->position_, step,
                                          b->looping_, gl, gr, acc, frames, &ended);

@@ -85,8 +85,11 @@ int32_t SoundDevice::CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_
 
 bool SoundDevice::Render(int16_t* out, uint32_t frames) {
   if (output_ != nullptr || out == nullptr) return false;
+  // Before mixing for what earlier calls signalled, and after, so that the caller sees the
+  // streams' answers (a refill, a stop) to what this call signalled.
   mixer_->WaitForStreams();
   mixer_->Mix(out, frames);
+  mixer_->WaitForStreams();
   return true;
 }
 

@@ -110,7 +110,8 @@ TEST(SoundDevice, MissingVolumeControlPlaysAtFullVolume) {
   testing_support::TempDir dir;
   CDSBObj player;
   ASSERT_TRUE(player.Load(
-      &ds, dir.Write("a.wav", testing_support::PcmWave(1, 44100, 16, testing_support::Samples16({1234, 1234}))).c_str(), ""));
+      &ds, dir.Write("a.wav", testing_support::PcmWave(1, 44100, 16, testing_support::Samples16({1234, 1234}))).c_str(),
+      ""));
   EXPECT_TRUE(player.SetVolume(-5000));
   player.Play();
   EXPECT_EQ(testing_support::RenderSound(&ds, 1), (std::vector<int16_t>{1234, 1234}));
