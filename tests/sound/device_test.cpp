@@ -81,9 +81,9 @@ TEST(SoundDevice, CapabilitySearchFollowsTheDevicePolicy) {
     CDSObj ds;
     ASSERT_TRUE(testing_support::CreateHeadlessSound(&ds, c.use_hardware));
     EXPECT_EQ(CapsOf(ds), c.device);
-    EXPECT_EQ(ds.GetPrimaryFormat().samples_per_sec, 44100u);
-    EXPECT_EQ(ds.GetPrimaryFormat().channels, 2);
-    EXPECT_EQ(ds.GetPrimaryFormat().bits_per_sample, 16);
+    EXPECT_EQ(+ds.GetPrimaryFormat().samples_per_sec, 44100u);
+    EXPECT_EQ(+ds.GetPrimaryFormat().channels, 2);
+    EXPECT_EQ(+ds.GetPrimaryFormat().bits_per_sample, 16);
     CDSBObj player;
     ASSERT_TRUE(player.Load(&ds, wave.c_str(), ""));
     EXPECT_EQ(CapsOf(player), c.static_buffer);

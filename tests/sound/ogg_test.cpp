@@ -48,9 +48,9 @@ TEST_F(OggPlayers, VoiceIsDecodedWholeIntoOneStaticBuffer) {
     const int frames = c.rate * 3 / 10;
     COGGS voice;
     ASSERT_TRUE(voice.Load(&ds_, Tone("voice.ogg", c.rate, c.channels, 0.3).c_str(), ""));
-    EXPECT_EQ(voice.GetFormat().samples_per_sec, static_cast<uint32_t>(c.rate));
-    EXPECT_EQ(voice.GetFormat().channels, c.channels);
-    EXPECT_EQ(voice.GetFormat().block_align, c.channels * 2);
+    EXPECT_EQ(+voice.GetFormat().samples_per_sec, static_cast<uint32_t>(c.rate));
+    EXPECT_EQ(+voice.GetFormat().channels, c.channels);
+    EXPECT_EQ(+voice.GetFormat().block_align, c.channels * 2);
     ASSERT_TRUE(voice.SetVolume(0));
     ASSERT_TRUE(voice.Play());
     // The whole member plays: it ends exactly after its last frame at the output rate.
