@@ -181,6 +181,7 @@ void COGG::StreamThread() {
     if (stop_request_.load()) b->Stop();
   }
   b->ResetNotifications();
+  b->SetStreamed(false);
   running_.store(false);
 }
 
@@ -200,12 +201,14 @@ bool COGG::StartStream(bool loop) {
   // The buffer starts here rather than on the thread, so the player reports playing from this
   // call on; the notification of offset 0 waits for the thread.
   buffer()->ResetNotifications();
+  buffer()->SetStreamed(true);
   buffer()->Play(plat::kPlayLooping);
   try {
     thread_ = std::thread(&COGG::StreamThread, this);
   } catch (const std::system_error&) {
     buffer()->Stop();
     buffer()->ResetNotifications();
+    buffer()->SetStreamed(false);
     running_.store(false);
     return false;
   }

@@ -154,16 +154,15 @@ void Mixer::MixSlice(int16_t* out, uint32_t frames) {
 
 void Mixer::WaitForStreams() {
   std::unique_lock<std::mutex> lock(mutex);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  auto busy = [this] {
-    for (SoundBuffer* b : buffers_) {
-      if (b->playing_ && !b->unserved_ && (b->signalled_ != 0 || b->handling_)) return true;
-    }
-    return false;
+  auto waits_for = [](const SoundBuffer* b) {
+    return b->playing_ && b->streamed_ && !b->unserved_ && (b->signalled_ != 0 || b->handling_);
   };
+  auto busy = [&] { return std::any_of(buffers_.begin(), buffers_.end(), waits_for); };
+  // A safety net only: a streaming thread answers within milliseconds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   if (changed.wait_until(lock, deadline, [&] { return !busy(); })) return;
   for (SoundBuffer* b : buffers_) {
-    if (b->playing_ && (b->signalled_ != 0 || b->handling_)) b->unserved_ = true;
+    if (waits_for(b)) b->unserved_ = true;
   }
 }
 

@@ -26,7 +26,7 @@ class Mixer {
   void Mix(int16_t* out, uint32_t frames);
   // For rendering on demand: waits until the threads streaming into playing buffers have taken
   // every signalled notification and gone back to waiting, so that what is mixed next does not
-  // depend on thread timing. A buffer nobody serves within a second is no longer waited for.
+  // depend on thread timing. A thread that does not answer within ten seconds is no longer waited for.
   void WaitForStreams();
 
   // Guards the play state of every buffer of the device and their notifications.

@@ -215,6 +215,13 @@ int32_t SoundBuffer::WaitNotification(uint32_t timeout_ms) {
   return index;
 }
 
+void SoundBuffer::SetStreamed(bool streamed) {
+  std::lock_guard<std::mutex> lock(mixer_->mutex);
+  streamed_ = streamed;
+  unserved_ = false;
+  mixer_->changed.notify_all();
+}
+
 void SoundBuffer::ResetNotifications() {
   std::lock_guard<std::mutex> lock(mixer_->mutex);
   signalled_ = 0;

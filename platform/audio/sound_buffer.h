@@ -53,6 +53,10 @@ class SoundBuffer {
   int32_t WaitNotification(uint32_t timeout_ms);
   // Clears every signalled notification.
   void ResetNotifications();
+  // Tells that a thread answers this buffer's notifications while it plays (set before Play by a
+  // streaming player). Rendering on demand waits for that thread's answers; notifications of other
+  // buffers are only kept for whoever asks.
+  void SetStreamed(bool streamed);
 
  private:
   friend class Mixer;
@@ -89,7 +93,8 @@ class SoundBuffer {
   std::vector<uint32_t> notify_offsets_;
   uint32_t signalled_ = 0;  // one bit per notification
   bool handling_ = false;   // a waiter took a notification and has not come back to wait
-  bool unserved_ = false;   // nobody took a notification in time; on-demand rendering stops waiting
+  bool streamed_ = false;   // a thread answers the notifications
+  bool unserved_ = false;   // the thread did not answer in time; on-demand rendering stops waiting
 };
 
 }  // namespace plat
