@@ -1,6 +1,7 @@
 // CDSBObj: static buffers loaded whole from a WAVE member, and the base forms of the interface.
 #include "media/sound/dsb_obj.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/debug_trace.h"
@@ -10,23 +11,29 @@
 
 namespace {
 
-// The open member of an archive as a WAVE source.
+// The open member of an archive as a WAVE source, read from its start. Compressed members have
+// no readable position, so the source counts what it has consumed.
 class FpkWaveSource : public WaveSource {
  public:
-  explicit FpkWaveSource(CFPK* fpk) : fpk_(fpk) {}
-  int32_t Read(void* buffer, int32_t count) override { return fpk_->Read(buffer, count); }
+  explicit FpkWaveSource(CFPK* fpk) : fpk_(fpk), size_(std::max(fpk->GetFileSize(), 0)) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    const int32_t got = fpk_->Read(buffer, count);
+    if (got > 0) position_ += got;
+    return got;
+  }
   bool Skip(uint32_t count) override {
     if (count > Remaining()) return false;
-    return fpk_->Seek(1, static_cast<int32_t>(count));
+    if (count == 0) return true;
+    if (!fpk_->Seek(1, static_cast<int32_t>(count))) return false;
+    position_ += static_cast<int32_t>(count);
+    return true;
   }
-  uint32_t Remaining() override {
-    const int32_t size = fpk_->GetFileSize();
-    const int32_t position = fpk_->GetFilePosition();
-    return (size < 0 || position < 0 || position > size) ? 0 : static_cast<uint32_t>(size - position);
-  }
+  uint32_t Remaining() override { return position_ < size_ ? static_cast<uint32_t>(size_ - position_) : 0; }
 
  private:
   CFPK* fpk_;
+  int32_t size_;
+  int32_t position_ = 0;
 };
 
 }  // namespace
