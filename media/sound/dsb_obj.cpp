@@ -76,9 +76,9 @@ bool CDSBObj::Load(CDSObj* device, const char* file, const char* pack) {
   fpk.Delete();
   // Compressed formats are turned into PCM by the streamed player's converter, which this build
   // does not have: such members are refused here like any unreadable one.
-  if (ok) ok = wave.format().format_tag == plat::kWaveFormatPcm;
-  if (ok) ok = wave.format().avg_bytes_per_sec != 0;
-  if (ok) ok = CreateBuffer(device, &wave.format(), static_cast<uint32_t>(wave.samples.size()));
+  if (ok) ok = wave.format.format_tag == plat::kWaveFormatPcm;
+  if (ok) ok = wave.format.avg_bytes_per_sec != 0;
+  if (ok) ok = CreateBuffer(device, &wave.format, static_cast<uint32_t>(wave.samples.size()));
   if (ok) {
     // A failed lock leaves the buffer as created; the load still counts.
     WriteBuffer(0, wave.samples.data(), static_cast<uint32_t>(wave.samples.size()));

@@ -26,17 +26,15 @@ bool ReadChunk(WaveSource& source, uint32_t size, std::vector<uint8_t>* out) {
   return ReadExactly(source, out->data(), size);
 }
 
-bool ReadFormat(WaveSource& source, uint32_t size, std::vector<uint8_t>* out) {
+bool ReadFormat(WaveSource& source, uint32_t size, WaveData* wave) {
+  std::vector<uint8_t>& bytes = wave->format_bytes;
   if (size < kPcmFormatSize) return false;
-  if (!ReadChunk(source, size, out)) return false;
-  if (out->size() < kFormatExSize) out->resize(kFormatExSize, 0);
-  plat::WaveFormatEx format;
-  std::memcpy(&format, out->data(), sizeof(format));
-  if (format.format_tag == plat::kWaveFormatPcm) {
-    if (size == kPcmFormatSize) return true;
-  }
+  if (!ReadChunk(source, size, &bytes)) return false;
+  if (bytes.size() < kFormatExSize) bytes.resize(kFormatExSize, 0);
+  std::memcpy(&wave->format, bytes.data(), sizeof(wave->format));
+  if (wave->format.format_tag == plat::kWaveFormatPcm && size == kPcmFormatSize) return true;
   // Compressed formats carry their codec data after the extra-size field: it must all be there.
-  return size >= kFormatExSize && size - kFormatExSize >= format.extra_size;
+  return size >= kFormatExSize && size - kFormatExSize >= wave->format.extra_size;
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ bool ReadWave(WaveSource& source, WaveData* wave) {
     if (!ReadExactly(source, header, 8)) return false;
     const uint32_t size = LittleEndian32(header + 4);
     if (std::memcmp(header, "fmt ", 4) == 0) {
-      if (!ReadFormat(source, size, &wave->format_bytes)) return false;
+      if (!ReadFormat(source, size, wave)) return false;
       have_format = true;
     } else if (std::memcmp(header, "data", 4) == 0) {
       if (!ReadChunk(source, size, &wave->samples)) return false;

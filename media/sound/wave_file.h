@@ -20,11 +20,11 @@ class WaveSource {
 };
 
 struct WaveData {
-  // The "fmt " chunk as stored (at least 18 bytes: short PCM chunks get a zero extra size).
+  // The head of the "fmt " chunk (a short PCM chunk gets a zero extra size).
+  plat::WaveFormatEx format{};
+  // The "fmt " chunk as stored, with a compressed format's codec data (at least 18 bytes).
   std::vector<uint8_t> format_bytes;
   std::vector<uint8_t> samples;
-
-  const plat::WaveFormatEx& format() const { return *reinterpret_cast<const plat::WaveFormatEx*>(format_bytes.data()); }
 };
 
 // Finds the first RIFF form "WAVE" (at any multiple of 4 bytes, after other RIFF forms) and reads

@@ -46,10 +46,10 @@ TEST(WaveFile, LayoutsThatLoad) {
     SCOPED_TRACE(c.name);
     WaveData wave;
     ASSERT_TRUE(Parse(c.bytes, &wave));
-    EXPECT_EQ(+wave.format().format_tag, 1);
-    EXPECT_EQ(+wave.format().samples_per_sec, 22050u);
-    EXPECT_EQ(+wave.format().block_align, 2);
-    EXPECT_EQ(+wave.format().extra_size, 0);
+    EXPECT_EQ(+wave.format.format_tag, 1);
+    EXPECT_EQ(+wave.format.samples_per_sec, 22050u);
+    EXPECT_EQ(+wave.format.block_align, 2);
+    EXPECT_EQ(+wave.format.extra_size, 0);
     EXPECT_EQ(std::string(wave.samples.begin(), wave.samples.end()), kData);
   }
   WaveData adpcm;
