@@ -14,14 +14,15 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
+// Never destroyed: timer and worker threads may still set events while statics are torn down.
 std::mutex& WaitAccess::Mutex() {
-  static std::mutex mutex;
-  return mutex;
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
 }
 
 std::condition_variable& WaitAccess::Condition() {
-  static std::condition_variable condition;
-  return condition;
+  static std::condition_variable* condition = new std::condition_variable;
+  return *condition;
 }
 
 bool WaitAccess::Consume(Event& event) {

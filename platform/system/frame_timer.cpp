@@ -21,9 +21,17 @@ struct Timer {
   std::thread thread;
 };
 
-std::mutex g_timers_mutex;
-std::map<uint32_t, std::unique_ptr<Timer>> g_timers;
-uint32_t g_next_id = 1;
+// Never destroyed: a timer still running at exit must not take the process down with it.
+struct Timers {
+  std::mutex mutex;
+  std::map<uint32_t, std::unique_ptr<Timer>> timers;
+  uint32_t next_id = 1;
+};
+
+Timers& T() {
+  static Timers* timers = new Timers;
+  return *timers;
+}
 
 void TimerLoop(Timer* timer, uint32_t period_ms, Event* event) {
   using Clock = std::chrono::steady_clock;
@@ -45,22 +53,22 @@ uint32_t StartPeriodicTimer(uint32_t period_ms, Event* event) {
   if (event == nullptr || period_ms == 0) return 0;
   auto timer = std::make_unique<Timer>();
   Timer* raw = timer.get();
-  std::lock_guard<std::mutex> lock(g_timers_mutex);
-  uint32_t id = g_next_id++;
-  if (g_next_id == 0) g_next_id = 1;
+  std::lock_guard<std::mutex> lock(T().mutex);
+  uint32_t id = T().next_id++;
+  if (T().next_id == 0) T().next_id = 1;
   raw->thread = std::thread(TimerLoop, raw, period_ms, event);
-  g_timers.emplace(id, std::move(timer));
+  T().timers.emplace(id, std::move(timer));
   return id;
 }
 
 void StopPeriodicTimer(uint32_t id) {
   std::unique_ptr<Timer> timer;
   {
-    std::lock_guard<std::mutex> lock(g_timers_mutex);
-    auto it = g_timers.find(id);
-    if (it == g_timers.end()) return;
+    std::lock_guard<std::mutex> lock(T().mutex);
+    auto it = T().timers.find(id);
+    if (it == T().timers.end()) return;
     timer = std::move(it->second);
-    g_timers.erase(it);
+    T().timers.erase(it);
   }
   {
     std::lock_guard<std::mutex> lock(timer->mutex);

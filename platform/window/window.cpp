@@ -62,24 +62,31 @@ struct CursorRecord {
   SDL_Surface* surface = nullptr;
 };
 
-// Main-thread state.
-std::map<std::string, WindowClass> g_classes;
-std::map<WindowHandle, std::unique_ptr<WindowRecord>> g_windows;
-WindowHandle g_next_window = 1;
-WindowHandle g_active = 0;
-WindowHandle g_focus = 0;
-WindowHandle g_box_parent = 0;
-std::map<CursorHandle, CursorRecord> g_cursors;
-CursorHandle g_next_cursor = 1;
-CursorHandle g_current_cursor = 0;
-Point g_headless_cursor{kHeadlessScreenWidth / 2, kHeadlessScreenHeight / 2};
-std::vector<std::pair<DisplayEventObserver, void*>> g_observers;
-bool g_sdl_ready = false;
-bool g_sdl_failed = false;
+// Main-thread state, and the queue shared with other threads (guarded by the events' wait mutex
+// so that one wait covers events and messages). Never destroyed: windows may still be looked up
+// while other static objects are destroyed at exit.
+struct State {
+  std::map<std::string, WindowClass> classes;
+  std::map<WindowHandle, std::unique_ptr<WindowRecord>> windows;
+  WindowHandle next_window = 1;
+  WindowHandle active = 0;
+  WindowHandle focus = 0;
+  WindowHandle box_parent = 0;
+  std::map<CursorHandle, CursorRecord> cursors;
+  CursorHandle next_cursor = 1;
+  CursorHandle current_cursor = 0;
+  Point headless_cursor{kHeadlessScreenWidth / 2, kHeadlessScreenHeight / 2};
+  std::vector<std::pair<DisplayEventObserver, void*>> observers;
+  bool sdl_ready = false;
+  bool sdl_failed = false;
+  std::deque<WindowMessage> queue;
+};
 
-// The queue, shared with other threads; guarded by the events' wait mutex so that one wait can
-// cover events and messages.
-std::deque<WindowMessage> g_queue;
+State& S() {
+  static State* state = new State;
+  return *state;
+}
+
 std::atomic<bool> g_blocked_in_display{false};
 std::atomic<uint32_t> g_wake_event_type{0};
 std::atomic<SDL_Window*> g_box_parent_sdl{nullptr};
@@ -87,8 +94,8 @@ std::atomic<SDL_Window*> g_box_parent_sdl{nullptr};
 constexpr WindowHandle kDesktop = 0xFFFFFFFFu;
 
 WindowRecord* Find(WindowHandle h) {
-  auto it = g_windows.find(h);
-  return it == g_windows.end() ? nullptr : it->second.get();
+  auto it = S().windows.find(h);
+  return it == S().windows.end() ? nullptr : it->second.get();
 }
 
 // Wakes a main thread that sleeps inside SDL's event wait.
@@ -127,24 +134,24 @@ int BoxWithParent(const char* text, const char* caption, MessageBoxType type) {
 
 bool EnsureDisplay() {
   if (IsHeadless()) return false;
-  if (g_sdl_ready) return true;
-  if (g_sdl_failed) return false;
+  if (S().sdl_ready) return true;
+  if (S().sdl_failed) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "morvane: no display: %s\n", SDL_GetError());
-    g_sdl_failed = true;
+    S().sdl_failed = true;
     return false;
   }
   uint32_t type = SDL_RegisterEvents(1);
   if (type != static_cast<uint32_t>(-1)) g_wake_event_type.store(type);
   WaitAccess::SetWakeHook(WakeDisplay);
-  g_sdl_ready = true;
+  S().sdl_ready = true;
   return true;
 }
 
 void Enqueue(const WindowMessage& m) {
   {
     std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
-    g_queue.push_back(m);
+    S().queue.push_back(m);
   }
   WaitAccess::Wake();
 }
@@ -191,19 +198,19 @@ void Activate(WindowRecord& w, uint32_t state) {
   if (now_active == w.active) return;
   w.active = now_active;
   if (now_active) {
-    g_active = w.handle;
-    g_focus = w.handle;
-  } else if (g_active == w.handle) {
-    g_active = 0;
-    g_focus = 0;
+    S().active = w.handle;
+    S().focus = w.handle;
+  } else if (S().active == w.handle) {
+    S().active = 0;
+    S().focus = 0;
   }
   Enqueue({w.handle, kMsgActivate, state, 0});
 }
 
 void ApplyCursor() {
-  if (!g_sdl_ready) return;
-  auto it = g_cursors.find(g_current_cursor);
-  if (it == g_cursors.end()) {
+  if (!S().sdl_ready) return;
+  auto it = S().cursors.find(S().current_cursor);
+  if (it == S().cursors.end()) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
@@ -218,15 +225,15 @@ void ApplyCursor() {
 }
 
 WindowRecord* RecordOfSdl(uint32_t sdl_window_id) {
-  for (auto& [h, w] : g_windows) {
+  for (auto& [h, w] : S().windows) {
     if (w->sdl != nullptr && SDL_GetWindowID(w->sdl) == sdl_window_id) return w.get();
   }
   return nullptr;
 }
 
 WindowRecord* MainRecord() {
-  if (WindowRecord* w = Find(g_box_parent)) return w;
-  return g_windows.empty() ? nullptr : g_windows.begin()->second.get();
+  if (WindowRecord* w = Find(S().box_parent)) return w;
+  return S().windows.empty() ? nullptr : S().windows.begin()->second.get();
 }
 
 void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
@@ -236,7 +243,7 @@ void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
 }
 
 void TranslateDisplayEvent(const SDL_Event& e) {
-  for (auto& [observer, context] : g_observers) observer(&e, context);
+  for (auto& [observer, context] : S().observers) observer(&e, context);
   if (e.type == g_wake_event_type.load()) return;
   if (e.type == SDL_QUIT) {
     if (WindowRecord* w = MainRecord()) Enqueue({w->handle, kMsgClose, 0, 0});
@@ -296,7 +303,7 @@ void TranslateDisplayEvent(const SDL_Event& e) {
 }
 
 void PumpDisplay() {
-  if (!g_sdl_ready) return;
+  if (!S().sdl_ready) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) TranslateDisplayEvent(e);
 }
@@ -305,22 +312,22 @@ void PumpDisplay() {
 
 RegisterClassResult RegisterWindowClass(const WindowClass& window_class) {
   if (window_class.name.empty() || window_class.procedure == nullptr) return RegisterClassResult::kFailed;
-  if (g_classes.count(window_class.name) != 0) return RegisterClassResult::kAlreadyExists;
-  g_classes.emplace(window_class.name, window_class);
+  if (S().classes.count(window_class.name) != 0) return RegisterClassResult::kAlreadyExists;
+  S().classes.emplace(window_class.name, window_class);
   return RegisterClassResult::kRegistered;
 }
 
 WindowHandle GetDesktopWindow() { return kDesktop; }
 
 WindowHandle CreateWindow(const WindowCreateParams& params) {
-  auto cls = g_classes.find(params.class_name);
-  if (cls == g_classes.end()) return 0;
+  auto cls = S().classes.find(params.class_name);
+  if (cls == S().classes.end()) return 0;
   const bool real = !IsHeadless();
   if (real && !EnsureDisplay()) return 0;
 
   auto record = std::make_unique<WindowRecord>();
   WindowRecord& w = *record;
-  w.handle = g_next_window++;
+  w.handle = S().next_window++;
   w.class_name = params.class_name;
   w.procedure = cls->second.procedure;
   w.class_arrow = cls->second.arrow_cursor;
@@ -332,12 +339,12 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
     int32_t x = params.x == kUseDefault ? 64 : params.x;
     w.rect = {x, params.y, x + params.width, params.y + params.height};
   }
-  g_windows.emplace(w.handle, std::move(record));
+  S().windows.emplace(w.handle, std::move(record));
 
   WindowCreateParams copy = params;
   SendMessage(w.handle, kMsgGetMinMaxInfo, 0, 0);
   if (SendMessage(w.handle, kMsgNcCreate, 0, reinterpret_cast<intptr_t>(&copy)) == 0) {
-    g_windows.erase(w.handle);
+    S().windows.erase(w.handle);
     return 0;
   }
   if (real) {
@@ -349,7 +356,7 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
     w.sdl = SDL_CreateWindow(title8.c_str(), c.left, c.top, std::max(1, c.Width()), std::max(1, c.Height()), flags);
     if (w.sdl == nullptr) {
       std::fprintf(stderr, "morvane: cannot create the window: %s\n", SDL_GetError());
-      g_windows.erase(w.handle);
+      S().windows.erase(w.handle);
       return 0;
     }
   }
@@ -358,8 +365,8 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
     DestroyWindow(handle);
     return 0;
   }
-  if (g_box_parent == 0 && Find(handle) != nullptr) {
-    g_box_parent = handle;
+  if (S().box_parent == 0 && Find(handle) != nullptr) {
+    S().box_parent = handle;
     if (w.sdl != nullptr) {
       g_box_parent_sdl.store(w.sdl);
       SetMessageBoxBackend(BoxWithParent);
@@ -375,15 +382,15 @@ bool DestroyWindow(WindowHandle window) {
   SendMessage(window, kMsgNcDestroy, 0, 0);
   w = Find(window);
   if (w == nullptr) return true;
-  if (g_box_parent == window) {
-    g_box_parent = 0;
+  if (S().box_parent == window) {
+    S().box_parent = 0;
     SetMessageBoxBackend(nullptr);
     g_box_parent_sdl.store(nullptr);
   }
-  if (g_active == window) g_active = 0;
-  if (g_focus == window) g_focus = 0;
+  if (S().active == window) S().active = 0;
+  if (S().focus == window) S().focus = 0;
   if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
-  g_windows.erase(window);
+  S().windows.erase(window);
   return true;
 }
 
@@ -405,9 +412,9 @@ void PostQuitMessage(int exit_code) { Enqueue({0, kMsgQuit, static_cast<uintptr_
 bool PeekMessage(WindowMessage* out, bool remove) {
   PumpDisplay();
   std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
-  if (g_queue.empty()) return false;
-  if (out != nullptr) *out = g_queue.front();
-  if (remove) g_queue.pop_front();
+  if (S().queue.empty()) return false;
+  if (out != nullptr) *out = S().queue.front();
+  if (remove) S().queue.pop_front();
   return true;
 }
 
@@ -433,14 +440,14 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
     {
       std::unique_lock<std::mutex> lock(WaitAccess::Mutex());
       if (event != nullptr && WaitAccess::Consume(*event)) return 0;
-      if (!g_queue.empty()) return 1;
-      if (!g_sdl_ready) {
+      if (!S().queue.empty()) return 1;
+      if (!S().sdl_ready) {
         // Headless: the condition is signalled by every event set and every posted message.
         if (timeout_ms == kInfinite) {
           WaitAccess::Condition().wait(lock);
         } else if (WaitAccess::Condition().wait_until(lock, deadline) == std::cv_status::timeout) {
           if (event != nullptr && WaitAccess::Consume(*event)) return 0;
-          return g_queue.empty() ? kWaitTimeout : 1;
+          return S().queue.empty() ? kWaitTimeout : 1;
         }
         continue;
       }
@@ -458,7 +465,7 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
         g_blocked_in_display.store(false);
         std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
         if (event != nullptr && WaitAccess::Consume(*event)) return 0;
-        return g_queue.empty() ? kWaitTimeout : 1;
+        return S().queue.empty() ? kWaitTimeout : 1;
       }
       got = SDL_WaitEventTimeout(&e, static_cast<int>(left));
     }
@@ -483,7 +490,7 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, 
       return 0;
     case kMsgSetCursor: {
       WindowRecord* w = Find(window);
-      if (w != nullptr && w->class_arrow && g_sdl_ready) {
+      if (w != nullptr && w->class_arrow && S().sdl_ready) {
         SDL_SetCursor(SDL_GetDefaultCursor());
         SDL_ShowCursor(SDL_ENABLE);
       }
@@ -601,23 +608,23 @@ bool SetForegroundWindow(WindowHandle window) {
 }
 
 WindowHandle SetActiveWindow(WindowHandle window) {
-  WindowHandle previous = g_active;
+  WindowHandle previous = S().active;
   WindowRecord* w = Find(window);
   if (w == nullptr) return 0;
-  if (WindowRecord* old = Find(g_active); old != nullptr && old != w) Activate(*old, kActivateInactive);
+  if (WindowRecord* old = Find(S().active); old != nullptr && old != w) Activate(*old, kActivateInactive);
   Activate(*w, kActivateActive);
   return previous;
 }
 
-WindowHandle GetActiveWindow() { return g_active; }
+WindowHandle GetActiveWindow() { return S().active; }
 
 WindowHandle SetFocus(WindowHandle window) {
-  WindowHandle previous = g_focus;
-  if (Find(window) != nullptr) g_focus = window;
+  WindowHandle previous = S().focus;
+  if (Find(window) != nullptr) S().focus = window;
   return previous;
 }
 
-WindowHandle GetFocus() { return g_focus; }
+WindowHandle GetFocus() { return S().focus; }
 
 bool GetWindowRect(WindowHandle window, Rect* out) {
   WindowRecord* w = Find(window);
@@ -713,44 +720,44 @@ CursorHandle LoadCursorFromFile(const char* path) {
   if (path == nullptr || !ReadWholeFile(path, &bytes)) return 0;
   CursorRecord record;
   if (!DecodeCursorFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &record.image)) return 0;
-  CursorHandle handle = g_next_cursor++;
-  g_cursors.emplace(handle, std::move(record));
+  CursorHandle handle = S().next_cursor++;
+  S().cursors.emplace(handle, std::move(record));
   return handle;
 }
 
 void DestroyCursor(CursorHandle cursor) {
-  auto it = g_cursors.find(cursor);
-  if (it == g_cursors.end()) return;
-  if (g_current_cursor == cursor) g_current_cursor = 0;
+  auto it = S().cursors.find(cursor);
+  if (it == S().cursors.end()) return;
+  if (S().current_cursor == cursor) S().current_cursor = 0;
   if (it->second.sdl != nullptr) SDL_FreeCursor(it->second.sdl);
   if (it->second.surface != nullptr) SDL_FreeSurface(it->second.surface);
-  g_cursors.erase(it);
+  S().cursors.erase(it);
 }
 
 CursorHandle SetCursor(CursorHandle cursor) {
-  CursorHandle previous = g_current_cursor;
-  g_current_cursor = g_cursors.count(cursor) != 0 ? cursor : 0;
-  if (g_current_cursor != previous) ApplyCursor();
+  CursorHandle previous = S().current_cursor;
+  S().current_cursor = S().cursors.count(cursor) != 0 ? cursor : 0;
+  if (S().current_cursor != previous) ApplyCursor();
   return previous;
 }
 
-CursorHandle GetCursor() { return g_current_cursor; }
+CursorHandle GetCursor() { return S().current_cursor; }
 
 bool GetCursorPos(Point* screen_point) {
   if (screen_point == nullptr) return false;
-  if (g_sdl_ready) {
+  if (S().sdl_ready) {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     *screen_point = {x, y};
   } else {
-    *screen_point = g_headless_cursor;
+    *screen_point = S().headless_cursor;
   }
   return true;
 }
 
 bool SetCursorPos(int32_t x, int32_t y) {
-  if (g_sdl_ready) return SDL_WarpMouseGlobal(x, y) == 0;
-  g_headless_cursor = {x, y};
+  if (S().sdl_ready) return SDL_WarpMouseGlobal(x, y) == 0;
+  S().headless_cursor = {x, y};
   return true;
 }
 
@@ -763,7 +770,7 @@ void DetachInputMethod(WindowHandle window) {
   WindowRecord* w = Find(window);
   if (w == nullptr) return;
   w->ime_detached = true;
-  if (g_sdl_ready) SDL_StopTextInput();
+  if (S().sdl_ready) SDL_StopTextInput();
 }
 
 bool IsInputMethodDetached(WindowHandle window) {
@@ -777,12 +784,12 @@ NativeWindowHandle GetNativeWindowHandle(WindowHandle window) {
 }
 
 void AddDisplayEventObserver(DisplayEventObserver observer, void* context) {
-  if (observer != nullptr) g_observers.emplace_back(observer, context);
+  if (observer != nullptr) S().observers.emplace_back(observer, context);
 }
 
 void RemoveDisplayEventObserver(DisplayEventObserver observer, void* context) {
-  g_observers.erase(std::remove(g_observers.begin(), g_observers.end(), std::make_pair(observer, context)),
-                    g_observers.end());
+  S().observers.erase(std::remove(S().observers.begin(), S().observers.end(), std::make_pair(observer, context)),
+                    S().observers.end());
 }
 
 void InjectClose(WindowHandle window) { Enqueue({window, kMsgClose, 0, 0}); }
@@ -800,10 +807,10 @@ void InjectSysCommand(WindowHandle window, uint32_t command) { Enqueue({window, 
 void InjectMouseMove(WindowHandle window, int32_t client_x, int32_t client_y) {
   WindowRecord* w = Find(window);
   if (w == nullptr) return;
-  if (!g_sdl_ready) {
+  if (!S().sdl_ready) {
     Point p{client_x, client_y};
     ClientToScreen(window, &p);
-    g_headless_cursor = p;
+    S().headless_cursor = p;
   }
   MouseMoved(*w, client_x, client_y, 0);
 }
