@@ -49,7 +49,8 @@ bool FindValue(const char* section, const char* key, const char* file, std::stri
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
       v = v.substr(1, v.size() - 2);
     }
-    value->assign(v);
+    // The file is text: a NUL byte ends the value.
+    value->assign(v.substr(0, v.find('\0')));
     return true;
   }
   return false;
