@@ -98,7 +98,9 @@ bool CQVWnd::Attach(plat::WindowHandle window) {
   return true;
 }
 
-bool CQVWnd::DestroyWindow() { return window_ != 0 && plat::DestroyWindow(window_); }
+bool CQVWnd::DestroyWindow() {
+  return window_ != 0 && plat::DestroyWindow(window_);
+}
 
 bool CQVWnd::MoveWindow(int32_t x, int32_t y, int32_t width, int32_t height, bool repaint) {
   if (window_ == 0) return false;
@@ -107,19 +109,29 @@ bool CQVWnd::MoveWindow(int32_t x, int32_t y, int32_t width, int32_t height, boo
   return ok;
 }
 
-bool CQVWnd::ShowWindow(int show_command) { return window_ != 0 && plat::ShowWindow(window_, show_command); }
+bool CQVWnd::ShowWindow(int show_command) {
+  return window_ != 0 && plat::ShowWindow(window_, show_command);
+}
 
-bool CQVWnd::UpdateWindow() { return window_ != 0 && plat::UpdateWindow(window_); }
+bool CQVWnd::UpdateWindow() {
+  return window_ != 0 && plat::UpdateWindow(window_);
+}
 
-bool CQVWnd::InvalidateRect() { return window_ != 0 && plat::InvalidateWindow(window_); }
+bool CQVWnd::InvalidateRect() {
+  return window_ != 0 && plat::InvalidateWindow(window_);
+}
 
 plat::WindowHandle CQVWnd::SetActiveWindow() {
   return window_ != 0 ? plat::SetActiveWindow(window_) : plat::GetActiveWindow();
 }
 
-bool CQVWnd::SetForegroundWindow() { return window_ != 0 && plat::SetForegroundWindow(window_); }
+bool CQVWnd::SetForegroundWindow() {
+  return window_ != 0 && plat::SetForegroundWindow(window_);
+}
 
-plat::WindowHandle CQVWnd::SetFocus() { return window_ != 0 ? plat::SetFocus(window_) : plat::GetFocus(); }
+plat::WindowHandle CQVWnd::SetFocus() {
+  return window_ != 0 ? plat::SetFocus(window_) : plat::GetFocus();
+}
 
 bool CQVWnd::CenterWindow() {
   plat::Rect r;
@@ -130,11 +142,17 @@ bool CQVWnd::CenterWindow() {
   return MoveWindow(x, y, r.Width(), r.Height(), true);
 }
 
-bool CQVWnd::GetWindowRect(plat::Rect* rect) const { return window_ != 0 && plat::GetWindowRect(window_, rect); }
+bool CQVWnd::GetWindowRect(plat::Rect* rect) const {
+  return window_ != 0 && plat::GetWindowRect(window_, rect);
+}
 
-bool CQVWnd::GetClientRect(plat::Rect* rect) const { return window_ != 0 && plat::GetClientRect(window_, rect); }
+bool CQVWnd::GetClientRect(plat::Rect* rect) const {
+  return window_ != 0 && plat::GetClientRect(window_, rect);
+}
 
-bool CQVWnd::ClientToScreen(plat::Point* point) const { return window_ != 0 && plat::ClientToScreen(window_, point); }
+bool CQVWnd::ClientToScreen(plat::Point* point) const {
+  return window_ != 0 && plat::ClientToScreen(window_, point);
+}
 
 bool CQVWnd::ClientToScreen(plat::Rect* rect) const {
   if (window_ == 0 || rect == nullptr) return false;
@@ -144,7 +162,9 @@ bool CQVWnd::ClientToScreen(plat::Rect* rect) const {
   return true;
 }
 
-bool CQVWnd::ScreenToClient(plat::Point* point) const { return window_ != 0 && plat::ScreenToClient(window_, point); }
+bool CQVWnd::ScreenToClient(plat::Point* point) const {
+  return window_ != 0 && plat::ScreenToClient(window_, point);
+}
 
 bool CQVWnd::ScreenToClient(plat::Rect* rect) const {
   if (window_ == 0 || rect == nullptr) return false;
@@ -189,23 +209,34 @@ void CQVWnd::SetWindowText(const char* format, ...) {
 
 intptr_t CQVWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   switch (message) {
-    case plat::kMsgCreate: return OnCreate(lparam);
-    case plat::kMsgDestroy: OnDestroy(); return 0;
+    case plat::kMsgCreate:
+      return OnCreate(lparam);
+    case plat::kMsgDestroy:
+      OnDestroy();
+      return 0;
     case plat::kMsgPaint: {
       uintptr_t context = plat::BeginPaint(window_);
       OnPaint(context);
       plat::EndPaint(window_);
       return 0;
     }
-    case plat::kMsgSetCursor: return OnSetCursor(static_cast<uint32_t>(lparam & 0xFFFF));
-    case plat::kMsgNotify: OnNotify(wparam, lparam); return 0;
-    default: return plat::DefWindowProc(window_, message, wparam, lparam);
+    case plat::kMsgSetCursor:
+      return OnSetCursor(static_cast<uint32_t>(lparam & 0xFFFF));
+    case plat::kMsgNotify:
+      OnNotify(wparam, lparam);
+      return 0;
+    default:
+      return plat::DefWindowProc(window_, message, wparam, lparam);
   }
 }
 
-intptr_t CQVWnd::OnCreate(intptr_t) { return 1; }
+intptr_t CQVWnd::OnCreate(intptr_t) {
+  return 1;
+}
 
-void CQVWnd::OnDestroy() { plat::PostQuitMessage(0); }
+void CQVWnd::OnDestroy() {
+  plat::PostQuitMessage(0);
+}
 
 void CQVWnd::OnPaint(uintptr_t) {}
 

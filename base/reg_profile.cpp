@@ -128,7 +128,9 @@ bool CRegProfile::SetRoot(plat::RegistryRoot root, const char* base_path) {
   return true;
 }
 
-int CRegProfile::GetSubKeyCount() { return base_key_.IsOpen() ? Current()->GetSubKeyCount() : 0; }
+int CRegProfile::GetSubKeyCount() {
+  return base_key_.IsOpen() ? Current()->GetSubKeyCount() : 0;
+}
 
 bool CRegProfile::EnumSubKey(int index, char* name, uint32_t capacity) {
   std::string found;

@@ -1,8 +1,8 @@
 // Cursor files: any bytes are refused or decoded, never read out of bounds.
+#include "platform/window/cursor_file.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/window/cursor_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::CursorImage image;

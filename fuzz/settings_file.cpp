@@ -1,11 +1,12 @@
 // The settings-file reader over any bytes: values stay within their buffers and the adapter
 // identifier parser takes whatever the file holds.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "engine/app/ini_config.h"
 #include "platform/system/profile_file.h"

@@ -23,7 +23,9 @@ void CMorvane::StartConfirm(int32_t prompt) {
   g_confirm.prompt = prompt;
 }
 
-int32_t CMorvane::GetConfirmResult() const { return g_confirm.answer; }
+int32_t CMorvane::GetConfirmResult() const {
+  return g_confirm.answer;
+}
 
 void CMorvane::StageConfirm() {
   int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIRM];
@@ -40,8 +42,8 @@ void CMorvane::StageConfirm() {
       sub_state = 800;
       break;
     case 800: {
-      const int answer = main_wnd_.MessageBox(texts::kConfirmQuestion, texts::kConfirmCaption,
-                                              plat::MessageBoxType::kOkCancel);
+      const int answer =
+          main_wnd_.MessageBox(texts::kConfirmQuestion, texts::kConfirmCaption, plat::MessageBoxType::kOkCancel);
       if (answer == plat::kAnswerOk) g_confirm.answer = 1;
       sub_state = 900;
       break;
@@ -52,6 +54,7 @@ void CMorvane::StageConfirm() {
       sub_state = 0;
       cursor_kind_ = g_confirm.saved_cursor_kind;
       break;
-    default: break;
+    default:
+      break;
   }
 }

@@ -9,7 +9,9 @@
 
 CMorvane theApp;
 
-CMorvane* GetMorvane() { return &theApp; }
+CMorvane* GetMorvane() {
+  return &theApp;
+}
 
 CMorvane::CMorvane() : CApp(nullptr, nullptr) {
   std::snprintf(application_name_, sizeof application_name_, "%s", texts::kApplicationName);
@@ -19,7 +21,11 @@ CMorvane::CMorvane() : CApp(nullptr, nullptr) {
                                           (static_cast<uint32_t>(kProductVersion[3] & 0xFFu) << 24));
 }
 
-CMorvane::~CMorvane() = default;
+// A timer still running at exit (start-up succeeded but the loop never ended) must stop before
+// the event it sets goes away.
+CMorvane::~CMorvane() {
+  StopFrameTimer();
+}
 
 int CMorvane::ErrorBox(const char* text) {
   if (main_wnd_.GetSafeHwnd() != 0) {

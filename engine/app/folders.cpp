@@ -23,7 +23,9 @@ std::string Join(const std::string& folder, const char* name) {
 
 // A save folder must exist and take files; one that cannot is passed over at start-up rather
 // than failing at the first save.
-bool UsableFolder(const std::string& path) { return plat::CreateFolderTree(path) && plat::IsFolderWritable(path); }
+bool UsableFolder(const std::string& path) {
+  return plat::CreateFolderTree(path) && plat::IsFolderWritable(path);
+}
 
 }  // namespace
 

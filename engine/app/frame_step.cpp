@@ -12,36 +12,36 @@ using StageHandler = void (CMorvane::*)();
 // The handler of each stage by number; a null entry runs nothing this frame: stages 10 and 26 have
 // no handler, 25, 27 and 28 have empty ones, and the screens' handlers join as they are built.
 constexpr StageHandler kStageHandlers[kStageWords] = {
-    nullptr,                  // 0: undefined
-    nullptr,                  // 1: boot, handled in RunStageHandler
-    nullptr,                  // 2: logo (StageLogo)
-    nullptr,                  // 3: title (StageTitle)
-    nullptr,                  // 4: script (RunScript)
-    nullptr,                  // 5: choice (StageSelect)
-    nullptr,                  // 6: map (StageMap)
-    nullptr,                  // 7: voice message (StageVoiceMessage)
-    nullptr,                  // 8: configuration (StageConfig)
-    nullptr,                  // 9: system menu (StageSystemMenu)
-    nullptr,                  // 10: none
+    nullptr,                   // 0: undefined
+    nullptr,                   // 1: boot, handled in RunStageHandler
+    nullptr,                   // 2: logo (StageLogo)
+    nullptr,                   // 3: title (StageTitle)
+    nullptr,                   // 4: script (RunScript)
+    nullptr,                   // 5: choice (StageSelect)
+    nullptr,                   // 6: map (StageMap)
+    nullptr,                   // 7: voice message (StageVoiceMessage)
+    nullptr,                   // 8: configuration (StageConfig)
+    nullptr,                   // 9: system menu (StageSystemMenu)
+    nullptr,                   // 10: none
     &CMorvane::StagePictures,  // 11
     &CMorvane::StageConfirm,   // 12
     &CMorvane::StageQuit,      // 13
-    nullptr,                  // 14: cut-in (StageCutIn)
-    nullptr,                  // 15: date change (StageDateChange)
-    nullptr,                  // 16: backlog (StageBacklog)
-    nullptr,                  // 17: save/load (StageSaveLoad)
-    nullptr,                  // 18: music mode (StageSong)
-    nullptr,                  // 19: boss key (StageBoss)
-    nullptr,                  // 20: CG gallery (StageCGMode)
-    nullptr,                  // 21: recollection (StageReminiscence)
-    nullptr,                  // 22: holding stage (StageHold22)
-    nullptr,                  // 23: ending list (StageEndList)
-    nullptr,                  // 24: movie (StageMovie)
-    nullptr,                  // 25: empty
-    nullptr,                  // 26: none
-    nullptr,                  // 27: empty
-    nullptr,                  // 28: empty
-    nullptr,                  // 29: status (StageStatus)
+    nullptr,                   // 14: cut-in (StageCutIn)
+    nullptr,                   // 15: date change (StageDateChange)
+    nullptr,                   // 16: backlog (StageBacklog)
+    nullptr,                   // 17: save/load (StageSaveLoad)
+    nullptr,                   // 18: music mode (StageSong)
+    nullptr,                   // 19: boss key (StageBoss)
+    nullptr,                   // 20: CG gallery (StageCGMode)
+    nullptr,                   // 21: recollection (StageReminiscence)
+    nullptr,                   // 22: holding stage (StageHold22)
+    nullptr,                   // 23: ending list (StageEndList)
+    nullptr,                   // 24: movie (StageMovie)
+    nullptr,                   // 25: empty
+    nullptr,                   // 26: none
+    nullptr,                   // 27: empty
+    nullptr,                   // 28: empty
+    nullptr,                   // 29: status (StageStatus)
 };
 
 }  // namespace

@@ -51,8 +51,12 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
     case plat::kMsgActivate:
       app->SetInputActive(static_cast<uint32_t>(wparam & 0xFFFF), static_cast<plat::WindowHandle>(lparam));
       return 0;
-    case plat::kMsgMoving: OnMoving(reinterpret_cast<plat::Rect*>(lparam)); return 0;
-    case plat::kMsgClose: app->RequestQuit(); return 0;
+    case plat::kMsgMoving:
+      OnMoving(reinterpret_cast<plat::Rect*>(lparam));
+      return 0;
+    case plat::kMsgClose:
+      app->RequestQuit();
+      return 0;
     case plat::kMsgDestroy:
       app->DestroyObjects();
       CQVWnd::OnDestroy();
@@ -77,10 +81,13 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
       }
       return CQVWnd::WindowProc(message, wparam, lparam);
     }
-    case plat::kMsgMouseMove: plat::SetCursor(app->GetCursorHandle()); return 0;
+    case plat::kMsgMouseMove:
+      plat::SetCursor(app->GetCursorHandle());
+      return 0;
     case plat::kMsgMovieEvent:
       // OnMovieEvent joins here with the movie screen.
       return 0;
-    default: return CQVWnd::WindowProc(message, wparam, lparam);
+    default:
+      return CQVWnd::WindowProc(message, wparam, lparam);
   }
 }

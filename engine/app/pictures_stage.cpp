@@ -45,6 +45,7 @@ void CMorvane::StagePictures() {
       SetSubState(GAMESTAGE_TITLE, 0);
       sub_state = 0;
       break;
-    default: break;
+    default:
+      break;
   }
 }

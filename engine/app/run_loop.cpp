@@ -39,7 +39,9 @@ int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_li
   return Exit();
 }
 
-void CMorvane::OnFrameTimer() { UpdateFrame(); }
+void CMorvane::OnFrameTimer() {
+  UpdateFrame();
+}
 
 int CMorvane::ScaleFrames(int frames) const {
   if (frames == 0) return 1;

@@ -31,7 +31,9 @@ bool WaitAccess::Consume(Event& event) {
   return true;
 }
 
-void WaitAccess::SetWakeHook(void (*hook)()) { g_wake_hook.store(hook); }
+void WaitAccess::SetWakeHook(void (*hook)()) {
+  g_wake_hook.store(hook);
+}
 
 void WaitAccess::Wake() {
   Condition().notify_all();

@@ -13,7 +13,9 @@
 
 namespace plat {
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+  Release();
+}
 
 InstanceLock::Result InstanceLock::Acquire(const char* name) {
   Release();

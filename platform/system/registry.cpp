@@ -92,7 +92,9 @@ bool WriteValues(const std::string& folder, const std::vector<Value>& values) {
   return ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return ::strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 std::vector<std::string> SubKeyNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -110,7 +112,9 @@ std::vector<std::string> SubKeyNames(const std::string& folder) {
 }
 
 // A key name may not be empty, may not be "." or "..", and holds no '/'.
-bool ValidKeyName(const std::string& name) { return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos; }
+bool ValidKeyName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
 
 // The existing sub-folder named like `name` without regard to case; empty when none.
 std::string FindSubKey(const std::string& folder, const std::string& name) {
@@ -214,7 +218,9 @@ bool RegistryKey::DeleteValue(const char* name) {
   return WriteValues(folder_, values);
 }
 
-int RegistryKey::GetSubKeyCount() const { return IsOpen() ? static_cast<int>(SubKeyNames(folder_).size()) : 0; }
+int RegistryKey::GetSubKeyCount() const {
+  return IsOpen() ? static_cast<int>(SubKeyNames(folder_).size()) : 0;
+}
 
 bool RegistryKey::EnumSubKey(int index, std::string* name) const {
   if (!IsOpen() || index < 0 || name == nullptr) return false;

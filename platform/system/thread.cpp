@@ -14,9 +14,14 @@ namespace {
 void ApplyPriority(ThreadPriority priority) {
   int nice_value = 0;
   switch (priority) {
-    case ThreadPriority::kNormal: return;
-    case ThreadPriority::kAboveNormal: nice_value = -5; break;
-    case ThreadPriority::kHighest: nice_value = -10; break;
+    case ThreadPriority::kNormal:
+      return;
+    case ThreadPriority::kAboveNormal:
+      nice_value = -5;
+      break;
+    case ThreadPriority::kHighest:
+      nice_value = -10;
+      break;
   }
   const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
   (void)::setpriority(PRIO_PROCESS, tid, nice_value);
@@ -24,7 +29,9 @@ void ApplyPriority(ThreadPriority priority) {
 
 }  // namespace
 
-Thread::~Thread() { Join(); }
+Thread::~Thread() {
+  Join();
+}
 
 bool Thread::Start(std::function<void()> body, ThreadPriority priority) {
   if (thread_.joinable() || !body) return false;

@@ -19,7 +19,9 @@ bool AbsoluteEnv(const char* name, std::string* out) {
   return true;
 }
 
-bool Home(std::string* out) { return AbsoluteEnv("HOME", out); }
+bool Home(std::string* out) {
+  return AbsoluteEnv("HOME", out);
+}
 
 bool IsFolder(const std::string& path) {
   struct stat st;

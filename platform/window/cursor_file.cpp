@@ -8,7 +8,9 @@
 namespace plat {
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
@@ -90,10 +92,18 @@ bool DecodeCursorFile(const uint8_t* data, size_t size, CursorImage* out, std::s
       uint32_t rgb = 0;
       uint32_t alpha = transparent ? 0 : 255;
       switch (bits) {
-        case 1: rgb = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
-        case 4: rgb = palette[(row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15]; break;
-        case 8: rgb = palette[row[x]]; break;
-        case 24: rgb = row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16); break;
+        case 1:
+          rgb = palette[(row[x / 8] >> (7 - x % 8)) & 1];
+          break;
+        case 4:
+          rgb = palette[(row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
+          break;
+        case 8:
+          rgb = palette[row[x]];
+          break;
+        case 24:
+          rgb = row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
+          break;
         case 32:
           rgb = row[x * 4] | (row[x * 4 + 1] << 8) | (row[x * 4 + 2] << 16);
           if (any_alpha) alpha = row[x * 4 + 3];

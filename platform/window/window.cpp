@@ -217,7 +217,7 @@ void ApplyCursor() {
   CursorRecord& c = it->second;
   if (c.sdl == nullptr) {
     c.surface = SDL_CreateRGBSurfaceWithFormatFrom(c.image.pixels.data(), c.image.width, c.image.height, 32,
-                                                  c.image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                   c.image.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (c.surface != nullptr) c.sdl = SDL_CreateColorCursor(c.surface, c.image.hotspot_x, c.image.hotspot_y);
   }
   if (c.sdl != nullptr) SDL_SetCursor(c.sdl);
@@ -237,7 +237,8 @@ WindowRecord* MainRecord() {
 }
 
 void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
-  intptr_t pos = static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFFu) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu));
+  intptr_t pos =
+      static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFFu) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu));
   Enqueue({w.handle, kMsgSetCursor, w.handle, static_cast<intptr_t>(kHitClient | (kMsgMouseMove << 16))});
   Enqueue({w.handle, kMsgMouseMove, buttons, pos});
 }
@@ -263,10 +264,18 @@ void TranslateDisplayEvent(const SDL_Event& e) {
   WindowRecord* w = RecordOfSdl(e.window.windowID);
   if (w == nullptr) return;
   switch (e.window.event) {
-    case SDL_WINDOWEVENT_CLOSE: Enqueue({w->handle, kMsgClose, 0, 0}); break;
-    case SDL_WINDOWEVENT_EXPOSED: PostPaint(*w); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Activate(*w, kActivateActive); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: Activate(*w, kActivateInactive); break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Enqueue({w->handle, kMsgClose, 0, 0});
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      PostPaint(*w);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      Activate(*w, kActivateActive);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      Activate(*w, kActivateInactive);
+      break;
     case SDL_WINDOWEVENT_MOVED: {
       Rect before = w->rect;
       ReadNativeGeometry(*w);
@@ -276,7 +285,9 @@ void TranslateDisplayEvent(const SDL_Event& e) {
       }
       break;
     }
-    case SDL_WINDOWEVENT_SIZE_CHANGED: ReadNativeGeometry(*w); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      ReadNativeGeometry(*w);
+      break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       if (w->own_maximize > 0) {
         --w->own_maximize;
@@ -288,7 +299,9 @@ void TranslateDisplayEvent(const SDL_Event& e) {
         Enqueue({w->handle, kMsgSysCommand, kCmdMaximize, 0});
       }
       break;
-    case SDL_WINDOWEVENT_MINIMIZED: w->minimized = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      w->minimized = true;
+      break;
     case SDL_WINDOWEVENT_RESTORED:
       if (w->own_restore > 0) {
         --w->own_restore;
@@ -298,7 +311,8 @@ void TranslateDisplayEvent(const SDL_Event& e) {
       w->minimized = false;
       w->maximized = false;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -317,7 +331,9 @@ RegisterClassResult RegisterWindowClass(const WindowClass& window_class) {
   return RegisterClassResult::kRegistered;
 }
 
-WindowHandle GetDesktopWindow() { return kDesktop; }
+WindowHandle GetDesktopWindow() {
+  return kDesktop;
+}
 
 WindowHandle CreateWindow(const WindowCreateParams& params) {
   auto cls = S().classes.find(params.class_name);
@@ -394,7 +410,9 @@ bool DestroyWindow(WindowHandle window) {
   return true;
 }
 
-bool IsWindow(WindowHandle window) { return Find(window) != nullptr; }
+bool IsWindow(WindowHandle window) {
+  return Find(window) != nullptr;
+}
 
 intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   WindowRecord* w = Find(window);
@@ -407,7 +425,9 @@ bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr
   return true;
 }
 
-void PostQuitMessage(int exit_code) { Enqueue({0, kMsgQuit, static_cast<uintptr_t>(exit_code), 0}); }
+void PostQuitMessage(int exit_code) {
+  Enqueue({0, kMsgQuit, static_cast<uintptr_t>(exit_code), 0});
+}
 
 bool PeekMessage(WindowMessage* out, bool remove) {
   PumpDisplay();
@@ -477,15 +497,27 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
 intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   (void)lparam;
   switch (message) {
-    case kMsgNcCreate: return 1;
-    case kMsgClose: DestroyWindow(window); return 0;
+    case kMsgNcCreate:
+      return 1;
+    case kMsgClose:
+      DestroyWindow(window);
+      return 0;
     case kMsgSysCommand:
       switch (wparam & 0xFFF0u) {
-        case kCmdMaximize: ShowWindow(window, kShowMaximized); break;
-        case kCmdRestore: ShowWindow(window, kShowRestore); break;
-        case kCmdMinimize: ShowWindow(window, kShowMinimize); break;
-        case kCmdClose: PostMessage(window, kMsgClose, 0, 0); break;
-        default: break;
+        case kCmdMaximize:
+          ShowWindow(window, kShowMaximized);
+          break;
+        case kCmdRestore:
+          ShowWindow(window, kShowRestore);
+          break;
+        case kCmdMinimize:
+          ShowWindow(window, kShowMinimize);
+          break;
+        case kCmdClose:
+          PostMessage(window, kMsgClose, 0, 0);
+          break;
+        default:
+          break;
       }
       return 0;
     case kMsgSetCursor: {
@@ -496,7 +528,8 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, 
       }
       return 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -616,7 +649,9 @@ WindowHandle SetActiveWindow(WindowHandle window) {
   return previous;
 }
 
-WindowHandle GetActiveWindow() { return S().active; }
+WindowHandle GetActiveWindow() {
+  return S().active;
+}
 
 WindowHandle SetFocus(WindowHandle window) {
   WindowHandle previous = S().focus;
@@ -624,7 +659,9 @@ WindowHandle SetFocus(WindowHandle window) {
   return previous;
 }
 
-WindowHandle GetFocus() { return S().focus; }
+WindowHandle GetFocus() {
+  return S().focus;
+}
 
 bool GetWindowRect(WindowHandle window, Rect* out) {
   WindowRecord* w = Find(window);
@@ -741,7 +778,9 @@ CursorHandle SetCursor(CursorHandle cursor) {
   return previous;
 }
 
-CursorHandle GetCursor() { return S().current_cursor; }
+CursorHandle GetCursor() {
+  return S().current_cursor;
+}
 
 bool GetCursorPos(Point* screen_point) {
   if (screen_point == nullptr) return false;
@@ -763,7 +802,8 @@ bool SetCursorPos(int32_t x, int32_t y) {
 
 bool GetCursorClientPos(WindowHandle window, Point* client_point) {
   Point p;
-  return GetCursorPos(&p) && ScreenToClient(window, &p) && (client_point != nullptr ? (*client_point = p, true) : false);
+  return GetCursorPos(&p) && ScreenToClient(window, &p) &&
+         (client_point != nullptr ? (*client_point = p, true) : false);
 }
 
 void DetachInputMethod(WindowHandle window) {
@@ -789,10 +829,12 @@ void AddDisplayEventObserver(DisplayEventObserver observer, void* context) {
 
 void RemoveDisplayEventObserver(DisplayEventObserver observer, void* context) {
   S().observers.erase(std::remove(S().observers.begin(), S().observers.end(), std::make_pair(observer, context)),
-                    S().observers.end());
+                      S().observers.end());
 }
 
-void InjectClose(WindowHandle window) { Enqueue({window, kMsgClose, 0, 0}); }
+void InjectClose(WindowHandle window) {
+  Enqueue({window, kMsgClose, 0, 0});
+}
 
 void InjectActivate(WindowHandle window, uint32_t state) {
   if (WindowRecord* w = Find(window)) {
@@ -802,7 +844,9 @@ void InjectActivate(WindowHandle window, uint32_t state) {
   }
 }
 
-void InjectSysCommand(WindowHandle window, uint32_t command) { Enqueue({window, kMsgSysCommand, command, 0}); }
+void InjectSysCommand(WindowHandle window, uint32_t command) {
+  Enqueue({window, kMsgSysCommand, command, 0});
+}
 
 void InjectMouseMove(WindowHandle window, int32_t client_x, int32_t client_y) {
   WindowRecord* w = Find(window);

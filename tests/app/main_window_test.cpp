@@ -17,7 +17,9 @@ namespace {
 std::string TinyCursorFile() {
   std::string f;
   auto u16 = [&f](uint16_t v) { f += char(v & 0xFF), f += char(v >> 8); };
-  auto u32 = [&f](uint32_t v) { for (int i = 0; i < 4; ++i) f += char((v >> (8 * i)) & 0xFF); };
+  auto u32 = [&f](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f += char((v >> (8 * i)) & 0xFF);
+  };
   u16(0), u16(2), u16(1);
   f += char(1), f += char(1), f += char(0), f += char(0);
   u16(0), u16(0), u32(40 + 4 + 4), u32(22);
@@ -90,7 +92,7 @@ TEST(MainWindow, YesDestroysTheWindowTearsDownAndEndsTheLoop) {
   EXPECT_FALSE(plat::IsWindow(window));
   EXPECT_EQ(h.Window(), 0u);
   EXPECT_FALSE(h.App().IsFrameTimerRunning());  // the teardown stopped it
-  EXPECT_TRUE(h.App().IsQuitting());              // the quit message was taken from the queue
+  EXPECT_TRUE(h.App().IsQuitting());            // the quit message was taken from the queue
   EXPECT_EQ(h.SubState(GAMESTAGE_QUIT), 900);
   EXPECT_EQ(h.App().Exit(), 0);
 }
@@ -116,8 +118,11 @@ TEST(MainWindow, MaximiseIsSwallowedInTheConfigurationConfirmationAndMovieStages
   struct Case {
     int32_t stage;
     bool acted;
-  } cases[] = {{GAMESTAGE_CONFIG, false}, {GAMESTAGE_CONFIRM, false}, {GAMESTAGE_MOVIE, false},
-               {GAMESTAGE_SCRIPT, true},  {GAMESTAGE_TITLE, true}};
+  } cases[] = {{GAMESTAGE_CONFIG, false},
+               {GAMESTAGE_CONFIRM, false},
+               {GAMESTAGE_MOVIE, false},
+               {GAMESTAGE_SCRIPT, true},
+               {GAMESTAGE_TITLE, true}};
   FrameHarness h;
   ASSERT_TRUE(h.Start());
   for (const Case& c : cases) {
@@ -148,10 +153,8 @@ TEST(MainWindow, TheMoveLimitKeepsADraggedWindowOnItsMonitor) {
     plat::Rect proposed;
     plat::Rect expected;
   } cases[] = {
-      {true, {-50, 10, 756, 639}, {0, 10, 806, 639}},
-      {true, {1500, -20, 2306, 609}, {1114, 0, 1920, 629}},
-      {true, {1500, 900, 2306, 1529}, {1114, 451, 1920, 1080}},
-      {true, {100, 100, 906, 729}, {100, 100, 906, 729}},
+      {true, {-50, 10, 756, 639}, {0, 10, 806, 639}},           {true, {1500, -20, 2306, 609}, {1114, 0, 1920, 629}},
+      {true, {1500, 900, 2306, 1529}, {1114, 451, 1920, 1080}}, {true, {100, 100, 906, 729}, {100, 100, 906, 729}},
       {false, {-50, -20, 756, 609}, {-50, -20, 756, 609}},
   };
   for (const Case& c : cases) {

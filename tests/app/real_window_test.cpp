@@ -50,7 +50,9 @@ class VirtualDisplay {
   std::string display_;
 };
 
-bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+  return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
 
 }  // namespace
 

@@ -15,10 +15,11 @@ TEST(Settings, BooleansAreTrueOnlyForTheWordTrueInAnyCase) {
     const char* line;  // the [general] line for window (default true) and ddemu (default false)
     bool window;
   } cases[] = {
-      {"window=true", true},       {"window=TRUE", true},   {"window=tRuE", true},  {"window = true ", true},
-      {"window=\"true\"", true},   {"window='true'", true}, {"WINDOW=true", true},  {"window=1", false},
-      {"window=yes", false},       {"window=", false},      {"window=false", false}, {"window=truex", false},
-      {";window=false", true},     {"windows=false", true}, {"", true},
+      {"window=true", true},    {"window=TRUE", true},     {"window=tRuE", true},
+      {"window = true ", true}, {"window=\"true\"", true}, {"window='true'", true},
+      {"WINDOW=true", true},    {"window=1", false},       {"window=yes", false},
+      {"window=", false},       {"window=false", false},   {"window=truex", false},
+      {";window=false", true},  {"windows=false", true},   {"", true},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -39,10 +40,13 @@ TEST(Settings, PrivateProfileRules) {
     int default_value;
     uint32_t expected;
   } ints[] = {
-      {"ok", 0, 28},       {"cancel", 0, static_cast<uint32_t>(-5)}, {"menu", 0, 12},   {"up", 3, 0},
-      {"down", 3, 3},      {"missing", 3, 3},                       {"boss", 0, 1},    {"LEFT", 0, 7},
+      {"ok", 0, 28},   {"cancel", 0, static_cast<uint32_t>(-5)},
+      {"menu", 0, 12}, {"up", 3, 0},
+      {"down", 3, 3},  {"missing", 3, 3},
+      {"boss", 0, 1},  {"LEFT", 0, 7},
   };
-  for (const Case& c : ints) EXPECT_EQ(plat::GetPrivateProfileInt("keyboard", c.key, c.default_value, f), c.expected) << c.key;
+  for (const Case& c : ints)
+    EXPECT_EQ(plat::GetPrivateProfileInt("keyboard", c.key, c.default_value, f), c.expected) << c.key;
 
   char buf[8];
   EXPECT_EQ(plat::GetPrivateProfileString("OTHER", "KEY", "d", buf, sizeof buf, f), 2u);
@@ -72,9 +76,9 @@ TEST(Settings, HexAndAdapterIdentifiers) {
   const uint8_t d4[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(g.data4[i], d4[i]) << i;
 
-  for (const char* bad : {"{01234567-89ab-cdef-0123-456789abcdef}", "01234567-89ab-cdef-0123456789abcdef",
-                          "01234567-89ab-cdef-0123-456789abcdeg", "FFFFFFFF-89ab-cdef-0123-456789abcdef",
-                          "1-2-3-4-5-6"}) {
+  for (const char* bad :
+       {"{01234567-89ab-cdef-0123-456789abcdef}", "01234567-89ab-cdef-0123456789abcdef",
+        "01234567-89ab-cdef-0123-456789abcdeg", "FFFFFFFF-89ab-cdef-0123-456789abcdef", "1-2-3-4-5-6"}) {
     EXPECT_EQ(ParseGuid(bad, &g), nullptr) << bad;
   }
   EXPECT_EQ(ParseGuid("01234567-89ab-cdef-0123-456789abcdef", nullptr), nullptr);

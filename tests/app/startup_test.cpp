@@ -36,8 +36,9 @@ void ExpectBoxes(const FrameHarness& h, std::initializer_list<ExpectedBox> expec
 TEST(StartUp, WithoutAnInstallFolderItTellsTheUserAndStops) {
   FrameHarness h;
   EXPECT_FALSE(h.StartUnregistered());
-  ExpectBoxes(h, {{"「トビルナ」が正しくインストールされていません\nインストールしてから実行してください", "システムエラー"},
-                  {"アプリケーション初期化が失敗", "システムエラー"}});
+  ExpectBoxes(
+      h, {{"「トビルナ」が正しくインストールされていません\nインストールしてから実行してください", "システムエラー"},
+          {"アプリケーション初期化が失敗", "システムエラー"}});
   EXPECT_EQ(h.Window(), 0u);
   EXPECT_FALSE(h.App().IsFrameTimerRunning());
 }
@@ -46,8 +47,9 @@ TEST(StartUp, ARegisteredFolderThatIsGoneCountsAsNotInstalled) {
   FrameHarness h;
   h.RegisterInstall(h.Root() + "/no-such-folder");
   EXPECT_FALSE(h.Start());
-  ExpectBoxes(h, {{"「トビルナ」が正しくインストールされていません\nインストールしてから実行してください", "システムエラー"},
-                  {"アプリケーション初期化が失敗", "システムエラー"}});
+  ExpectBoxes(
+      h, {{"「トビルナ」が正しくインストールされていません\nインストールしてから実行してください", "システムエラー"},
+          {"アプリケーション初期化が失敗", "システムエラー"}});
 }
 
 TEST(StartUp, ASecondCopyIsRefusedBeforeAnythingElse) {
@@ -74,7 +76,9 @@ void ExpectFallbackToTheDefaultUser(bool user_key_without_value) {
   EXPECT_TRUE(h.Boxes().empty());
 }
 
-TEST(StartUp, TheInstallFolderFallsBackToTheDefaultUserWithoutAUserKey) { ExpectFallbackToTheDefaultUser(false); }
+TEST(StartUp, TheInstallFolderFallsBackToTheDefaultUserWithoutAUserKey) {
+  ExpectFallbackToTheDefaultUser(false);
+}
 
 TEST(StartUp, TheInstallFolderFallsBackToTheDefaultUserWhenTheUserKeyLacksTheValue) {
   ExpectFallbackToTheDefaultUser(true);
@@ -113,10 +117,9 @@ TEST(StartUp, ASuccessfulStartOpensTheWindowAndSetsTheFirstStage) {
 
 TEST(StartUp, TheProgramExitsWithAFailureStatusWhenStartUpFails) {
   FrameHarness h;
-  const std::string command = "env -u DISPLAY MORVANE_HEADLESS=1 HOME='" + h.HomeFolder() +
-                              "' XDG_CONFIG_HOME='" + h.ConfigHome() + "' XDG_RUNTIME_DIR='" + h.Root() +
-                              "/runtime' MORVANE_SYSTEM_CONFIG='" + h.SystemConfig() + "' '" MORVANE_BINARY_DIR
-                              "/morvane' >/dev/null 2>&1";
+  const std::string command = "env -u DISPLAY MORVANE_HEADLESS=1 HOME='" + h.HomeFolder() + "' XDG_CONFIG_HOME='" +
+                              h.ConfigHome() + "' XDG_RUNTIME_DIR='" + h.Root() + "/runtime' MORVANE_SYSTEM_CONFIG='" +
+                              h.SystemConfig() + "' '" MORVANE_BINARY_DIR "/morvane' >/dev/null 2>&1";
   int status = std::system(command.c_str());
   // A normal exit with status 1 (the wait status holds it in its second byte).
   EXPECT_EQ(status & 0x7F, 0);

@@ -1,11 +1,12 @@
 // The registry profile over the registry store.
+#include "base/reg_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "base/reg_profile.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -82,8 +83,8 @@ TEST_F(RegProfileTest, ReadOnlyStaysUntilCreateAndRootChangesOnlyWhileClosed) {
   ASSERT_TRUE(p.Create("Game"));
   EXPECT_TRUE(p.SetString("v", "system"));
   p.Close();
-  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() +
-                                            "/system/morvane/registry/HKEY_USERS/.DEFAULT/Software/Game"));
+  EXPECT_TRUE(
+      std::filesystem::is_directory(dir_.path() + "/system/morvane/registry/HKEY_USERS/.DEFAULT/Software/Game"));
 }
 
 TEST_F(RegProfileTest, SubKeysEnumerateAndDeleteWithEverythingBelow) {

@@ -1,10 +1,10 @@
 // .cur files: the image with its hot spot, and refusal of anything malformed.
+#include "platform/window/cursor_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "platform/window/cursor_file.h"
 
 namespace {
 
@@ -12,7 +12,9 @@ namespace {
 std::string Cursor(int bits) {
   std::string f;
   auto u16 = [&f](uint16_t v) { f += char(v & 0xFF), f += char(v >> 8); };
-  auto u32 = [&f](uint32_t v) { for (int i = 0; i < 4; ++i) f += char((v >> (8 * i)) & 0xFF); };
+  auto u32 = [&f](uint32_t v) {
+    for (int i = 0; i < 4; ++i) f += char((v >> (8 * i)) & 0xFF);
+  };
   const int palette = bits <= 8 ? (1 << bits) * 4 : 0;
   const int colour_stride = ((2 * bits + 31) / 32) * 4;
   const int size = 40 + palette + colour_stride * 2 + 4 * 2;
@@ -60,7 +62,7 @@ TEST(CursorFile, ReadsEveryBitmapDepth) {
     EXPECT_EQ(img.pixels[0], 0xFFFF0000u) << bits;  // (0, 0) red
     EXPECT_EQ(img.pixels[1], 0xFF000000u) << bits;  // (1, 0) black
     EXPECT_EQ(img.pixels[2], 0xFF000000u) << bits;  // (0, 1) black
-    EXPECT_EQ(img.pixels[3] >> 24, 0u) << bits;      // (1, 1) transparent
+    EXPECT_EQ(img.pixels[3] >> 24, 0u) << bits;     // (1, 1) transparent
   }
 }
 
@@ -74,8 +76,12 @@ TEST(CursorFile, RefusesTruncatedAndMalformedFiles) {
     size_t offset;
     char value;
     const char* why;
-  } cases[] = {{2, 1, "an icon, not a cursor"}, {4, 0, "no images"},    {18, 0x7F, "image past the end"},
-               {27, 1, "too wide"},        {34, 3, "three planes"}, {36, 3, "odd depth"},
+  } cases[] = {{2, 1, "an icon, not a cursor"},
+               {4, 0, "no images"},
+               {18, 0x7F, "image past the end"},
+               {27, 1, "too wide"},
+               {34, 3, "three planes"},
+               {36, 3, "odd depth"},
                {38, 1, "compressed"}};
   for (const Case& c : cases) {
     std::string bad = good;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/system/event.h"
@@ -40,7 +40,7 @@ TEST(Events, WaitingOnSeveralEvents) {
   a.Set();
   b.Set();
   EXPECT_EQ(plat::WaitForEvents(all, 3, true, 10), plat::kWaitTimeout);  // c is not set
-  EXPECT_TRUE(a.Wait(0));  // a wait-all that timed out took nothing
+  EXPECT_TRUE(a.Wait(0));                                                // a wait-all that timed out took nothing
   a.Set();
   std::thread setter([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

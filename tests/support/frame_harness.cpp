@@ -65,7 +65,9 @@ bool FrameHarness::Start() {
   return StartUnregistered();
 }
 
-bool FrameHarness::StartUnregistered() { return App().Init(0, 0, "", plat::kShowDefault); }
+bool FrameHarness::StartUnregistered() {
+  return App().Init(0, 0, "", plat::kShowDefault);
+}
 
 void FrameHarness::Step(int frames) {
   for (int i = 0; i < frames; ++i) {
@@ -102,3 +104,9 @@ void FrameHarness::SetDate(int year, int month, int day, int hour, int minute) {
 }
 
 }  // namespace testing_support
+
+// The display library's session-bus connection (input methods, screen saver) keeps a buffer that
+// libdbus never frees; it is not the engine's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
