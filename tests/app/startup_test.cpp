@@ -86,9 +86,11 @@ TEST(StartUp, TheInstallFolderFallsBackToTheDefaultUserWhenTheUserKeyLacksTheVal
 
 TEST(StartUp, ASuccessfulStartOpensTheWindowAndSetsTheFirstStage) {
   FrameHarness h;
+  h.SetClock(123456);
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.Boxes().empty());
   CMorvane& app = h.App();
+  EXPECT_EQ(app.GetRunStartTime(), 123456u);
 
   // An 800x600 client area, centred on the (headless 1920x1080) screen, titled with the version.
   plat::Rect client, outer;
