@@ -11,8 +11,19 @@
 #include "engine/app/ini_config.h"
 #include "platform/system/profile_file.h"
 
+namespace {
+
+// The file each input is written to; removed when the run ends.
+struct ScratchFile {
+  std::string path = "/tmp/morvane-fuzz-settings-" + std::to_string(::getpid()) + ".ini";
+  ~ScratchFile() { std::remove(path.c_str()); }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/morvane-fuzz-settings-" + std::to_string(::getpid()) + ".ini";
+  static const ScratchFile scratch;
+  const std::string& path = scratch.path;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);
