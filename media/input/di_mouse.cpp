@@ -26,7 +26,8 @@ bool CDIMouse::PostCreate() {
 }
 
 bool CDIMouse::Update() {
-  cursor_ = plat::GetInputCursorPoint(window_);
+  plat::GetCursorPos(&cursor_);
+  plat::ScreenToClient(window_, &cursor_);
   return GetDeviceState();
 }
 

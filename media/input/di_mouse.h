@@ -6,6 +6,7 @@
 
 #include "media/input/dinput_base.h"
 #include "platform/input/input.h"
+#include "platform/window/window.h"
 
 class CDIMouse : public DInputBase {
  public:
@@ -17,7 +18,8 @@ class CDIMouse : public DInputBase {
   bool GetButton(int index) const;
   // 0: x, 1: y, 2: wheel movement of the last state; any other axis 0.
   int32_t GetAxis(int axis) const;
-  plat::CursorPoint GetCursorPoint() const { return cursor_; }
+  // The cursor in the window's client coordinates as of the last update.
+  plat::Point GetCursorPoint() const { return cursor_; }
 
  protected:
   bool CreateDevice() override;
@@ -25,5 +27,5 @@ class CDIMouse : public DInputBase {
 
  private:
   plat::MouseState mouse_state_{};
-  plat::CursorPoint cursor_{0, 0};
+  plat::Point cursor_;
 };

@@ -7,7 +7,7 @@ DInputBase::~DInputBase() {
   Release();
 }
 
-bool DInputBase::Create(plat::NativeWindowHandle window, bool foreground, bool nonExclusive) {
+bool DInputBase::Create(plat::WindowHandle window, bool foreground, bool nonExclusive) {
   if (direct_input_) {
     DebugTrace("ERR (DI): すでに作成済みです\n");
     return false;
@@ -45,7 +45,7 @@ bool DInputBase::Create(plat::NativeWindowHandle window, bool foreground, bool n
 void DInputBase::Release() {
   device_.reset();
   direct_input_.reset();
-  window_ = nullptr;
+  window_ = 0;
 }
 
 bool DInputBase::Acquire() {

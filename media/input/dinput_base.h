@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/input/input.h"
-#include "platform/window/native_handle.h"
+#include "platform/window/window.h"
 
 class DInputBase {
  public:
@@ -16,7 +16,7 @@ class DInputBase {
   DInputBase& operator=(const DInputBase&) = delete;
 
   // Creates the input object and the device for the window; does not acquire it.
-  bool Create(plat::NativeWindowHandle window, bool foreground, bool nonExclusive);
+  bool Create(plat::WindowHandle window, bool foreground, bool nonExclusive);
   void Release();
   bool Acquire();
   bool Unacquire();
@@ -30,7 +30,7 @@ class DInputBase {
 
   std::unique_ptr<plat::InputSystem> direct_input_;
   std::unique_ptr<plat::InputDevice> device_;
-  plat::NativeWindowHandle window_ = nullptr;
+  plat::WindowHandle window_ = 0;
   uint32_t state_size_ = 0;
   uint8_t* state_ = nullptr;
 };

@@ -1,6 +1,7 @@
-// The mouse and keyboard devices over SDL events. One process-wide state (keys, buttons, cursor,
-// focus) is kept from the events; every acquired device gathers its own relative movements and
-// its own "went down since the last read" marks from them.
+// The mouse and keyboard devices over SDL events. One process-wide state (keys, buttons) is kept
+// from the events; every device that is acquired and usable gathers its own relative movements and
+// its own "went down since the last read" marks from them. Activation and the cursor position are
+// the window layer's.
 #include "platform/input/input.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@ class InputHub {
   void OnButton(int button, bool down);
   void OnMotion(int32_t x, int32_t y, int32_t dx, int32_t dy);
   void OnWheel(float notches);
-  void SetFocus(bool focused);
   void Reset();
 
   void Register(InputDevice* device) { devices_.push_back(device); }
@@ -32,15 +32,21 @@ class InputHub {
   static void Restart(InputDevice* device);
   void Read(InputDevice* device, void* data) const;
 
-  bool focused() const { return focused_; }
-  CursorPoint cursor() const { return cursor_; }
-  void Warp(int32_t x, int32_t y, bool expect_event);
+  void ExpectWarpEcho(int32_t x, int32_t y) {
+    warp_pending_ = true;
+    warp_target_ = {x, y};
+  }
+
+  // Acquired, and for a foreground device its window still active.
+  static bool Usable(const InputDevice* d) {
+    return d->acquired_ && (!d->foreground_ || GetActiveWindow() == d->window_);
+  }
 
  private:
   template <typename F>
-  void ForAcquired(InputDeviceKind kind, F f) {
+  void ForUsable(InputDeviceKind kind, F f) {
     for (InputDevice* d : devices_) {
-      if (d->acquired_ && d->kind_ == kind) f(d);
+      if (d->kind_ == kind && Usable(d)) f(d);
     }
   }
 
@@ -48,11 +54,9 @@ class InputHub {
   std::bitset<kScancodeCount> pressed_;
   std::array<uint8_t, 256> keys_down_{};  // scancodes held per key code (several may share one)
   std::array<uint8_t, 8> buttons_{};
-  CursorPoint cursor_{0, 0};
-  bool focused_ = true;
   float wheel_rest_ = 0;  // part of a wheel step smaller than one unit, kept for the next event
   bool warp_pending_ = false;
-  CursorPoint warp_target_{0, 0};
+  Point warp_target_;
 };
 
 namespace {
@@ -101,23 +105,22 @@ void InputHub::OnKey(int scancode, bool down) {
   if (code == 0 || pressed_[scancode] == down) return;  // no code, or a repeat
   pressed_[scancode] = down;
   keys_down_[code] += down ? 1 : -1;
-  if (down) ForAcquired(InputDeviceKind::kSystemKeyboard, [&](InputDevice* d) { d->latched_[code] = 0x80; });
+  if (down) ForUsable(InputDeviceKind::kSystemKeyboard, [&](InputDevice* d) { d->latched_[code] = 0x80; });
 }
 
 void InputHub::OnButton(int button, bool down) {
   if (button < 0 || button >= 8) return;
   buttons_[button] = down ? 0x80 : 0;
-  if (down) ForAcquired(InputDeviceKind::kSystemMouse, [&](InputDevice* d) { d->latched_[button] = 0x80; });
+  if (down) ForUsable(InputDeviceKind::kSystemMouse, [&](InputDevice* d) { d->latched_[button] = 0x80; });
 }
 
 void InputHub::OnMotion(int32_t x, int32_t y, int32_t dx, int32_t dy) {
-  cursor_ = {x, y};
   if (warp_pending_ && x == warp_target_.x && y == warp_target_.y) {
     // The window system's echo of our own warp: the pointer moved, the mouse did not.
     warp_pending_ = false;
     return;
   }
-  ForAcquired(InputDeviceKind::kSystemMouse, [&](InputDevice* d) {
+  ForUsable(InputDeviceKind::kSystemMouse, [&](InputDevice* d) {
     d->moved_[0] = Saturate(int64_t{d->moved_[0]} + dx);
     d->moved_[1] = Saturate(int64_t{d->moved_[1]} + dy);
   });
@@ -129,27 +132,14 @@ void InputHub::OnWheel(float notches) {
   wheel_rest_ = units - whole;
   int64_t step = static_cast<int64_t>(std::clamp(whole, -1e9f, 1e9f));
   if (step == 0) return;
-  ForAcquired(InputDeviceKind::kSystemMouse,
-              [&](InputDevice* d) { d->moved_[2] = Saturate(int64_t{d->moved_[2]} + step); });
-}
-
-void InputHub::SetFocus(bool focused) {
-  focused_ = focused;
-  if (focused) return;
-  for (InputDevice* d : devices_) {
-    if (d->acquired_ && d->foreground_) {
-      d->acquired_ = false;
-      d->lost_ = true;
-    }
-  }
+  ForUsable(InputDeviceKind::kSystemMouse,
+            [&](InputDevice* d) { d->moved_[2] = Saturate(int64_t{d->moved_[2]} + step); });
 }
 
 void InputHub::Reset() {
   pressed_.reset();
   keys_down_.fill(0);
   buttons_.fill(0);
-  cursor_ = {0, 0};
-  focused_ = true;
   wheel_rest_ = 0;
   warp_pending_ = false;
   for (InputDevice* d : devices_) Restart(d);
@@ -175,12 +165,6 @@ void InputHub::Read(InputDevice* d, void* data) const {
   Restart(d);
 }
 
-void InputHub::Warp(int32_t x, int32_t y, bool expect_event) {
-  cursor_ = {x, y};
-  warp_pending_ = expect_event;
-  warp_target_ = {x, y};
-}
-
 // ---- devices
 
 InputDevice::InputDevice(InputDeviceKind kind) : kind_(kind) {}
@@ -200,12 +184,15 @@ int32_t InputDevice::SetDataFormat(uint32_t state_size) {
   return kInputOk;
 }
 
-int32_t InputDevice::SetCooperativeLevel(NativeWindowHandle, uint32_t flags) {
+int32_t InputDevice::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
   if (int32_t f = Fault(InputFault::kSetCooperativeLevel)) return f;
   bool exclusive = (flags & kInputExclusive) != 0, nonexclusive = (flags & kInputNonExclusive) != 0;
   bool foreground = (flags & kInputForeground) != 0, background = (flags & kInputBackground) != 0;
   if (exclusive == nonexclusive || foreground == background) return kInputInvalidParam;
+  if (foreground && !IsWindow(window)) return kInputInvalidParam;
   std::lock_guard<std::mutex> lock(g_mutex);
+  if (acquired_) return kInputFailed;
+  window_ = window;
   foreground_ = foreground;
   return kInputOk;
 }
@@ -214,8 +201,8 @@ int32_t InputDevice::Acquire() {
   if (int32_t f = Fault(InputFault::kAcquire)) return f;
   std::lock_guard<std::mutex> lock(g_mutex);
   if (format_size_ == 0) return kInputInvalidParam;
-  if (acquired_) return kInputNoEffect;
-  if (foreground_ && !Hub().focused()) return kInputOtherAppHasPriority;
+  if (InputHub::Usable(this)) return kInputNoEffect;
+  if (foreground_ && GetActiveWindow() != window_) return kInputOtherAppHasPriority;
   acquired_ = true;
   lost_ = false;
   InputHub::Restart(this);
@@ -232,12 +219,17 @@ int32_t InputDevice::Unacquire() {
 
 bool InputDevice::acquired() const {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return acquired_;
+  return InputHub::Usable(this);
 }
 
 int32_t InputDevice::GetDeviceState(uint32_t size, void* data) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (data == nullptr || format_size_ == 0 || size != format_size_) return kInputInvalidParam;
+  if (acquired_ && !InputHub::Usable(this)) {
+    // The window was deactivated since the last read: the device went with it.
+    acquired_ = false;
+    lost_ = true;
+  }
   if (!acquired_) return lost_ ? kInputLost : kInputNotAcquired;
   Hub().Read(this, data);
   return kInputOk;
@@ -255,6 +247,11 @@ int32_t InputSystem::CreateDevice(InputDeviceKind kind, std::unique_ptr<InputDev
 int32_t CreateInputSystem(std::unique_ptr<InputSystem>* system) {
   if (system == nullptr) return kInputInvalidParam;
   if (int32_t f = Fault(InputFault::kCreateSystem)) return f;
+  // From the first input object on, the devices see every display event the window layer gathers.
+  static std::once_flag observing;
+  std::call_once(observing, [] {
+    AddDisplayEventObserver([](const void* e, void*) { HandleInputEvent(*static_cast<const SDL_Event*>(e)); }, nullptr);
+  });
   *system = std::make_unique<InputSystem>();
   return kInputOk;
 }
@@ -281,38 +278,20 @@ void HandleInputEvent(const SDL_Event& event) {
       Hub().OnWheel(y);
       break;
     }
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Hub().SetFocus(true);
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Hub().SetFocus(false);
-      break;
     default:
       break;
   }
 }
 
-void SetInputFocus(bool focused) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  Hub().SetFocus(focused);
-}
-
-bool HasInputFocus() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return Hub().focused();
-}
-
-CursorPoint GetInputCursorPoint(NativeWindowHandle) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return Hub().cursor();
-}
-
-void WarpInputCursor(NativeWindowHandle window, int32_t x, int32_t y) {
-  bool real = window != nullptr && !IsHeadless();
-  {
+void WarpInputCursor(WindowHandle window, int32_t x, int32_t y) {
+  Point p{x, y};
+  if (!ClientToScreen(window, &p)) return;
+  if (!IsHeadless()) {
+    // The display answers a warp with a motion event at the new point; it is not a movement.
     std::lock_guard<std::mutex> lock(g_mutex);
-    Hub().Warp(x, y, real);
+    Hub().ExpectWarpEcho(x, y);
   }
-  // Outside the lock: SDL may deliver the resulting motion through the event pump at once.
-  if (real) SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
+  SetCursorPos(p.x, p.y);
 }
 
 // ---- test control
@@ -344,7 +323,7 @@ void InjectMouseButton(int button, bool down) {
   HandleInputEvent(e);
 }
 
-void InjectMouseMotion(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+void InjectMouseMotion(WindowHandle window, int32_t x, int32_t y, int32_t dx, int32_t dy) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.x = x;
@@ -352,6 +331,11 @@ void InjectMouseMotion(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   e.motion.xrel = dx;
   e.motion.yrel = dy;
   HandleInputEvent(e);
+  if (window != 0) InjectMouseMove(window, x, y);
+}
+
+void InjectMouseMotion(int32_t dx, int32_t dy) {
+  InjectMouseMotion(0, 0, 0, dx, dy);
 }
 
 void InjectMouseWheel(int notches) {

@@ -1,14 +1,15 @@
 // The system mouse and keyboard as devices read by their immediate state: a 256-byte keyboard
 // state indexed by key code (bit 7 set while down) and a mouse state of relative x, y and wheel
 // (120 per notch) summed since the last read, with eight button bytes. A device must be acquired
-// to be read; losing the window focus unacquires every foreground device. The cursor position is
-// kept apart, in the window's client pixels. Tests drive everything through the Inject calls.
+// to be read; a foreground device can be acquired only while its window is the active one and is
+// unacquired when the window loses that. The devices see the window layer's display events by
+// themselves; the cursor position is the window layer's. Tests drive them with the Inject calls.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/window/native_handle.h"
+#include "platform/window/window.h"
 
 namespace plat {
 
@@ -55,16 +56,18 @@ class InputDevice {
 
   // The state size the caller will read: kMouseStateSize or kKeyboardStateSize for its kind.
   int32_t SetDataFormat(uint32_t state_size);
-  // The window whose focus the device follows and how: one of exclusive / non-exclusive and one
-  // of foreground / background. Exclusive use is granted like non-exclusive.
-  int32_t SetCooperativeLevel(NativeWindowHandle window, uint32_t flags);
-  // A foreground device can be acquired only while its window has the focus. Acquiring starts the
+  // The window whose activation the device follows and how: one of exclusive / non-exclusive and
+  // one of foreground / background; foreground needs a window. Exclusive use is granted like
+  // non-exclusive. Until this is called the device is a background one.
+  int32_t SetCooperativeLevel(WindowHandle window, uint32_t flags);
+  // A foreground device can be acquired only while its window is active. Acquiring starts the
   // relative movements from 0.
   int32_t Acquire();
   int32_t Unacquire();
   bool acquired() const;
   // Copies the state (size bytes) into data; fails without touching data when the device is not
-  // acquired (kInputLost when the focus loss took it away) or the size is not the format's. A key
+  // acquired (kInputLost when the window's deactivation took it away) or the size is not the
+  // format's. A key
   // or button that went down since the last read reads as down once even if already released, so
   // that a tap shorter than a frame is not lost.
   int32_t GetDeviceState(uint32_t size, void* data);
@@ -75,9 +78,10 @@ class InputDevice {
   explicit InputDevice(InputDeviceKind kind);
   InputDeviceKind kind_;
   uint32_t format_size_ = 0;
+  WindowHandle window_ = 0;
   bool foreground_ = false;
   bool acquired_ = false;
-  bool lost_ = false;          // unacquired by a focus loss
+  bool lost_ = false;          // unacquired by the window's deactivation
   int32_t moved_[3] = {};      // mouse x, y, wheel since the last read
   uint8_t latched_[256] = {};  // keys or buttons that went down since the last read
 };
@@ -92,32 +96,21 @@ class InputSystem {
 };
 int32_t CreateInputSystem(std::unique_ptr<InputSystem>* system);
 
-// Whether the main window has the input focus (true until a focus loss is reported). Losing it
-// unacquires every acquired foreground device.
-void SetInputFocus(bool focused);
-bool HasInputFocus();
+// Moves the pointer to a client point of the window (through the window layer's SetCursorPos, so
+// the next cursor read sees it at once); the move adds no relative movement to the mouse.
+void WarpInputCursor(WindowHandle window, int32_t x, int32_t y);
 
-// The cursor in the client pixels of the window, as last reported by the window system or set by
-// WarpInputCursor; a point outside the client area when the pointer has left it.
-struct CursorPoint {
-  int32_t x;
-  int32_t y;
-};
-CursorPoint GetInputCursorPoint(NativeWindowHandle window);
-// Moves the pointer to a client point of the window. The next GetInputCursorPoint sees it at once,
-// and the move adds no relative movement to the mouse.
-void WarpInputCursor(NativeWindowHandle window, int32_t x, int32_t y);
-
-// Test control. Each call goes through the same event handling as the window system's events.
-// Keys by key code (false when no key has that code), mouse buttons 0..4, motion as a new cursor
-// point with its relative movement, the wheel in notches (positive away from the user).
+// Test control. Each call goes through the same event handling as the display's events. Keys by
+// key code (false when no key has that code), mouse buttons 0..4, a relative movement (with the
+// window, the cursor also goes to the client point (x, y) through the window layer, which sends
+// the window its mouse-move messages), the wheel in notches (positive away from the user).
 bool InjectKey(uint8_t code, bool down);
 bool InjectScancode(int scancode, bool down);
 void InjectMouseButton(int button, bool down);
-void InjectMouseMotion(int32_t x, int32_t y, int32_t dx, int32_t dy);
+void InjectMouseMotion(int32_t dx, int32_t dy);
+void InjectMouseMotion(WindowHandle window, int32_t x, int32_t y, int32_t dx, int32_t dy);
 void InjectMouseWheel(int notches);
-// Lets every key and button go, moves the cursor to (0, 0), gives the focus back and clears the
-// faults; for tests that start from a clean state.
+// Lets every key and button go and clears the faults; for tests that start from a clean state.
 void ResetInputState();
 
 // Makes the next operations of one kind fail with the given result until cleared (result 0).

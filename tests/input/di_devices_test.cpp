@@ -5,22 +5,23 @@
 #include "media/input/di_keyboard.h"
 #include "media/input/di_mouse.h"
 #include "platform/input/input.h"
+#include "tests/input/input_window.h"
 
 namespace {
 
 class DIDevicesTest : public ::testing::Test {
  protected:
-  void SetUp() override { plat::ResetInputState(); }
-  void TearDown() override { plat::ResetInputState(); }
+  plat::WindowHandle Window() const { return window_.handle(); }
+  input_test::InputWindow window_;
 };
 
 TEST_F(DIDevicesTest, MouseReadsButtonsAxesAndCursorPoint) {
   CDIMouse mouse;
-  ASSERT_TRUE(mouse.Create(nullptr, true, true));
-  plat::InjectMouseMotion(100, 50, 3, -4);
+  ASSERT_TRUE(mouse.Create(Window(), true, true));
+  plat::InjectMouseMotion(Window(), 100, 50, 3, -4);
   EXPECT_FALSE(mouse.Update()) << "not acquired yet: the first read fails and acquires";
   EXPECT_EQ(mouse.GetCursorPoint().x, 100) << "the cursor point is taken even when the read fails";
-  plat::InjectMouseMotion(90, 60, -10, 10);
+  plat::InjectMouseMotion(Window(), 90, 60, -10, 10);
   plat::InjectMouseButton(1, true);
   plat::InjectMouseWheel(2);
   ASSERT_TRUE(mouse.Update());
@@ -33,27 +34,25 @@ TEST_F(DIDevicesTest, MouseReadsButtonsAxesAndCursorPoint) {
   EXPECT_TRUE(mouse.GetButton(1));
   EXPECT_FALSE(mouse.GetButton(8));
   EXPECT_FALSE(mouse.GetButton(-1));
-  EXPECT_EQ(mouse.GetCursorPoint().x, 90);
-  EXPECT_EQ(mouse.GetCursorPoint().y, 60);
+  EXPECT_EQ(mouse.GetCursorPoint(), (plat::Point{90, 60}));
 
-  plat::WarpInputCursor(nullptr, 7, 8);
+  plat::WarpInputCursor(Window(), 7, 8);
   ASSERT_TRUE(mouse.Update());
-  EXPECT_EQ(mouse.GetCursorPoint().x, 7);
-  EXPECT_EQ(mouse.GetCursorPoint().y, 8);
+  EXPECT_EQ(mouse.GetCursorPoint(), (plat::Point{7, 8}));
   EXPECT_EQ(mouse.GetAxis(0), 0);
   EXPECT_EQ(mouse.GetAxis(1), 0);
 }
 
-// A focus loss makes reads fail; they work again once the device is acquired, either by the
-// window's activation or by the failed read itself after the focus is back.
-TEST_F(DIDevicesTest, FocusLossAndRegain) {
+// Deactivating the window makes reads fail; they work again once the device is acquired, either
+// by the window's activation or by the failed read itself after the window is active again.
+TEST_F(DIDevicesTest, DeactivationAndReactivation) {
   for (bool activation_acquires : {true, false}) {
     SCOPED_TRACE(activation_acquires ? "acquired on activation" : "acquired by the failed read");
     plat::ResetInputState();
     CDIKeyboard keyboard;
     CDIMouse mouse;
-    ASSERT_TRUE(keyboard.Create(nullptr, true, true));
-    ASSERT_TRUE(mouse.Create(nullptr, true, true));
+    ASSERT_TRUE(keyboard.Create(Window(), true, true));
+    ASSERT_TRUE(mouse.Create(Window(), true, true));
     ASSERT_TRUE(keyboard.Acquire());
     ASSERT_TRUE(mouse.Acquire());
     plat::InjectKey(28, true);
@@ -62,16 +61,16 @@ TEST_F(DIDevicesTest, FocusLossAndRegain) {
     ASSERT_TRUE(mouse.Update());
     EXPECT_TRUE(keyboard.GetKey(28));
 
-    plat::SetInputFocus(false);
+    window_.Deactivate();
     EXPECT_FALSE(keyboard.GetDeviceState());
     EXPECT_FALSE(mouse.Update());
     EXPECT_TRUE(keyboard.GetKey(28)) << "the buffer keeps the last state";
-    EXPECT_FALSE(keyboard.GetDeviceState()) << "cannot acquire without the focus";
+    EXPECT_FALSE(keyboard.GetDeviceState()) << "cannot acquire while the window is inactive";
     EXPECT_FALSE(keyboard.Acquire());
 
     plat::InjectKey(28, false);
     plat::InjectKey(1, true);
-    plat::SetInputFocus(true);
+    window_.Activate();
     if (activation_acquires) {
       EXPECT_TRUE(keyboard.Acquire());
       EXPECT_TRUE(mouse.Acquire());
@@ -89,7 +88,7 @@ TEST_F(DIDevicesTest, FocusLossAndRegain) {
 
 TEST_F(DIDevicesTest, KeyCodesOutOfRangeAnswerFalse) {
   CDIKeyboard keyboard;
-  ASSERT_TRUE(keyboard.Create(nullptr, true, true));
+  ASSERT_TRUE(keyboard.Create(Window(), true, true));
   ASSERT_TRUE(keyboard.Acquire());
   plat::InjectKey(0xDC, true);  // right GUI
   ASSERT_TRUE(keyboard.GetDeviceState());
@@ -118,13 +117,13 @@ TEST_F(DIDevicesTest, CreationFailures) {
     plat::InjectKey(28, true);
     CDIKeyboard keyboard;
     plat::SetInputFault(c.fault, plat::kInputFailed);
-    EXPECT_EQ(keyboard.Create(nullptr, true, true), c.created);
+    EXPECT_EQ(keyboard.Create(Window(), true, true), c.created);
     plat::SetInputFault(c.fault, 0);
     if (!c.created) {
       EXPECT_FALSE(keyboard.Acquire());
       EXPECT_FALSE(keyboard.GetDeviceState());
       EXPECT_FALSE(keyboard.GetKey(28));
-      EXPECT_TRUE(keyboard.Create(nullptr, true, true));
+      EXPECT_TRUE(keyboard.Create(Window(), true, true));
     }
     ASSERT_TRUE(keyboard.Acquire());
     ASSERT_TRUE(keyboard.GetDeviceState());
@@ -134,23 +133,22 @@ TEST_F(DIDevicesTest, CreationFailures) {
 
 TEST_F(DIDevicesTest, SecondCreateChangesNothingAndReleaseEndsReads) {
   CDIMouse mouse;
-  ASSERT_TRUE(mouse.Create(nullptr, true, true));
+  ASSERT_TRUE(mouse.Create(Window(), true, true));
   ASSERT_TRUE(mouse.Acquire());
-  int other_window = 0;
-  EXPECT_FALSE(mouse.Create(&other_window, false, false));
-  plat::InjectMouseMotion(1, 0, 1, 0);
+  EXPECT_FALSE(mouse.Create(0, false, false));
+  plat::InjectMouseMotion(1, 0);
   ASSERT_TRUE(mouse.Update()) << "still the same acquired device";
   EXPECT_EQ(mouse.GetAxis(0), 1);
-  plat::SetInputFocus(false);
+  window_.Deactivate();
   EXPECT_FALSE(mouse.Update()) << "still a foreground device";
-  plat::SetInputFocus(true);
+  window_.Activate();
 
   mouse.Release();
   EXPECT_FALSE(mouse.Update());
   EXPECT_FALSE(mouse.Acquire());
   EXPECT_FALSE(mouse.Unacquire());
   mouse.Release();  // harmless twice
-  EXPECT_TRUE(mouse.Create(nullptr, true, true));
+  EXPECT_TRUE(mouse.Create(Window(), true, true));
 }
 
 }  // namespace

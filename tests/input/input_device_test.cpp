@@ -7,23 +7,20 @@
 
 #include "platform/input/input.h"
 #include "platform/input/scancode_table.h"
+#include "tests/input/input_window.h"
 
 namespace {
 
 class InputDeviceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::ResetInputState();
-    ASSERT_EQ(plat::CreateInputSystem(&system_), plat::kInputOk);
-  }
-  void TearDown() override { plat::ResetInputState(); }
+  void SetUp() override { ASSERT_EQ(plat::CreateInputSystem(&system_), plat::kInputOk); }
 
   std::unique_ptr<plat::InputDevice> Make(plat::InputDeviceKind kind, uint32_t coop) {
     std::unique_ptr<plat::InputDevice> d;
     EXPECT_EQ(system_->CreateDevice(kind, &d), plat::kInputOk);
     uint32_t size = kind == plat::InputDeviceKind::kSystemMouse ? plat::kMouseStateSize : plat::kKeyboardStateSize;
     EXPECT_EQ(d->SetDataFormat(size), plat::kInputOk);
-    EXPECT_EQ(d->SetCooperativeLevel(nullptr, coop), plat::kInputOk);
+    EXPECT_EQ(d->SetCooperativeLevel(window_.handle(), coop), plat::kInputOk);
     return d;
   }
   std::unique_ptr<plat::InputDevice> Mouse(uint32_t coop = plat::kInputForeground | plat::kInputNonExclusive) {
@@ -33,6 +30,7 @@ class InputDeviceTest : public ::testing::Test {
     return Make(plat::InputDeviceKind::kSystemKeyboard, plat::kInputForeground | plat::kInputNonExclusive);
   }
 
+  input_test::InputWindow window_;
   std::unique_ptr<plat::InputSystem> system_;
 };
 
@@ -45,10 +43,10 @@ plat::MouseState ReadMouse(plat::InputDevice& d) {
 
 TEST_F(InputDeviceTest, MouseMovementIsSummedBetweenReadsAndClearedByEachRead) {
   auto mouse = Mouse();
-  plat::InjectMouseMotion(5, 5, 5, 5);  // before acquiring: not counted
+  plat::InjectMouseMotion(5, 5);  // before acquiring: not counted
   ASSERT_EQ(mouse->Acquire(), plat::kInputOk);
-  plat::InjectMouseMotion(8, 3, 3, -2);
-  plat::InjectMouseMotion(12, 4, 4, 1);
+  plat::InjectMouseMotion(window_.handle(), 8, 3, 3, -2);
+  plat::InjectMouseMotion(window_.handle(), 12, 4, 4, 1);
   plat::InjectMouseWheel(1);
   plat::InjectMouseWheel(-3);
   plat::MouseState s = ReadMouse(*mouse);
@@ -59,13 +57,12 @@ TEST_F(InputDeviceTest, MouseMovementIsSummedBetweenReadsAndClearedByEachRead) {
   EXPECT_EQ(s.x, 0);
   EXPECT_EQ(s.y, 0);
   EXPECT_EQ(s.z, 0);
-  EXPECT_EQ(plat::GetInputCursorPoint(nullptr).x, 12);
-  EXPECT_EQ(plat::GetInputCursorPoint(nullptr).y, 4);
+  EXPECT_EQ(window_.Cursor(), (plat::Point{12, 4}));
 
   // Two devices gather independently: reading one does not clear the other.
   auto second = Mouse();
   ASSERT_EQ(second->Acquire(), plat::kInputOk);
-  plat::InjectMouseMotion(0, 0, -6, 0);
+  plat::InjectMouseMotion(-6, 0);
   EXPECT_EQ(ReadMouse(*mouse).x, -6);
   EXPECT_EQ(ReadMouse(*second).x, -6);
 }
@@ -131,7 +128,7 @@ TEST_F(InputDeviceTest, KeyboardStateFollowsKeyEvents) {
   EXPECT_FALSE(plat::InjectKey(0xFF, true));  // no key has this code
 }
 
-TEST_F(InputDeviceTest, FocusLossTakesForegroundDevicesAwayUntilAcquiredAgain) {
+TEST_F(InputDeviceTest, DeactivationTakesForegroundDevicesAwayUntilAcquiredAgain) {
   auto mouse = Mouse();
   auto keyboard = Keyboard();
   auto background = Mouse(plat::kInputBackground | plat::kInputNonExclusive);
@@ -140,9 +137,12 @@ TEST_F(InputDeviceTest, FocusLossTakesForegroundDevicesAwayUntilAcquiredAgain) {
   ASSERT_EQ(background->Acquire(), plat::kInputOk);
   plat::InjectKey(0x1E, true);
 
-  plat::SetInputFocus(false);
+  window_.Deactivate();
   EXPECT_FALSE(mouse->acquired());
   EXPECT_TRUE(background->acquired());
+  plat::InjectMouseMotion(9, 9);
+  plat::InjectMouseButton(0, true);
+  plat::InjectMouseButton(0, false);
   plat::MouseState s{};
   s.x = 1234;
   EXPECT_EQ(mouse->GetDeviceState(sizeof s, &s), plat::kInputLost);
@@ -150,17 +150,17 @@ TEST_F(InputDeviceTest, FocusLossTakesForegroundDevicesAwayUntilAcquiredAgain) {
   uint8_t keys[256] = {};
   EXPECT_EQ(keyboard->GetDeviceState(256, keys), plat::kInputLost);
   EXPECT_EQ(mouse->Acquire(), plat::kInputOtherAppHasPriority);
-  plat::InjectMouseMotion(50, 50, 9, 9);
-  EXPECT_EQ(ReadMouse(*background).x, 9);
+  EXPECT_EQ(ReadMouse(*background).x, 9) << "a background device reads on";
 
-  plat::SetInputFocus(true);
-  EXPECT_EQ(mouse->GetDeviceState(sizeof s, &s), plat::kInputLost) << "the focus alone does not acquire";
+  window_.Activate();
+  EXPECT_EQ(mouse->GetDeviceState(sizeof s, &s), plat::kInputLost) << "activation alone does not acquire";
   ASSERT_EQ(mouse->Acquire(), plat::kInputOk);
   ASSERT_EQ(keyboard->Acquire(), plat::kInputOk);
   s = ReadMouse(*mouse);
   EXPECT_EQ(s.x, 0) << "motion while unacquired is not counted";
+  EXPECT_EQ(s.buttons[0], 0) << "nor a click";
   ASSERT_EQ(keyboard->GetDeviceState(256, keys), plat::kInputOk);
-  EXPECT_EQ(keys[0x1E], 0x80) << "a key still held reads as down after re-acquiring";
+  EXPECT_EQ(keys[0x1E], 0x80) << "a key still held reads as down after acquiring again";
 
   EXPECT_EQ(mouse->Acquire(), plat::kInputNoEffect);
   EXPECT_EQ(mouse->Unacquire(), plat::kInputOk);
@@ -168,19 +168,17 @@ TEST_F(InputDeviceTest, FocusLossTakesForegroundDevicesAwayUntilAcquiredAgain) {
   EXPECT_EQ(mouse->Unacquire(), plat::kInputNoEffect);
 }
 
-TEST_F(InputDeviceTest, WarpIsSeenByTheNextReadAndAddsNoMovement) {
+TEST_F(InputDeviceTest, WarpIsSeenByTheNextCursorReadAndAddsNoMovement) {
   auto mouse = Mouse();
   ASSERT_EQ(mouse->Acquire(), plat::kInputOk);
-  plat::InjectMouseMotion(10, 20, 1, 1);
-  plat::WarpInputCursor(nullptr, 400, 300);
-  EXPECT_EQ(plat::GetInputCursorPoint(nullptr).x, 400);
-  EXPECT_EQ(plat::GetInputCursorPoint(nullptr).y, 300);
+  plat::InjectMouseMotion(window_.handle(), 10, 20, 1, 1);
+  plat::WarpInputCursor(window_.handle(), 400, 300);
+  EXPECT_EQ(window_.Cursor(), (plat::Point{400, 300}));
   plat::MouseState s = ReadMouse(*mouse);
   EXPECT_EQ(s.x, 1);
   EXPECT_EQ(s.y, 1);
-  plat::InjectMouseMotion(402, 299, 2, -1);
-  EXPECT_EQ(plat::GetInputCursorPoint(nullptr).x, 402);
-  EXPECT_EQ(plat::GetInputCursorPoint(nullptr).y, 299);
+  plat::InjectMouseMotion(window_.handle(), 402, 299, 2, -1);
+  EXPECT_EQ(window_.Cursor(), (plat::Point{402, 299}));
   s = ReadMouse(*mouse);
   EXPECT_EQ(s.x, 2);
   EXPECT_EQ(s.y, -1);
@@ -191,9 +189,11 @@ TEST_F(InputDeviceTest, MisuseAndInjectedFaultsAreRefused) {
   ASSERT_EQ(system_->CreateDevice(plat::InputDeviceKind::kSystemKeyboard, &d), plat::kInputOk);
   EXPECT_EQ(d->Acquire(), plat::kInputInvalidParam) << "no format yet";
   EXPECT_EQ(d->SetDataFormat(plat::kMouseStateSize), plat::kInputInvalidParam);
-  EXPECT_EQ(d->SetCooperativeLevel(nullptr, plat::kInputForeground), plat::kInputInvalidParam);
-  EXPECT_EQ(d->SetCooperativeLevel(nullptr, plat::kInputForeground | plat::kInputBackground | plat::kInputExclusive),
-            plat::kInputInvalidParam);
+  const uint32_t fg = plat::kInputForeground | plat::kInputNonExclusive;
+  EXPECT_EQ(d->SetCooperativeLevel(window_.handle(), plat::kInputForeground), plat::kInputInvalidParam);
+  EXPECT_EQ(d->SetCooperativeLevel(window_.handle(), fg | plat::kInputBackground), plat::kInputInvalidParam);
+  EXPECT_EQ(d->SetCooperativeLevel(0, fg), plat::kInputInvalidParam) << "foreground needs a window";
+  EXPECT_EQ(d->SetCooperativeLevel(window_.handle() + 100, fg), plat::kInputInvalidParam);
   ASSERT_EQ(d->SetDataFormat(256), plat::kInputOk);
   ASSERT_EQ(d->Acquire(), plat::kInputOk);
   uint8_t keys[256];
