@@ -69,8 +69,8 @@ void CMorvane::RunStageHandler() {
 }
 
 void CMorvane::UpdateFrame() {
-  // 1. Input: PollInput (previous word := current, a new current word) joins with the input
-  //    actions.
+  // 1.
+  PollInput();
 
   // 2. Cursor: pressed while the left button is held, unless a screen chose the cross.
   if (cursor_kind_ == 0 || cursor_kind_ == 1) cursor_kind_ = IsHeld(kInputMouse0) ? 1 : 0;

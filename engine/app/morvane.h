@@ -13,13 +13,16 @@
 #include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/ini_config.h"
+#include "engine/app/input_action.h"
 #include "engine/app/main_wnd.h"
+#include "media/input/di_keyboard.h"
+#include "media/input/di_mouse.h"
 #include "platform/system/event.h"
 #include "platform/window/window.h"
 
 // Bits of the input word that the application object itself tests.
-inline constexpr uint32_t kInputMouse0 = 0x1;
-inline constexpr uint32_t kInputMesPg = 0x1000000;
+inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
+inline constexpr uint32_t kInputMesPg = INPUT_MESPG;
 
 class CMorvane : public CApp {
  public:
@@ -101,7 +104,16 @@ class CMorvane : public CApp {
   int32_t GetConfirmResult() const;
   void StageConfirm();
 
-  // --- Input words and cursor.
+  // --- Input words and cursor (input.cpp).
+  // Creates the mouse and the keyboard for the main window and reads the key bindings.
+  bool InitInput();
+  // Reads [keyboard] of the settings file into the key codes.
+  bool LoadKeyBindings();
+  // This frame's input word from the mouse and the keyboard; the last one becomes the previous.
+  bool PollInput();
+  uint32_t GetInputWord() const { return input_current_; }
+  CDIMouse& GetMouse() { return mouse_; }
+  CDIKeyboard& GetKeyboard() { return keyboard_; }
   bool IsPressed(uint32_t mask) const { return (input_current_ & mask & ~input_previous_) != 0; }
   bool IsHeld(uint32_t mask) const { return (input_current_ & mask) != 0; }
   bool IsReleased(uint32_t mask) const { return (input_previous_ & mask & ~input_current_) != 0; }
@@ -143,11 +155,12 @@ class CMorvane : public CApp {
   // join here with the graphics start-up.
   plat::CursorHandle cursors_[3] = {};
   int32_t cursor_kind_ = 0;
-  // The sound device, its three channels and the voice channel join here with sound start-up;
-  // the mouse and keyboard devices with the input start-up.
+  // The sound device, its three channels and the voice channel join here with sound start-up.
+  CDIMouse mouse_;
+  CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;
   uint32_t input_previous_ = 0;
-  uint8_t key_codes_[17] = {};
+  uint8_t key_codes_[kKeyActionCount] = {};
   CharacterSlot character_slots_[3];
   uint8_t cg_shown_ = 0;
   std::atomic<uint32_t> frame_counter_{0};

@@ -73,10 +73,16 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 
   plat::DetachInputMethod(main_wnd_.GetSafeHwnd());
 
-  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました"), sound
-  // (InitSound; "サウンドの初期化が失敗しました") and input (InitInput; "入力の初期化が失敗しました")
-  // join here, each failing start-up with its box, then the scenario archive
-  // (CScript::SetArchive of "data.fpk", logged as "シナリオパックファイル名: data.fpk").
+  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました") and sound
+  // (InitSound; "サウンドの初期化が失敗しました") join here, each failing start-up with its box.
+
+  if (!InitInput()) {
+    ErrorBox(texts::kInputFailed);
+    return false;
+  }
+
+  // The scenario archive (CScript::SetArchive of "data.fpk", logged as
+  // "シナリオパックファイル名: data.fpk") joins here.
 
   InitEffects();
 
@@ -104,4 +110,6 @@ void CMorvane::DestroyObjects() {
   // player, surfaces 0..6, textures 0..49, the Direct3D wrapper, the music channel, sound-effect
   // channel 1, the voice channel, sound-effect channel 2, the sound device, the mouse and the
   // keyboard. Each release finds its object already released when the teardown runs again.
+  mouse_.Release();
+  keyboard_.Release();
 }

@@ -68,9 +68,16 @@ InputHub& Hub() {
   return *hub;
 }
 std::array<std::atomic<int32_t>, 5> g_faults{};
+std::array<std::atomic<int>, 5> g_fault_skips{};  // calls that still succeed before the fault
 
 int32_t Fault(InputFault fault) {
-  return g_faults[static_cast<int>(fault)].load();
+  const int i = static_cast<int>(fault);
+  if (g_faults[i].load() == 0) return 0;
+  int skips = g_fault_skips[i].load();
+  while (skips > 0) {
+    if (g_fault_skips[i].compare_exchange_weak(skips, skips - 1)) return 0;
+  }
+  return g_faults[i].load();
 }
 
 // SDL's button numbers (1 left, 2 middle, 3 right, 4 and 5 side) to the state's button bytes.
@@ -351,9 +358,11 @@ void ResetInputState() {
   std::lock_guard<std::mutex> lock(g_mutex);
   Hub().Reset();
   for (auto& f : g_faults) f.store(0);
+  for (auto& f : g_fault_skips) f.store(0);
 }
 
-void SetInputFault(InputFault fault, int32_t result) {
+void SetInputFault(InputFault fault, int32_t result, int after) {
+  g_fault_skips[static_cast<int>(fault)].store(after);
   g_faults[static_cast<int>(fault)].store(result);
 }
 

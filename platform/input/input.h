@@ -113,8 +113,9 @@ void InjectMouseWheel(int notches);
 // Lets every key and button go and clears the faults; for tests that start from a clean state.
 void ResetInputState();
 
-// Makes the next operations of one kind fail with the given result until cleared (result 0).
+// Makes the operations of one kind fail with the given result, after `after` more that succeed,
+// until cleared (result 0).
 enum class InputFault { kCreateSystem, kCreateDevice, kSetDataFormat, kSetCooperativeLevel, kAcquire };
-void SetInputFault(InputFault fault, int32_t result);
+void SetInputFault(InputFault fault, int32_t result, int after = 0);
 
 }  // namespace plat
