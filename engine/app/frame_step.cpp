@@ -17,7 +17,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 1: boot, handled in RunStageHandler
     nullptr,                   // 2: logo (StageLogo)
     nullptr,                   // 3: title (StageTitle)
-    nullptr,                   // 4: script (RunScript)
+    &CMorvane::RunScript,      // 4: script
     nullptr,                   // 5: choice (StageSelect)
     nullptr,                   // 6: map (StageMap)
     nullptr,                   // 7: voice message (StageVoiceMessage)

@@ -51,9 +51,12 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) and
-  // the resource tables (LoadFileTables; false fails with "ファイルテーブルが読み込めませんでした")
-  // join here with their areas.
+  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) joins
+  // here with its area.
+  if (!LoadFileTables()) {
+    ErrorBox(resource_texts::kFileTablesFailed);
+    return false;
+  }
 
   run_start_time_ = plat::GetTickCount();
   SeedRandom(plat::GetTickCount());
@@ -78,6 +81,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   // (InitSound; "サウンドの初期化が失敗しました") and input (InitInput; "入力の初期化が失敗しました")
   // join here, each failing start-up with its box, then the scenario archive
   // (CScript::SetArchive of "data.fpk", logged as "シナリオパックファイル名: data.fpk").
+  script_.SetArchive("data.fpk");
 
   InitEffects();
 

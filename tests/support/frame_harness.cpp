@@ -7,6 +7,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
 #include "platform/system/headless.h"
+#include "tests/support/scenario_data.h"
 
 namespace testing_support {
 
@@ -30,6 +31,15 @@ FrameHarness::FrameHarness() {
   plat::SetCurrentFolder(StartFolder().c_str());
   plat::ClearRecordedMessageBoxes();
   plat::SetMessageBoxResponder(nullptr);
+  // Start-up reads the resource tables from "data.fpk": empty ones by default; tests that need a
+  // scenario write their own archive over it.
+  WriteInstallFile("data.fpk", ArchiveBytes({{"charaid.tbl", "", fpk::Packing::kStored},
+                                             {"bmp.tbl", "", fpk::Packing::kStored},
+                                             {"se.tbl", "", fpk::Packing::kStored},
+                                             {"bgm.tbl", "", fpk::Packing::kStored},
+                                             {"movie.tbl", "", fpk::Packing::kStored},
+                                             {"se2.tbl", "", fpk::Packing::kStored},
+                                             {"bgm2.tbl", "", fpk::Packing::kStored}}));
 }
 
 FrameHarness::~FrameHarness() {
