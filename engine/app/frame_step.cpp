@@ -90,8 +90,12 @@ void CMorvane::UpdateFrame() {
   // 8.
   UpdateHudExtra();
 
-  // 9. Stars and petals (overlays), 10. the option-button notice (message window) and 11. the
-  //    running screen effect join here with their areas.
+  // 9. Stars and petals (overlays) join here with their area.
+
+  // 10. The option-button notice of the message window.
+  UpdateOptionNotice();
+
+  // 11. The running screen effect joins here with its area.
 
   // 12.
   DrawFrame();

@@ -153,6 +153,13 @@ class CMorvane : public CApp {
   void ClearMessageWindow() { message_window_.Clear(); }
   void SetNamePlate(const char* name) { message_window_.SetNamePlate(name); }
   void ShowMessageWindow(bool show);
+  void SetMessageWindowLayout();
+  void SetMessageWindowLayoutPlain();
+  // The option button's notice image, shown for 60 frames.
+  void ResetOptionNotice() { option_notice_running_ = false; }
+  void StartOptionNotice();
+  void UpdateOptionNotice();
+  bool StopOptionNotice();
   // An error box with a formatted text.
   void ScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Executes one command of the batch; false when the batch ends after it.
@@ -223,6 +230,8 @@ class CMorvane : public CApp {
   CBacklog backlog_;
   MessageWindow message_window_;
   ResourceTables resource_tables_;
+  bool option_notice_running_ = false;
+  uint32_t option_notice_deadline_ = 0;
 
   std::atomic<uint8_t> render_busy_{0};
   std::atomic<uint8_t> device_lost_{0};

@@ -67,6 +67,9 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
     case 92:
       flags.SetAutoChoice(c.a5, c.a4);
       return false;
+    case 75:
+      app.StartOptionNotice();
+      return false;
     case 100:
       flags.CheckAllEndings();
       return true;

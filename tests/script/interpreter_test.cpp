@@ -251,3 +251,25 @@ TEST_F(InterpreterTest, GameWideFlagsGoToTheMaskedCells) {
 
 }  // namespace
 }  // namespace script_test
+
+namespace script_test {
+namespace {
+
+TEST_F(InterpreterTest, OptionNoticeShowsForSixtyFramesAndIsNotExtended) {
+  Begin("act A\nscene 1/0\n  wait 0\n");
+  App().StartOptionNotice();
+  const uint32_t started = App().GetFrameCount();
+  EXPECT_EQ(App().GetMessageWindow().option_notice, 1);
+  Frame();
+  App().StartOptionNotice();  // running: not extended
+  while (App().GetFrameCount() <= started + 60) {
+    Frame();
+    ASSERT_EQ(App().GetMessageWindow().option_notice, 1) << App().GetFrameCount() - started;
+  }
+  Frame();
+  EXPECT_EQ(App().GetMessageWindow().option_notice, 0);
+  EXPECT_FALSE(App().StopOptionNotice());
+}
+
+}  // namespace
+}  // namespace script_test
