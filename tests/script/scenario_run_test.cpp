@@ -169,3 +169,57 @@ top:
 
 }  // namespace
 }  // namespace script_test
+
+namespace script_test {
+namespace {
+
+TEST_F(InterpreterTest, AReplayEndsBackInTheGallery) {
+  Begin(R"(
+act A
+scene 1/0 next=A/2 jumps=0
+  misc 91
+  flag 600 1
+scene 2/0 next=end
+  flag 601 1
+)");
+  // The gallery pushed itself and started the scene as a replay.
+  App().SetStage(GAMESTAGE_REMINISCENCE);
+  App().PushStage(GAMESTAGE_SCRIPT);
+  App().GetScriptState().replay = true;
+  App().GetScriptState().auto_mode = true;
+  ASSERT_GE(FramesUntil(SCRIPT_BATCH), 0);
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
+  EXPECT_EQ(Sub(), SCRIPT_SETUP);
+  EXPECT_FALSE(App().GetScriptState().replay);
+  EXPECT_FALSE(App().GetScriptState().auto_mode);
+  EXPECT_EQ(App().SPTGetFlagValue(600), 0);
+  // The end of the game in a replay returns the same way.
+  App().PushStage(GAMESTAGE_SCRIPT);
+  App().GetScriptState().replay = true;
+  ASSERT_TRUE(App().GetScript().Jump(0, 2, 0));
+  ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
+  EXPECT_EQ(App().SPTGetFlagValue(601), 1);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InterpreterTest, WaitCharaHoldsWhileACharacterMoves) {
+  Begin("act A\nscene 1/0\n  waitchara\n  flag 602 1\n  wait 0\n");
+  ASSERT_GE(FramesUntil(SCRIPT_WAIT_CHARACTERS), 0);
+  CharacterSlot& slot = App().GetCharacterSlot(1);
+  slot.used = 1;
+  slot.target_position = 2;
+  slot.end_frame = App().GetFrameCount() + 1000;
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(Sub(), SCRIPT_WAIT_CHARACTERS);
+  slot.target_position = -1;
+  Frame();
+  EXPECT_EQ(Sub(), SCRIPT_BATCH);
+  Frame();
+  EXPECT_EQ(App().SPTGetFlagValue(602), 1);
+}
+
+}  // namespace
+}  // namespace script_test
