@@ -19,10 +19,20 @@
 #include "media/input/di_mouse.h"
 #include "platform/system/event.h"
 #include "platform/window/window.h"
+#include "engine/data/persistent_cells.h"
+#include "engine/data/resource_table.h"
+#include "engine/script/script.h"
+#include "engine/script/script_flags.h"
+#include "engine/script/script_state.h"
+#include "engine/ui/backlog.h"
+#include "engine/ui/message_window.h"
 
 // Bits of the input word that the application object itself tests.
 inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
 inline constexpr uint32_t kInputMesPg = INPUT_MESPG;
+
+class CMorvane;
+CMorvane* GetMorvane();
 
 class CMorvane : public CApp {
  public:
@@ -138,6 +148,43 @@ class CMorvane : public CApp {
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
 
+  // --- Scenario: script files, interpreter, flags and marks, message pages, history and resource
+  // tables (engine/script/, engine/data/, engine/ui/).
+  void RunScript();
+  bool LoadFileTables();
+  // Name of picture id (empty for an undefined one), null outside 0..7999.
+  const char* GetBmpFileName(int32_t id) const;
+  void SPTSetFlagValue(int32_t flag, int32_t value) { script_flags_.SetFlagValue(flag, value); }
+  int32_t SPTGetFlagValue(int32_t flag) { return script_flags_.GetFlagValue(flag); }
+  void SetResultRegister(int32_t value) { script_flags_.SetResultRegister(value); }
+  int32_t GetResultRegister() const { return script_flags_.GetResultRegister(); }
+  bool GetOperand(int32_t kind, int32_t value, int32_t& out) { return script_flags_.GetOperand(kind, value, &out); }
+  int32_t GetTransitionTime() { return script_flags_.GetTransitionTime(); }
+  void BuildMessagePage(const ScriptCommand& command);
+  bool SetMessageLine(int32_t line, const char* text) { return message_window_.SetLine(line, text); }
+  void ClearMessageWindow() { message_window_.Clear(); }
+  void SetNamePlate(const char* name) { message_window_.SetNamePlate(name); }
+  void ShowMessageWindow(bool show);
+  void SetMessageWindowLayout();
+  void SetMessageWindowLayoutPlain();
+  // The option button's notice image, shown for 60 frames.
+  void ResetOptionNotice() { option_notice_running_ = false; }
+  void StartOptionNotice();
+  void UpdateOptionNotice();
+  bool StopOptionNotice();
+  // An error box with a formatted text.
+  void ScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Executes one command of the batch; false when the batch ends after it.
+  bool ExecuteScriptCommand(const ScriptCommand& command);
+  CScript& GetScript() { return script_; }
+  ScriptFlags& GetScriptFlags() { return script_flags_; }
+  ScriptState& GetScriptState() { return script_state_; }
+  ChoiceSet& GetChoiceSet() { return choice_set_; }
+  CBacklog& GetBacklog() { return backlog_; }
+  MessageWindow& GetMessageWindow() { return message_window_; }
+  ResourceTables& GetResourceTables() { return resource_tables_; }
+  PersistentCells& GetPersistentCells() { return persistent_cells_; }
+
   CMainWnd& GetMainWnd() { return main_wnd_; }
   CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
   uint32_t GetRunStartTime() const { return run_start_time_; }
@@ -172,6 +219,26 @@ class CMorvane : public CApp {
   bool quit_running_ = false;
   // The stage values already reported as undefined, so each is told once, not every frame.
   std::set<int32_t> undefined_stages_reported_;
+
+  // Scenario state.
+  void ScriptSetUp();
+  void ScriptSceneStart();
+  void ScriptBatch();
+  void ScriptPageWait();
+  void ScriptSceneEnd();
+  void ScriptChoiceSetUp();
+  void ScriptMapSetUp();
+  void ScriptReturnToBoot();
+  PersistentCells persistent_cells_;
+  ScriptFlags script_flags_{&persistent_cells_, [](const char* text) { GetMorvane()->ErrorBox(text); }};
+  CScript script_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
+  ScriptState script_state_;
+  ChoiceSet choice_set_;
+  CBacklog backlog_;
+  MessageWindow message_window_;
+  ResourceTables resource_tables_;
+  bool option_notice_running_ = false;
+  uint32_t option_notice_deadline_ = 0;
 
   std::atomic<uint8_t> render_busy_{0};
   std::atomic<uint8_t> device_lost_{0};

@@ -51,9 +51,12 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) and
-  // the resource tables (LoadFileTables; false fails with "ファイルテーブルが読み込めませんでした")
-  // join here with their areas.
+  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) joins
+  // here with its area.
+  if (!LoadFileTables()) {
+    ErrorBox(resource_texts::kFileTablesFailed);
+    return false;
+  }
 
   run_start_time_ = plat::GetTickCount();
   SeedRandom(plat::GetTickCount());
@@ -82,8 +85,8 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  // The scenario archive (CScript::SetArchive of "data.fpk", logged as
-  // "シナリオパックファイル名: data.fpk") joins here.
+  // The scenario archive (logged as "シナリオパックファイル名: data.fpk").
+  script_.SetArchive("data.fpk");
 
   InitEffects();
 
