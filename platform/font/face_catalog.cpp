@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/system/codepage.h"
@@ -45,14 +46,19 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// fontconfig is initialised once and its configuration kept for the process.
+// fontconfig is initialised once and its configuration kept until exit.
 std::mutex& FontconfigMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
 bool EnsureFontconfig() {
-  static const bool ok = FcInit() == FcTrue;
+  static const bool ok = [] {
+    if (FcInit() != FcTrue) return false;
+    // Hands fontconfig's caches back at exit, so leak checks see only our own allocations.
+    std::atexit(FcFini);
+    return true;
+  }();
   return ok;
 }
 
