@@ -147,6 +147,7 @@ bool ToFaceName(const std::string& utf8, std::string* out) {
 bool FindFace(std::string_view face_name, FaceMatch* out) {
   std::lock_guard<std::mutex> lock(FontconfigMutex());
   if (!EnsureFontconfig()) return false;
+  face_name = face_name.substr(0, face_name.find('\0'));  // names often come in fixed-size fields
   const std::string utf8 = Cp932ToUtf8Lenient(face_name);
   std::string family = utf8;
   for (const FaceAlias& alias : kFaceAliases) {

@@ -32,8 +32,9 @@ TEST(FaceCatalog, MapsFaceNamesToInstalledJapaneseFaces) {
       {"ipagothic", "IPAGothic", false},  // letters without regard to case
       {"No Such Face", "IPAGothic", true},
       {"", "IPAGothic", true},
-      {"DejaVu Sans", "IPAGothic", true},  // installed but without Japanese
-      {"\x81", "IPAGothic", true},         // not even Shift-JIS
+      {"DejaVu Sans", "IPAGothic", true},                        // installed but without Japanese
+      {"\x81", "IPAGothic", true},                               // not even Shift-JIS
+      {std::string("IPAMincho\0\0\0", 12), "IPAMincho", false},  // from a fixed-size field
   };
   for (const Case& c : kCases) {
     plat::FaceMatch match;
