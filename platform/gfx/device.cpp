@@ -105,6 +105,7 @@ void Device::ForceState(DeviceState state) {
 }
 
 GfxResult Device::GetDeviceCaps(DeviceCaps* caps) const {
+  GraphicsLock lock(GraphicsMutex());
   if (caps == nullptr) return kGfxErrInvalidCall;
   *caps = profile_.caps;
   caps->device_type = type_;
@@ -113,6 +114,7 @@ GfxResult Device::GetDeviceCaps(DeviceCaps* caps) const {
 }
 
 GfxResult Device::GetDisplayMode(uint32_t swap_chain, DisplayMode* mode) const {
+  GraphicsLock lock(GraphicsMutex());
   if (swap_chain != 0 || mode == nullptr) return kGfxErrInvalidCall;
   *mode = display_mode_;
   return kGfxOk;
@@ -184,6 +186,7 @@ PresentedFrame Device::GetPresentedFrame() const {
 }
 
 GfxResult Device::GetBackBuffer(uint32_t swap_chain, uint32_t index, uint32_t type, Surface** surface) {
+  GraphicsLock lock(GraphicsMutex());
   if (surface == nullptr) return kGfxErrInvalidCall;
   *surface = nullptr;
   if (swap_chain != 0 || type != 0 || index >= back_buffers_.size()) return kGfxErrInvalidCall;
@@ -193,6 +196,7 @@ GfxResult Device::GetBackBuffer(uint32_t swap_chain, uint32_t index, uint32_t ty
 }
 
 GfxResult Device::GetRenderTarget(uint32_t index, Surface** surface) {
+  GraphicsLock lock(GraphicsMutex());
   if (surface == nullptr) return kGfxErrInvalidCall;
   *surface = nullptr;
   if (index != 0 || render_target_ == nullptr) return kGfxErrNotAvailable;
@@ -202,6 +206,7 @@ GfxResult Device::GetRenderTarget(uint32_t index, Surface** surface) {
 }
 
 GfxResult Device::SetDialogBoxMode(bool enable) {
+  GraphicsLock lock(GraphicsMutex());
   // Dialogs over a full-screen device need a lockable back buffer and no multisampling.
   if (enable && (params_.multi_sample_type != 0)) return kGfxErrInvalidCall;
   dialog_box_mode_ = enable;
@@ -268,6 +273,7 @@ GfxResult Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
 
 GfxResult Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** buffer,
                                      void* shared) {
+  GraphicsLock lock(GraphicsMutex());
   if (buffer == nullptr) return kGfxErrInvalidCall;
   *buffer = nullptr;
   if (shared != nullptr || length == 0 || length > (64u << 20)) return kGfxErrInvalidCall;

@@ -1,6 +1,7 @@
 #include "tests/support/x_display.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -105,6 +106,10 @@ bool CaptureScreen(const std::string& display, int32_t* w, int32_t* h, std::vect
 }
 
 void* CreateTestWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
+  // The private server has no session bus; without one SDL's video keeps no bus state behind
+  // (the leak checker would report it).
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   SDL_Window* window = SDL_CreateWindow("test", x, y, w, h, SDL_WINDOW_SHOWN);
   if (window != nullptr) WaitForWindowSize(window, w, h, 500);
@@ -113,7 +118,8 @@ void* CreateTestWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void DestroyTestWindow(void* window) {
   if (window != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL_Quit, not only the subsystem: it also closes the session-bus connection video opened.
+  SDL_Quit();
 }
 
 void WaitForWindowSize(void* window, int32_t w, int32_t h, int ms) {
@@ -134,6 +140,22 @@ void GetTestWindowPosition(void* window, int32_t* x, int32_t* y) {
   SDL_GetWindowPosition(static_cast<SDL_Window*>(window), &wx, &wy);
   *x = wx;
   *y = wy;
+}
+
+bool RunInChildProcess(void (*body)()) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    body();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace testing_support

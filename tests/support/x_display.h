@@ -37,4 +37,9 @@ void DestroyTestWindow(void* window);
 void WaitForWindowSize(void* window, int32_t w, int32_t h, int ms);
 void GetTestWindowPosition(void* window, int32_t* x, int32_t* y);
 
+// Runs body in a child process that ends without running exit handlers, so the window system's
+// libraries never leave their process-lifetime state in the test process. True when body recorded
+// no test failure (its failure messages are printed as they happen).
+bool RunInChildProcess(void (*body)());
+
 }  // namespace testing_support
