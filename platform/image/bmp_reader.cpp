@@ -48,7 +48,9 @@ GfxResult ReadBmp(const uint8_t* data, size_t size, ImageInfo* info, std::vector
   }
   const bool top_down = height < 0;
   if (top_down) height = -height;
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return kGfxErrInvalidData;
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      static_cast<uint64_t>(width * height) > kMaxImagePixels)
+    return kGfxErrInvalidData;
   if (bit_count != 8 && bit_count != 24 && bit_count != 32) return kGfxErrInvalidData;
   uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
   bool alpha = false;

@@ -14,8 +14,10 @@ namespace plat {
 
 enum class ImageFileFormat : uint32_t { kBmp = 0, kJpg = 1, kTga = 2, kPng = 3 };
 
-// Largest side a picture may have; larger ones are refused before anything is allocated.
+// Largest side and pixel count a picture may have; larger ones are refused before anything is
+// allocated, so a lying header cannot make the reader claim gigabytes.
 constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = uint64_t{8192} * 8192;
 
 struct ImageInfo {
   uint32_t width = 0;

@@ -40,7 +40,7 @@ bool Decode(jpeg_decompress_struct* cinfo, const uint8_t* data, size_t size, Ima
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (cinfo->image_width == 0 || cinfo->image_height == 0 || cinfo->image_width > kMaxImageSide ||
-      cinfo->image_height > kMaxImageSide)
+      cinfo->image_height > kMaxImageSide || uint64_t{cinfo->image_width} * cinfo->image_height > kMaxImagePixels)
     return false;
   info->width = cinfo->image_width;
   info->height = cinfo->image_height;

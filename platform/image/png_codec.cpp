@@ -62,6 +62,7 @@ bool Decode(png_structp png, png_infop info, ImageInfo* out, uint32_t* pixels, p
   out->format = ReportedFormat(colour_type, transparency);
   *width_out = width;
   *height_out = height;
+  if (uint64_t{width} * height > kMaxImagePixels) return false;
   if (header_only) return true;
   if (pixels == nullptr || rows == nullptr) return true;
   png_set_expand(png);

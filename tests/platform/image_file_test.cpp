@@ -23,6 +23,26 @@ std::string Fixture(const char* name) {
   return bytes;
 }
 
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// The PNG with its header chunk claiming another size, checksum mended.
+std::string ResizedPng(std::string png, uint32_t w, uint32_t h) {
+  auto put_be = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  };
+  put_be(16, w);
+  put_be(20, h);
+  put_be(29, Crc32(png.substr(12, 17)));
+  return png;
+}
+
 plat::GfxResult Decode(const std::string& file, DecodedImage* image) {
   return plat::DecodeImageFromMemory(file.data(), file.size(), image);
 }
@@ -126,6 +146,7 @@ TEST(ImageFile, RefusesTruncatedLyingAndUnknownFiles) {
       patched(bmp, 28, 16),          // 16-bit pixels are not read
       patched(bmp, 30, 1),           // run-length compression is not read
       bad_png,
+      ResizedPng(png, 10000, 10000),  // more pixels than any picture may have
       "GIF89a....",
       "",
   };
@@ -135,6 +156,13 @@ TEST(ImageFile, RefusesTruncatedLyingAndUnknownFiles) {
     plat::ImageInfo info;
     EXPECT_NE(plat::GetImageInfoFromMemory(file.data(), file.size(), &info), plat::kGfxOk);
   }
+  // A header that promises more rows than the file holds: the header reads, the picture does not.
+  const std::string short_png = ResizedPng(png, 9, 6000);
+  plat::ImageInfo info;
+  EXPECT_EQ(plat::GetImageInfoFromMemory(short_png.data(), short_png.size(), &info), plat::kGfxOk);
+  EXPECT_EQ(info.height, 6000u);
+  DecodedImage image;
+  EXPECT_EQ(Decode(short_png, &image), plat::kGfxErrInvalidData);
 }
 
 TEST(ImageSurface, LoadsConvertingToTheSurfaceFormatWithAColourKey) {
