@@ -12,6 +12,7 @@
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
 #include "tests/support/gfx_support.h"
+#include "tests/support/tool_path.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fpk_writer.h"
 
@@ -168,8 +169,7 @@ TEST(KGEncoder, RoundTripsPicturesOfManyShapes) {
 }
 
 std::string Tool() {
-  const char* tool = std::getenv("MORVANE_TOOL");
-  return tool != nullptr && *tool != 0 ? tool : MORVANE_BINARY_DIR "/morvane-tool";
+  return testing_support::MorvaneToolPath();
 }
 
 int RunTool(const std::string& args) {
