@@ -1,0 +1,107 @@
+// Portable blend kernels, the generic factor blend and the choice between portable and AVX2.
+#include "platform/gfx/raster/blend_kernels.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/gfx/raster/pipeline_state.h"
+#include "platform/gfx/raster/pixel_math.h"
+
+namespace plat::raster {
+namespace {
+
+std::atomic<bool> g_simd_enabled{true};
+
+inline uint32_t Prepare(uint32_t s, uint32_t opacity, uint32_t src_or) {
+  s |= src_or;
+  if (opacity == 255) return s;
+  return (s & 0x00FFFFFFu) | (Mul255(s >> 24, opacity) << 24);
+}
+
+void CopyScalar(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or, uint32_t dst_or) {
+  for (int i = 0; i < n; ++i) dst[i] = Prepare(src[i], opacity, src_or) | dst_or;
+}
+
+void OverScalar(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or, uint32_t dst_or) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = Prepare(src[i], opacity, src_or);
+    uint32_t a = s >> 24;
+    uint32_t d = dst[i];
+    uint32_t r = 0;
+    for (int sh = 0; sh < 32; sh += 8) r |= Div255(Channel(s, sh) * a + Channel(d, sh) * (255 - a)) << sh;
+    dst[i] = r | dst_or;
+  }
+}
+
+template <int kOp>
+void AddLikeScalar(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or, uint32_t dst_or) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = Prepare(src[i], opacity, src_or);
+    uint32_t a = s >> 24;
+    uint32_t d = dst[i];
+    uint32_t r = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      int m = static_cast<int>(Mul255(Channel(s, sh), a));
+      int c = static_cast<int>(Channel(d, sh));
+      int v = kOp == kBlendOpAdd        ? std::min(255, c + m)
+              : kOp == kBlendOpSubtract ? std::max(0, m - c)
+                                        : std::max(0, c - m);
+      r |= static_cast<uint32_t>(v) << sh;
+    }
+    dst[i] = r | dst_or;
+  }
+}
+
+constexpr BlendKernels kScalar = {CopyScalar, OverScalar, AddLikeScalar<kBlendOpAdd>, AddLikeScalar<kBlendOpSubtract>,
+                                  AddLikeScalar<kBlendOpRevSubtract>};
+
+inline int Factor(uint32_t factor, int alpha) {
+  switch (factor) {
+    case kBlendOne:
+      return 255;
+    case kBlendSrcAlpha:
+      return alpha;
+    case kBlendInvSrcAlpha:
+      return 255 - alpha;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+const BlendKernels& ScalarBlendKernels() {
+  return kScalar;
+}
+
+const BlendKernels& ActiveBlendKernels() {
+  static const BlendKernels* avx2 = Avx2BlendKernels();
+  if (avx2 != nullptr && g_simd_enabled.load(std::memory_order_relaxed)) return *avx2;
+  return kScalar;
+}
+
+void SetSimdEnabled(bool enabled) {
+  g_simd_enabled.store(enabled);
+}
+
+void BlendRowGeneric(const uint32_t* src, uint32_t* dst, int n, uint32_t src_factor, uint32_t dst_factor, uint32_t op,
+                     uint32_t dst_or) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = src[i];
+    uint32_t d = dst[i];
+    int a = static_cast<int>(s >> 24);
+    int fs = Factor(src_factor, a);
+    int fd = Factor(dst_factor, a);
+    uint32_t r = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      int ps = static_cast<int>(Channel(s, sh)) * fs;
+      int pd = static_cast<int>(Channel(d, sh)) * fd;
+      int x = op == kBlendOpSubtract ? ps - pd : op == kBlendOpRevSubtract ? pd - ps : ps + pd;
+      x = std::clamp(x, 0, 255 * 255);
+      r |= Div255(static_cast<uint32_t>(x)) << sh;
+    }
+    dst[i] = r | dst_or;
+  }
+}
+
+}  // namespace plat::raster

@@ -1,0 +1,140 @@
+// AVX2 versions of the blend kernels, eight pixels at a time, with the portable arithmetic
+// (each lane computes exactly what the scalar kernel computes). Chosen at run time.
+#include "platform/gfx/raster/blend_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include "platform/gfx/raster/pipeline_state.h"
+#include "platform/gfx/raster/pixel_math.h"
+
+#define MORVANE_AVX2 __attribute__((target("avx2")))
+
+namespace plat::raster {
+namespace {
+
+MORVANE_AVX2 inline __m256i Div255x16(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Source pixels with src_or applied and alpha multiplied by opacity.
+MORVANE_AVX2 inline __m256i Prepare8(const uint32_t* src, __m256i src_or, uint32_t opacity) {
+  __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), src_or);
+  if (opacity == 255) return s;
+  __m256i a = _mm256_srli_epi32(s, 24);
+  a = _mm256_mullo_epi16(a, _mm256_set1_epi32(static_cast<int>(opacity)));
+  a = _mm256_add_epi32(a, _mm256_set1_epi32(128));
+  a = _mm256_srli_epi32(_mm256_add_epi32(a, _mm256_srli_epi32(a, 8)), 8);
+  return _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(a, 24));
+}
+
+inline uint32_t Prepare1(uint32_t s, uint32_t opacity, uint32_t src_or) {
+  s |= src_or;
+  if (opacity == 255) return s;
+  return (s & 0x00FFFFFFu) | (Mul255(s >> 24, opacity) << 24);
+}
+
+MORVANE_AVX2 inline __m256i AlphaLo(__m256i s) {
+  const __m256i m = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3, -1,
+                                     7, -1, 7, -1, 7, -1, 7, -1);
+  return _mm256_shuffle_epi8(s, m);
+}
+MORVANE_AVX2 inline __m256i AlphaHi(__m256i s) {
+  const __m256i m = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1, 11,
+                                     -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+  return _mm256_shuffle_epi8(s, m);
+}
+
+// Each channel times its pixel's alpha, /255 rounded.
+MORVANE_AVX2 inline __m256i MulByAlpha(__m256i s) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), AlphaLo(s)));
+  __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), AlphaHi(s)));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+MORVANE_AVX2 void CopyAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or,
+                           uint32_t dst_or) {
+  const __m256i vsrc_or = _mm256_set1_epi32(static_cast<int>(src_or));
+  const __m256i vdst_or = _mm256_set1_epi32(static_cast<int>(dst_or));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = Prepare8(src + i, vsrc_or, opacity);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(s, vdst_or));
+  }
+  for (; i < n; ++i) dst[i] = Prepare1(src[i], opacity, src_or) | dst_or;
+}
+
+MORVANE_AVX2 void OverAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or,
+                           uint32_t dst_or) {
+  const __m256i vsrc_or = _mm256_set1_epi32(static_cast<int>(src_or));
+  const __m256i vdst_or = _mm256_set1_epi32(static_cast<int>(dst_or));
+  const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = Prepare8(src + i, vsrc_or, opacity);
+    __m256i* pd = reinterpret_cast<__m256i*>(dst + i);
+    __m256i a = _mm256_and_si256(s, alpha_mask);
+    if (_mm256_testz_si256(a, a)) {
+      if (dst_or != 0) _mm256_storeu_si256(pd, _mm256_or_si256(_mm256_loadu_si256(pd), vdst_or));
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha_mask)) == -1) {
+      _mm256_storeu_si256(pd, _mm256_or_si256(s, vdst_or));
+      continue;
+    }
+    __m256i d = _mm256_loadu_si256(pd);
+    __m256i al = AlphaLo(s), ah = AlphaHi(s);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), al),
+                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, al)));
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ah),
+                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, ah)));
+    __m256i r = _mm256_packus_epi16(Div255x16(lo), Div255x16(hi));
+    _mm256_storeu_si256(pd, _mm256_or_si256(r, vdst_or));
+  }
+  ScalarBlendKernels().over(src + i, dst + i, n - i, opacity, src_or, dst_or);
+}
+
+template <int kOp>
+MORVANE_AVX2 void AddLikeAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or,
+                              uint32_t dst_or) {
+  const __m256i vsrc_or = _mm256_set1_epi32(static_cast<int>(src_or));
+  const __m256i vdst_or = _mm256_set1_epi32(static_cast<int>(dst_or));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i m = MulByAlpha(Prepare8(src + i, vsrc_or, opacity));
+    __m256i* pd = reinterpret_cast<__m256i*>(dst + i);
+    __m256i d = _mm256_loadu_si256(pd);
+    __m256i r = kOp == kBlendOpAdd        ? _mm256_adds_epu8(d, m)
+                : kOp == kBlendOpSubtract ? _mm256_subs_epu8(m, d)
+                                          : _mm256_subs_epu8(d, m);
+    _mm256_storeu_si256(pd, _mm256_or_si256(r, vdst_or));
+  }
+  const BlendKernels& scalar = ScalarBlendKernels();
+  BlendRowFn tail = kOp == kBlendOpAdd ? scalar.add : kOp == kBlendOpSubtract ? scalar.sub : scalar.revsub;
+  tail(src + i, dst + i, n - i, opacity, src_or, dst_or);
+}
+
+constexpr BlendKernels kAvx2 = {CopyAvx2, OverAvx2, AddLikeAvx2<kBlendOpAdd>, AddLikeAvx2<kBlendOpSubtract>,
+                                AddLikeAvx2<kBlendOpRevSubtract>};
+
+}  // namespace
+
+const BlendKernels* Avx2BlendKernels() {
+  return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
+}
+
+}  // namespace plat::raster
+
+#else
+
+namespace plat::raster {
+const BlendKernels* Avx2BlendKernels() {
+  return nullptr;
+}
+}  // namespace plat::raster
+
+#endif
