@@ -15,7 +15,7 @@ namespace {
 using namespace plat::raster;
 
 TEST(ChannelArithmetic, DivideBy255RoundsToNearestOverTheWholeRange) {
-  for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(plat::raster::Div255(x), raster_test::Div255(x)) << x;
+  for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(plat::raster::Div255(x), raster_test::RoundDiv255(x)) << x;
 }
 
 TEST(ChannelArithmetic, FourBitPixelsExpandAndNarrowLikeTheLoaders) {

@@ -115,8 +115,9 @@ inline DrawResult Draw(const Image& target, const RenderState& rs, const std::ve
   return DrawTriangleStrip(target.view(), rs, v.data(), static_cast<int>(v.size()));
 }
 
-inline uint32_t Div255(uint32_t x) {
+// Reference rounding: x / 255 to nearest.
+inline uint32_t RoundDiv255(uint32_t x) {
   return (x + 127) / 255;
-}  // reference: round to nearest
+}
 
 }  // namespace raster_test
