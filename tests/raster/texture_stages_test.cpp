@@ -156,6 +156,35 @@ TEST(TextureStages, LinearFilteringBlendsNeighboursAndIsExactAtTexelCentres) {
   }
 }
 
+TEST(TextureStages, LinearFilteringWeighsEachChannelByTheFourNeighbours) {
+  // A random picture enlarged by 7/3 with wrap addressing, against the weighting rule computed one
+  // channel at a time.
+  std::mt19937 rng(25);
+  Image tex(6, 5, kFormatA8R8G8B8);
+  tex.Randomize(rng);
+  RenderState rs = TextureState(tex.view(), -1);
+  rs.samplers[0] = {kFilterLinear, kFilterLinear, kAddressWrap, kAddressWrap};
+  Image out(14, 11, kFormatA8R8G8B8);
+  Draw(out, rs, Quad(0, 0, 14, 11, 0, 0, 14.0f / 6 * 3 / 7, 11.0f / 5 * 3 / 7));
+  auto wrap = [](int i, int n) { return ((i % n) + n) % n; };
+  for (int y = 0; y < 11; ++y) {
+    for (int x = 0; x < 14; ++x) {
+      // Texel coordinates of the pixel centre, minus half a texel, in 256ths.
+      int s8 = static_cast<int>(std::lround(((x + 0.5) * 3 / 7 - 0.5) * 256));
+      int t8 = static_cast<int>(std::lround(((y + 0.5) * 3 / 7 - 0.5) * 256));
+      int i0 = s8 >> 8, j0 = t8 >> 8, fx = s8 & 255, fy = t8 & 255;
+      uint32_t want = 0;
+      for (int sh = 0; sh < 32; sh += 8) {
+        auto c = [&](int i, int j) { return static_cast<int>((tex.Get(wrap(i, 6), wrap(j, 5)) >> sh) & 0xFF); };
+        int v = (c(i0, j0) * (256 - fx) + c(i0 + 1, j0) * fx) * (256 - fy) +
+                (c(i0, j0 + 1) * (256 - fx) + c(i0 + 1, j0 + 1) * fx) * fy;
+        want |= static_cast<uint32_t>((v + 32768) >> 16) << sh;
+      }
+      ASSERT_EQ(out.Get(x, y), want) << x << "," << y;
+    }
+  }
+}
+
 TEST(TextureStages, SmallTargetsBlendInEightBitsAndStoreTheirOwnFormat) {
   Image tex(2, 2, kFormatA8R8G8B8, 0x80FFFFFF);
   Image a4(2, 2, kFormatA4R4G4B4, 0xF000);

@@ -22,14 +22,28 @@ void CopyScalar(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uin
   for (int i = 0; i < n; ++i) dst[i] = Prepare(src[i], opacity, src_or) | dst_or;
 }
 
+// x / 255 rounded, for the two 16-bit lanes of x (red and blue, or alpha and green).
+inline uint32_t Div255Pair(uint32_t x) {
+  x += 0x00800080u;
+  return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
 void OverScalar(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or, uint32_t dst_or) {
   for (int i = 0; i < n; ++i) {
     uint32_t s = Prepare(src[i], opacity, src_or);
     uint32_t a = s >> 24;
     uint32_t d = dst[i];
-    uint32_t r = 0;
-    for (int sh = 0; sh < 32; sh += 8) r |= Div255(Channel(s, sh) * a + Channel(d, sh) * (255 - a)) << sh;
-    dst[i] = r | dst_or;
+    if (a == 0) {
+      dst[i] = d | dst_or;
+      continue;
+    }
+    if (a == 255) {
+      dst[i] = s | dst_or;
+      continue;
+    }
+    uint32_t rb = Div255Pair((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * (255 - a));
+    uint32_t ag = Div255Pair(((s >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * (255 - a));
+    dst[i] = (rb | (ag << 8)) | dst_or;
   }
 }
 

@@ -15,6 +15,24 @@ int64_t CeilDiv256(int64_t a) {
   return -((-a) >> kSubpixelBits);
 }
 
+template <uint32_t kFormat>
+void Fetch(const uint8_t* row, const int32_t* columns, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = LoadPixel(kFormat, row, columns[i]);
+}
+
+void FetchRow(uint32_t format, const uint8_t* row, const int32_t* columns, int n, uint32_t* out) {
+  switch (format) {
+    case kFormatA8R8G8B8:
+      return Fetch<kFormatA8R8G8B8>(row, columns, n, out);
+    case kFormatX8R8G8B8:
+      return Fetch<kFormatX8R8G8B8>(row, columns, n, out);
+    case kFormatA4R4G4B4:
+      return Fetch<kFormatA4R4G4B4>(row, columns, n, out);
+    default:
+      return Fetch<kFormatA8>(row, columns, n, out);
+  }
+}
+
 }  // namespace
 
 bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v) {
@@ -58,15 +76,12 @@ bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v)
     const uint8_t* row = tex.bits + static_cast<int64_t>(j) * tex.pitch;
     if (direct) {
       const uint32_t* src = reinterpret_cast<const uint32_t*>(row) + columns[0];
-      for (int k = 0; k < n; k += kChunk) {
-        WriteSpan(plan, src + k, static_cast<int>(x0) + k, static_cast<int>(py), std::min(kChunk, n - k), opacity,
-                  src_or);
-      }
+      WriteSpan(plan, src, static_cast<int>(x0), static_cast<int>(py), n, opacity, src_or);
       continue;
     }
     for (int k = 0; k < n; k += kChunk) {
       int m = std::min(kChunk, n - k);
-      for (int i = 0; i < m; ++i) fetched[i] = LoadPixel(tex.format, row, columns[k + i]);
+      FetchRow(tex.format, row, columns.data() + k, m, fetched);
       WriteSpan(plan, fetched, static_cast<int>(x0) + k, static_cast<int>(py), m, opacity, 0);
     }
   }

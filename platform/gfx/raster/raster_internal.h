@@ -54,14 +54,16 @@ inline int AddressTexel(int64_t i, int size, uint32_t mode) {
 void SampleRow(const PixelBuffer& texture, const SamplerState& sampler, bool linear, int64_t s, int64_t ds, int64_t t,
                int64_t dt, int n, uint32_t* out);
 
-// Runs one texture stage over n pixels; cur holds CURRENT on entry and the stage's result on exit.
-void CombineStage(const TextureStageState& stage, const uint32_t* diffuse, const uint32_t* texture,
-                  uint32_t texture_factor, uint32_t* cur, int n);
+// Runs one texture stage over n pixels; cur holds CURRENT on entry (ignored for the first stage,
+// whose CURRENT is the diffuse colour) and the stage's result on exit. A constant diffuse colour is
+// one value.
+void CombineStage(const TextureStageState& stage, const uint32_t* diffuse, bool constant_diffuse,
+                  const uint32_t* texture, uint32_t texture_factor, bool first, uint32_t* cur, int n);
 
 // Shades pixels x0..x1-1 of row py and blends them into the target.
 void ShadeSpan(const DrawPlan& plan, const Interpolants& in, int py, int x0, int x1);
 
-// Blends n final colours into the target at (x, py).
+// Blends n final colours into the target at (x, py); any n.
 void WriteSpan(const DrawPlan& plan, const uint32_t* colors, int x, int py, int n, uint32_t opacity, uint32_t src_or);
 
 // The axis-aligned quad fast path: false when it does not apply (nothing drawn then).

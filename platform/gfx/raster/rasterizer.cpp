@@ -344,6 +344,11 @@ void WriteSpan(const DrawPlan& plan, const uint32_t* colors, int x, int py, int 
   const PixelBuffer& t = *plan.target;
   uint8_t* row = t.bits + static_cast<int64_t>(py) * t.pitch;
   const RenderState& rs = *plan.state;
+  if (n > kChunk && (plan.kernel == nullptr || FormatBytes(t.format) != 4)) {
+    for (int k = 0; k < n; k += kChunk)
+      WriteSpan(plan, colors + k, x + k, py, std::min(kChunk, n - k), opacity, src_or);
+    return;
+  }
   uint32_t prepared[kChunk];
   if (plan.kernel == nullptr && (opacity != 255 || src_or != 0)) {
     for (int i = 0; i < n; ++i) {
@@ -379,9 +384,7 @@ void ShadeSpan(const DrawPlan& plan, const Interpolants& in, int py, int x0, int
   uint32_t diffuse[kChunk], cur[kChunk], tex[kChunk];
   for (int x = x0; x < x1; x += kChunk) {
     int n = std::min(kChunk, x1 - x);
-    if (in.constant_diffuse) {
-      std::fill(diffuse, diffuse + n, in.diffuse);
-    } else {
+    if (!in.constant_diffuse) {
       int64_t v[4], d[4];
       for (int ch = 0; ch < 4; ++ch) {
         v[ch] = in.color[ch].At(x, py) + (int64_t{1} << (kColorBits - 1));
@@ -397,7 +400,10 @@ void ShadeSpan(const DrawPlan& plan, const Interpolants& in, int py, int x0, int
         diffuse[i] = c;
       }
     }
-    std::copy(diffuse, diffuse + n, cur);
+    const uint32_t* dif = in.constant_diffuse ? &in.diffuse : diffuse;
+    if (plan.active_stages == 0) {
+      for (int i = 0; i < n; ++i) cur[i] = dif[in.constant_diffuse ? 0 : i];
+    }
     for (int s = 0; s < plan.active_stages; ++s) {
       if (plan.samples[s]) {
         SampleRow(rs.textures[s], rs.samplers[s], in.linear[s], in.s[s].At(x, py), in.s[s].dx, in.t[s].At(x, py),
@@ -405,7 +411,7 @@ void ShadeSpan(const DrawPlan& plan, const Interpolants& in, int py, int x0, int
       } else {
         std::fill(tex, tex + n, 0xFF000000u);  // no texture: opaque black
       }
-      CombineStage(rs.stages[s], diffuse, tex, rs.texture_factor, cur, n);
+      CombineStage(rs.stages[s], dif, in.constant_diffuse, tex, rs.texture_factor, s == 0, cur, n);
     }
     WriteSpan(plan, cur, x, py, n, 255, 0);
   }

@@ -27,34 +27,49 @@ void SamplePoint(const PixelBuffer& tex, const SamplerState& smp, int64_t s, int
   }
 }
 
-template <uint32_t kFormat>
+// Two channels of a pixel 32 bits apart, so that four weighted texels sum without carrying over.
+inline uint64_t SpreadRB(uint32_t p) {
+  return (p & 0xFF) | (static_cast<uint64_t>(p & 0xFF0000) << 16);
+}
+inline uint64_t SpreadAG(uint32_t p) {
+  return ((p >> 8) & 0xFF) | (static_cast<uint64_t>(p & 0xFF000000) << 8);
+}
+
+template <uint32_t kFormat, bool kClamp>
 void SampleLinear(const PixelBuffer& tex, const SamplerState& smp, int64_t s, int64_t ds, int64_t t, int64_t dt, int n,
                   uint32_t* out) {
   constexpr int64_t kHalf = int64_t{1} << (kTexelBits - 1);
   constexpr int kDrop = kTexelBits - 8;
   constexpr int64_t kRound = int64_t{1} << (kDrop - 1);
   const uint8_t* bits = tex.bits;
+  const int w = tex.width, h = tex.height;
+  auto clamp_or_wrap_u = [&](int64_t i) {
+    if constexpr (kClamp) return static_cast<int>(i < 0 ? 0 : i >= w ? w - 1 : i);
+    return AddressTexel(i, w, smp.address_u);
+  };
+  auto clamp_or_wrap_v = [&](int64_t i) {
+    if constexpr (kClamp) return static_cast<int>(i < 0 ? 0 : i >= h ? h - 1 : i);
+    return AddressTexel(i, h, smp.address_v);
+  };
   for (int k = 0; k < n; ++k, s += ds, t += dt) {
     int64_t s8 = (s - kHalf + kRound) >> kDrop;  // 1/256 texel
     int64_t t8 = (t - kHalf + kRound) >> kDrop;
     uint32_t fx = static_cast<uint32_t>(s8 & 255), fy = static_cast<uint32_t>(t8 & 255);
-    int i0 = AddressTexel(s8 >> 8, tex.width, smp.address_u);
-    int i1 = AddressTexel((s8 >> 8) + 1, tex.width, smp.address_u);
-    const uint8_t* r0 = bits + static_cast<int64_t>(AddressTexel(t8 >> 8, tex.height, smp.address_v)) * tex.pitch;
-    const uint8_t* r1 = bits + static_cast<int64_t>(AddressTexel((t8 >> 8) + 1, tex.height, smp.address_v)) * tex.pitch;
-    uint32_t c00 = LoadPixel(kFormat, r0, i0), c10 = LoadPixel(kFormat, r0, i1);
-    uint32_t c01 = LoadPixel(kFormat, r1, i0), c11 = LoadPixel(kFormat, r1, i1);
+    int i0 = clamp_or_wrap_u(s8 >> 8), i1 = clamp_or_wrap_u((s8 >> 8) + 1);
+    const uint8_t* r0 = bits + static_cast<int64_t>(clamp_or_wrap_v(t8 >> 8)) * tex.pitch;
+    const uint8_t* r1 = bits + static_cast<int64_t>(clamp_or_wrap_v((t8 >> 8) + 1)) * tex.pitch;
+    uint32_t c00 = LoadPixel(kFormat, r0, i0);
     if (fx == 0 && fy == 0) {
       out[k] = c00;
       continue;
     }
-    uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
-    uint32_t r = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-      uint32_t v = Channel(c00, sh) * w00 + Channel(c10, sh) * w10 + Channel(c01, sh) * w01 + Channel(c11, sh) * w11;
-      r |= ((v + 32768) >> 16) << sh;
-    }
-    out[k] = r;
+    uint32_t c10 = LoadPixel(kFormat, r0, i1), c01 = LoadPixel(kFormat, r1, i0), c11 = LoadPixel(kFormat, r1, i1);
+    uint64_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+    constexpr uint64_t kHalfWeight = 0x0000800000008000ull;
+    uint64_t rb = SpreadRB(c00) * w00 + SpreadRB(c10) * w10 + SpreadRB(c01) * w01 + SpreadRB(c11) * w11 + kHalfWeight;
+    uint64_t ag = SpreadAG(c00) * w00 + SpreadAG(c10) * w10 + SpreadAG(c01) * w01 + SpreadAG(c11) * w11 + kHalfWeight;
+    out[k] = static_cast<uint32_t>(((rb >> 16) & 0xFF) | ((rb >> 32) & 0xFF0000) | ((ag >> 8) & 0xFF00) |
+                                   ((ag >> 24) & 0xFF000000));
   }
 }
 
@@ -62,7 +77,11 @@ template <uint32_t kFormat>
 void Sample(const PixelBuffer& tex, const SamplerState& smp, bool linear, int64_t s, int64_t ds, int64_t t, int64_t dt,
             int n, uint32_t* out) {
   if (linear) {
-    SampleLinear<kFormat>(tex, smp, s, ds, t, dt, n, out);
+    if (smp.address_u == kAddressClamp && smp.address_v == kAddressClamp) {
+      SampleLinear<kFormat, true>(tex, smp, s, ds, t, dt, n, out);
+    } else {
+      SampleLinear<kFormat, false>(tex, smp, s, ds, t, dt, n, out);
+    }
   } else {
     SamplePoint<kFormat>(tex, smp, s, ds, t, dt, n, out);
   }
