@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -168,16 +169,17 @@ void FrameWithPixman(const std::vector<Draw>& draws) {
 void BM_ReferenceFrame_Rasteriser(benchmark::State& state) {
   auto draws = ReferenceFrame();
   SetFastPathsEnabled(state.range(0) != 0);
-  SetSimdEnabled(state.range(1) != 0);
+  SetSimdLevel(static_cast<SimdLevel>(state.range(1)));
   for (auto _ : state) FrameWithRasteriser(draws);
   SetFastPathsEnabled(true);
-  SetSimdEnabled(true);
+  SetSimdLevel(SimdLevel::kAvx2);
 }
 BENCHMARK(BM_ReferenceFrame_Rasteriser)
     ->ArgNames({"fast", "simd"})
+    ->Args({1, 2})
     ->Args({1, 1})
     ->Args({1, 0})
-    ->Args({0, 1})
+    ->Args({0, 2})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_ReferenceFrame_Pixman(benchmark::State& state) {
@@ -189,9 +191,16 @@ BENCHMARK(BM_ReferenceFrame_Pixman)->Unit(benchmark::kMicrosecond);
 // The 400 × 400 picture turned by 30 degrees about its centre, placed at the centre of the frame.
 constexpr double kAngle = 30.0 * 3.14159265358979 / 180.0;
 
-void BM_Rotated_Rasteriser(benchmark::State& state) {
+struct RotatedDraw {
+  RenderState state;
+  Vertex quad[4];
+};
+
+RotatedDraw MakeRotatedDraw() {
   Scene& s = TheScene();
-  RenderState rs = DrawState(s.picture.view, true);
+  RotatedDraw d;
+  RenderState& rs = d.state;
+  rs = DrawState(s.picture.view, true);
   rs.samplers[0].mag_filter = rs.samplers[0].min_filter = kFilterLinear;
   const float cx = 400, cy = 300;
   const float px[4] = {200, 600, 200, 600}, py[4] = {100, 100, 500, 500};
@@ -201,14 +210,19 @@ void BM_Rotated_Rasteriser(benchmark::State& state) {
     xs[i] = (px[i] - cx) * cs - (py[i] - cy) * sn + cx - 0.5f;
     ys[i] = (px[i] - cx) * sn + (py[i] - cy) * cs + cy - 0.5f;
   }
-  Vertex q[4];
-  Corners(q, xs, ys, 255);
+  Corners(d.quad, xs, ys, 255);
   rs.cull = kCullNone;
-  for (auto _ : state) DrawTriangleStrip(s.target.view, rs, q, 4);
+  return d;
+}
+
+void BM_Rotated_Rasteriser(benchmark::State& state) {
+  RotatedDraw d = MakeRotatedDraw();
+  for (auto _ : state) DrawTriangleStrip(TheScene().target.view, d.state, d.quad, 4);
 }
 BENCHMARK(BM_Rotated_Rasteriser)->Unit(benchmark::kMicrosecond);
 
-void BM_Rotated_Pixman(benchmark::State& state) {
+// Sets up the picture's transform for pixman and returns the destination box half size.
+int SetUpRotatedPixman() {
   Scene& s = TheScene();
   // Destination to source: move the frame centre to the origin, turn back, move to the picture's centre.
   pixman_f_transform f, r, t;
@@ -222,22 +236,66 @@ void BM_Rotated_Pixman(benchmark::State& state) {
   pixman_image_set_transform(s.picture.image, &fixed);
   pixman_image_set_filter(s.picture.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   // The turned square's bounding box: half-diagonal 200·(cos + sin).
-  int half = static_cast<int>(std::ceil(200 * (std::cos(kAngle) + std::sin(kAngle))));
-  for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, s.picture.image, nullptr, s.target.image, 400 - half, 300 - half, 0, 0,
-                             400 - half, 300 - half, 2 * half, 2 * half);
-  }
-  pixman_image_set_transform(s.picture.image, nullptr);
-  pixman_image_set_filter(s.picture.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  return static_cast<int>(std::ceil(200 * (std::cos(kAngle) + std::sin(kAngle))));
+}
+
+void RotatedWithPixman(int half) {
+  Scene& s = TheScene();
+  pixman_image_composite32(PIXMAN_OP_OVER, s.picture.image, nullptr, s.target.image, 400 - half, 300 - half, 0, 0,
+                           400 - half, 300 - half, 2 * half, 2 * half);
+}
+
+void BM_Rotated_Pixman(benchmark::State& state) {
+  int half = SetUpRotatedPixman();
+  for (auto _ : state) RotatedWithPixman(half);
 }
 BENCHMARK(BM_Rotated_Pixman)->Unit(benchmark::kMicrosecond);
+
+// Both ways in turn within each iteration, so that both meet the same machine load; the ratio
+// printed at the end comes from these.
+template <class Ours, class Theirs>
+void Interleave(benchmark::State& state, Ours ours, Theirs theirs) {
+  using Clock = std::chrono::steady_clock;
+  double a = 0, b = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    ours();
+    auto t1 = Clock::now();
+    theirs();
+    auto t2 = Clock::now();
+    a += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    b += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  state.counters["rasteriser_us"] = benchmark::Counter(a, benchmark::Counter::kAvgIterations);
+  state.counters["pixman_us"] = benchmark::Counter(b, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
+void BM_ReferenceFrame_Both(benchmark::State& state) {
+  auto draws = ReferenceFrame();
+  Interleave(
+      state, [&] { FrameWithRasteriser(draws); }, [&] { FrameWithPixman(draws); });
+}
+BENCHMARK(BM_ReferenceFrame_Both)->Unit(benchmark::kMicrosecond);
+
+void BM_Rotated_Both(benchmark::State& state) {
+  RotatedDraw d = MakeRotatedDraw();
+  int half = SetUpRotatedPixman();
+  Interleave(
+      state, [&] { DrawTriangleStrip(TheScene().target.view, d.state, d.quad, 4); }, [&] { RotatedWithPixman(half); });
+}
+BENCHMARK(BM_Rotated_Both)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
+  std::map<std::string, benchmark::UserCounters> counters;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      counters[r.benchmark_name()] = r.counters;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -248,16 +306,25 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* name : {"BM_ReferenceFrame_Both", "BM_Rotated_Both"}) {
+    auto c = reporter.counters.find(name);
+    if (c == reporter.counters.end()) continue;
+    std::printf("ratio %s rasteriser / pixman = %.3f (%.1f us vs %.1f us, interleaved)\n", name,
+                static_cast<double>(c->second["ratio"]), static_cast<double>(c->second["rasteriser_us"]),
+                static_cast<double>(c->second["pixman_us"]));
+  }
   auto ratio = [&](const char* ours, const char* theirs) {
     auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
     if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
     std::printf("ratio %s / %s = %.3f (%.1f us vs %.1f us)\n", ours, theirs, a->second / b->second, a->second,
                 b->second);
   };
+  // simd: 2 AVX2, 1 SSE2, 0 portable; fast: 0 forces the general path.
+  ratio("BM_ReferenceFrame_Rasteriser/fast:1/simd:2", "BM_ReferenceFrame_Pixman");
   ratio("BM_ReferenceFrame_Rasteriser/fast:1/simd:1", "BM_ReferenceFrame_Pixman");
   ratio("BM_ReferenceFrame_Rasteriser/fast:1/simd:0", "BM_ReferenceFrame_Pixman");
-  ratio("BM_ReferenceFrame_Rasteriser/fast:0/simd:1", "BM_ReferenceFrame_Pixman");
-  ratio("BM_Rotated_Rasteriser", "BM_Rotated_Pixman");
+  ratio("BM_ReferenceFrame_Rasteriser/fast:0/simd:2", "BM_ReferenceFrame_Pixman");
+
   benchmark::Shutdown();
   return 0;
 }

@@ -39,26 +39,40 @@ std::vector<uint32_t> RandomRow(std::mt19937& rng, int n) {
 }
 
 TEST(BlendKernels, SimdKernelsEqualThePortableOnes) {
-  const BlendKernels* simd = Avx2BlendKernels();
-  if (simd == nullptr) GTEST_SKIP() << "no AVX2 on this processor";
   const BlendKernels& scalar = ScalarBlendKernels();
-  std::mt19937 rng(7);
-  const BlendRowFn BlendKernels::*members[] = {&BlendKernels::copy, &BlendKernels::over, &BlendKernels::add,
-                                               &BlendKernels::sub, &BlendKernels::revsub};
-  for (auto member : members) {
-    for (int n : {0, 1, 7, 8, 9, 33, 100}) {
-      for (uint32_t opacity : {0u, 1u, 128u, 200u, 255u}) {
-        for (uint32_t src_or : {0u, 0xFF000000u}) {
-          for (uint32_t dst_or : {0u, 0xFF000000u}) {
-            auto src = RandomRow(rng, n), dst = RandomRow(rng, n);
-            auto a = dst, b = dst;
-            (scalar.*member)(src.data(), a.data(), n, opacity, src_or, dst_or);
-            (simd->*member)(src.data(), b.data(), n, opacity, src_or, dst_or);
-            ASSERT_EQ(a, b) << "n " << n << " opacity " << opacity;
+  for (const BlendKernels* simd : {Sse2BlendKernels(), Avx2BlendKernels()}) {
+    if (simd == nullptr) continue;
+    std::mt19937 rng(7);
+    const BlendRowFn BlendKernels::*members[] = {&BlendKernels::copy, &BlendKernels::over, &BlendKernels::add,
+                                                 &BlendKernels::sub, &BlendKernels::revsub};
+    for (auto member : members) {
+      for (int n : {0, 1, 7, 8, 9, 33, 100}) {
+        for (uint32_t opacity : {0u, 1u, 128u, 200u, 255u}) {
+          for (uint32_t src_or : {0u, 0xFF000000u}) {
+            for (uint32_t dst_or : {0u, 0xFF000000u}) {
+              auto src = RandomRow(rng, n), dst = RandomRow(rng, n);
+              auto a = dst, b = dst;
+              (scalar.*member)(src.data(), a.data(), n, opacity, src_or, dst_or);
+              (simd->*member)(src.data(), b.data(), n, opacity, src_or, dst_or);
+              ASSERT_EQ(a, b) << "n " << n << " opacity " << opacity;
+            }
           }
         }
       }
     }
+  }
+}
+
+TEST(BlendKernels, FourBitRowsWidenAlikeOnEveryKernelSet) {
+  std::vector<uint16_t> all(65536 + 5);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint16_t>(i);
+  std::vector<uint32_t> want(all.size());
+  for (size_t i = 0; i < all.size(); ++i) want[i] = ExpandA4R4G4B4(all[i]);
+  for (const BlendKernels* k : {&ScalarBlendKernels(), Sse2BlendKernels(), Avx2BlendKernels()}) {
+    if (k == nullptr) continue;
+    std::vector<uint32_t> got(all.size());
+    k->expand_a4r4g4b4(all.data(), got.data(), static_cast<int>(all.size()));
+    EXPECT_EQ(got, want);
   }
 }
 
@@ -76,7 +90,7 @@ TEST(BlendKernels, SpecialisedKernelsEqualTheGenericFactorBlend) {
   };
   std::mt19937 rng(11);
   for (const Case& c : cases) {
-    for (const BlendKernels* k : {&ScalarBlendKernels(), Avx2BlendKernels()}) {
+    for (const BlendKernels* k : {&ScalarBlendKernels(), Sse2BlendKernels(), Avx2BlendKernels()}) {
       if (k == nullptr) continue;
       auto src = RandomRow(rng, 300), dst = RandomRow(rng, 300);
       auto a = dst, b = dst;

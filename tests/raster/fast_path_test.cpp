@@ -55,9 +55,9 @@ RandomQuad MakeCase(std::mt19937& rng) {
   return c;
 }
 
-Image Render(const RandomQuad& c, const Image& tex, const Image& background, bool fast, bool simd) {
+Image Render(const RandomQuad& c, const Image& tex, const Image& background, bool fast, SimdLevel simd) {
   SetFastPathsEnabled(fast);
-  SetSimdEnabled(simd);
+  SetSimdLevel(simd);
   RenderState rs = TextureState(tex.view(), c.mode);
   rs.samplers[0].address_u = rs.samplers[0].address_v = c.address;
   rs.samplers[0].mag_filter = rs.samplers[0].min_filter = c.filter;
@@ -71,7 +71,7 @@ Image Render(const RandomQuad& c, const Image& tex, const Image& background, boo
   Image out = background;
   Draw(out, rs, Quad(c.x0, c.y0, c.x1, c.y1, c.u0, c.v0, c.u1, c.v1, c.diffuse));
   SetFastPathsEnabled(true);
-  SetSimdEnabled(true);
+  SetSimdLevel(SimdLevel::kAvx2);
   return out;
 }
 
@@ -83,13 +83,14 @@ TEST(FastPaths, RandomQuadsGiveTheSamePixelsOnEveryPath) {
     tex.Randomize(rng);
     Image background(130, 100, c.target_format);
     background.Randomize(rng);
-    Image reference = Render(c, tex, background, false, false);
+    Image reference = Render(c, tex, background, false, SimdLevel::kNone);
     for (bool fast : {false, true}) {
-      for (bool simd : {false, true}) {
+      for (SimdLevel simd : {SimdLevel::kNone, SimdLevel::kSse2, SimdLevel::kAvx2}) {
         Image got = Render(c, tex, background, fast, simd);
         ASSERT_TRUE(got.SamePixels(reference))
-            << "case " << i << " fast " << fast << " simd " << simd << " quad " << c.x0 << "," << c.y0 << " " << c.x1
-            << "," << c.y1 << " mode " << c.mode << " formats " << c.tex_format << "/" << c.target_format;
+            << "case " << i << " fast " << fast << " simd " << static_cast<int>(simd) << " quad " << c.x0 << "," << c.y0
+            << " " << c.x1 << "," << c.y1 << " mode " << c.mode << " formats " << c.tex_format << "/"
+            << c.target_format;
       }
     }
   }

@@ -10,7 +10,7 @@
 namespace plat::raster {
 namespace {
 
-std::atomic<bool> g_simd_enabled{true};
+std::atomic<int> g_simd_level{static_cast<int>(SimdLevel::kAvx2)};
 
 inline uint32_t Prepare(uint32_t s, uint32_t opacity, uint32_t src_or) {
   s |= src_or;
@@ -66,7 +66,15 @@ void AddLikeScalar(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, 
   }
 }
 
-constexpr BlendKernels kScalar = {CopyScalar, OverScalar, AddLikeScalar<kBlendOpAdd>, AddLikeScalar<kBlendOpSubtract>,
+void ExpandScalar(const uint16_t* src, uint32_t* dst, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = ExpandA4R4G4B4(src[i]);
+}
+
+constexpr BlendKernels kScalar = {ExpandScalar,
+                                  CopyScalar,
+                                  OverScalar,
+                                  AddLikeScalar<kBlendOpAdd>,
+                                  AddLikeScalar<kBlendOpSubtract>,
                                   AddLikeScalar<kBlendOpRevSubtract>};
 
 inline int Factor(uint32_t factor, int alpha) {
@@ -90,12 +98,15 @@ const BlendKernels& ScalarBlendKernels() {
 
 const BlendKernels& ActiveBlendKernels() {
   static const BlendKernels* avx2 = Avx2BlendKernels();
-  if (avx2 != nullptr && g_simd_enabled.load(std::memory_order_relaxed)) return *avx2;
+  static const BlendKernels* sse2 = Sse2BlendKernels();
+  int level = g_simd_level.load(std::memory_order_relaxed);
+  if (avx2 != nullptr && level >= static_cast<int>(SimdLevel::kAvx2)) return *avx2;
+  if (sse2 != nullptr && level >= static_cast<int>(SimdLevel::kSse2)) return *sse2;
   return kScalar;
 }
 
-void SetSimdEnabled(bool enabled) {
-  g_simd_enabled.store(enabled);
+void SetSimdLevel(SimdLevel level) {
+  g_simd_level.store(static_cast<int>(level));
 }
 
 void BlendRowGeneric(const uint32_t* src, uint32_t* dst, int n, uint32_t src_factor, uint32_t dst_factor, uint32_t op,

@@ -122,7 +122,26 @@ MORVANE_AVX2 void AddLikeAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_
   }
 }
 
-constexpr BlendKernels kAvx2 = {CopyAvx2, OverAvx2, AddLikeAvx2<kBlendOpAdd>, AddLikeAvx2<kBlendOpSubtract>,
+MORVANE_AVX2 void ExpandAvx2(const uint16_t* src, uint32_t* dst, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    // Each nibble to the low half of its byte, then x·17 = x | x << 4.
+    __m256i x =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi32(0xF)),
+                                        _mm256_and_si256(_mm256_slli_epi32(v, 4), _mm256_set1_epi32(0xF00))),
+                        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(v, 8), _mm256_set1_epi32(0xF0000)),
+                                        _mm256_and_si256(_mm256_slli_epi32(v, 12), _mm256_set1_epi32(0xF000000))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(x, _mm256_slli_epi32(x, 4)));
+  }
+  ScalarBlendKernels().expand_a4r4g4b4(src + i, dst + i, n - i);
+}
+
+constexpr BlendKernels kAvx2 = {ExpandAvx2,
+                                CopyAvx2,
+                                OverAvx2,
+                                AddLikeAvx2<kBlendOpAdd>,
+                                AddLikeAvx2<kBlendOpSubtract>,
                                 AddLikeAvx2<kBlendOpRevSubtract>};
 
 }  // namespace

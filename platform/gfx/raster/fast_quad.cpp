@@ -60,7 +60,7 @@ bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v)
   const SamplerState& smp = rs.samplers[0];
   const int n = static_cast<int>(x1 - x0);
   thread_local std::vector<int32_t> columns;
-  columns.resize(n);
+  if (columns.size() < static_cast<size_t>(n)) columns.resize(static_cast<size_t>(n));
   int64_t s = in.s[0].At(static_cast<int>(x0), 0);
   bool contiguous = true;
   for (int k = 0; k < n; ++k, s += in.s[0].dx) {
@@ -79,9 +79,14 @@ bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v)
       WriteSpan(plan, src, static_cast<int>(x0), static_cast<int>(py), n, opacity, src_or);
       continue;
     }
+    const bool expand = contiguous && tex.format == kFormatA4R4G4B4;
     for (int k = 0; k < n; k += kChunk) {
       int m = std::min(kChunk, n - k);
-      FetchRow(tex.format, row, columns.data() + k, m, fetched);
+      if (expand) {
+        ActiveBlendKernels().expand_a4r4g4b4(reinterpret_cast<const uint16_t*>(row) + columns[k], fetched, m);
+      } else {
+        FetchRow(tex.format, row, columns.data() + k, m, fetched);
+      }
       WriteSpan(plan, fetched, static_cast<int>(x0) + k, static_cast<int>(py), m, opacity, 0);
     }
   }
