@@ -13,6 +13,8 @@
 //   sampling takes u·width − 0.5 rounded to 1/256 texel and weighs the four texels with those
 //   256ths, rounding once at the end.
 // - Colours and texture coordinates are interpolated linearly in screen space (rhw is not used).
+// - X8R8G8B8 textures read opaque, A4R4G4B4 widens each channel by 17, A8 reads black with its
+//   alpha; a stage that reads TEXTURE with no texture bound reads opaque black.
 // - A quad whose two triangles form a parallelogram with consistent attributes is interpolated
 //   with one plane per attribute, so the diagonal leaves no seam.
 #pragma once
