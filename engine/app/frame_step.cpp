@@ -4,6 +4,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "base/random.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 1: boot, handled in RunStageHandler
     nullptr,                   // 2: logo (StageLogo)
     nullptr,                   // 3: title (StageTitle)
-    nullptr,                   // 4: script (RunScript)
+    &CMorvane::RunScript,      // 4: script
     nullptr,                   // 5: choice (StageSelect)
     nullptr,                   // 6: map (StageMap)
     nullptr,                   // 7: voice message (StageVoiceMessage)
@@ -69,8 +70,8 @@ void CMorvane::RunStageHandler() {
 }
 
 void CMorvane::UpdateFrame() {
-  // 1. Input: PollInput (previous word := current, a new current word) joins with the input
-  //    actions.
+  // 1.
+  PollInput();
 
   // 2. Cursor: pressed while the left button is held, unless a screen chose the cross.
   if (cursor_kind_ == 0 || cursor_kind_ == 1) cursor_kind_ = IsHeld(kInputMouse0) ? 1 : 0;
@@ -89,8 +90,12 @@ void CMorvane::UpdateFrame() {
   // 8.
   UpdateHudExtra();
 
-  // 9. Stars and petals (overlays), 10. the option-button notice (message window) and 11. the
-  //    running screen effect join here with their areas.
+  // 9. Stars and petals (overlays) join here with their area.
+
+  // 10. The option-button notice of the message window.
+  UpdateOptionNotice();
+
+  // 11. The running screen effect joins here with its area.
 
   // 12.
   DrawFrame();
@@ -98,5 +103,6 @@ void CMorvane::UpdateFrame() {
   // 13.
   frame_counter_.fetch_add(1);
 
-  // 14. One value drawn from Random and thrown away joins with the random generator.
+  // 14. The generator advances once per frame, so game randomness depends on when things happen.
+  Random();
 }
