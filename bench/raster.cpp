@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "media/graphics/texture.h"
+#include "platform/gfx/gfx_lock.h"
 #include "platform/gfx/raster/blend_kernels.h"
+#include "platform/gfx/raster/pixel_math.h"
 #include "platform/gfx/raster/rasterizer.h"
 
 namespace {
@@ -300,13 +303,95 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// The same frame through the engine's own classes: a device made by CD3D9 and CDD9Texture::Draw
+// for every picture, against pixman working on the device's own pixel memory.
+struct DeviceScene {
+  CD3D9 d3d;
+  bool ok = false;
+  std::map<const Buffer*, CDD9Texture*> textures;
+  std::map<const Buffer*, pixman_image_t*> images;  // over the textures' memory
+  pixman_image_t* target = nullptr;                 // over the back buffer
+
+  DeviceScene() {
+    d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8);
+    if (d3d.EnumAdapters() < 1 || !d3d.CreateDevice(0, true, 1)) return;
+    Scene& s = TheScene();
+    const Buffer* all[] = {&s.background, &s.figures[0], &s.figures[1], &s.figures[2], &s.window, &s.glyph, &s.button};
+    plat::GraphicsLock lock(plat::GraphicsMutex());
+    for (const Buffer* b : all) {
+      const PixelBuffer& v = b->view;
+      std::vector<uint32_t> argb(static_cast<size_t>(v.width) * v.height);
+      for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) argb[y * v.width + x] = LoadPixel(v.format, v.bits + y * v.pitch, x);
+      auto* tex = new CDD9Texture;
+      const plat::Format format = v.format == kFormatA4R4G4B4 ? plat::kFmtA4R4G4B4 : plat::kFmtA8R8G8B8;
+      if (!tex->Create(&d3d, v.width, v.height, false, false, format)) return;
+      const TextureTile& tile = tex->GetTiles()[0];
+      _TextureLoad(&d3d, tile.colour, nullptr, PictureRegion{v.width, v.height, argb.data(), 0, 0, v.width, v.height});
+      const plat::PixelView pv = tile.colour->Level(0)->Pixels();
+      images[b] = pixman_image_create_bits(format == plat::kFmtA4R4G4B4 ? PIXMAN_a4r4g4b4 : PIXMAN_a8r8g8b8, v.width,
+                                           v.height, reinterpret_cast<uint32_t*>(pv.bits), pv.pitch);
+      textures[b] = tex;
+    }
+    plat::Surface* rt = nullptr;
+    d3d.GetDevice()->GetRenderTarget(0, &rt);
+    const plat::PixelView pv = rt->Pixels();
+    target =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, pv.width, pv.height, reinterpret_cast<uint32_t*>(pv.bits), pv.pitch);
+    rt->Release();
+    ok = true;
+  }
+  ~DeviceScene() {
+    for (auto& [b, image] : images) pixman_image_unref(image);
+    if (target != nullptr) pixman_image_unref(target);
+    for (auto& [b, tex] : textures) delete tex;
+  }
+};
+
+void FrameWithDevice(DeviceScene& ds, const std::vector<Draw>& draws) {
+  ds.d3d.BeginScene();
+  for (const Draw& d : draws) {
+    CDD9Texture* tex = ds.textures[d.texture];
+    tex->SetAlpha(static_cast<int32_t>(d.opacity));
+    plat::GfxRect dest{d.x, d.y, d.x + d.texture->view.width, d.y + d.texture->view.height};
+    tex->Draw(&dest, nullptr, d.blend);
+  }
+  ds.d3d.EndScene();
+}
+
+void FrameWithPixmanOnDevice(DeviceScene& ds, const std::vector<Draw>& draws) {
+  plat::GraphicsLock lock(plat::GraphicsMutex());
+  for (const Draw& d : draws) {
+    pixman_image_t* mask = nullptr;
+    if (d.opacity != 255) {
+      pixman_color_t c = {0, 0, 0, static_cast<uint16_t>(d.opacity * 257)};
+      mask = pixman_image_create_solid_fill(&c);
+    }
+    pixman_image_composite32(d.blend ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, ds.images[d.texture], mask, ds.target, 0, 0, 0,
+                             0, d.x, d.y, d.texture->view.width, d.texture->view.height);
+    if (mask) pixman_image_unref(mask);
+  }
+}
+
+void BM_ReferenceFrame_Device_Both(benchmark::State& state) {
+  DeviceScene ds;
+  if (!ds.ok) {
+    state.SkipWithError("no device");
+    return;
+  }
+  auto draws = ReferenceFrame();
+  Interleave(
+      state, [&] { FrameWithDevice(ds, draws); }, [&] { FrameWithPixmanOnDevice(ds, draws); });
+}
+BENCHMARK(BM_ReferenceFrame_Device_Both)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"BM_ReferenceFrame_Both", "BM_Rotated_Both"}) {
+  for (const char* name : {"BM_ReferenceFrame_Both", "BM_ReferenceFrame_Device_Both", "BM_Rotated_Both"}) {
     auto c = reporter.counters.find(name);
     if (c == reporter.counters.end()) continue;
     std::printf("ratio %s rasteriser / pixman = %.3f (%.1f us vs %.1f us, interleaved)\n", name,
