@@ -88,6 +88,19 @@ class CDD9Texture {
     return packed_colour_;
   }
   plat::GfxPoint GetPivot() const { return plat::GfxPoint{pivot_x_, pivot_y_}; }
+  int32_t GetTintRed() const { return tint_red_; }
+  int32_t GetTintGreen() const { return tint_green_; }
+  int32_t GetTintBlue() const { return tint_blue_; }
+
+  // Draws onto the render target (texture_draw.cpp). A null destination is the whole back buffer,
+  // a null source the whole picture. Blend modes: 0 ordinary, 1 additive, 2 source minus
+  // destination, 3 destination minus source.
+  bool Draw(const plat::GfxRect* dest, const plat::GfxRect* source, bool blend);
+  bool DrawBlend(const plat::GfxRect* dest, const plat::GfxRect* source, bool blend, int32_t blend_mode);
+  // points: top-left, top-right, bottom-left, bottom-right.
+  bool DrawQuad(const plat::GfxPoint* points, const plat::GfxRect* source, bool blend, int32_t blend_mode);
+  // The picture seen through the alpha of `mask`, uncovered as level goes from 0 to 255.
+  bool DrawMultiTexture(const plat::GfxRect* dest, const plat::GfxRect* source, CDD9Texture* mask, int32_t level);
 
  private:
   // Fills the tiles from a picture of width x height pixels.

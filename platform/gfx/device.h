@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/adapter_profile.h"
+#include "platform/gfx/device_draw_state.h"
 #include "platform/gfx/gfx_object.h"
 #include "platform/gfx/gfx_types.h"
 #include "platform/gfx/surface.h"
@@ -92,6 +93,21 @@ class Device : public GfxObject {
   GfxResult ColorFill(Surface* surface, const GfxRect* rect, uint32_t color);
 
   // --- Drawing (declared and defined by the rasteriser module, device_draw.cpp) ---
+  // States by their device numbers; an unknown number is an invalid call.
+  GfxResult SetRenderState(uint32_t state, uint32_t value);
+  GfxResult GetRenderState(uint32_t state, uint32_t* value) const;
+  GfxResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+  GfxResult GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const;
+  GfxResult SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+  GfxResult GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) const;
+  // Binds a texture (null unbinds) to a stage; the device holds a reference while it is bound.
+  GfxResult SetTexture(uint32_t stage, Texture* texture);
+  GfxResult SetFVF(uint32_t fvf);
+  GfxResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+  // Pre-transformed triangle strips, drawn at once into the render target (inside a scene).
+  GfxResult DrawPrimitive(uint32_t primitive_type, uint32_t start_vertex, uint32_t primitive_count);
+  GfxResult DrawPrimitiveUP(uint32_t primitive_type, uint32_t primitive_count, const void* vertices,
+                            uint32_t stride);
 
   // --- For tests and the headless back end ---
   void ForceState(DeviceState state);
@@ -116,6 +132,7 @@ class Device : public GfxObject {
   bool in_scene_ = false;
   bool dialog_box_mode_ = false;
   PresentedFrame presented_;
+  DeviceDrawState draw_;
 };
 
 // Test hook: every device that exists now becomes lost (resettable: it reports not-reset at once,
