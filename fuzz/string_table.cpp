@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* value = table.Get(CQVString(first.substr(0, equals).c_str()));
     if (value == nullptr) __builtin_trap();
   }
-  if (table.Get("\x01never a key\x02") == nullptr || *table.Get("\x01never a key\x02") != 0) __builtin_trap();
+  // A key ends at its first '=', so no stored key holds one: this lookup must miss.
+  if (table.Get("never=a key") == nullptr || *table.Get("never=a key") != 0) __builtin_trap();
   return 0;
 }

@@ -9,12 +9,15 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz targets"
   exit 0
 fi
-seconds=${FUZZ_SECONDS:-20}
+# The whole run is bounded: FUZZ_TOTAL_SECONDS (default 150) is shared out over the targets,
+# at least 5 s each; FUZZ_SECONDS fixes the time per target instead.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DMORVANE_FUZZ=ON -DMORVANE_BENCH=OFF >/dev/null
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
 cmake --build build-fuzz -j"$(nproc)" --target "${names[@]}"
+seconds=${FUZZ_SECONDS:-$(( ${FUZZ_TOTAL_SECONDS:-150} / ${#targets[@]} ))}
+[ "$seconds" -ge 5 ] || seconds=5
 for t in "${targets[@]}"; do
   name=$(basename "$t" .cpp)
   corpus="fuzz/corpus/$name"
@@ -22,7 +25,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
   echo "fuzz: $name for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
-    -print_final_stats=0 "$work" 2>&1 | tail -n 3
-  [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
+  log="build-fuzz/$name.log"
+  if ! ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    -print_final_stats=0 -artifact_prefix="build-fuzz/" "$work" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    exit 1
+  fi
+  tail -n 1 "$log"
 done

@@ -1,9 +1,17 @@
-// Entry point of the game.
-#include <cstdio>
+// Entry point of the game: runs the application object and reports start-up failure in the exit
+// status.
+#include <cstdlib>
+#include <string>
 
-int main() {
-  std::fprintf(stderr,
-               "morvane: this build holds the base library only; the application start-up, the window and the "
-               "game screens are not built yet, so there is nothing to run.\n");
-  return 1;
+#include "engine/app/morvane.h"
+
+int main(int argc, char** argv) {
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += argv[i];
+  }
+  const int result = GetMorvane()->Run(0, 0, command_line.c_str(), plat::kShowDefault);
+  // Start-up failure is -1 from the run; the shell is told through a plain failure status.
+  return result == -1 ? EXIT_FAILURE : result;
 }

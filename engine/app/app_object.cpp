@@ -1,0 +1,84 @@
+// The application object itself: the global, its construction, the error box and the wait for
+// the render thread.
+#include <thread>
+
+#include "engine/app/morvane.h"
+#include "engine/app/texts.h"
+#include "engine/app/version.h"
+#include "platform/system/message_box.h"
+
+CMorvane theApp;
+
+CMorvane* GetMorvane() {
+  return &theApp;
+}
+
+CMorvane::CMorvane() : CApp(nullptr, nullptr) {
+  std::snprintf(application_name_, sizeof application_name_, "%s", texts::kApplicationName);
+  std::snprintf(mutex_name_, sizeof mutex_name_, "%s", texts::kMutexName);
+  product_version_ = static_cast<int32_t>((kProductVersion[0] & 0xFFu) | ((kProductVersion[1] & 0xFFu) << 8) |
+                                          ((kProductVersion[2] & 0xFFu) << 16) |
+                                          (static_cast<uint32_t>(kProductVersion[3] & 0xFFu) << 24));
+}
+
+// A timer still running at exit (start-up succeeded but the loop never ended) must stop before
+// the event it sets goes away.
+CMorvane::~CMorvane() {
+  StopFrameTimer();
+}
+
+int CMorvane::ErrorBox(const char* text) {
+  if (main_wnd_.GetSafeHwnd() != 0) {
+    return main_wnd_.MessageBox(text, texts::kErrorCaption, plat::MessageBoxType::kOk);
+  }
+  return plat::ShowMessageBox(text, texts::kErrorCaption, plat::MessageBoxType::kOk);
+}
+
+void CMorvane::WaitRenderIdle() {
+  // The render thread is short-lived (one frame); yielding keeps the wait from taking the core it
+  // needs.
+  while (render_busy_.load() != 0) std::this_thread::yield();
+}
+
+void CMorvane::SetInputActive(uint32_t activation_state, plat::WindowHandle) {
+  switch (activation_state & 0xFFFFu) {
+    case plat::kActivateInactive:
+      // Unacquire the keyboard, then the mouse: the devices join with the input start-up.
+      break;
+    case plat::kActivateActive:
+      // Acquire the keyboard, then the mouse: the devices join with the input start-up.
+      break;
+    default:  // a click activation leaves the devices as they are
+      break;
+  }
+}
+
+void CMorvane::DebugLog(const char*) {}
+
+bool CMorvane::ShowHudExtra(bool show) {
+  if (show) {
+    bool busy = IsHudExtraBusy(false);
+    if (busy) OpenHudExtra();
+    return busy;
+  }
+  CloseHudExtra();
+  return false;
+}
+
+plat::CursorHandle CMorvane::GetCursorHandle() const {
+  return cursor_kind_ >= 0 && cursor_kind_ < 3 ? cursors_[cursor_kind_] : 0;
+}
+
+CMorvane::RenderSwitches CMorvane::GetRenderSwitches() const {
+  return {draw_background_.load(),     draw_lower_sprites_.load(), draw_characters_.load(),
+          draw_message_window_.load(), draw_upper_sprites_.load(), draw_cut_in_.load()};
+}
+
+void CMorvane::DrawFrame() {
+  if (render_suspended_.load()) return;
+  // A frame whose predecessor is still being drawn is not drawn.
+  if (render_busy_.load() != 0) return;
+  // The render snapshot and the render thread join here with the frame renderer: it checks the
+  // device, copies the visible state, sets render_busy_ and starts the thread, which clears it
+  // once it has presented.
+}

@@ -1,0 +1,83 @@
+// The install folder from the registry, the per-user save folder, and the current folder. The
+// folders are kept as engine paths (Shift-JIS), like every name the engine hands to the system.
+#include "base/reg_profile.h"
+#include "engine/app/morvane.h"
+#include "engine/app/texts.h"
+#include "platform/system/codepage.h"
+#include "platform/system/file.h"
+#include "platform/system/user_folders.h"
+
+namespace {
+
+constexpr char kProductKey[] = "HOLLYWICK\\TOBIRUNA";
+constexpr char kInstallValue[] = "Install folder";
+constexpr char kFallbackBasePath[] = ".DEFAULT\\Software";
+constexpr char kSaveSubFolder[] = "HOLLYWICK/TOBIRUNA";
+constexpr char kInstallSaveFolder[] = "SAVE";
+constexpr uint32_t kFolderCapacity = 260;
+
+std::string Join(const std::string& folder, const char* name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// A save folder must exist and take files; one that cannot is passed over at start-up rather
+// than failing at the first save.
+bool UsableFolder(const std::string& path) {
+  return plat::CreateFolderTree(path) && plat::IsFolderWritable(path);
+}
+
+}  // namespace
+
+bool CMorvane::InitFolders() {
+  CRegProfile profile;
+  char folder[kFolderCapacity] = {};
+  bool found = profile.Open(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
+  if (!found) {
+    // Closed first: the root can only change while nothing is open, and the fallback must also
+    // serve a user whose key exists without the value.
+    profile.Close();
+    profile.SetRoot(plat::RegistryRoot::kUsers, kFallbackBasePath);
+    found = profile.OpenReadOnly(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
+  }
+  profile.Close();
+  // A registered folder that is gone is no installation either.
+  if (!found || folder[0] == 0 || !plat::FolderExists(folder)) {
+    ErrorBox(texts::kNotInstalled);
+    return false;
+  }
+  ini_config_.install_folder = folder;
+  DebugLog(texts::kLogInstallFolder);
+  DebugLog(ini_config_.install_folder.c_str());
+
+  std::string save;
+  if (!GetSaveFolder(&save)) save = Join(ini_config_.install_folder, kInstallSaveFolder);
+  ini_config_.save_folder = save;
+  plat::CreateFolderTree(plat::MapPath(save.c_str()));
+  DebugLog(texts::kLogSaveFolder);
+  DebugLog(save.c_str());
+
+  plat::SetCurrentFolder(ini_config_.install_folder.c_str());
+  return true;
+}
+
+bool CMorvane::GetSaveFolder(std::string* out) {
+  if (out == nullptr) return false;
+  std::string base;
+  std::string candidates[3];
+  int count = 0;
+  if (plat::GetAppDataFolder(&base)) candidates[count++] = base;
+  if (plat::GetDocumentsFolder(&base)) candidates[count++] = base;
+  candidates[count++] = plat::GetCurrentFolder();
+  for (int i = 0; i < count; ++i) {
+    // Engine paths are Shift-JIS; a folder whose name has no Shift-JIS form cannot be used.
+    std::string engine_base;
+    if (!plat::Utf8ToCp932(candidates[i], &engine_base)) continue;
+    std::string path = Join(engine_base, kSaveSubFolder);
+    if (path.size() < kFolderCapacity && UsableFolder(plat::MapPath(path.c_str()))) {
+      *out = path;
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,102 @@
+// The frame step: everything that happens in the game happens inside one UpdateFrame, in this
+// order. Steps of areas still to come are named in their place.
+#include <cstdio>
+
+#include "engine/app/morvane.h"
+#include "engine/app/texts.h"
+
+namespace {
+
+using StageHandler = void (CMorvane::*)();
+
+// The handler of each stage by number; a null entry runs nothing this frame: stages 10 and 26 have
+// no handler, 25, 27 and 28 have empty ones, and the screens' handlers join as they are built.
+constexpr StageHandler kStageHandlers[kStageWords] = {
+    nullptr,                   // 0: undefined
+    nullptr,                   // 1: boot, handled in RunStageHandler
+    nullptr,                   // 2: logo (StageLogo)
+    nullptr,                   // 3: title (StageTitle)
+    nullptr,                   // 4: script (RunScript)
+    nullptr,                   // 5: choice (StageSelect)
+    nullptr,                   // 6: map (StageMap)
+    nullptr,                   // 7: voice message (StageVoiceMessage)
+    nullptr,                   // 8: configuration (StageConfig)
+    nullptr,                   // 9: system menu (StageSystemMenu)
+    nullptr,                   // 10: none
+    &CMorvane::StagePictures,  // 11
+    &CMorvane::StageConfirm,   // 12
+    &CMorvane::StageQuit,      // 13
+    nullptr,                   // 14: cut-in (StageCutIn)
+    nullptr,                   // 15: date change (StageDateChange)
+    nullptr,                   // 16: backlog (StageBacklog)
+    nullptr,                   // 17: save/load (StageSaveLoad)
+    nullptr,                   // 18: music mode (StageSong)
+    nullptr,                   // 19: boss key (StageBoss)
+    nullptr,                   // 20: CG gallery (StageCGMode)
+    nullptr,                   // 21: recollection (StageReminiscence)
+    nullptr,                   // 22: holding stage (StageHold22)
+    nullptr,                   // 23: ending list (StageEndList)
+    nullptr,                   // 24: movie (StageMovie)
+    nullptr,                   // 25: empty
+    nullptr,                   // 26: none
+    nullptr,                   // 27: empty
+    nullptr,                   // 28: empty
+    nullptr,                   // 29: status (StageStatus)
+};
+
+}  // namespace
+
+void CMorvane::RunStageHandler() {
+  const int32_t stage = stage_record_.stage;
+  if (stage == GAMESTAGE_BOOT) {
+    StageBoot();
+    return;
+  }
+  if (stage >= 1 && stage < kStageWords) {
+    if (StageHandler handler = kStageHandlers[stage]) (this->*handler)();
+    return;
+  }
+  // Told once per stage value: a stage that stays undefined would otherwise raise a modal box in
+  // every frame and leave the game impossible to close.
+  if (!undefined_stages_reported_.insert(stage).second) return;
+  char text[96];
+  if (stage >= 0 && stage < kStageWords) {
+    std::snprintf(text, sizeof text, texts::kUndefinedStageWithSubState, stage, stage_record_.sub_states[stage]);
+  } else {
+    std::snprintf(text, sizeof text, texts::kUndefinedStage, stage);
+  }
+  ErrorBox(text);
+}
+
+void CMorvane::UpdateFrame() {
+  // 1. Input: PollInput (previous word := current, a new current word) joins with the input
+  //    actions.
+
+  // 2. Cursor: pressed while the left button is held, unless a screen chose the cross.
+  if (cursor_kind_ == 0 || cursor_kind_ == 1) cursor_kind_ = IsHeld(kInputMouse0) ? 1 : 0;
+  plat::SetCursor(GetCursorHandle());
+
+  // 3. Mode key (window <-> full screen, not in stages 8, 12 and 24) joins with the screen-mode
+  //    change. 4. UpdateBGMFade joins with sound control. 5. UpdateCaption joins with the
+  //    overlays.
+
+  // 6. The current stage's handler.
+  RunStageHandler();
+
+  // 7.
+  UpdateCharacterSlots();
+
+  // 8.
+  UpdateHudExtra();
+
+  // 9. Stars and petals (overlays), 10. the option-button notice (message window) and 11. the
+  //    running screen effect join here with their areas.
+
+  // 12.
+  DrawFrame();
+
+  // 13.
+  frame_counter_.fetch_add(1);
+
+  // 14. One value drawn from Random and thrown away joins with the random generator.
+}

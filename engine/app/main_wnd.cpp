@@ -1,0 +1,93 @@
+// The main window's handlers.
+#include "engine/app/main_wnd.h"
+
+#include "engine/app/morvane.h"
+#include "engine/app/texts.h"
+
+CMainWnd::CMainWnd() = default;
+
+CMainWnd::~CMainWnd() = default;
+
+void CMainWnd::PreRegisterClass(plat::WindowClass& window_class) {
+  // The engine sets the pointer itself every frame; a class pointer would replace it on each move.
+  window_class.arrow_cursor = false;
+}
+
+void CMainWnd::PreCreateWindow(plat::WindowCreateParams& params) {
+  params.style |= plat::kStyleMinimizeBox | plat::kStyleMaximizeBox;
+  params.parent = plat::GetDesktopWindow();
+}
+
+intptr_t CMainWnd::OnCreate(intptr_t create_params) {
+  CQVWnd::OnCreate(create_params);
+  // The program has no icon resource on this system; the window keeps the desktop's default.
+  const int32_t v = GetMorvane()->GetVersion();
+  SetWindowText(texts::kTitleFormat, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, (v >> 24) & 0xFF);
+  return 0;
+}
+
+void CMainWnd::OnPaint(uintptr_t) {
+  // Without a Direct3D adapter in use there is nothing to paint. The letterbox bars and the
+  // present of the current back buffer join here with the graphics device.
+}
+
+void CMainWnd::OnMoving(plat::Rect* rect) {
+  if (!move_limit_ || rect == nullptr) return;
+  const plat::Rect m = plat::GetMonitorRect(window_);
+  int32_t dx = 0, dy = 0;
+  if (rect->left < m.left) dx = m.left - rect->left;
+  if (rect->right > m.right) dx = m.right - rect->right;
+  if (rect->top < m.top) dy = m.top - rect->top;
+  if (rect->bottom > m.bottom) dy = m.bottom - rect->bottom;
+  rect->left += dx;
+  rect->right += dx;
+  rect->top += dy;
+  rect->bottom += dy;
+}
+
+intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  CMorvane* app = GetMorvane();
+  switch (message) {
+    case plat::kMsgActivate:
+      app->SetInputActive(static_cast<uint32_t>(wparam & 0xFFFF), static_cast<plat::WindowHandle>(lparam));
+      return 0;
+    case plat::kMsgMoving:
+      OnMoving(reinterpret_cast<plat::Rect*>(lparam));
+      return 0;
+    case plat::kMsgClose:
+      app->RequestQuit();
+      return 0;
+    case plat::kMsgDestroy:
+      app->DestroyObjects();
+      CQVWnd::OnDestroy();
+      return 0;
+    case plat::kMsgSysCommand: {
+      const uint32_t command = static_cast<uint32_t>(wparam) & 0xFFF0u;
+      const int32_t stage = app->GetStage();
+      const bool locked = stage == GAMESTAGE_CONFIG || stage == GAMESTAGE_CONFIRM || stage == GAMESTAGE_MOVIE;
+      if (command == plat::kCmdMaximize) {
+        if (locked) return 0;
+        // ChangeScreenMode (windowed := the stretch flag, stretch := the stretch flag) joins here
+        // with the screen-mode change; after it the window comes to the front, the settings
+        // file's window field becomes false and the screen-mode setting 1.
+        SetForegroundWindow();
+        app->GetIniConfig().window = false;
+        return 0;
+      }
+      if (command == plat::kCmdRestore) {
+        ShowWindow(plat::kShowRestore);
+        // ChangeScreenMode (windowed := the window field, stretch := the stretch flag) joins here.
+        return 0;
+      }
+      return CQVWnd::WindowProc(message, wparam, lparam);
+    }
+    case plat::kMsgMouseMove:
+      plat::SetCursor(app->GetCursorHandle());
+      return 0;
+    case plat::kMsgMovieEvent:
+      // OnMovieEvent joins here with the movie screen.
+      return 0;
+    default:
+      return CQVWnd::WindowProc(message, wparam, lparam);
+  }
+}

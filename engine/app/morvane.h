@@ -1,0 +1,175 @@
+// CMorvane: the application object and the one long-lived owner in the engine. Exactly one
+// exists, the static global theApp; code everywhere reaches it through GetMorvane. Game logic
+// (stage handlers, loaders, script operations) is written as its methods, spread over the source
+// files of their areas.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "base/app.h"
+#include "engine/app/character_slot.h"
+#include "engine/app/game_stage.h"
+#include "engine/app/ini_config.h"
+#include "engine/app/main_wnd.h"
+#include "platform/system/event.h"
+#include "platform/window/window.h"
+
+// Bits of the input word that the application object itself tests.
+inline constexpr uint32_t kInputMouse0 = 0x1;
+inline constexpr uint32_t kInputMesPg = 0x1000000;
+
+class CMorvane : public CApp {
+ public:
+  CMorvane();
+  ~CMorvane() override;
+
+  // --- Start-up and end (app_object.cpp, startup.cpp).
+  // The start-up sequence; false ends the program (the failing step has shown its box).
+  bool Init(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command);
+  // After the run loop: writes what must be kept, stops the timer, waits (bounded) for the
+  // render thread. Answers 0.
+  int Exit();
+  // Releases every device-backed object; harmless when run again.
+  void DestroyObjects();
+  bool InitInstance(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) override {
+    return Init(instance, previous, command_line, show_command);
+  }
+  int ExitInstance() override { return Exit(); }
+  void OnIdle() override {}
+
+  // A modal error box ("システムエラー") owned by the main window when it exists.
+  int ErrorBox(const char* text);
+  // Returns once the render thread has finished its frame.
+  void WaitRenderIdle();
+  bool IsRendering() const { return render_busy_.load() != 0; }
+  // Acquires or releases the input devices as the window is activated or deactivated.
+  void SetInputActive(uint32_t activation_state, plat::WindowHandle other_window);
+  // The product version: byte 0 major, 1 minor, 2 build, 3 revision.
+  int32_t GetVersion() const { return product_version_; }
+  // The one-text log of the start-up steps; kept empty in this build.
+  void DebugLog(const char* text);
+  bool InitEffects() { return true; }
+
+  // --- Settings file and folders (folders.cpp, settings.cpp).
+  bool InitFolders();
+  // The per-user save folder (created); false when none can be named or made.
+  bool GetSaveFolder(std::string* out);
+  bool LoadSettings();
+  IniConfig& GetIniConfig() { return ini_config_; }
+
+  // --- Run loop and frame step (run_loop.cpp, frame_step.cpp).
+  int Run(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) override;
+  void OnFrameTimer();
+  void UpdateFrame();
+  uint32_t GetFrameCount() const { return frame_counter_.load(); }
+  void UpdateCharacterSlots();
+  // Takes the character out of a slot (0..2; others are ignored) and out of the drawing order.
+  void ClearKG(int32_t slot);
+  int ScaleFrames(int frames) const;
+  int UnscaleFrames(int frames) const;
+  // Both rates must be positive; anything else is ignored.
+  static void SetFrameRates(int current, int nominal);
+  bool IsFrameTimerRunning() const { return frame_timer_id_ != 0; }
+  // Empty hooks called at fixed points of the frame and of the screens.
+  void UpdateHudExtra() {}
+  void ResetHudExtra(int, int) {}
+  bool IsHudExtraBusy(bool) { return false; }
+  bool ShowHudExtra(bool show);
+  void OpenHudExtra() {}
+  void CloseHudExtra() {}
+
+  // --- Stages (stages.cpp, quit_stage.cpp, pictures_stage.cpp).
+  void PushStage(int32_t stage);
+  int32_t PopStage();
+  int32_t GetStackedStage(int32_t depth);
+  void SetStage(int32_t stage) { stage_record_.stage = stage; }
+  int32_t GetStage() const { return stage_record_.stage; }
+  void ClearStageStack() { stage_record_.stage_stack.clear(); }
+  void ResetStageState();
+  int32_t GetSubState(int32_t stage) const;
+  void SetSubState(int32_t stage, int32_t value);
+  StageRecord& GetStageRecord() { return stage_record_; }
+  void RequestQuit();
+  bool IsQuitRunning() const { return quit_running_; }
+  void StageQuit();
+  void StagePictures();
+  // Confirmation (screens/confirm.cpp): prompt 0..5; the answer is 1 yes, 0 no, -1 none yet.
+  void StartConfirm(int32_t prompt);
+  int32_t GetConfirmResult() const;
+  void StageConfirm();
+
+  // --- Input words and cursor.
+  bool IsPressed(uint32_t mask) const { return (input_current_ & mask & ~input_previous_) != 0; }
+  bool IsHeld(uint32_t mask) const { return (input_current_ & mask) != 0; }
+  bool IsReleased(uint32_t mask) const { return (input_previous_ & mask & ~input_current_) != 0; }
+  void SetCursorKind(int32_t kind) { cursor_kind_ = kind; }
+  int32_t GetCursorKind() const { return cursor_kind_; }
+  plat::CursorHandle GetCursorHandle() const;
+
+  // --- Render hand-off: switches of the layers the render thread draws.
+  void SetDrawBackground(bool on) { draw_background_.store(on); }
+  void SetDrawLowerSprites(bool on) { draw_lower_sprites_.store(on); }
+  void SetDrawCharacters(bool on) { draw_characters_.store(on); }
+  void SetDrawMessageWindow(bool on) { draw_message_window_.store(on); }
+  void SetDrawUpperSprites(bool on) { draw_upper_sprites_.store(on); }
+  void SetDrawCutIn(bool on) { draw_cut_in_.store(on); }
+  void SetRenderSuspended(bool on) { render_suspended_.store(on); }
+  bool IsRenderSuspended() const { return render_suspended_.load(); }
+  struct RenderSwitches {
+    bool background, lower_sprites, characters, message_window, upper_sprites, cut_in;
+    bool operator==(const RenderSwitches&) const = default;
+  };
+  RenderSwitches GetRenderSwitches() const;
+  // Hands the frame to the render thread, or skips drawing it.
+  void DrawFrame();
+
+  CMainWnd& GetMainWnd() { return main_wnd_; }
+  CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
+  uint32_t GetRunStartTime() const { return run_start_time_; }
+
+ private:
+  bool StartFrameTimer();
+  void StopFrameTimer();
+  void LoadCursors();
+  void RunStageHandler();
+  void StageBoot() { SetStage(GAMESTAGE_LOGO); }
+
+  CMainWnd main_wnd_;
+  int32_t product_version_ = 0;
+  // Graphics (the Direct3D wrapper, 7 surfaces, 50 textures, 6 font slots) and the movie player
+  // join here with the graphics start-up.
+  plat::CursorHandle cursors_[3] = {};
+  int32_t cursor_kind_ = 0;
+  // The sound device, its three channels and the voice channel join here with sound start-up;
+  // the mouse and keyboard devices with the input start-up.
+  uint32_t input_current_ = 0;
+  uint32_t input_previous_ = 0;
+  uint8_t key_codes_[17] = {};
+  CharacterSlot character_slots_[3];
+  uint8_t cg_shown_ = 0;
+  std::atomic<uint32_t> frame_counter_{0};
+  plat::Event frame_event_;
+  uint32_t frame_timer_id_ = 0;
+  StageRecord stage_record_;
+  IniConfig ini_config_;
+  uint32_t run_start_time_ = 0;
+  bool quit_running_ = false;
+  // The stage values already reported as undefined, so each is told once, not every frame.
+  std::set<int32_t> undefined_stages_reported_;
+
+  std::atomic<uint8_t> render_busy_{0};
+  std::atomic<uint8_t> device_lost_{0};
+  std::atomic<bool> render_suspended_{false};
+  std::atomic<bool> draw_background_{true};
+  std::atomic<bool> draw_lower_sprites_{true};
+  std::atomic<bool> draw_characters_{false};
+  std::atomic<bool> draw_message_window_{false};
+  std::atomic<bool> draw_upper_sprites_{true};
+  std::atomic<bool> draw_cut_in_{false};
+};
+
+extern CMorvane theApp;
+CMorvane* GetMorvane();

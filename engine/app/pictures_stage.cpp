@@ -1,0 +1,51 @@
+// The picture sequence (stage 11): three full-screen pictures, each shown until a click, the page
+// key or 300 frames, then the title.
+#include "engine/app/morvane.h"
+
+namespace {
+
+constexpr uint32_t kPictureFrames = 300;
+
+}  // namespace
+
+void CMorvane::StagePictures() {
+  static uint32_t deadline = 0;
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_PICTURES];
+  const uint32_t now = frame_counter_.load();
+  const bool move_on = now >= deadline || IsReleased(kInputMouse0) || IsPressed(kInputMesPg);
+  switch (sub_state) {
+    case 0:
+      // An unnamed button context is pushed and the running effect stopped here once the button
+      // manager and the effects have joined.
+      WaitRenderIdle();
+      // "BG500005.BMP" is loaded into surface 0 from the default archive here once the loaders
+      // have joined.
+      SetDrawMessageWindow(false);
+      SetDrawCharacters(false);
+      SetDrawCutIn(false);
+      // The calendar is hidden here once it has joined.
+      deadline = now + kPictureFrames;
+      sub_state = 100;
+      break;
+    case 100:
+    case 200:
+      if (!move_on) break;
+      WaitRenderIdle();
+      // The next picture ("BG500002.BMP" after 100, "BG500001.BMP" after 200) is loaded here.
+      deadline = now + kPictureFrames;
+      sub_state += 100;
+      break;
+    case 300:
+      if (move_on) sub_state = 900;
+      break;
+    case 900:
+      // The button context is popped here once the button manager has joined.
+      SetRenderSuspended(true);
+      SetStage(GAMESTAGE_TITLE);
+      SetSubState(GAMESTAGE_TITLE, 0);
+      sub_state = 0;
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,62 @@
+// The run loop: one frame per tick of the frame timer, the message queue emptied after each.
+#include "engine/app/morvane.h"
+#include "platform/system/clock.h"
+
+namespace {
+
+// Frame-rate conversion: both 60 at start and never changed by the game itself.
+int g_current_rate = 60;
+int g_nominal_rate = 60;
+
+}  // namespace
+
+int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
+  if (!Init(instance, previous, command_line, show_command)) return -1;
+  while (!quit_) {
+    if (frame_timer_id_ != 0) {
+      switch (plat::MsgWaitForEvent(&frame_event_, plat::kInfinite)) {
+        case 0:
+          OnFrameTimer();
+          while (PeekPumpMessage()) {
+          }
+          break;
+        case 1:
+          while (PeekPumpMessage()) {
+          }
+          break;
+        default:
+          OnIdle();
+          plat::SleepMs(0);
+          break;
+      }
+    } else {
+      // No timer (it could not start, or the teardown stopped it): messages only.
+      PeekPumpMessage();
+      OnIdle();
+      plat::SleepMs(1);
+    }
+  }
+  return Exit();
+}
+
+void CMorvane::OnFrameTimer() {
+  UpdateFrame();
+}
+
+int CMorvane::ScaleFrames(int frames) const {
+  if (frames == 0) return 1;
+  if (g_current_rate == g_nominal_rate) return frames;
+  int scaled = frames * g_current_rate / g_nominal_rate;
+  return scaled == 0 ? 1 : scaled;
+}
+
+int CMorvane::UnscaleFrames(int frames) const {
+  if (g_current_rate == g_nominal_rate) return frames;
+  return frames * g_nominal_rate / g_current_rate;
+}
+
+void CMorvane::SetFrameRates(int current, int nominal) {
+  if (current <= 0 || nominal <= 0) return;
+  g_current_rate = current;
+  g_nominal_rate = nominal;
+}

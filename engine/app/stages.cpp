@@ -1,0 +1,63 @@
+// The stage stack and the reset of the stage machine.
+#include "engine/app/morvane.h"
+#include "engine/app/texts.h"
+
+void CMorvane::PushStage(int32_t stage) {
+  stage_record_.stage_stack.push_back(stage_record_.stage);
+  stage_record_.stage = stage;
+}
+
+int32_t CMorvane::PopStage() {
+  const int32_t stage = GetStackedStage(0);
+  stage_record_.stage = stage;
+  if (!stage_record_.stage_stack.empty()) stage_record_.stage_stack.pop_back();
+  return stage;
+}
+
+int32_t CMorvane::GetStackedStage(int32_t depth) {
+  const auto& stack = stage_record_.stage_stack;
+  if (depth < 0 || stack.size() <= static_cast<size_t>(depth)) {
+    ErrorBox(texts::kStageStackBroken);
+    return 0;
+  }
+  return stack[stack.size() - static_cast<size_t>(depth) - 1];
+}
+
+int32_t CMorvane::GetSubState(int32_t stage) const {
+  return stage >= 0 && stage < kStageWords ? stage_record_.sub_states[stage] : 0;
+}
+
+void CMorvane::SetSubState(int32_t stage, int32_t value) {
+  if (stage >= 0 && stage < kStageWords) stage_record_.sub_states[stage] = value;
+}
+
+void CMorvane::ResetStageState() {
+  StageRecord& r = stage_record_;
+  r.stage = GAMESTAGE_BOOT;
+  for (int32_t& s : r.sub_states) s = 0;
+  r.stage_stack.clear();
+  r.background = kBackgroundBlack;
+  r.music = -1;
+  r.shown_cg = -1;
+  for (int i = 0; i < 3; ++i) {
+    r.character_ids[i] = -1;
+    r.slot_words[i] = -1;
+    r.order[i] = -1;
+    r.positions[i] = -1;
+  }
+  r.movie = -1;
+  r.movie_skippable = true;
+  SetDrawBackground(true);
+  SetDrawCharacters(false);
+  SetDrawMessageWindow(false);
+  SetDrawUpperSprites(true);
+  SetDrawLowerSprites(true);
+  SetDrawCutIn(false);
+}
+
+void CMorvane::RequestQuit() {
+  if (quit_running_ || stage_record_.stage == GAMESTAGE_CONFIRM) return;
+  quit_running_ = true;
+  PushStage(GAMESTAGE_QUIT);
+  SetSubState(GAMESTAGE_QUIT, 0);
+}

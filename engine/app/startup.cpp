@@ -1,0 +1,107 @@
+// Start-up, exit and teardown of the application object. Every step of the start-up is listed in
+// its place; the steps of areas still to come are named there with the box they show.
+#include <thread>
+
+#include "engine/app/morvane.h"
+#include "engine/app/texts.h"
+#include "platform/system/clock.h"
+#include "platform/system/frame_timer.h"
+
+namespace {
+
+constexpr const char* kCursorFiles[3] = {"cur_norm.cur", "cur_press.cur", "cross.cur"};
+constexpr uint32_t kFramePeriodMs = 16;
+constexpr uint32_t kExitRenderWaitMs = 1000;
+
+}  // namespace
+
+void CMorvane::LoadCursors() {
+  for (int i = 0; i < 3; ++i) cursors_[i] = plat::LoadCursorFromFile(kCursorFiles[i]);
+}
+
+bool CMorvane::StartFrameTimer() {
+  frame_timer_id_ = plat::StartPeriodicTimer(kFramePeriodMs, &frame_event_);
+  return frame_timer_id_ != 0;
+}
+
+void CMorvane::StopFrameTimer() {
+  if (frame_timer_id_ == 0) return;
+  plat::StopPeriodicTimer(frame_timer_id_);
+  frame_timer_id_ = 0;
+}
+
+bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
+  if (!CApp::InitInstance(instance, previous, command_line, show_command)) return false;
+
+  // DirectX runtime check (CD3D9::CheckD3DXVersion) joins with the graphics device: on false it
+  // asks "対応しないDirectXのバージョンです\n添付のDirectXランタイムをインストールしてください"
+  // (caption "DirectXランタイムエラー", OK/Cancel); OK ends start-up, Cancel goes on.
+
+  // Cursors come from the folder the program was started in.
+  cursor_kind_ = 0;
+  LoadCursors();
+
+  if (!InitFolders()) {
+    ErrorBox(texts::kInitFailed);
+    return false;
+  }
+  if (!LoadSettings()) {
+    ErrorBox(texts::kSettingsFailed);
+    return false;
+  }
+
+  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) and
+  // the resource tables (LoadFileTables; false fails with "ファイルテーブルが読み込めませんでした")
+  // join here with their areas.
+
+  run_start_time_ = plat::GetTickCount();
+  // SeedRandom(GetTickCount) joins here with the random generator.
+
+  // The system data (LoadSysSave, result ignored, then SaveSysSave at once) joins here.
+
+  if (main_wnd_.Create(instance, ini_config_.screen_width, ini_config_.screen_height) == 0) {
+    ErrorBox(texts::kMainWindowFailed);
+    return false;
+  }
+  main_wnd_.SetMoveLimit(ini_config_.movelimit);
+  main_wnd_.ShowWindow(plat::kShowDefault);
+  main_wnd_.UpdateWindow();
+  main_wnd_.SetActiveWindow();
+  main_wnd_.SetForegroundWindow();
+
+  // The gallery table (MakeCGTable) joins here.
+
+  plat::DetachInputMethod(main_wnd_.GetSafeHwnd());
+
+  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました"), sound
+  // (InitSound; "サウンドの初期化が失敗しました") and input (InitInput; "入力の初期化が失敗しました")
+  // join here, each failing start-up with its box, then the scenario archive
+  // (CScript::SetArchive of "data.fpk", logged as "シナリオパックファイル名: data.fpk").
+
+  InitEffects();
+
+  frame_counter_.store(0);
+  StartFrameTimer();  // without a timer the run loop only pumps messages
+  ResetStageState();
+  return true;
+}
+
+int CMorvane::Exit() {
+  // The system data is written here (SaveSysSave) once that area joins.
+  StopFrameTimer();
+  const uint32_t deadline = plat::GetTickCount() + kExitRenderWaitMs;
+  while (render_busy_.load() != 0 && static_cast<int32_t>(deadline - plat::GetTickCount()) > 0) {
+    std::this_thread::yield();
+  }
+  return 0;
+}
+
+void CMorvane::DestroyObjects() {
+  DebugLog(texts::kLogTeardown);
+  WaitRenderIdle();
+  StopFrameTimer();
+  // In this order, as each area joins: the texture cache (KGManager::ReleaseAll), the movie
+  // player, surfaces 0..6, textures 0..49, the Direct3D wrapper, the music channel, sound-effect
+  // channel 1, the voice channel, sound-effect channel 2, the sound device, the mouse and the
+  // keyboard. Each release finds its object already released when the teardown runs again.
+}

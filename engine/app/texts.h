@@ -1,0 +1,69 @@
+// The application object's own texts, in Shift-JIS as the system shows them.
+#pragma once
+
+namespace texts {
+
+// "トビルナ"
+inline constexpr char kApplicationName[] = "\x83g\x83r\x83\x8B\x83i";
+inline constexpr char kMutexName[] = "tobiruna";
+// "システムエラー"
+inline constexpr char kErrorCaption[] =
+    "\x83V\x83X\x83"
+    "e\x83\x80\x83G\x83\x89\x81[";
+// "アプリケーション初期化が失敗"
+inline constexpr char kInitFailed[] =
+    "\x83"
+    "A\x83v\x83\x8A\x83P\x81[\x83V\x83\x87\x83\x93\x8F\x89\x8A\xFA\x89\xBB\x82\xAA\x8E\xB8\x94s";
+// "システム設定ファイルが読み込めませんでした"
+inline constexpr char kSettingsFailed[] =
+    "\x83V\x83X\x83"
+    "e\x83\x80\x90\xDD\x92\xE8\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x93\xC7\x82\xDD\x8D\x9E\x82\xDF"
+    "\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
+// "メインウィンドウが作成できませんでした"
+inline constexpr char kMainWindowFailed[] =
+    "\x83\x81\x83"
+    "C\x83\x93\x83"
+    "E\x83"
+    "B\x83\x93\x83h\x83"
+    "E\x82\xAA\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC"
+    "\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
+// "「トビルナ」が正しくインストールされていません\nインストールしてから実行してください"
+inline constexpr char kNotInstalled[] =
+    "\x81u\x83g\x83r\x83\x8B\x83i\x81v\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x83"
+    "C\x83\x93\x83X\x83g\x81[\x83\x8B\x82\xB3"
+    "\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\n\x83"
+    "C\x83\x93\x83X\x83g\x81[\x83\x8B\x82\xB5\x82\xC4\x82\xA9"
+    "\x82\xE7\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+// "ゲームスタックが破綻しています"
+inline constexpr char kStageStackBroken[] =
+    "\x83Q\x81[\x83\x80\x83X\x83^\x83"
+    "b\x83N\x82\xAA\x94j\x92]\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+inline constexpr char kUndefinedStageWithSubState[] = "Undefined GAMESTAGE : %d : %d";
+inline constexpr char kUndefinedStage[] = "Undefined GAMESTAGE : %d";
+// "トビルナ Version: %d.%d.%d.%d"
+inline constexpr char kTitleFormat[] = "\x83g\x83r\x83\x8B\x83i Version: %d.%d.%d.%d";
+// "データディレクトリ"
+inline constexpr char kLogInstallFolder[] =
+    "\x83"
+    "f\x81[\x83^\x83"
+    "f\x83"
+    "B\x83\x8C\x83N\x83g\x83\x8A";
+// "セーブディレクトリ"
+inline constexpr char kLogSaveFolder[] =
+    "\x83Z\x81[\x83u\x83"
+    "f\x83"
+    "B\x83\x8C\x83N\x83g\x83\x8A";
+// "各種オブジェクト破棄"
+inline constexpr char kLogTeardown[] =
+    "\x8A"
+    "e\x8E\xED\x83I\x83u\x83W\x83"
+    "F\x83N\x83g\x94j\x8A\xFC";
+// "よろしいですか？"
+inline constexpr char kConfirmQuestion[] = "\x82\xE6\x82\xEB\x82\xB5\x82\xA2\x82\xC5\x82\xB7\x82\xA9\x81H";
+// "確認"
+inline constexpr char kConfirmCaption[] =
+    "\x8Am\x94"
+    "F";
+
+}  // namespace texts

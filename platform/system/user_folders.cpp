@@ -1,0 +1,118 @@
+// XDG folders. Relative values of the XDG variables are invalid by the XDG rules and ignored.
+#include "platform/system/user_folders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+namespace plat {
+namespace {
+
+bool AbsoluteEnv(const char* name, std::string* out) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || v[0] != '/') return false;
+  *out = v;
+  return true;
+}
+
+bool Home(std::string* out) {
+  return AbsoluteEnv("HOME", out);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// One line of user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
+bool ReadUserDirsEntry(const std::string& file, const std::string& key, std::string* out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    if (line.compare(start, key.size() + 1, key + "=") != 0) continue;
+    std::string value = line.substr(start + key.size() + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) {
+      std::string home;
+      if (!Home(&home)) return false;
+      value = home + value.substr(5);
+    }
+    if (value.empty() || value[0] != '/') return false;
+    *out = value;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GetAppDataFolder(std::string* out) {
+  if (AbsoluteEnv("XDG_DATA_HOME", out)) return true;
+  std::string home;
+  if (!Home(&home)) return false;
+  *out = home + "/.local/share";
+  return true;
+}
+
+bool GetUserConfigFolder(std::string* out) {
+  if (AbsoluteEnv("XDG_CONFIG_HOME", out)) return true;
+  std::string home;
+  if (!Home(&home)) return false;
+  *out = home + "/.config";
+  return true;
+}
+
+bool GetDocumentsFolder(std::string* out) {
+  std::string config;
+  if (GetUserConfigFolder(&config) && ReadUserDirsEntry(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", out)) {
+    return true;
+  }
+  std::string home;
+  if (!Home(&home)) return false;
+  *out = home + "/Documents";
+  return true;
+}
+
+std::string GetSystemConfigFolder() {
+  std::string folder;
+  if (AbsoluteEnv("MORVANE_SYSTEM_CONFIG", &folder)) return folder;
+  return "/etc";
+}
+
+std::string GetRuntimeFolder() {
+  std::string folder;
+  if (AbsoluteEnv("XDG_RUNTIME_DIR", &folder) && IsFolder(folder)) return folder;
+  const char* tmp = std::getenv("TMPDIR");
+  folder = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/morvane-" + std::to_string(::getuid());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "/tmp";
+  return folder;
+}
+
+bool CreateFolderTree(const std::string& host_path) {
+  if (host_path.empty()) return false;
+  for (size_t pos = 1; pos <= host_path.size(); ++pos) {
+    if (pos != host_path.size() && host_path[pos] != '/') continue;
+    std::string part = host_path.substr(0, pos);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return IsFolder(host_path);
+}
+
+bool IsFolderWritable(const std::string& host_path) {
+  if (!IsFolder(host_path)) return false;
+  std::string probe = host_path + "/.morvane-write-probe-" + std::to_string(::getpid());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,25 @@
+// The per-user and system folders of the XDG layout. Each answers false when the folder cannot
+// be named (no HOME and no XDG variable); none of them creates anything.
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// $XDG_DATA_HOME, else $HOME/.local/share: where per-user application data lives.
+bool GetAppDataFolder(std::string* out);
+// XDG_DOCUMENTS_DIR of $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Documents.
+bool GetDocumentsFolder(std::string* out);
+// $XDG_CONFIG_HOME, else $HOME/.config.
+bool GetUserConfigFolder(std::string* out);
+// $MORVANE_SYSTEM_CONFIG, else /etc: the machine-wide configuration folder.
+std::string GetSystemConfigFolder();
+// $XDG_RUNTIME_DIR, else a per-user folder under the temporary folder (created on demand).
+std::string GetRuntimeFolder();
+
+// Creates a folder and every missing parent; true when it exists afterwards.
+bool CreateFolderTree(const std::string& host_path);
+// True when a file can be created in the folder (tried, then removed).
+bool IsFolderWritable(const std::string& host_path);
+
+}  // namespace plat

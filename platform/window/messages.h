@@ -1,0 +1,71 @@
+// Message numbers, commands and styles of the window layer. The numbers are the ones the engine's
+// window procedures test, so they keep the values the engine was written against.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+// Messages.
+constexpr uint32_t kMsgNull = 0x0000;
+constexpr uint32_t kMsgCreate = 0x0001;
+constexpr uint32_t kMsgDestroy = 0x0002;
+constexpr uint32_t kMsgActivate = 0x0006;
+constexpr uint32_t kMsgPaint = 0x000F;
+constexpr uint32_t kMsgClose = 0x0010;
+constexpr uint32_t kMsgQuit = 0x0012;
+constexpr uint32_t kMsgSetCursor = 0x0020;
+constexpr uint32_t kMsgGetMinMaxInfo = 0x0024;
+constexpr uint32_t kMsgNotify = 0x004E;
+constexpr uint32_t kMsgGetIcon = 0x007F;
+constexpr uint32_t kMsgSetIcon = 0x0080;
+constexpr uint32_t kMsgNcCreate = 0x0081;
+constexpr uint32_t kMsgNcDestroy = 0x0082;
+constexpr uint32_t kMsgSysCommand = 0x0112;
+constexpr uint32_t kMsgMouseMove = 0x0200;
+constexpr uint32_t kMsgMoving = 0x0216;
+constexpr uint32_t kMsgApp = 0x8000;
+// Posted by the movie pipeline from its own thread.
+constexpr uint32_t kMsgMovieEvent = 0x800C;
+
+// Activation states (low word of the first parameter of kMsgActivate).
+constexpr uint32_t kActivateInactive = 0;
+constexpr uint32_t kActivateActive = 1;
+constexpr uint32_t kActivateClick = 2;
+
+// System commands (first parameter of kMsgSysCommand, low four bits masked off).
+constexpr uint32_t kCmdMinimize = 0xF020;
+constexpr uint32_t kCmdMaximize = 0xF030;
+constexpr uint32_t kCmdClose = 0xF060;
+constexpr uint32_t kCmdRestore = 0xF120;
+
+// Hit-test code of the client area (low word of the second parameter of kMsgSetCursor).
+constexpr uint32_t kHitClient = 1;
+
+// Show commands.
+constexpr int kShowHide = 0;
+constexpr int kShowNormal = 1;
+constexpr int kShowMinimized = 2;
+constexpr int kShowMaximized = 3;
+constexpr int kShow = 5;
+constexpr int kShowMinimize = 6;
+constexpr int kShowRestore = 9;
+constexpr int kShowDefault = 10;
+
+// Window styles.
+constexpr uint32_t kStyleMaximizeBox = 0x00010000;
+constexpr uint32_t kStyleMinimizeBox = 0x00020000;
+constexpr uint32_t kStyleSysMenu = 0x00080000;
+constexpr uint32_t kStyleCaption = 0x00C00000;
+constexpr uint32_t kStylePopup = 0x80000000;
+
+// Class styles.
+constexpr uint32_t kClassVRedraw = 0x0001;
+constexpr uint32_t kClassHRedraw = 0x0002;
+constexpr uint32_t kClassOwnDC = 0x0020;
+constexpr uint32_t kClassByteAlignClient = 0x1000;
+
+// A width of kUseDefault lets the window layer place and size the window.
+constexpr int32_t kUseDefault = static_cast<int32_t>(0x80000000u);
+
+}  // namespace plat

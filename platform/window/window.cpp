@@ -1,0 +1,872 @@
+// The window layer. Window records, classes and the message queue are the same for both back
+// ends; the SDL back end adds a native window per record and turns display events into messages,
+// the headless one keeps geometry and state in the records only.
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/system/codepage.h"
+#include "platform/system/event.h"
+#include "platform/system/file.h"
+#include "platform/system/headless.h"
+#include "platform/system/message_box.h"
+#include "platform/window/cursor_file.h"
+
+namespace plat {
+namespace {
+
+// Outer frame of a captioned window, used to turn client rectangles into window rectangles.
+constexpr int32_t kFrame = 3;
+constexpr int32_t kCaption = 23;
+// The screen of the headless back end.
+constexpr int32_t kHeadlessScreenWidth = 1920;
+constexpr int32_t kHeadlessScreenHeight = 1080;
+constexpr int32_t kHeadlessPanelHeight = 40;
+
+struct WindowRecord {
+  WindowHandle handle = 0;
+  std::string class_name;
+  WindowProcedure procedure = nullptr;
+  bool class_arrow = true;
+  void* user_data = nullptr;
+  uint32_t style = 0;
+  std::string title;
+  Rect rect;  // outer rectangle in screen coordinates
+  Rect restore_rect;
+  bool visible = false;
+  bool maximized = false;
+  bool minimized = false;
+  bool active = false;
+  bool needs_paint = true;
+  bool paint_posted = false;
+  bool ime_detached = false;
+  SDL_Window* sdl = nullptr;
+  // Display events that the layer itself caused and must not turn into messages again.
+  int own_maximize = 0;
+  int own_restore = 0;
+};
+
+struct CursorRecord {
+  CursorImage image;
+  SDL_Cursor* sdl = nullptr;
+  SDL_Surface* surface = nullptr;
+};
+
+// Main-thread state, and the queue shared with other threads (guarded by the events' wait mutex
+// so that one wait covers events and messages). Never destroyed: windows may still be looked up
+// while other static objects are destroyed at exit.
+struct State {
+  std::map<std::string, WindowClass> classes;
+  std::map<WindowHandle, std::unique_ptr<WindowRecord>> windows;
+  WindowHandle next_window = 1;
+  WindowHandle active = 0;
+  WindowHandle focus = 0;
+  WindowHandle box_parent = 0;
+  std::map<CursorHandle, CursorRecord> cursors;
+  CursorHandle next_cursor = 1;
+  CursorHandle current_cursor = 0;
+  Point headless_cursor{kHeadlessScreenWidth / 2, kHeadlessScreenHeight / 2};
+  std::vector<std::pair<DisplayEventObserver, void*>> observers;
+  bool sdl_ready = false;
+  bool sdl_failed = false;
+  std::deque<WindowMessage> queue;
+};
+
+State& S() {
+  static State* state = new State;
+  return *state;
+}
+
+std::atomic<bool> g_blocked_in_display{false};
+std::atomic<uint32_t> g_wake_event_type{0};
+std::atomic<SDL_Window*> g_box_parent_sdl{nullptr};
+
+constexpr WindowHandle kDesktop = 0xFFFFFFFFu;
+
+WindowRecord* Find(WindowHandle h) {
+  auto it = S().windows.find(h);
+  return it == S().windows.end() ? nullptr : it->second.get();
+}
+
+// Wakes a main thread that sleeps inside SDL's event wait.
+void WakeDisplay() {
+  if (!g_blocked_in_display.exchange(false)) return;
+  SDL_Event e{};
+  e.type = g_wake_event_type.load();
+  if (e.type != 0) SDL_PushEvent(&e);
+}
+
+int BoxWithParent(const char* text, const char* caption, MessageBoxType type) {
+  const SDL_MessageBoxButtonData ok_cancel[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerOk, "OK"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerCancel, "Cancel"},
+  };
+  const SDL_MessageBoxButtonData ok[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerOk, "OK"},
+  };
+  SDL_MessageBoxData data{};
+  data.flags = SDL_MESSAGEBOX_ERROR;
+  data.window = g_box_parent_sdl.load();
+  data.title = caption;
+  data.message = text;
+  data.buttons = type == MessageBoxType::kOkCancel ? ok_cancel : ok;
+  data.numbuttons = type == MessageBoxType::kOkCancel ? 2 : 1;
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    data.window = nullptr;  // a parent on another display connection can be refused; try alone
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+      std::fprintf(stderr, "%s: %s\n", caption, text);
+      return kAnswerOk;
+    }
+  }
+  return pressed == kAnswerCancel ? kAnswerCancel : kAnswerOk;
+}
+
+bool EnsureDisplay() {
+  if (IsHeadless()) return false;
+  if (S().sdl_ready) return true;
+  if (S().sdl_failed) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "morvane: no display: %s\n", SDL_GetError());
+    S().sdl_failed = true;
+    return false;
+  }
+  uint32_t type = SDL_RegisterEvents(1);
+  if (type != static_cast<uint32_t>(-1)) g_wake_event_type.store(type);
+  WaitAccess::SetWakeHook(WakeDisplay);
+  S().sdl_ready = true;
+  return true;
+}
+
+void Enqueue(const WindowMessage& m) {
+  {
+    std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+    S().queue.push_back(m);
+  }
+  WaitAccess::Wake();
+}
+
+Rect ClientRectOf(const WindowRecord& w) {
+  bool framed = (w.style & kStyleCaption) != 0;
+  Rect r = w.rect;
+  if (framed) {
+    r.left += kFrame;
+    r.right -= kFrame;
+    r.top += kFrame + kCaption;
+    r.bottom -= kFrame;
+  }
+  return r;
+}
+
+void PlaceNative(WindowRecord& w) {
+  if (w.sdl == nullptr) return;
+  Rect c = ClientRectOf(w);
+  SDL_SetWindowPosition(w.sdl, c.left, c.top);
+  SDL_SetWindowSize(w.sdl, std::max(1, c.Width()), std::max(1, c.Height()));
+}
+
+// Brings the record's geometry in line with where the display put the native window.
+void ReadNativeGeometry(WindowRecord& w) {
+  if (w.sdl == nullptr) return;
+  int x = 0, y = 0, cw = 0, ch = 0;
+  SDL_GetWindowPosition(w.sdl, &x, &y);
+  SDL_GetWindowSize(w.sdl, &cw, &ch);
+  Rect c{x, y, x + cw, y + ch};
+  AdjustWindowRect(&c, w.style);
+  w.rect = c;
+}
+
+void PostPaint(WindowRecord& w) {
+  w.needs_paint = true;
+  if (w.paint_posted) return;
+  w.paint_posted = true;
+  Enqueue({w.handle, kMsgPaint, 0, 0});
+}
+
+void Activate(WindowRecord& w, uint32_t state) {
+  bool now_active = state != kActivateInactive;
+  if (now_active == w.active) return;
+  w.active = now_active;
+  if (now_active) {
+    S().active = w.handle;
+    S().focus = w.handle;
+  } else if (S().active == w.handle) {
+    S().active = 0;
+    S().focus = 0;
+  }
+  Enqueue({w.handle, kMsgActivate, state, 0});
+}
+
+void ApplyCursor() {
+  if (!S().sdl_ready) return;
+  auto it = S().cursors.find(S().current_cursor);
+  if (it == S().cursors.end()) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  CursorRecord& c = it->second;
+  if (c.sdl == nullptr) {
+    c.surface = SDL_CreateRGBSurfaceWithFormatFrom(c.image.pixels.data(), c.image.width, c.image.height, 32,
+                                                   c.image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (c.surface != nullptr) c.sdl = SDL_CreateColorCursor(c.surface, c.image.hotspot_x, c.image.hotspot_y);
+  }
+  if (c.sdl != nullptr) SDL_SetCursor(c.sdl);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+WindowRecord* RecordOfSdl(uint32_t sdl_window_id) {
+  for (auto& [h, w] : S().windows) {
+    if (w->sdl != nullptr && SDL_GetWindowID(w->sdl) == sdl_window_id) return w.get();
+  }
+  return nullptr;
+}
+
+WindowRecord* MainRecord() {
+  if (WindowRecord* w = Find(S().box_parent)) return w;
+  return S().windows.empty() ? nullptr : S().windows.begin()->second.get();
+}
+
+void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
+  intptr_t pos =
+      static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFFu) << 16 | (static_cast<uint32_t>(x) & 0xFFFFu));
+  Enqueue({w.handle, kMsgSetCursor, w.handle, static_cast<intptr_t>(kHitClient | (kMsgMouseMove << 16))});
+  Enqueue({w.handle, kMsgMouseMove, buttons, pos});
+}
+
+void TranslateDisplayEvent(const SDL_Event& e) {
+  for (auto& [observer, context] : S().observers) observer(&e, context);
+  if (e.type == g_wake_event_type.load()) return;
+  if (e.type == SDL_QUIT) {
+    if (WindowRecord* w = MainRecord()) Enqueue({w->handle, kMsgClose, 0, 0});
+    return;
+  }
+  if (e.type == SDL_MOUSEMOTION) {
+    if (WindowRecord* w = RecordOfSdl(e.motion.windowID)) {
+      uint32_t buttons = 0;
+      if (e.motion.state & SDL_BUTTON_LMASK) buttons |= 0x1;
+      if (e.motion.state & SDL_BUTTON_RMASK) buttons |= 0x2;
+      if (e.motion.state & SDL_BUTTON_MMASK) buttons |= 0x10;
+      MouseMoved(*w, e.motion.x, e.motion.y, buttons);
+    }
+    return;
+  }
+  if (e.type != SDL_WINDOWEVENT) return;
+  WindowRecord* w = RecordOfSdl(e.window.windowID);
+  if (w == nullptr) return;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      Enqueue({w->handle, kMsgClose, 0, 0});
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      PostPaint(*w);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      Activate(*w, kActivateActive);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      Activate(*w, kActivateInactive);
+      break;
+    case SDL_WINDOWEVENT_MOVED: {
+      Rect before = w->rect;
+      ReadNativeGeometry(*w);
+      if (!(before == w->rect)) {
+        Rect proposed = w->rect;
+        InjectMove(w->handle, proposed);
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      ReadNativeGeometry(*w);
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (w->own_maximize > 0) {
+        --w->own_maximize;
+        w->maximized = true;
+      } else {
+        // The user asked; the window stays as it was until the engine's handler decides.
+        ++w->own_restore;
+        SDL_RestoreWindow(w->sdl);
+        Enqueue({w->handle, kMsgSysCommand, kCmdMaximize, 0});
+      }
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      w->minimized = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (w->own_restore > 0) {
+        --w->own_restore;
+      } else {
+        Enqueue({w->handle, kMsgSysCommand, kCmdRestore, 0});
+      }
+      w->minimized = false;
+      w->maximized = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void PumpDisplay() {
+  if (!S().sdl_ready) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) TranslateDisplayEvent(e);
+}
+
+}  // namespace
+
+RegisterClassResult RegisterWindowClass(const WindowClass& window_class) {
+  if (window_class.name.empty() || window_class.procedure == nullptr) return RegisterClassResult::kFailed;
+  if (S().classes.count(window_class.name) != 0) return RegisterClassResult::kAlreadyExists;
+  S().classes.emplace(window_class.name, window_class);
+  return RegisterClassResult::kRegistered;
+}
+
+WindowHandle GetDesktopWindow() {
+  return kDesktop;
+}
+
+WindowHandle CreateWindow(const WindowCreateParams& params) {
+  auto cls = S().classes.find(params.class_name);
+  if (cls == S().classes.end()) return 0;
+  const bool real = !IsHeadless();
+  if (real && !EnsureDisplay()) return 0;
+
+  auto record = std::make_unique<WindowRecord>();
+  WindowRecord& w = *record;
+  w.handle = S().next_window++;
+  w.class_name = params.class_name;
+  w.procedure = cls->second.procedure;
+  w.class_arrow = cls->second.arrow_cursor;
+  w.style = params.style;
+  w.title = params.title;
+  if (params.width == kUseDefault) {
+    w.rect = {64, 64, 64 + 640, 64 + 480};
+  } else {
+    int32_t x = params.x == kUseDefault ? 64 : params.x;
+    w.rect = {x, params.y, x + params.width, params.y + params.height};
+  }
+  S().windows.emplace(w.handle, std::move(record));
+
+  WindowCreateParams copy = params;
+  SendMessage(w.handle, kMsgGetMinMaxInfo, 0, 0);
+  if (SendMessage(w.handle, kMsgNcCreate, 0, reinterpret_cast<intptr_t>(&copy)) == 0) {
+    S().windows.erase(w.handle);
+    return 0;
+  }
+  if (real) {
+    Rect c = ClientRectOf(w);
+    uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (w.style & kStyleMaximizeBox) flags |= SDL_WINDOW_RESIZABLE;
+    if (!(w.style & kStyleCaption)) flags |= SDL_WINDOW_BORDERLESS;
+    std::string title8 = Cp932ToUtf8Lenient(w.title);
+    w.sdl = SDL_CreateWindow(title8.c_str(), c.left, c.top, std::max(1, c.Width()), std::max(1, c.Height()), flags);
+    if (w.sdl == nullptr) {
+      std::fprintf(stderr, "morvane: cannot create the window: %s\n", SDL_GetError());
+      S().windows.erase(w.handle);
+      return 0;
+    }
+  }
+  WindowHandle handle = w.handle;
+  if (SendMessage(handle, kMsgCreate, 0, reinterpret_cast<intptr_t>(&copy)) == -1) {
+    DestroyWindow(handle);
+    return 0;
+  }
+  if (S().box_parent == 0 && Find(handle) != nullptr) {
+    S().box_parent = handle;
+    if (w.sdl != nullptr) {
+      g_box_parent_sdl.store(w.sdl);
+      SetMessageBoxBackend(BoxWithParent);
+    }
+  }
+  return handle;
+}
+
+bool DestroyWindow(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  SendMessage(window, kMsgDestroy, 0, 0);
+  SendMessage(window, kMsgNcDestroy, 0, 0);
+  w = Find(window);
+  if (w == nullptr) return true;
+  if (S().box_parent == window) {
+    S().box_parent = 0;
+    SetMessageBoxBackend(nullptr);
+    g_box_parent_sdl.store(nullptr);
+  }
+  if (S().active == window) S().active = 0;
+  if (S().focus == window) S().focus = 0;
+  if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
+  S().windows.erase(window);
+  return true;
+}
+
+bool IsWindow(WindowHandle window) {
+  return Find(window) != nullptr;
+}
+
+intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr || w->procedure == nullptr) return 0;
+  return w->procedure(window, message, wparam, lparam);
+}
+
+bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  Enqueue({window, message, wparam, lparam});
+  return true;
+}
+
+void PostQuitMessage(int exit_code) {
+  Enqueue({0, kMsgQuit, static_cast<uintptr_t>(exit_code), 0});
+}
+
+bool PeekMessage(WindowMessage* out, bool remove) {
+  PumpDisplay();
+  std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+  if (S().queue.empty()) return false;
+  if (out != nullptr) *out = S().queue.front();
+  if (remove) S().queue.pop_front();
+  return true;
+}
+
+bool GetMessage(WindowMessage* out) {
+  WindowMessage m;
+  while (!PeekMessage(&m, true)) MsgWaitForEvent(nullptr, kInfinite);
+  if (out != nullptr) *out = m;
+  return m.message != kMsgQuit;
+}
+
+intptr_t DispatchMessage(const WindowMessage& message) {
+  WindowRecord* w = Find(message.window);
+  if (w == nullptr) return 0;
+  if (message.message == kMsgPaint) w->paint_posted = false;
+  return SendMessage(message.window, message.message, message.wparam, message.lparam);
+}
+
+int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    PumpDisplay();
+    {
+      std::unique_lock<std::mutex> lock(WaitAccess::Mutex());
+      if (event != nullptr && WaitAccess::Consume(*event)) return 0;
+      if (!S().queue.empty()) return 1;
+      if (!S().sdl_ready) {
+        // Headless: the condition is signalled by every event set and every posted message.
+        if (timeout_ms == kInfinite) {
+          WaitAccess::Condition().wait(lock);
+        } else if (WaitAccess::Condition().wait_until(lock, deadline) == std::cv_status::timeout) {
+          if (event != nullptr && WaitAccess::Consume(*event)) return 0;
+          return S().queue.empty() ? kWaitTimeout : 1;
+        }
+        continue;
+      }
+      g_blocked_in_display.store(true);
+    }
+    // The display back end sleeps in SDL; an event set or a message posted meanwhile pushes a
+    // wake-up event (WakeDisplay), so nothing is missed between the check above and this wait.
+    SDL_Event e;
+    int got;
+    if (timeout_ms == kInfinite) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        g_blocked_in_display.store(false);
+        std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+        if (event != nullptr && WaitAccess::Consume(*event)) return 0;
+        return S().queue.empty() ? kWaitTimeout : 1;
+      }
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(left));
+    }
+    g_blocked_in_display.store(false);
+    if (got) TranslateDisplayEvent(e);
+  }
+}
+
+intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  (void)lparam;
+  switch (message) {
+    case kMsgNcCreate:
+      return 1;
+    case kMsgClose:
+      DestroyWindow(window);
+      return 0;
+    case kMsgSysCommand:
+      switch (wparam & 0xFFF0u) {
+        case kCmdMaximize:
+          ShowWindow(window, kShowMaximized);
+          break;
+        case kCmdRestore:
+          ShowWindow(window, kShowRestore);
+          break;
+        case kCmdMinimize:
+          ShowWindow(window, kShowMinimize);
+          break;
+        case kCmdClose:
+          PostMessage(window, kMsgClose, 0, 0);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    case kMsgSetCursor: {
+      WindowRecord* w = Find(window);
+      if (w != nullptr && w->class_arrow && S().sdl_ready) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_ShowCursor(SDL_ENABLE);
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void SetWindowUserData(WindowHandle window, void* data) {
+  if (WindowRecord* w = Find(window)) w->user_data = data;
+}
+
+void* GetWindowUserData(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr ? w->user_data : nullptr;
+}
+
+bool ShowWindow(WindowHandle window, int show_command) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  const bool was_visible = w->visible;
+  switch (show_command) {
+    case kShowHide:
+      w->visible = false;
+      if (w->sdl) SDL_HideWindow(w->sdl);
+      break;
+    case kShowMinimize:
+    case kShowMinimized:
+      w->visible = true;
+      w->minimized = true;
+      if (w->sdl) SDL_MinimizeWindow(w->sdl);
+      break;
+    case kShowMaximized:
+      if (!w->maximized) w->restore_rect = w->rect;
+      w->visible = true;
+      w->maximized = true;
+      w->minimized = false;
+      if (w->sdl) {
+        ++w->own_maximize;
+        SDL_ShowWindow(w->sdl);
+        SDL_MaximizeWindow(w->sdl);
+      } else {
+        w->rect = GetWorkArea();
+      }
+      break;
+    case kShowRestore:
+      w->visible = true;
+      if (w->maximized || w->minimized) {
+        if (w->sdl) {
+          ++w->own_restore;
+          SDL_RestoreWindow(w->sdl);
+        } else if (w->maximized) {
+          w->rect = w->restore_rect;
+        }
+      }
+      w->maximized = false;
+      w->minimized = false;
+      break;
+    default:
+      w->visible = true;
+      if (w->sdl) SDL_ShowWindow(w->sdl);
+      break;
+  }
+  if (!was_visible && w->visible) {
+    PostPaint(*w);
+    if (show_command != kShowMinimize && show_command != kShowMinimized) Activate(*w, kActivateActive);
+  }
+  return was_visible;
+}
+
+bool IsWindowVisible(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr && w->visible;
+}
+
+bool IsMaximized(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr && w->maximized;
+}
+
+bool IsMinimized(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr && w->minimized;
+}
+
+bool UpdateWindow(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  if (w->needs_paint && w->visible) SendMessage(window, kMsgPaint, 0, 0);
+  return true;
+}
+
+bool InvalidateWindow(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  PostPaint(*w);
+  return true;
+}
+
+uintptr_t BeginPaint(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return 0;
+  w->needs_paint = false;
+  return window;
+}
+
+void EndPaint(WindowHandle) {}
+
+bool SetForegroundWindow(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  if (w->sdl) SDL_RaiseWindow(w->sdl);
+  return true;
+}
+
+WindowHandle SetActiveWindow(WindowHandle window) {
+  WindowHandle previous = S().active;
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return 0;
+  if (WindowRecord* old = Find(S().active); old != nullptr && old != w) Activate(*old, kActivateInactive);
+  Activate(*w, kActivateActive);
+  return previous;
+}
+
+WindowHandle GetActiveWindow() {
+  return S().active;
+}
+
+WindowHandle SetFocus(WindowHandle window) {
+  WindowHandle previous = S().focus;
+  if (Find(window) != nullptr) S().focus = window;
+  return previous;
+}
+
+WindowHandle GetFocus() {
+  return S().focus;
+}
+
+bool GetWindowRect(WindowHandle window, Rect* out) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr || out == nullptr) return false;
+  *out = w->rect;
+  return true;
+}
+
+bool GetClientRect(WindowHandle window, Rect* out) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr || out == nullptr) return false;
+  Rect c = ClientRectOf(*w);
+  *out = {0, 0, c.Width(), c.Height()};
+  return true;
+}
+
+bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  w->rect = {x, y, x + width, y + height};
+  PlaceNative(*w);
+  return true;
+}
+
+bool ClientToScreen(WindowHandle window, Point* point) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr || point == nullptr) return false;
+  Rect c = ClientRectOf(*w);
+  point->x += c.left;
+  point->y += c.top;
+  return true;
+}
+
+bool ScreenToClient(WindowHandle window, Point* point) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr || point == nullptr) return false;
+  Rect c = ClientRectOf(*w);
+  point->x -= c.left;
+  point->y -= c.top;
+  return true;
+}
+
+void AdjustWindowRect(Rect* rect, uint32_t style) {
+  if (rect == nullptr || !(style & kStyleCaption)) return;
+  rect->left -= kFrame;
+  rect->right += kFrame;
+  rect->top -= kFrame + kCaption;
+  rect->bottom += kFrame;
+}
+
+bool SetWindowTitle(WindowHandle window, const char* title) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  w->title = title != nullptr ? title : "";
+  if (w->sdl) SDL_SetWindowTitle(w->sdl, Cp932ToUtf8Lenient(w->title).c_str());
+  return true;
+}
+
+std::string GetWindowTitle(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr ? w->title : std::string();
+}
+
+Point GetScreenSize() {
+  if (EnsureDisplay()) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(0, &r) == 0) return {r.w, r.h};
+  }
+  return {kHeadlessScreenWidth, kHeadlessScreenHeight};
+}
+
+Rect GetWorkArea() {
+  if (EnsureDisplay()) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0) return {r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+  return {0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight - kHeadlessPanelHeight};
+}
+
+Rect GetMonitorRect(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  if (w != nullptr && w->sdl != nullptr) {
+    int index = SDL_GetWindowDisplayIndex(w->sdl);
+    SDL_Rect r;
+    if (index >= 0 && SDL_GetDisplayBounds(index, &r) == 0) return {r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+  Point size = GetScreenSize();
+  return {0, 0, size.x, size.y};
+}
+
+CursorHandle LoadCursorFromFile(const char* path) {
+  std::string bytes;
+  if (path == nullptr || !ReadWholeFile(path, &bytes)) return 0;
+  CursorRecord record;
+  if (!DecodeCursorFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &record.image)) return 0;
+  CursorHandle handle = S().next_cursor++;
+  S().cursors.emplace(handle, std::move(record));
+  return handle;
+}
+
+void DestroyCursor(CursorHandle cursor) {
+  auto it = S().cursors.find(cursor);
+  if (it == S().cursors.end()) return;
+  if (S().current_cursor == cursor) S().current_cursor = 0;
+  if (it->second.sdl != nullptr) SDL_FreeCursor(it->second.sdl);
+  if (it->second.surface != nullptr) SDL_FreeSurface(it->second.surface);
+  S().cursors.erase(it);
+}
+
+CursorHandle SetCursor(CursorHandle cursor) {
+  CursorHandle previous = S().current_cursor;
+  S().current_cursor = S().cursors.count(cursor) != 0 ? cursor : 0;
+  if (S().current_cursor != previous) ApplyCursor();
+  return previous;
+}
+
+CursorHandle GetCursor() {
+  return S().current_cursor;
+}
+
+bool GetCursorPos(Point* screen_point) {
+  if (screen_point == nullptr) return false;
+  if (S().sdl_ready) {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    *screen_point = {x, y};
+  } else {
+    *screen_point = S().headless_cursor;
+  }
+  return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y) {
+  if (S().sdl_ready) return SDL_WarpMouseGlobal(x, y) == 0;
+  S().headless_cursor = {x, y};
+  return true;
+}
+
+bool GetCursorClientPos(WindowHandle window, Point* client_point) {
+  Point p;
+  return GetCursorPos(&p) && ScreenToClient(window, &p) &&
+         (client_point != nullptr ? (*client_point = p, true) : false);
+}
+
+void DetachInputMethod(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return;
+  w->ime_detached = true;
+  if (S().sdl_ready) SDL_StopTextInput();
+}
+
+bool IsInputMethodDetached(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr && w->ime_detached;
+}
+
+NativeWindowHandle GetNativeWindowHandle(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr ? static_cast<NativeWindowHandle>(w->sdl) : nullptr;
+}
+
+void AddDisplayEventObserver(DisplayEventObserver observer, void* context) {
+  if (observer != nullptr) S().observers.emplace_back(observer, context);
+}
+
+void RemoveDisplayEventObserver(DisplayEventObserver observer, void* context) {
+  S().observers.erase(std::remove(S().observers.begin(), S().observers.end(), std::make_pair(observer, context)),
+                      S().observers.end());
+}
+
+void InjectClose(WindowHandle window) {
+  Enqueue({window, kMsgClose, 0, 0});
+}
+
+void InjectActivate(WindowHandle window, uint32_t state) {
+  if (WindowRecord* w = Find(window)) {
+    // A click activation of an already active window still reaches the procedure.
+    if (state == kActivateClick) w->active = false;
+    Activate(*w, state);
+  }
+}
+
+void InjectSysCommand(WindowHandle window, uint32_t command) {
+  Enqueue({window, kMsgSysCommand, command, 0});
+}
+
+void InjectMouseMove(WindowHandle window, int32_t client_x, int32_t client_y) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return;
+  if (!S().sdl_ready) {
+    Point p{client_x, client_y};
+    ClientToScreen(window, &p);
+    S().headless_cursor = p;
+  }
+  MouseMoved(*w, client_x, client_y, 0);
+}
+
+void InjectMove(WindowHandle window, const Rect& proposed) {
+  if (Find(window) == nullptr) return;
+  Rect r = proposed;
+  SendMessage(window, kMsgMoving, 0, reinterpret_cast<intptr_t>(&r));
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return;
+  w->rect = r;
+  if (!(r == proposed)) PlaceNative(*w);
+}
+
+}  // namespace plat

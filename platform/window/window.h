@@ -1,0 +1,156 @@
+// Windows, their message queue and the screen around them, over SDL2 or, headless, over nothing
+// at all. Window procedures run on the main thread; PostMessage may be called from any thread.
+// Texts (titles) are Shift-JIS; coordinates are screen pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window/messages.h"
+#include "platform/window/native_handle.h"
+
+namespace plat {
+
+class Event;
+
+using WindowHandle = uint32_t;  // 0: none
+using CursorHandle = uint32_t;  // 0: none (the pointer is hidden)
+
+struct Rect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+
+struct Point {
+  int32_t x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct WindowMessage {
+  WindowHandle window = 0;
+  uint32_t message = kMsgNull;
+  uintptr_t wparam = 0;
+  intptr_t lparam = 0;
+};
+
+using WindowProcedure = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+struct WindowClass {
+  uint32_t style = 0;
+  WindowProcedure procedure = nullptr;
+  bool arrow_cursor = true;  // the class shows the arrow pointer over its windows
+  std::string name;
+};
+
+enum class RegisterClassResult { kRegistered, kAlreadyExists, kFailed };
+RegisterClassResult RegisterWindowClass(const WindowClass& window_class);
+
+// What a window is created from; the kMsgNcCreate and kMsgCreate messages carry its address.
+struct WindowCreateParams {
+  void* create_param = nullptr;
+  WindowHandle parent = 0;
+  int32_t height = 0, width = 0, y = 0, x = 0;
+  uint32_t style = 0;
+  std::string title;
+  std::string class_name;
+  uint32_t ex_style = 0;
+};
+
+// Creates a window of a registered class: sends kMsgGetMinMaxInfo, kMsgNcCreate (a zero answer
+// refuses the window) and kMsgCreate (an answer of -1 refuses it). Answers 0 on failure.
+WindowHandle CreateWindow(const WindowCreateParams& params);
+// Sends kMsgDestroy and kMsgNcDestroy, then removes the window. False for an unknown window.
+bool DestroyWindow(WindowHandle window);
+bool IsWindow(WindowHandle window);
+// The desktop's window: a parent that changes nothing.
+WindowHandle GetDesktopWindow();
+
+// Calls the window's procedure at once (main thread); 0 for an unknown window.
+intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Queues a message from any thread; window 0 is a message for the thread.
+bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+void PostQuitMessage(int exit_code);
+// Takes the next message (after gathering what the display reported); false when none waits.
+bool PeekMessage(WindowMessage* out, bool remove);
+// Waits for the next message; false when it is kMsgQuit.
+bool GetMessage(WindowMessage* out);
+intptr_t DispatchMessage(const WindowMessage& message);
+// The default handling: close destroys, maximise/restore/minimise change the window, set-cursor
+// shows the class pointer, kMsgNcCreate answers 1, everything else 0.
+intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Waits for the event or for a message in the queue: 0 the event (taken), 1 a message, or
+// kWaitTimeout. A null event waits for messages only.
+int MsgWaitForEvent(Event* event, uint32_t timeout_ms);
+
+// Per-window storage for the owner object.
+void SetWindowUserData(WindowHandle window, void* data);
+void* GetWindowUserData(WindowHandle window);
+
+bool ShowWindow(WindowHandle window, int show_command);
+bool IsWindowVisible(WindowHandle window);
+bool IsMaximized(WindowHandle window);
+bool IsMinimized(WindowHandle window);
+// Sends kMsgPaint when part of the window needs painting.
+bool UpdateWindow(WindowHandle window);
+bool InvalidateWindow(WindowHandle window);
+// Paint bracket used by a kMsgPaint handler; the answer is the paint context handed to painters.
+uintptr_t BeginPaint(WindowHandle window);
+void EndPaint(WindowHandle window);
+bool SetForegroundWindow(WindowHandle window);
+// Makes the window the active one (sending kMsgActivate); answers the previously active window.
+WindowHandle SetActiveWindow(WindowHandle window);
+WindowHandle GetActiveWindow();
+WindowHandle SetFocus(WindowHandle window);
+WindowHandle GetFocus();
+
+bool GetWindowRect(WindowHandle window, Rect* out);
+bool GetClientRect(WindowHandle window, Rect* out);
+bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
+bool ClientToScreen(WindowHandle window, Point* point);
+bool ScreenToClient(WindowHandle window, Point* point);
+// Grows a client rectangle to the outer rectangle of a window of that style.
+void AdjustWindowRect(Rect* rect, uint32_t style);
+bool SetWindowTitle(WindowHandle window, const char* title);
+std::string GetWindowTitle(WindowHandle window);
+
+// The primary screen's size, its work area (without panels) and the monitor holding a window.
+Point GetScreenSize();
+Rect GetWorkArea();
+Rect GetMonitorRect(WindowHandle window);
+
+// Pointer shapes from .cur files (Shift-JIS path, mapped like every engine path); 0 on failure.
+CursorHandle LoadCursorFromFile(const char* path);
+void DestroyCursor(CursorHandle cursor);
+// Shows a pointer shape over the windows; 0 hides the pointer. Answers the previous one.
+CursorHandle SetCursor(CursorHandle cursor);
+CursorHandle GetCursor();
+bool GetCursorPos(Point* screen_point);
+bool SetCursorPos(int32_t x, int32_t y);
+// The pointer in the window's client coordinates.
+bool GetCursorClientPos(WindowHandle window, Point* client_point);
+
+// Turns off text input through the input method for the window.
+void DetachInputMethod(WindowHandle window);
+bool IsInputMethodDetached(WindowHandle window);
+
+// The handle other platform modules draw into and read input from; null headless.
+NativeWindowHandle GetNativeWindowHandle(WindowHandle window);
+
+// Other platform modules (input, video) see every display event the window layer gathers.
+using DisplayEventObserver = void (*)(const void* sdl_event, void* context);
+void AddDisplayEventObserver(DisplayEventObserver observer, void* context);
+void RemoveDisplayEventObserver(DisplayEventObserver observer, void* context);
+
+// What the user does to a window, for tests (and, from the display, the real back end): the
+// messages go through the queue as the display would send them.
+void InjectClose(WindowHandle window);
+void InjectActivate(WindowHandle window, uint32_t state);
+void InjectSysCommand(WindowHandle window, uint32_t command);
+void InjectMouseMove(WindowHandle window, int32_t client_x, int32_t client_y);
+// Dragging: the window procedure sees the proposed rectangle (kMsgMoving) and the window goes
+// where it leaves it.
+void InjectMove(WindowHandle window, const Rect& proposed);
+
+}  // namespace plat

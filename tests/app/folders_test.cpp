@@ -1,0 +1,72 @@
+// The save folder: the per-user data folder, then the documents folder, then the start folder,
+// then "SAVE" in the install folder; a folder that cannot be made or written is passed over.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/app/morvane.h"
+#include "platform/system/file.h"
+#include "tests/support/frame_harness.h"
+
+using testing_support::FrameHarness;
+
+namespace {
+
+// Puts a plain file where a folder would have to be made, so it cannot be.
+void Block(const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << "x";
+}
+
+}  // namespace
+
+TEST(SaveFolder, FallsDownTheOrderWhenAFolderCannotBeUsed) {
+  struct Case {
+    const char* name;
+    bool block_data, block_documents, block_start, no_home;
+    const char* expected;  // under the harness root
+  } cases[] = {
+      {"data folder", false, false, false, false, "data/HOLLYWICK/TOBIRUNA"},
+      {"documents", true, false, false, false, "home/Documents/HOLLYWICK/TOBIRUNA"},
+      {"start folder", true, true, false, false, "start/HOLLYWICK/TOBIRUNA"},
+      {"install folder", true, true, true, false, "install/SAVE"},
+      {"no home at all", false, false, false, true, "start/HOLLYWICK/TOBIRUNA"},
+  };
+  for (const Case& c : cases) {
+    FrameHarness h;
+    if (c.block_data) Block(h.DataHome() + "/HOLLYWICK");
+    if (c.block_documents) Block(h.HomeFolder() + "/Documents/HOLLYWICK");
+    if (c.block_start) Block(h.StartFolder() + "/HOLLYWICK");
+    h.RegisterInstall(h.InstallFolder());
+    if (c.no_home) {
+      ::unsetenv("HOME");
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    ASSERT_TRUE(h.Start()) << c.name;
+    const std::string expected = h.Root() + "/" + c.expected;
+    EXPECT_EQ(h.App().GetIniConfig().save_folder, expected) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(expected)) << c.name;
+    EXPECT_TRUE(h.Boxes().empty()) << c.name;
+    h.App().GetMainWnd().DestroyWindow();
+    h.App().CApp::ExitInstance();
+  }
+}
+
+TEST(SaveFolder, TheDocumentsFolderComesFromTheUserDirectoriesFile) {
+  FrameHarness h;
+  Block(h.DataHome() + "/HOLLYWICK");
+  std::filesystem::create_directories(h.ConfigHome());
+  std::ofstream(h.ConfigHome() + "/user-dirs.dirs") << "# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  ASSERT_TRUE(h.Start());
+  EXPECT_EQ(h.App().GetIniConfig().save_folder, h.HomeFolder() + "/Papers/HOLLYWICK/TOBIRUNA");
+}
+
+TEST(SaveFolder, AnExistingFolderIsFoundWithoutRegardToCase) {
+  FrameHarness h;
+  std::filesystem::create_directories(h.DataHome() + "/hollywick/Tobiruna");
+  ASSERT_TRUE(h.Start());
+  EXPECT_EQ(plat::MapPath(h.App().GetIniConfig().save_folder.c_str()), h.DataHome() + "/hollywick/Tobiruna");
+  EXPECT_FALSE(std::filesystem::exists(h.DataHome() + "/HOLLYWICK"));
+}

@@ -1,0 +1,129 @@
+// Start-up: its failures with their exact texts, and what a successful start leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/reg_profile.h"
+#include "engine/app/morvane.h"
+#include "platform/system/file.h"
+#include "platform/system/instance_lock.h"
+#include "tests/support/frame_harness.h"
+
+using testing_support::FrameHarness;
+using testing_support::Sjis;
+
+namespace {
+
+struct ExpectedBox {
+  const char* text;
+  const char* caption;
+};
+
+void ExpectBoxes(const FrameHarness& h, std::initializer_list<ExpectedBox> expected) {
+  auto boxes = h.Boxes();
+  ASSERT_EQ(boxes.size(), expected.size());
+  size_t i = 0;
+  for (const ExpectedBox& e : expected) {
+    EXPECT_EQ(boxes[i].text, Sjis(e.text)) << "box " << i;
+    EXPECT_EQ(boxes[i].caption, Sjis(e.caption)) << "box " << i;
+    ++i;
+  }
+}
+
+}  // namespace
+
+TEST(StartUp, WithoutAnInstallFolderItTellsTheUserAndStops) {
+  FrameHarness h;
+  EXPECT_FALSE(h.StartUnregistered());
+  ExpectBoxes(
+      h, {{"「トビルナ」が正しくインストールされていません\nインストールしてから実行してください", "システムエラー"},
+          {"アプリケーション初期化が失敗", "システムエラー"}});
+  EXPECT_EQ(h.Window(), 0u);
+  EXPECT_FALSE(h.App().IsFrameTimerRunning());
+}
+
+TEST(StartUp, ARegisteredFolderThatIsGoneCountsAsNotInstalled) {
+  FrameHarness h;
+  h.RegisterInstall(h.Root() + "/no-such-folder");
+  EXPECT_FALSE(h.Start());
+  ExpectBoxes(
+      h, {{"「トビルナ」が正しくインストールされていません\nインストールしてから実行してください", "システムエラー"},
+          {"アプリケーション初期化が失敗", "システムエラー"}});
+}
+
+TEST(StartUp, ASecondCopyIsRefusedBeforeAnythingElse) {
+  FrameHarness h;
+  plat::InstanceLock first;
+  ASSERT_EQ(first.Acquire("tobiruna"), plat::InstanceLock::Result::kAcquired);
+  EXPECT_FALSE(h.Start());
+  ExpectBoxes(h, {{"トビルナ\nは既に実行されています\n複数起動することはできません", "多重起動エラー"}});
+  EXPECT_EQ(h.Window(), 0u);
+  first.Release();
+}
+
+void ExpectFallbackToTheDefaultUser(bool user_key_without_value) {
+  FrameHarness h;
+  if (user_key_without_value) {
+    CRegProfile profile;
+    ASSERT_TRUE(profile.Create("HOLLYWICK\\TOBIRUNA"));
+    ASSERT_TRUE(profile.SetString("Other", "x"));
+    profile.Close();
+  }
+  h.RegisterInstallForAllUsers(h.InstallFolder());
+  ASSERT_TRUE(h.Start());
+  EXPECT_EQ(h.App().GetIniConfig().install_folder, h.InstallFolder());
+  EXPECT_TRUE(h.Boxes().empty());
+}
+
+TEST(StartUp, TheInstallFolderFallsBackToTheDefaultUserWithoutAUserKey) {
+  ExpectFallbackToTheDefaultUser(false);
+}
+
+TEST(StartUp, TheInstallFolderFallsBackToTheDefaultUserWhenTheUserKeyLacksTheValue) {
+  ExpectFallbackToTheDefaultUser(true);
+}
+
+TEST(StartUp, ASuccessfulStartOpensTheWindowAndSetsTheFirstStage) {
+  FrameHarness h;
+  h.SetClock(123456);
+  ASSERT_TRUE(h.Start());
+  EXPECT_TRUE(h.Boxes().empty());
+  CMorvane& app = h.App();
+  EXPECT_EQ(app.GetRunStartTime(), 123456u);
+
+  // An 800x600 client area, centred on the (headless 1920x1080) screen, titled with the version.
+  plat::Rect client, outer;
+  ASSERT_TRUE(plat::GetClientRect(h.Window(), &client));
+  ASSERT_TRUE(plat::GetWindowRect(h.Window(), &outer));
+  EXPECT_EQ(client.Width(), 800);
+  EXPECT_EQ(client.Height(), 600);
+  EXPECT_GT(outer.Width(), 800);
+  EXPECT_EQ(outer.left, (1920 - outer.Width()) / 2);
+  EXPECT_EQ(outer.top, (1080 - outer.Height()) / 2);
+  EXPECT_EQ(plat::GetWindowTitle(h.Window()), Sjis("トビルナ Version: 1.0.0.0"));
+  EXPECT_TRUE(plat::IsWindowVisible(h.Window()));
+  EXPECT_EQ(plat::GetActiveWindow(), h.Window());
+  EXPECT_TRUE(plat::IsInputMethodDetached(h.Window()));
+
+  EXPECT_EQ(h.Stage(), GAMESTAGE_BOOT);
+  EXPECT_TRUE(h.Stages().stage_stack.empty());
+  EXPECT_EQ(h.Stages().background, kBackgroundBlack);
+  EXPECT_EQ(app.GetFrameCount(), 0u);
+  EXPECT_TRUE(app.IsFrameTimerRunning());
+  EXPECT_EQ(app.GetRenderSwitches(), (CMorvane::RenderSwitches{true, true, false, false, true, false}));
+  // Later relative names are taken from the install folder.
+  EXPECT_EQ(plat::GetCurrentFolder(), h.InstallFolder());
+  EXPECT_TRUE(std::filesystem::is_directory(h.DataHome() + "/HOLLYWICK/TOBIRUNA"));
+}
+
+TEST(StartUp, TheProgramExitsWithAFailureStatusWhenStartUpFails) {
+  FrameHarness h;
+  const std::string command = "env -u DISPLAY MORVANE_HEADLESS=1 HOME='" + h.HomeFolder() + "' XDG_CONFIG_HOME='" +
+                              h.ConfigHome() + "' XDG_RUNTIME_DIR='" + h.Root() + "/runtime' MORVANE_SYSTEM_CONFIG='" +
+                              h.SystemConfig() + "' '" MORVANE_BINARY_DIR "/morvane' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  // A normal exit with status 1 (the wait status holds it in its second byte).
+  EXPECT_EQ(status & 0x7F, 0);
+  EXPECT_EQ((status >> 8) & 0xFF, 1);
+}

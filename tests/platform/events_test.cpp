@@ -1,0 +1,125 @@
+// Events and waits, the frame timer, threads and the single-instance lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/system/event.h"
+#include "platform/system/frame_timer.h"
+#include "platform/system/headless.h"
+#include "platform/system/instance_lock.h"
+#include "platform/system/thread.h"
+#include "platform/window/window.h"
+#include "tests/support/temp_dir.h"
+
+TEST(Events, AutoResetAndManualResetEvents) {
+  plat::Event automatic;
+  EXPECT_FALSE(automatic.Wait(0));
+  automatic.Set();
+  automatic.Set();  // two sets before a wait count once
+  EXPECT_TRUE(automatic.Wait(0));
+  EXPECT_FALSE(automatic.Wait(0));
+
+  plat::Event manual(true, true);
+  EXPECT_TRUE(manual.Wait(0));
+  EXPECT_TRUE(manual.Wait(0));
+  manual.Reset();
+  EXPECT_FALSE(manual.Wait(0));
+}
+
+TEST(Events, WaitingOnSeveralEvents) {
+  plat::Event a, b, c;
+  plat::Event* all[] = {&a, &b, &c};
+  EXPECT_EQ(plat::WaitForEvents(all, 3, false, 10), plat::kWaitTimeout);
+  c.Set();
+  b.Set();
+  EXPECT_EQ(plat::WaitForEvents(all, 3, false, 0), 1);  // the lowest index wins
+  EXPECT_EQ(plat::WaitForEvents(all, 3, false, 0), 2);
+  a.Set();
+  b.Set();
+  EXPECT_EQ(plat::WaitForEvents(all, 3, true, 10), plat::kWaitTimeout);  // c is not set
+  EXPECT_TRUE(a.Wait(0));                                                // a wait-all that timed out took nothing
+  a.Set();
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.Set();
+  });
+  EXPECT_EQ(plat::WaitForEvents(all, 3, true, plat::kInfinite), 0);
+  setter.join();
+  EXPECT_EQ(plat::WaitForEvents(all, 3, false, 0), plat::kWaitTimeout);
+}
+
+TEST(FrameTimer, TicksThatComeWhileBusyCollapseIntoOne) {
+  plat::Event tick;
+  const uint32_t id = plat::StartPeriodicTimer(16, &tick);
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(tick.Wait(1000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a long frame: about six ticks
+  EXPECT_TRUE(tick.Wait(0));
+  EXPECT_FALSE(tick.Wait(0));
+  // Paced at 16 ms: 10 ticks take about 160 ms, never much less.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(tick.Wait(1000));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(140));
+  plat::StopPeriodicTimer(id);
+  tick.Wait(0);
+  EXPECT_FALSE(tick.Wait(50));
+  plat::StopPeriodicTimer(id);  // unknown now: ignored
+}
+
+TEST(Threads, RunAndJoin) {
+  std::atomic<int> ran{0};
+  plat::Thread t;
+  ASSERT_TRUE(t.Start([&] { ran = 1; }, plat::ThreadPriority::kAboveNormal));
+  EXPECT_FALSE(t.Start([] {}));  // one at a time
+  t.Join();
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_TRUE(t.Start([&] { ran = 2; }));
+  t.Join();
+  EXPECT_EQ(ran.load(), 2);
+}
+
+TEST(InstanceLock, OneHolderPerNameUntilReleased) {
+  testing_support::TempDir dir;
+  ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  plat::InstanceLock first, second, other;
+  EXPECT_EQ(first.Acquire("game"), plat::InstanceLock::Result::kAcquired);
+  EXPECT_EQ(second.Acquire("game"), plat::InstanceLock::Result::kAlreadyHeld);
+  EXPECT_EQ(other.Acquire("other"), plat::InstanceLock::Result::kAcquired);
+  first.Release();
+  EXPECT_EQ(second.Acquire("game"), plat::InstanceLock::Result::kAcquired);
+  // A name cannot lead out of the runtime folder.
+  plat::InstanceLock odd;
+  EXPECT_EQ(odd.Acquire("../x/y"), plat::InstanceLock::Result::kAcquired);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/_._x_y.lock"));
+}
+
+TEST(MessageQueue, PostedFromAnyThreadAndWaitedOnWithAnEvent) {
+  plat::SetHeadless(true);
+  plat::Event frame;
+  EXPECT_EQ(plat::MsgWaitForEvent(&frame, 10), plat::kWaitTimeout);
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    plat::PostMessage(0, plat::kMsgMovieEvent, 1, 2);
+  });
+  EXPECT_EQ(plat::MsgWaitForEvent(&frame, plat::kInfinite), 1);
+  poster.join();
+  plat::WindowMessage m;
+  ASSERT_TRUE(plat::PeekMessage(&m, true));
+  EXPECT_EQ(m.message, plat::kMsgMovieEvent);
+  EXPECT_EQ(m.wparam, 1u);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    frame.Set();
+  });
+  EXPECT_EQ(plat::MsgWaitForEvent(&frame, plat::kInfinite), 0);
+  setter.join();
+  EXPECT_FALSE(frame.Wait(0));  // taken by the wait
+  plat::PostQuitMessage(3);
+  EXPECT_FALSE(plat::GetMessage(&m));
+  EXPECT_EQ(m.message, plat::kMsgQuit);
+  EXPECT_EQ(m.wparam, 3u);
+}

@@ -1,0 +1,112 @@
+#include "tests/support/frame_harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/reg_profile.h"
+#include "platform/system/codepage.h"
+#include "platform/system/file.h"
+#include "platform/system/headless.h"
+
+namespace testing_support {
+
+std::string Sjis(const char* utf8) {
+  std::string out;
+  if (!plat::Utf8ToCp932(utf8, &out)) return "<not Shift-JIS>";
+  return out;
+}
+
+FrameHarness::FrameHarness() {
+  install_ = root_.File("install");
+  for (const char* sub : {"install", "home", "data", "config", "system", "runtime", "start"}) {
+    std::filesystem::create_directories(root_.File(sub));
+  }
+  ::setenv("HOME", HomeFolder().c_str(), 1);
+  ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", root_.File("runtime").c_str(), 1);
+  ::setenv("MORVANE_SYSTEM_CONFIG", SystemConfig().c_str(), 1);
+  plat::SetHeadless(true);
+  plat::SetCurrentFolder(StartFolder().c_str());
+  plat::ClearRecordedMessageBoxes();
+  plat::SetMessageBoxResponder(nullptr);
+}
+
+FrameHarness::~FrameHarness() {
+  plat::SetMessageBoxResponder(nullptr);
+  plat::SetClockOverride(false);
+  plat::SetLocalTimeOverride(nullptr);
+  plat::SetCurrentFolder(nullptr);
+}
+
+std::string FrameHarness::WriteInstallFile(const std::string& name, const std::string& bytes) const {
+  return root_.Write("install/" + name, bytes);
+}
+
+void FrameHarness::RegisterInstall(const std::string& folder) const {
+  registered_ = true;
+  CRegProfile profile;
+  profile.Create("HOLLYWICK\\TOBIRUNA");
+  profile.SetString("Install folder", folder.c_str());
+  profile.Close();
+}
+
+void FrameHarness::RegisterInstallForAllUsers(const std::string& folder) const {
+  registered_ = true;
+  CRegProfile profile;
+  profile.SetRoot(plat::RegistryRoot::kUsers, ".DEFAULT\\Software");
+  profile.Create("HOLLYWICK\\TOBIRUNA");
+  profile.SetString("Install folder", folder.c_str());
+  profile.Close();
+}
+
+bool FrameHarness::Start() {
+  if (!registered_) RegisterInstall(install_);
+  return StartUnregistered();
+}
+
+bool FrameHarness::StartUnregistered() {
+  return App().Init(0, 0, "", plat::kShowDefault);
+}
+
+void FrameHarness::Step(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    App().OnFrameTimer();
+    App().WaitRenderIdle();
+    PumpMessages();
+  }
+}
+
+void FrameHarness::PumpMessages() {
+  while (App().PeekPumpMessage()) {
+  }
+}
+
+void FrameHarness::AnswerBoxes(std::function<int(const plat::MessageBoxRecord&)> answer) {
+  plat::SetMessageBoxResponder(std::move(answer));
+}
+
+void FrameHarness::AnswerBoxesWith(int answer) {
+  plat::SetMessageBoxResponder([answer](const plat::MessageBoxRecord&) { return answer; });
+}
+
+void FrameHarness::SetDate(int year, int month, int day, int hour, int minute) {
+  // Day of the week by Zeller's rule, so tests need not work it out.
+  int y = year, m = month;
+  if (m < 3) {
+    m += 12;
+    --y;
+  }
+  int h = (day + 13 * (m + 1) / 5 + y % 100 + (y % 100) / 4 + (y / 100) / 4 + 5 * (y / 100)) % 7;
+  int day_of_week = (h + 6) % 7;  // 0 Sunday
+  plat::LocalTime t{year, month, day, day_of_week, hour, minute, 0, 0};
+  plat::SetLocalTimeOverride(&t);
+}
+
+}  // namespace testing_support
+
+// The display library's session-bus connection (input methods, screen saver) keeps a buffer that
+// libdbus never frees; it is not the engine's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
