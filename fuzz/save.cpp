@@ -22,10 +22,10 @@ void Check(bool ok) {
 }
 
 void FuzzSystemData(const std::vector<uint8_t>& file) {
-  static auto cells = std::make_unique<PersistentCells>();
+  static auto cells = std::make_unique<PersistentCellArray>();
   SettingsBlock s;
   SetDefaultSettingsBlock(&s, "host", "user");
-  if (DecodeSystemData(file.data(), file.size(), &s, cells.get()) != SystemDataStatus::kOk) return;
+  if (DecodeSystemData(file.data(), file.size(), &s, *cells) != SystemDataStatus::kOk) return;
   Check(s.size == kSettingsBlockSize && s.text_speed >= 0 && s.text_speed <= kMaxTextSpeed);
   Check(s.master_volume >= 0 && s.master_volume <= kMaxVolume && s.music_volume <= kMaxVolume);
   Check(s.quick_save_index >= -1 && s.quick_save_index < kQuickSaveCount);

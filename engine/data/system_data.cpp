@@ -43,7 +43,8 @@ constexpr CellField kCellFields[] = {
     {kCellGlobalFlags, kGlobalFlagCount, fb::kGlobalFlags, 4},
 };
 
-SystemDataStatus ReadOne(const std::string& path, std::string* bytes, SettingsBlock* settings, PersistentCells* cells) {
+SystemDataStatus ReadOne(const std::string& path, std::string* bytes, SettingsBlock* settings,
+                         PersistentCellSpan cells) {
   switch (save_files::ReadSmallFile(path, kSystemDataMaxFileSize, bytes)) {
     case save_files::ReadResult::kOk:
       break;
@@ -81,12 +82,12 @@ const char* SystemDataMessage(SystemDataStatus status) {
   return nullptr;
 }
 
-void ClearPersistentCells(PersistentCells* cells) {
-  for (CMaskedInt& cell : *cells) cell = CMaskedInt(0);
+void ClearPersistentCells(PersistentCellSpan cells) {
+  for (CMaskedInt& cell : cells) cell = CMaskedInt(0);
 }
 
-std::vector<uint8_t> EncodeSystemData(const SettingsBlock& settings, PersistentCells& cells, int32_t extra_play_seconds,
-                                      uint32_t key) {
+std::vector<uint8_t> EncodeSystemData(const SettingsBlock& settings, PersistentCellSpan cells,
+                                      int32_t extra_play_seconds, uint32_t key) {
   std::vector<uint8_t> out(kSystemDataFileSize, 0);
   SettingsBlock copy = settings;
   copy.size = kSettingsBlockSize;
@@ -113,7 +114,7 @@ std::vector<uint8_t> EncodeSystemData(const SettingsBlock& settings, PersistentC
   return out;
 }
 
-SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBlock* settings, PersistentCells* cells) {
+SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBlock* settings, PersistentCellSpan cells) {
   if (size < static_cast<size_t>(kSettingsBlockSize)) return SystemDataStatus::kTooShort;
   if (size > kSystemDataMaxFileSize) return SystemDataStatus::kDamaged;
   const int64_t length = static_cast<int64_t>(size) - 4;
@@ -138,7 +139,7 @@ SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBloc
     for (int32_t i = 0; i < field.count; ++i) {
       const uint8_t* p = block + field.offset + i * field.width;
       const int32_t value = field.width == 1 ? *p : field.width == 2 ? LoadUint16(p) : LoadInt32(p);
-      (*cells)[field.first_cell + i] = CMaskedInt(value);
+      cells[field.first_cell + i] = CMaskedInt(value);
     }
   }
   return SystemDataStatus::kOk;
@@ -174,7 +175,7 @@ bool CopySystemDatBackup(const std::string& folder, const char* source) {
 }
 
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
-                        PersistentCells& cells, int32_t extra_play_seconds) {
+                        PersistentCellSpan cells, int32_t extra_play_seconds) {
   using save_files::JoinPath;
   if (name == nullptr) name = kSystemDataName;
   const std::vector<uint8_t> bytes = EncodeSystemData(settings, cells, extra_play_seconds, DrawSaveKey());
@@ -189,7 +190,7 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
 }
 
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
-                                  PersistentCells* cells) {
+                                  PersistentCellSpan cells) {
   using save_files::JoinPath;
   const bool main_file = name == nullptr || std::strcmp(name, kSystemDataName) == 0;
   if (name == nullptr) name = kSystemDataName;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ inline constexpr int32_t kCellGameValues = 13210;   // 40 cells, 32 bits each
 inline constexpr int32_t kCellGlobalFlags = 13250;  // script flags 0..19, 32 bits each
 inline constexpr int32_t kGlobalFlagCount = 20;
 
-// The game-wide values, masked in memory.
-using PersistentCells = std::array<CMaskedInt, kPersistentCellCount>;
+// The game-wide values, masked in memory, as the application object holds them.
+using PersistentCellSpan = std::span<CMaskedInt, kPersistentCellCount>;
+// A holder of its own, for tools and tests.
+using PersistentCellArray = std::array<CMaskedInt, kPersistentCellCount>;
 
 // Offsets inside the flag block, which follows the settings block.
 namespace system_flag_block {
@@ -64,23 +67,23 @@ enum class SystemDataStatus {
 const char* SystemDataMessage(SystemDataStatus status);
 
 // Every cell to 0.
-void ClearPersistentCells(PersistentCells* cells);
+void ClearPersistentCells(PersistentCellSpan cells);
 
 // The file image: settings (size field 396, `extra_play_seconds` added to the play time) and the
 // cells, each cut to the width of its field, scrambled with `key`, then the key.
-std::vector<uint8_t> EncodeSystemData(const SettingsBlock& settings, PersistentCells& cells, int32_t extra_play_seconds,
-                                      uint32_t key);
+std::vector<uint8_t> EncodeSystemData(const SettingsBlock& settings, PersistentCellSpan cells,
+                                      int32_t extra_play_seconds, uint32_t key);
 
 // Reads a file image. Only on kOk are `settings` (clamped) and `cells` replaced; otherwise they are
 // untouched.
-SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBlock* settings, PersistentCells* cells);
+SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBlock* settings, PersistentCellSpan cells);
 
 // Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
 // and flushed under a temporary name first; only then are the backups rotated and the old file
 // copied to backup 0, and the new file renamed over the old one. A failure at any step leaves the
 // old file and every backup readable.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
-                        PersistentCells& cells, int32_t extra_play_seconds);
+                        PersistentCellSpan cells, int32_t extra_play_seconds);
 
 // Backup 8 becomes 9 (the old 9 goes), ..., 0 becomes 1, then a copy of "system.dat" becomes 0.
 // Stops at the first step that fails, before anything else is moved.
@@ -99,4 +102,4 @@ struct SystemDataLoad {
 // reads cleanly ("system.da_", then "system.da0".."9") is taken instead; the defaults stay only when
 // none does. The file loaded is copied over "system.da_".
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
-                                  PersistentCells* cells);
+                                  PersistentCellSpan cells);

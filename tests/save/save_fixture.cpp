@@ -37,7 +37,7 @@ void PutInt32(std::string* bytes, size_t offset, int32_t value) {
 SystemState DefaultState() {
   SystemState state;
   SetDefaultSettingsBlock(&state.settings, "HOST", "player");
-  ClearPersistentCells(state.cells.get());
+  ClearPersistentCells(*state.cells);
   return state;
 }
 
@@ -47,7 +47,7 @@ SystemState MarkedState(int32_t mark) {
   state.settings.text_speed = mark % 31;
   state.settings.play_time = 1000 + mark;
   state.settings.last_saved_slot = mark % 100;
-  PersistentCells& c = *state.cells;
+  PersistentCellArray& c = *state.cells;
   c[kCellPictureSeen + 7] = CMaskedInt(1);
   c[kCellPictureSeen + 7999] = CMaskedInt(mark % 256);
   c[kCellEndingMarks + 3] = CMaskedInt(1);

@@ -25,7 +25,7 @@ void PutInt32(std::string* bytes, size_t offset, int32_t value);
 // Settings and cells that differ from the defaults in every stored range; `mark` varies them.
 struct SystemState {
   SettingsBlock settings;
-  std::unique_ptr<PersistentCells> cells = std::make_unique<PersistentCells>();
+  std::unique_ptr<PersistentCellArray> cells = std::make_unique<PersistentCellArray>();
 };
 SystemState DefaultState();
 SystemState MarkedState(int32_t mark);

@@ -18,8 +18,7 @@ std::string GoodPlain() {
 }
 
 SystemDataStatus Decode(const std::string& file, save_test::SystemState* into) {
-  return DecodeSystemData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &into->settings,
-                          into->cells.get());
+  return DecodeSystemData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &into->settings, *into->cells);
 }
 
 struct DamageCase {

@@ -23,7 +23,7 @@ class SystemDataFiles : public ::testing::Test {
   // Loads as a fresh start does (defaults first); the mark found, -1 for the defaults.
   int32_t Load(SystemDataLoad* result = nullptr) {
     save_test::SystemState state = save_test::DefaultState();
-    SystemDataLoad load = LoadSystemDataFile(dir_.path(), nullptr, &state.settings, state.cells.get());
+    SystemDataLoad load = LoadSystemDataFile(dir_.path(), nullptr, &state.settings, *state.cells);
     if (result != nullptr) *result = load;
     return MarkOf(state);
   }
@@ -31,8 +31,8 @@ class SystemDataFiles : public ::testing::Test {
   int32_t MarkIn(const std::string& name) {
     const std::string bytes = ReadBytes(dir_.File(name));
     save_test::SystemState state = save_test::DefaultState();
-    if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &state.settings,
-                         state.cells.get()) != SystemDataStatus::kOk) {
+    if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &state.settings, *state.cells) !=
+        SystemDataStatus::kOk) {
       return -1;
     }
     return MarkOf(state);
@@ -52,7 +52,7 @@ TEST_F(SystemDataFiles, RoundTripRotatesTenBackupsAndKeepsTheLastGoodCopy) {
 
   SystemDataLoad result;
   save_test::SystemState state = save_test::DefaultState();
-  result = LoadSystemDataFile(dir_.path(), nullptr, &state.settings, state.cells.get());
+  result = LoadSystemDataFile(dir_.path(), nullptr, &state.settings, *state.cells);
   EXPECT_EQ(result.status, SystemDataStatus::kOk);
   EXPECT_EQ(result.loaded_from, "system.dat");
   save_test::SystemState expected = save_test::MarkedState(12);
@@ -183,7 +183,7 @@ TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) 
         saved = SaveSystemDataFile(round.path(), nullptr, state.settings, *state.cells, 0);
       }
       save_test::SystemState state = save_test::DefaultState();
-      LoadSystemDataFile(round.path(), nullptr, &state.settings, state.cells.get());
+      LoadSystemDataFile(round.path(), nullptr, &state.settings, *state.cells);
       const int32_t mark = MarkOf(state);
       const std::string where = (crash ? "crash at operation " : "failure of operation ") + std::to_string(failing);
       if (saved) {
@@ -196,8 +196,8 @@ TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) 
       for (int n = 0; n < 10; ++n) {
         const std::string bytes = ReadBytes(round.File(SystemBackupName(n)));
         save_test::SystemState b = save_test::DefaultState();
-        if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &b.settings,
-                             b.cells.get()) == SystemDataStatus::kOk) {
+        if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &b.settings, *b.cells) ==
+            SystemDataStatus::kOk) {
           has1 |= MarkOf(b) == 1;
           has2 |= MarkOf(b) == 2;
         }

@@ -21,7 +21,7 @@ TEST(SystemDataLayout, FileImageHasTheStoredOffsetsAndWidths) {
   save_test::SystemState state = save_test::DefaultState();
   state.settings.size = 9999;  // the writer always stores 396
   state.settings.play_time = 100;
-  PersistentCells& c = *state.cells;
+  PersistentCellArray& c = *state.cells;
   c[12] = CMaskedInt(300);  // a picture mark above 255 is stored modulo 256
   c[kCellEndingMarks + 199] = CMaskedInt(1);
   c[8205] = CMaskedInt(77);                   // not stored
@@ -52,9 +52,8 @@ TEST(SystemDataLayout, FileImageHasTheStoredOffsetsAndWidths) {
 
   // Read back: the widths show, the unstored cells keep what the caller set (the defaults: 0).
   save_test::SystemState back = save_test::DefaultState();
-  ASSERT_EQ(
-      DecodeSystemData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &back.settings, back.cells.get()),
-      SystemDataStatus::kOk);
+  ASSERT_EQ(DecodeSystemData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &back.settings, *back.cells),
+            SystemDataStatus::kOk);
   EXPECT_EQ((*back.cells)[12].Get(), 44);
   EXPECT_EQ((*back.cells)[8205].Get(), 0);
   EXPECT_EQ((*back.cells)[kCellReadMarks + 4].Get(), 70000 % 65536);
@@ -99,9 +98,8 @@ TEST(SystemDataLayout, LargerSettingsBlockOfALaterLayoutLoads) {
   const std::string file = save_test::Scramble(plain, 4242);
 
   save_test::SystemState back = save_test::DefaultState();
-  ASSERT_EQ(
-      DecodeSystemData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &back.settings, back.cells.get()),
-      SystemDataStatus::kOk);
+  ASSERT_EQ(DecodeSystemData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &back.settings, *back.cells),
+            SystemDataStatus::kOk);
   EXPECT_EQ(back.settings.size, 396);
   EXPECT_EQ(save_test::MarkOf(back), 9);
   EXPECT_EQ((*back.cells)[kCellGlobalFlags + 19].Get(), 27);

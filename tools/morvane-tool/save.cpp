@@ -59,7 +59,7 @@ void PrintBytes(const char* name, const uint8_t* values, int count) {
 }
 
 // Cells of a range that are not 0, as "number=value".
-void PrintCells(const char* name, PersistentCells& cells, int first, int count) {
+void PrintCells(const char* name, PersistentCellArray& cells, int first, int count) {
   std::printf("%s", name);
   for (int i = 0; i < count; ++i) {
     const int value = cells[first + i].Get();
@@ -71,10 +71,10 @@ void PrintCells(const char* name, PersistentCells& cells, int first, int count) 
 int DumpSystemData(const std::string& bytes) {
   SettingsBlock s;
   SetDefaultSettingsBlock(&s, "", "");
-  auto cells = std::make_unique<PersistentCells>();
-  ClearPersistentCells(cells.get());
+  auto cells = std::make_unique<PersistentCellArray>();
+  ClearPersistentCells(*cells);
   const SystemDataStatus status =
-      DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &s, cells.get());
+      DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &s, *cells);
   std::printf("system data\nsize %zu\n", bytes.size());
   if (bytes.size() >= 4) {
     uint32_t key;
