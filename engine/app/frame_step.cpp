@@ -4,6 +4,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "base/random.h"
 
 namespace {
 
@@ -98,5 +99,6 @@ void CMorvane::UpdateFrame() {
   // 13.
   frame_counter_.fetch_add(1);
 
-  // 14. One value drawn from Random and thrown away joins with the random generator.
+  // 14. The generator advances once per frame, so game randomness depends on when things happen.
+  Random();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "base/random.h"
 #include "platform/system/clock.h"
 #include "platform/system/frame_timer.h"
 
@@ -55,7 +56,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   // join here with their areas.
 
   run_start_time_ = plat::GetTickCount();
-  // SeedRandom(GetTickCount) joins here with the random generator.
+  SeedRandom(plat::GetTickCount());
 
   // The system data (LoadSysSave, result ignored, then SaveSysSave at once) joins here.
 

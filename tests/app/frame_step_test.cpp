@@ -2,6 +2,7 @@
 // slots' upkeep and the frame-rate conversions.
 #include <gtest/gtest.h>
 
+#include "base/random.h"
 #include "engine/app/morvane.h"
 #include "tests/support/frame_harness.h"
 
@@ -144,4 +145,18 @@ TEST(FrameStep, ThePictureSequenceMovesOnAfterExactly300Frames) {
   EXPECT_EQ(h.SubState(GAMESTAGE_PICTURES), 0);
   EXPECT_TRUE(app.IsRenderSuspended());
   EXPECT_EQ(h.Stages().stage_stack.size(), 1u);
+}
+
+TEST(FrameStep, EveryFrameDrawsOneRandomValue) {
+  FrameHarness h;
+  ASSERT_TRUE(h.Start());
+  // An empty stage handler draws nothing itself, so only the frame step draws. Reseed after
+  // start-up so the expected sequence is known, then compare with a replay.
+  h.App().SetStage(GAMESTAGE_EMPTY25);
+  SeedRandom(12345);
+  h.Step(5);
+  const int32_t after_frames = Random();
+  SeedRandom(12345);
+  for (int i = 0; i < 5; ++i) Random();
+  EXPECT_EQ(after_frames, Random());
 }
