@@ -4,6 +4,7 @@
 // files of their areas.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <set>
@@ -14,6 +15,8 @@
 #include "engine/app/game_stage.h"
 #include "engine/app/ini_config.h"
 #include "engine/app/main_wnd.h"
+#include "engine/data/save_slots.h"
+#include "engine/data/system_data.h"
 #include "platform/system/event.h"
 #include "platform/window/window.h"
 
@@ -126,6 +129,22 @@ class CMorvane : public CApp {
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
 
+  // --- System data and save slots (engine/data/system_save.cpp).
+  // The settings block and every persistent cell to their defaults.
+  void SetDefaultSettings();
+  // Writes "system.dat" (file name null) with the play time up to now; false after its box.
+  bool SaveSysSave(const char* file_name);
+  // Reads "system.dat" (file name null) over the defaults; a damaged file shows its box and the
+  // newest good backup is taken. False when the defaults stay.
+  bool LoadSysSave(const char* file_name);
+  SettingsBlock& GetSettings() { return settings_; }
+  PersistentCellSpan GetPersistentCells() { return persistent_cells_; }
+  // Fills the slot summaries from "gamesave.sav"; damaged records show a box and stay unlisted.
+  bool ReadSaveSlots();
+  // Deletes "gamesave.sav" and forgets the last slots.
+  void DeleteSaveFile();
+  const SaveSlotSummary& GetSaveSlotSummary(int32_t slot) const;
+
   CMainWnd& GetMainWnd() { return main_wnd_; }
   CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
   uint32_t GetRunStartTime() const { return run_start_time_; }
@@ -157,6 +176,9 @@ class CMorvane : public CApp {
   IniConfig ini_config_;
   uint32_t run_start_time_ = 0;
   bool quit_running_ = false;
+  SettingsBlock settings_ = {};
+  PersistentCellArray persistent_cells_;
+  std::array<SaveSlotSummary, kSaveSlotCount> save_slot_summaries_;
   // The stage values already reported as undefined, so each is told once, not every frame.
   std::set<int32_t> undefined_stages_reported_;
 
