@@ -14,15 +14,28 @@
 #include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/ini_config.h"
+#include "engine/app/input_action.h"
 #include "engine/app/main_wnd.h"
 #include "engine/data/save_slots.h"
 #include "engine/data/system_data.h"
+#include "media/input/di_keyboard.h"
+#include "media/input/di_mouse.h"
 #include "platform/system/event.h"
 #include "platform/window/window.h"
+#include "engine/data/persistent_cells.h"
+#include "engine/data/resource_table.h"
+#include "engine/script/script.h"
+#include "engine/script/script_flags.h"
+#include "engine/script/script_state.h"
+#include "engine/ui/backlog.h"
+#include "engine/ui/message_window.h"
 
 // Bits of the input word that the application object itself tests.
-inline constexpr uint32_t kInputMouse0 = 0x1;
-inline constexpr uint32_t kInputMesPg = 0x1000000;
+inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
+inline constexpr uint32_t kInputMesPg = INPUT_MESPG;
+
+class CMorvane;
+CMorvane* GetMorvane();
 
 class CMorvane : public CApp {
  public:
@@ -104,7 +117,16 @@ class CMorvane : public CApp {
   int32_t GetConfirmResult() const;
   void StageConfirm();
 
-  // --- Input words and cursor.
+  // --- Input words and cursor (input.cpp).
+  // Creates the mouse and the keyboard for the main window and reads the key bindings.
+  bool InitInput();
+  // Reads [keyboard] of the settings file into the key codes.
+  bool LoadKeyBindings();
+  // This frame's input word from the mouse and the keyboard; the last one becomes the previous.
+  bool PollInput();
+  uint32_t GetInputWord() const { return input_current_; }
+  CDIMouse& GetMouse() { return mouse_; }
+  CDIKeyboard& GetKeyboard() { return keyboard_; }
   bool IsPressed(uint32_t mask) const { return (input_current_ & mask & ~input_previous_) != 0; }
   bool IsHeld(uint32_t mask) const { return (input_current_ & mask) != 0; }
   bool IsReleased(uint32_t mask) const { return (input_previous_ & mask & ~input_current_) != 0; }
@@ -138,12 +160,50 @@ class CMorvane : public CApp {
   // newest good backup is taken. False when the defaults stay.
   bool LoadSysSave(const char* file_name);
   SettingsBlock& GetSettings() { return settings_; }
-  PersistentCellSpan GetPersistentCells() { return persistent_cells_; }
+  // Hands the reading options of the settings to the interpreter's copy.
+  void ApplyReadingSettings();
   // Fills the slot summaries from "gamesave.sav"; damaged records show a box and stay unlisted.
   bool ReadSaveSlots();
   // Deletes "gamesave.sav" and forgets the last slots.
   void DeleteSaveFile();
   const SaveSlotSummary& GetSaveSlotSummary(int32_t slot) const;
+
+  // --- Scenario: script files, interpreter, flags and marks, message pages, history and resource
+  // tables (engine/script/, engine/data/, engine/ui/).
+  void RunScript();
+  bool LoadFileTables();
+  // Name of picture id (empty for an undefined one), null outside 0..7999.
+  const char* GetBmpFileName(int32_t id) const;
+  void SPTSetFlagValue(int32_t flag, int32_t value) { script_flags_.SetFlagValue(flag, value); }
+  int32_t SPTGetFlagValue(int32_t flag) { return script_flags_.GetFlagValue(flag); }
+  void SetResultRegister(int32_t value) { script_flags_.SetResultRegister(value); }
+  int32_t GetResultRegister() const { return script_flags_.GetResultRegister(); }
+  bool GetOperand(int32_t kind, int32_t value, int32_t& out) { return script_flags_.GetOperand(kind, value, &out); }
+  int32_t GetTransitionTime() { return script_flags_.GetTransitionTime(); }
+  void BuildMessagePage(const ScriptCommand& command);
+  bool SetMessageLine(int32_t line, const char* text) { return message_window_.SetLine(line, text); }
+  void ClearMessageWindow() { message_window_.Clear(); }
+  void SetNamePlate(const char* name) { message_window_.SetNamePlate(name); }
+  void ShowMessageWindow(bool show);
+  void SetMessageWindowLayout();
+  void SetMessageWindowLayoutPlain();
+  // The option button's notice image, shown for 60 frames.
+  void ResetOptionNotice() { option_notice_running_ = false; }
+  void StartOptionNotice();
+  void UpdateOptionNotice();
+  bool StopOptionNotice();
+  // An error box with a formatted text.
+  void ScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Executes one command of the batch; false when the batch ends after it.
+  bool ExecuteScriptCommand(const ScriptCommand& command);
+  CScript& GetScript() { return script_; }
+  ScriptFlags& GetScriptFlags() { return script_flags_; }
+  ScriptState& GetScriptState() { return script_state_; }
+  ChoiceSet& GetChoiceSet() { return choice_set_; }
+  CBacklog& GetBacklog() { return backlog_; }
+  MessageWindow& GetMessageWindow() { return message_window_; }
+  ResourceTables& GetResourceTables() { return resource_tables_; }
+  PersistentCells& GetPersistentCells() { return persistent_cells_; }
 
   CMainWnd& GetMainWnd() { return main_wnd_; }
   CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
@@ -162,11 +222,12 @@ class CMorvane : public CApp {
   // join here with the graphics start-up.
   plat::CursorHandle cursors_[3] = {};
   int32_t cursor_kind_ = 0;
-  // The sound device, its three channels and the voice channel join here with sound start-up;
-  // the mouse and keyboard devices with the input start-up.
+  // The sound device, its three channels and the voice channel join here with sound start-up.
+  CDIMouse mouse_;
+  CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;
   uint32_t input_previous_ = 0;
-  uint8_t key_codes_[17] = {};
+  uint8_t key_codes_[kKeyActionCount] = {};
   CharacterSlot character_slots_[3];
   uint8_t cg_shown_ = 0;
   std::atomic<uint32_t> frame_counter_{0};
@@ -177,10 +238,29 @@ class CMorvane : public CApp {
   uint32_t run_start_time_ = 0;
   bool quit_running_ = false;
   SettingsBlock settings_ = {};
-  PersistentCellArray persistent_cells_;
   std::array<SaveSlotSummary, kSaveSlotCount> save_slot_summaries_;
   // The stage values already reported as undefined, so each is told once, not every frame.
   std::set<int32_t> undefined_stages_reported_;
+
+  // Scenario state.
+  void ScriptSetUp();
+  void ScriptSceneStart();
+  void ScriptBatch();
+  void ScriptPageWait();
+  void ScriptSceneEnd();
+  void ScriptChoiceSetUp();
+  void ScriptMapSetUp();
+  void ScriptReturnToBoot();
+  PersistentCells persistent_cells_;
+  ScriptFlags script_flags_{&persistent_cells_, [](const char* text) { GetMorvane()->ErrorBox(text); }};
+  CScript script_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
+  ScriptState script_state_;
+  ChoiceSet choice_set_;
+  CBacklog backlog_;
+  MessageWindow message_window_;
+  ResourceTables resource_tables_;
+  bool option_notice_running_ = false;
+  uint32_t option_notice_deadline_ = 0;
 
   std::atomic<uint8_t> render_busy_{0};
   std::atomic<uint8_t> device_lost_{0};

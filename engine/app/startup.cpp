@@ -51,9 +51,12 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) and
-  // the resource tables (LoadFileTables; false fails with "ファイルテーブルが読み込めませんでした")
-  // join here with their areas.
+  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) joins
+  // here with its area.
+  if (!LoadFileTables()) {
+    ErrorBox(resource_texts::kFileTablesFailed);
+    return false;
+  }
 
   run_start_time_ = plat::GetTickCount();
   SeedRandom(plat::GetTickCount());
@@ -76,10 +79,16 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 
   plat::DetachInputMethod(main_wnd_.GetSafeHwnd());
 
-  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました"), sound
-  // (InitSound; "サウンドの初期化が失敗しました") and input (InitInput; "入力の初期化が失敗しました")
-  // join here, each failing start-up with its box, then the scenario archive
-  // (CScript::SetArchive of "data.fpk", logged as "シナリオパックファイル名: data.fpk").
+  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました") and sound
+  // (InitSound; "サウンドの初期化が失敗しました") join here, each failing start-up with its box.
+
+  if (!InitInput()) {
+    ErrorBox(texts::kInputFailed);
+    return false;
+  }
+
+  // The scenario archive (logged as "シナリオパックファイル名: data.fpk").
+  script_.SetArchive("data.fpk");
 
   InitEffects();
 
@@ -107,4 +116,6 @@ void CMorvane::DestroyObjects() {
   // player, surfaces 0..6, textures 0..49, the Direct3D wrapper, the music channel, sound-effect
   // channel 1, the voice channel, sound-effect channel 2, the sound device, the mouse and the
   // keyboard. Each release finds its object already released when the teardown runs again.
+  mouse_.Release();
+  keyboard_.Release();
 }

@@ -20,7 +20,7 @@ void CMorvane::SetDefaultSettings() {
   plat::GetComputerName(&computer);
   plat::GetUserName(&user);
   SetDefaultSettingsBlock(&settings_, computer.c_str(), user.c_str());
-  ClearPersistentCells(persistent_cells_);
+  persistent_cells_.Clear();
 }
 
 bool CMorvane::SaveSysSave(const char* file_name) {
@@ -29,8 +29,8 @@ bool CMorvane::SaveSysSave(const char* file_name) {
   DebugTrace("INFO: SaveSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
   const int32_t seconds = static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
   // Without a save folder (start-up has not found one) nothing is written into whatever folder is current.
-  if (ini_config_.save_folder.empty() ||
-      !SaveSystemDataFile(ini_config_.save_folder, file_name, settings_, persistent_cells_, seconds)) {
+  if (ini_config_.save_folder.empty() || !SaveSystemDataFile(ini_config_.save_folder, file_name, settings_,
+                                                             PersistentCellSpan(persistent_cells_.cells), seconds)) {
     ErrorBox(save_texts::kSysWriteFailed);
     return false;
   }
@@ -43,11 +43,28 @@ bool CMorvane::LoadSysSave(const char* file_name) {
   DebugTrace("INFO: LoadSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
   SetDefaultSettings();
   if (ini_config_.save_folder.empty()) return false;
-  const SystemDataLoad load = LoadSystemDataFile(ini_config_.save_folder, file_name, &settings_, persistent_cells_);
+  const SystemDataLoad load =
+      LoadSystemDataFile(ini_config_.save_folder, file_name, &settings_, PersistentCellSpan(persistent_cells_.cells));
   if (const char* message = SystemDataMessage(load.status)) ErrorBox(message);
+  // The game-wide flags go through the flag operations, so the flag array holds them too.
+  for (int32_t flag = 0; flag < kGlobalFlagCount; ++flag) {
+    SPTSetFlagValue(flag, persistent_cells_.Get(PersistentCells::kFlagBase + flag));
+  }
+  ApplyReadingSettings();
   if (load.loaded_from.empty()) return false;
   DebugTrace("%s", kTraceLoadDone);
   return true;
+}
+
+void CMorvane::ApplyReadingSettings() {
+  ReadingSettings& r = script_state_.settings;
+  r.voices_muted = settings_.voices_muted != 0;
+  r.stop_voice_on_page = settings_.voice_stops_on_page != 0;
+  r.skip_unread = settings_.skip_unread != 0;
+  r.read_text_colour = settings_.read_text_coloured != 0;
+  r.speaker_colours = settings_.speaker_colours != 0;
+  r.text_speed = settings_.text_speed;
+  r.auto_wait = settings_.auto_wait;
 }
 
 bool CMorvane::ReadSaveSlots() {

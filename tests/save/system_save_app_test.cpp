@@ -59,7 +59,10 @@ TEST(SystemSaveApp, StartUpLoadsAndWritesBackTheSameState) {
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.Boxes().empty());
   EXPECT_EQ(h.App().GetSettings().play_time, 1021);
-  EXPECT_EQ(h.App().GetPersistentCells()[kCellGlobalFlags + 19].Get(), 63);
+  EXPECT_EQ(h.App().GetPersistentCells().Get(kCellGlobalFlags + 19), 63);
+  EXPECT_EQ(h.App().SPTGetFlagValue(19), 63);
+  EXPECT_EQ(h.App().GetScriptFlags().Values()[19], 63);  // the flag array holds it too
+  EXPECT_EQ(h.App().GetScriptState().settings.text_speed, 21);
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.dat")), 21);
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.da0")), 21);  // the loaded file, as backup 0
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.da_")), 21);
@@ -93,7 +96,7 @@ TEST(SystemSaveApp, ExitWritesThePlayTimeAndAFailedWriteShowsItsBox) {
   save_test::WriteBytes(folder + "/system.dat", MarkedFile(3));
   ASSERT_TRUE(h.Start());
   h.App().GetSettings().text_speed = 0;
-  h.App().GetPersistentCells()[kCellEndingMarks + 5] = CMaskedInt(1);
+  h.App().GetPersistentCells().Set(kCellEndingMarks + 5, 1);
   h.AdvanceClock(61500);
   h.App().Exit();
   save_test::SystemState state = save_test::DefaultState();
