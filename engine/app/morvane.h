@@ -162,6 +162,9 @@ class CMorvane : public CApp {
   SettingsBlock& GetSettings() { return settings_; }
   // Hands the reading options of the settings to the interpreter's copy.
   void ApplyReadingSettings();
+  // Saves the running game into slot 0..99 (engine/data/save_game.cpp); title null takes the
+  // current scene's. Other slots of the file survive any failure.
+  bool SaveGame(int32_t slot, const char* title);
   // Fills the slot summaries from "gamesave.sav"; damaged records show a box and stay unlisted.
   bool ReadSaveSlots();
   // Deletes "gamesave.sav" and forgets the last slots.
