@@ -4,6 +4,7 @@
 // files of their areas.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <set>
@@ -15,6 +16,8 @@
 #include "engine/app/ini_config.h"
 #include "engine/app/input_action.h"
 #include "engine/app/main_wnd.h"
+#include "engine/data/save_slots.h"
+#include "engine/data/system_data.h"
 #include "media/input/di_keyboard.h"
 #include "media/input/di_mouse.h"
 #include "platform/system/event.h"
@@ -148,6 +151,26 @@ class CMorvane : public CApp {
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
 
+  // --- System data and save slots (engine/data/system_save.cpp).
+  // The settings block and every persistent cell to their defaults.
+  void SetDefaultSettings();
+  // Writes "system.dat" (file name null) with the play time up to now; false after its box.
+  bool SaveSysSave(const char* file_name);
+  // Reads "system.dat" (file name null) over the defaults; a damaged file shows its box and the
+  // newest good backup is taken. False when the defaults stay.
+  bool LoadSysSave(const char* file_name);
+  SettingsBlock& GetSettings() { return settings_; }
+  // Hands the reading options of the settings to the interpreter's copy.
+  void ApplyReadingSettings();
+  // Saves the running game into slot 0..99 (engine/data/save_game.cpp); title null takes the
+  // current scene's. Other slots of the file survive any failure.
+  bool SaveGame(int32_t slot, const char* title);
+  // Fills the slot summaries from "gamesave.sav"; damaged records show a box and stay unlisted.
+  bool ReadSaveSlots();
+  // Deletes "gamesave.sav" and forgets the last slots.
+  void DeleteSaveFile();
+  const SaveSlotSummary& GetSaveSlotSummary(int32_t slot) const;
+
   // --- Scenario: script files, interpreter, flags and marks, message pages, history and resource
   // tables (engine/script/, engine/data/, engine/ui/).
   void RunScript();
@@ -217,6 +240,8 @@ class CMorvane : public CApp {
   IniConfig ini_config_;
   uint32_t run_start_time_ = 0;
   bool quit_running_ = false;
+  SettingsBlock settings_ = {};
+  std::array<SaveSlotSummary, kSaveSlotCount> save_slot_summaries_;
   // The stage values already reported as undefined, so each is told once, not every frame.
   std::set<int32_t> undefined_stages_reported_;
 

@@ -61,7 +61,9 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   run_start_time_ = plat::GetTickCount();
   SeedRandom(plat::GetTickCount());
 
-  // The system data (LoadSysSave, result ignored, then SaveSysSave at once) joins here.
+  // The system data: loaded (defaults when nothing good is found) and written back at once.
+  LoadSysSave(nullptr);
+  SaveSysSave(nullptr);
 
   if (main_wnd_.Create(instance, ini_config_.screen_width, ini_config_.screen_height) == 0) {
     ErrorBox(texts::kMainWindowFailed);
@@ -97,7 +99,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 }
 
 int CMorvane::Exit() {
-  // The system data is written here (SaveSysSave) once that area joins.
+  SaveSysSave(nullptr);
   StopFrameTimer();
   const uint32_t deadline = plat::GetTickCount() + kExitRenderWaitMs;
   while (render_busy_.load() != 0 && static_cast<int32_t>(deadline - plat::GetTickCount()) > 0) {

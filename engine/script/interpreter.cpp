@@ -147,7 +147,8 @@ void CMorvane::ScriptSetUp() {
   // The viewport from the flags joins with the viewport.
   script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
   script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
-  // The system data is written here, and the "Message" button context pushed, as those areas join.
+  SaveSysSave(nullptr);
+  // The "Message" button context is pushed here once the button manager joins.
   ClearMessageWindow();
   ShowMessageWindow(true);
   message_window_.page_complete = 1;
@@ -249,7 +250,8 @@ void CMorvane::ScriptSceneEnd() {
   if (scene >= 0 && scene < PersistentCells::kReadMarkCount && script_flags_.GetReadMark(scene) < position) {
     script_flags_.SetReadMark(scene, position);
   }
-  // The system data is written here once that area joins; not again for each pass-through scene.
+  // Not again for each pass-through scene that follows.
+  if (s.pass_through_run == 0) SaveSysSave(nullptr);
   const CQVString table = script_.GetLoadedTableName();
   switch (script_.NextScene()) {
     case NEXTSCENE_ERROR:

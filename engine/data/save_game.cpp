@@ -1,0 +1,53 @@
+// Saving the running game into a slot of "gamesave.sav" and restoring one.
+#include <cstring>
+
+#include "engine/app/morvane.h"
+#include "platform/system/clock.h"
+
+namespace {
+
+SaveTime Now() {
+  const plat::LocalTime t = plat::GetLocalTime();
+  return {static_cast<uint16_t>(t.year),   static_cast<uint16_t>(t.month),      static_cast<uint16_t>(t.day_of_week),
+          static_cast<uint16_t>(t.day),    static_cast<uint16_t>(t.hour),       static_cast<uint16_t>(t.minute),
+          static_cast<uint16_t>(t.second), static_cast<uint16_t>(t.millisecond)};
+}
+
+}  // namespace
+
+bool CMorvane::SaveGame(int32_t slot, const char* title) {
+  WaitRenderIdle();
+  if (slot < 0 || slot >= kSaveSlotCount) return false;
+  const SceneRecord* scene = script_.GetCurrentScene();
+  // Without a scene there is nothing to come back to; no caller saves then.
+  if (scene == nullptr) return false;
+  SaveSlotPayload p;
+  std::memset(&p, 0, sizeof p);
+  p.size = kSavePayloadSize;
+  p.saved_at = Now();
+  p.game_date = SPTGetFlagValue(21) * 100 + SPTGetFlagValue(22);
+  p.play_time = settings_.play_time + static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
+  SetSaveTitle(&p, title != nullptr ? title : scene->title);
+  p.background = stage_record_.background;
+  for (int i = 0; i < 3; ++i) {
+    p.character_kg[i] = stage_record_.character_ids[i];
+    p.character_position[i] = stage_record_.positions[i];
+    p.fill_order[i] = stage_record_.order[i];
+    p.reserved[i] = -1;
+  }
+  p.music = stage_record_.music;
+  p.cut_in = stage_record_.shown_cg;
+  p.act = scene->act;
+  p.scene = scene->scene;
+  p.jump = scene->jump;
+  p.position = script_.GetPosition();
+  std::memcpy(p.flags, script_flags_.Values(), sizeof p.flags);
+  const SlotFileResult result = SaveSlotToFile(ini_config_.save_folder, slot, p);
+  if (result != SlotFileResult::kOk) {
+    ErrorBox(SlotFileMessage(result));
+    return false;
+  }
+  save_slot_summaries_[slot] = SummarizeSlot(p);
+  settings_.last_saved_slot = slot;
+  return true;
+}

@@ -1,0 +1,227 @@
+#include "engine/data/save_slots.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/data/safe_file.h"
+#include "engine/data/save_scramble.h"
+#include "engine/data/save_texts.h"
+#include "platform/system/file.h"
+
+namespace {
+
+constexpr int64_t kSaveFileMaxSize = kSaveRecordsOffset + int64_t{kSaveSlotCount} * kSaveRecordSize;
+
+int32_t LoadInt32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+}  // namespace
+
+SaveSlotSummary SummarizeSlot(const SaveSlotPayload& payload) {
+  SaveSlotSummary summary;
+  summary.used = true;
+  summary.saved_at = payload.saved_at;
+  summary.play_time = payload.play_time;
+  std::memcpy(summary.title, payload.title, sizeof summary.title);
+  summary.title[kSaveTitleSize - 1] = 0;
+  summary.game_date = payload.flags[21] * 100 + payload.flags[22];
+  summary.flag50 = payload.flags[50];
+  return summary;
+}
+
+void SetSaveTitle(SaveSlotPayload* payload, const char* title) {
+  std::memset(payload->title, 0, sizeof payload->title);
+  if (title != nullptr) std::strncpy(payload->title, title, sizeof payload->title - 1);
+}
+
+SaveFileStatus SaveSlotFile::Read(const std::string& folder) {
+  const std::string path = save_files::JoinPath(folder, kSaveFileName);
+  plat::File file;
+  if (!file.Open(path.c_str(), plat::OpenMode::kOpenExisting, false)) {
+    return plat::FileExists(path.c_str()) ? SaveFileStatus::kCannotOpen : SaveFileStatus::kMissing;
+  }
+  const int64_t size = file.Size();
+  if (size < 0) return SaveFileStatus::kCannotOpen;
+  // Bytes past the last possible record are never used.
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min(size, kSaveFileMaxSize)));
+  const int64_t got = file.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+  if (got < 0) return SaveFileStatus::kCannotOpen;
+  return Parse(bytes.data(), static_cast<size_t>(got));
+}
+
+SaveFileStatus SaveSlotFile::Parse(const uint8_t* data, size_t size) {
+  if (size < static_cast<size_t>(kSaveRecordsOffset) || std::memcmp(data, kSaveFileMagic, 4) != 0) {
+    return SaveFileStatus::kDamaged;
+  }
+  const int32_t count = LoadInt32(data + 4);
+  if (count < 0 || count > kSaveSlotCount || LoadInt32(data + 8) != kSaveRecordSize) {
+    return SaveFileStatus::kDamaged;
+  }
+  std::array<uint16_t, kSaveSlotCount> index;
+  std::memcpy(index.data(), data + kSaveHeaderSize, kSaveIndexSize);
+  std::fill(index.begin() + count, index.end(), uint16_t{0});
+  std::vector<Record> records(static_cast<size_t>(count));
+  for (int32_t p = 0; p < count; ++p) {
+    records[p].fill(0);
+    const size_t start = kSaveRecordsOffset + static_cast<size_t>(p) * kSaveRecordSize;
+    if (start < size) std::memcpy(records[p].data(), data + start, std::min<size_t>(kSaveRecordSize, size - start));
+  }
+  index_ = index;
+  records_ = std::move(records);
+  return SaveFileStatus::kOk;
+}
+
+int32_t SaveSlotFile::SlotAt(int32_t position) const {
+  if (position < 0 || position >= count()) return -1;
+  const int32_t slot = index_[position];
+  if (slot >= kSaveSlotCount) return -1;
+  for (int32_t p = 0; p < position; ++p) {
+    if (index_[p] == slot) return -1;
+  }
+  return slot;
+}
+
+int32_t SaveSlotFile::FindSlot(int32_t slot) const {
+  if (slot < 0 || slot >= kSaveSlotCount) return -1;
+  for (int32_t p = 0; p < count(); ++p) {
+    if (index_[p] == slot) return p;
+  }
+  return -1;
+}
+
+bool SaveSlotFile::ReadPayload(int32_t position, SaveSlotPayload* out) const {
+  if (position < 0 || position >= count()) return false;
+  const Record& record = records_[position];
+  uint32_t key;
+  std::memcpy(&key, record.data() + kSavePayloadSize, 4);
+  if (key == 0) return false;  // cut short, or never written whole
+  SaveSlotPayload payload;
+  std::memcpy(&payload, record.data(), kSavePayloadSize);
+  ScrambleSaveData(key, &payload, kSavePayloadSize);
+  if (payload.size != kSavePayloadSize) return false;
+  payload.title[kSaveTitleSize - 1] = 0;
+  *out = payload;
+  return true;
+}
+
+bool SaveSlotFile::ReadSlot(int32_t slot, SaveSlotPayload* out) const {
+  return ReadPayload(FindSlot(slot), out);
+}
+
+bool SaveSlotFile::PutSlot(int32_t slot, const SaveSlotPayload& payload, uint32_t key) {
+  if (slot < 0 || slot >= kSaveSlotCount || key == 0) return false;
+  int32_t position = FindSlot(slot);
+  if (position < 0 && count() < kSaveSlotCount) {
+    position = count();
+    records_.emplace_back();
+  }
+  if (position < 0) {
+    // A full file whose index wastes entries on bad or repeated slot numbers: those records cannot
+    // be reached, so one of them takes the new slot.
+    for (int32_t p = 0; p < count() && position < 0; ++p) {
+      if (SlotAt(p) < 0) position = p;
+    }
+    if (position < 0) return false;
+  }
+  index_[position] = static_cast<uint16_t>(slot);
+  SaveSlotPayload scrambled = payload;
+  scrambled.size = kSavePayloadSize;
+  ScrambleSaveData(key, &scrambled, kSavePayloadSize);
+  Record& record = records_[position];
+  std::memcpy(record.data(), &scrambled, kSavePayloadSize);
+  std::memcpy(record.data() + kSavePayloadSize, &key, 4);
+  return true;
+}
+
+std::vector<uint8_t> SaveSlotFile::Image() const {
+  std::vector<uint8_t> out(kSaveRecordsOffset + records_.size() * kSaveRecordSize);
+  const int32_t count_field = count();
+  const int32_t record_size = kSaveRecordSize;
+  std::memcpy(out.data(), kSaveFileMagic, 4);
+  std::memcpy(out.data() + 4, &count_field, 4);
+  std::memcpy(out.data() + 8, &record_size, 4);
+  std::memcpy(out.data() + kSaveHeaderSize, index_.data(), kSaveIndexSize);
+  for (size_t p = 0; p < records_.size(); ++p) {
+    std::memcpy(out.data() + kSaveRecordsOffset + p * kSaveRecordSize, records_[p].data(), kSaveRecordSize);
+  }
+  return out;
+}
+
+bool SaveSlotFile::Write(const std::string& folder) const {
+  const std::vector<uint8_t> image = Image();
+  return save_files::WriteFileSafely(folder, kSaveFileName, image.data(), image.size());
+}
+
+int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* summaries) const {
+  summaries->fill(SaveSlotSummary{});
+  int32_t damaged = 0;
+  for (int32_t p = 0; p < count(); ++p) {
+    SaveSlotPayload payload;
+    const int32_t slot = SlotAt(p);
+    if (slot < 0 || !ReadPayload(p, &payload)) {
+      ++damaged;
+      continue;
+    }
+    (*summaries)[slot] = SummarizeSlot(payload);
+  }
+  return damaged;
+}
+
+bool DeleteSaveSlotFile(const std::string& folder) {
+  plat::DeleteFile(save_files::JoinPath(folder, save_files::TempName(kSaveFileName).c_str()).c_str());
+  const std::string path = save_files::JoinPath(folder, kSaveFileName);
+  return plat::DeleteFile(path.c_str()) || !plat::FileExists(path.c_str());
+}
+
+const char* SlotFileMessage(SlotFileResult result) {
+  switch (result) {
+    case SlotFileResult::kCannotOpen:
+      return save_texts::kSaveCannotOpen;
+    case SlotFileResult::kAbnormal:
+      return save_texts::kSaveAbnormal;
+    case SlotFileResult::kOk:
+    case SlotFileResult::kNoFile:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload) {
+  SaveSlotFile file;
+  const SaveFileStatus status = file.Read(folder);
+  if (status != SaveFileStatus::kOk && status != SaveFileStatus::kMissing) return SlotFileResult::kCannotOpen;
+  if (!file.PutSlot(slot, payload, DrawSaveKey()) || !file.Write(folder)) return SlotFileResult::kAbnormal;
+  return SlotFileResult::kOk;
+}
+
+SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload) {
+  SaveSlotFile file;
+  switch (file.Read(folder)) {
+    case SaveFileStatus::kOk:
+      break;
+    case SaveFileStatus::kMissing:
+    case SaveFileStatus::kCannotOpen:
+      return SlotFileResult::kCannotOpen;
+    case SaveFileStatus::kDamaged:
+      return SlotFileResult::kAbnormal;
+  }
+  return file.ReadSlot(slot, payload) ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
+}
+
+SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries) {
+  summaries->fill(SaveSlotSummary{});
+  SaveSlotFile file;
+  switch (file.Read(folder)) {
+    case SaveFileStatus::kOk:
+      break;
+    case SaveFileStatus::kMissing:
+    case SaveFileStatus::kCannotOpen:
+      return SlotFileResult::kNoFile;
+    case SaveFileStatus::kDamaged:
+      return SlotFileResult::kAbnormal;
+  }
+  return file.Summarize(summaries) == 0 ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
+}

@@ -1,0 +1,171 @@
+// "gamesave.sav": 100 save slots in one file. A 212-byte header (magic, record count, record size,
+// the slot index naming the slot of each record) followed by the records in the order their slots
+// were first saved; each record is a payload scrambled with a key of its own, then the key.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/data/settings_block.h"
+
+inline constexpr char kSaveFileName[] = "gamesave.sav";
+inline constexpr char kSaveFileMagic[4] = {'Q', 'E', 'L', 'U'};
+inline constexpr int32_t kSaveHeaderSize = 12;
+inline constexpr int32_t kSaveIndexSize = 200;
+inline constexpr int32_t kSaveRecordsOffset = kSaveHeaderSize + kSaveIndexSize;  // 212
+inline constexpr int32_t kSavePayloadSize = 4144;
+inline constexpr int32_t kSaveRecordSize = kSavePayloadSize + 4;  // 4148
+inline constexpr int32_t kScriptFlagCount = 1000;
+inline constexpr int32_t kSaveTitleSize = 40;
+
+// The platform's SYSTEMTIME layout.
+struct SaveTime {
+  uint16_t year;
+  uint16_t month;
+  uint16_t day_of_week;
+  uint16_t day;
+  uint16_t hour;
+  uint16_t minute;
+  uint16_t second;
+  uint16_t milliseconds;
+};
+static_assert(sizeof(SaveTime) == 16);
+
+// The unscrambled record.
+struct SaveSlotPayload {
+  int32_t size;  // 4144
+  SaveTime saved_at;
+  int32_t game_date;  // month * 100 + day
+  int32_t play_time;  // seconds
+  char title[kSaveTitleSize];
+  int32_t background;             // picture id, -1 none
+  int32_t character_kg[3];        // KG id per character slot, -1 empty
+  int32_t character_position[3];  // -1 when empty
+  int32_t fill_order[3];          // character slots in the order they were filled, -1 after the last
+  int32_t reserved[3];            // -1
+  int32_t music;
+  int32_t cut_in;
+  int32_t act;
+  int32_t scene;
+  int32_t jump;
+  int32_t position;  // index of the next command of the scene
+  int32_t flags[kScriptFlagCount];
+};
+static_assert(sizeof(SaveSlotPayload) == kSavePayloadSize);
+static_assert(offsetof(SaveSlotPayload, saved_at) == 4);
+static_assert(offsetof(SaveSlotPayload, game_date) == 20);
+static_assert(offsetof(SaveSlotPayload, play_time) == 24);
+static_assert(offsetof(SaveSlotPayload, title) == 28);
+static_assert(offsetof(SaveSlotPayload, background) == 68);
+static_assert(offsetof(SaveSlotPayload, character_kg) == 72);
+static_assert(offsetof(SaveSlotPayload, character_position) == 84);
+static_assert(offsetof(SaveSlotPayload, fill_order) == 96);
+static_assert(offsetof(SaveSlotPayload, reserved) == 108);
+static_assert(offsetof(SaveSlotPayload, music) == 120);
+static_assert(offsetof(SaveSlotPayload, cut_in) == 124);
+static_assert(offsetof(SaveSlotPayload, act) == 128);
+static_assert(offsetof(SaveSlotPayload, scene) == 132);
+static_assert(offsetof(SaveSlotPayload, jump) == 136);
+static_assert(offsetof(SaveSlotPayload, position) == 140);
+static_assert(offsetof(SaveSlotPayload, flags) == 144);
+
+// What the save/load screen shows of a slot.
+struct SaveSlotSummary {
+  bool used = false;
+  SaveTime saved_at = {};
+  int32_t game_date = 0;
+  int32_t play_time = 0;
+  char title[kSaveTitleSize] = {};
+  int32_t flag50 = 0;
+};
+
+// The summary of a checked payload: date from flags 21 and 22, the value of flag 50.
+SaveSlotSummary SummarizeSlot(const SaveSlotPayload& payload);
+
+// Copies `title` into the payload, cut to 39 bytes and zero-filled.
+void SetSaveTitle(SaveSlotPayload* payload, const char* title);
+
+enum class SaveFileStatus {
+  kOk,
+  kMissing,     // no file
+  kCannotOpen,  // the file exists but cannot be opened or read
+  kDamaged,     // the header or the slot index cannot be used
+};
+
+// The whole file in memory, read with every check. Records are kept byte for byte (also damaged
+// ones) so that rewriting the file never changes a record it was not asked to change.
+class SaveSlotFile {
+ public:
+  using Record = std::array<uint8_t, kSaveRecordSize>;
+
+  // A new file with no records.
+  SaveSlotFile() = default;
+
+  // Reads "gamesave.sav" of `folder`.
+  SaveFileStatus Read(const std::string& folder);
+  // Takes a file image: the header must be whole, carry the magic, a record size of 4148 and a count
+  // of 0..100. Records cut short by the end of the file are kept as far as they go (and read as
+  // damaged).
+  SaveFileStatus Parse(const uint8_t* data, size_t size);
+
+  int32_t count() const { return static_cast<int32_t>(records_.size()); }
+  // The slot named by index entry `position`, or -1 when the entry names no usable slot (a number
+  // above 99, or a slot an earlier entry already names).
+  int32_t SlotAt(int32_t position) const;
+  // The record position of `slot`, or -1.
+  int32_t FindSlot(int32_t slot) const;
+
+  // Unscrambles and checks the record at `position`; false when it is damaged or absent. The
+  // payload's texts are terminated.
+  bool ReadPayload(int32_t position, SaveSlotPayload* out) const;
+  // Reads the slot's payload; false when the slot is absent or its record damaged.
+  bool ReadSlot(int32_t slot, SaveSlotPayload* out) const;
+
+  // Stores `payload` for `slot` (0..99) under `key`: its own record is rewritten, else a record is
+  // appended (or, in a full file, one that no usable index entry names is reused). False when the
+  // slot is out of range or the file has no room.
+  bool PutSlot(int32_t slot, const SaveSlotPayload& payload, uint32_t key);
+
+  // The file image.
+  std::vector<uint8_t> Image() const;
+  // Writes the image over "gamesave.sav" of `folder` through a temporary file.
+  bool Write(const std::string& folder) const;
+
+  // Fills the summaries of the slots whose records are sound; all others read as unused. Returns
+  // the number of records that could not be listed (damaged, or under an unusable index entry).
+  int32_t Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* summaries) const;
+
+ private:
+  std::array<uint16_t, kSaveSlotCount> index_ = {};
+  std::vector<Record> records_;
+};
+
+// The file operations of the engine's slot functions, each with the box it leads to.
+enum class SlotFileResult {
+  kOk,
+  kCannotOpen,  // "セーブデータ(gamesave.sav)が開けませんでした"
+  kAbnormal,    // "セーブデータ(gamesave.sav)が異常です"
+  kNoFile,      // listing only: no file, nothing shown
+};
+// The box text of a result, or null.
+const char* SlotFileMessage(SlotFileResult result);
+
+// Stores `payload` as `slot` in "gamesave.sav" of `folder` under a new key. An existing file that
+// cannot be read or whose header cannot be used is never replaced (kCannotOpen); the new file is
+// written whole under a temporary name and renamed over the old one (kAbnormal when that fails), so
+// every other slot survives any failure.
+SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload);
+
+// Reads and checks the slot's record completely: kCannotOpen when there is no readable file,
+// kAbnormal when the header, the index or the record cannot be used.
+SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload);
+
+// Fills the summaries (all unused first). kNoFile when there is no readable file; kAbnormal when the
+// header cannot be used or some record is damaged, the sound slots being listed all the same.
+SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries);
+
+// Deletes "gamesave.sav" of `folder` (and a temporary file left by an interrupted write).
+bool DeleteSaveSlotFile(const std::string& folder);

@@ -1,0 +1,105 @@
+// "system.dat": the settings block and the persistent cells (seen and read marks, game-wide values,
+// script flags 0..19), scrambled with a per-file key, with ten rotating backups "system.da0".."9"
+// (0 newest) and "system.da_", the last file that loaded cleanly.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/masked_int.h"
+#include "engine/data/settings_block.h"
+
+inline constexpr int32_t kPersistentCellCount = 13270;
+// Cell ranges and how wide each is stored.
+inline constexpr int32_t kCellPictureSeen = 0;      // 8000 cells, one byte each
+inline constexpr int32_t kCellEndingMarks = 8000;   // 200 cells, one byte each
+inline constexpr int32_t kCellUnstored = 8200;      // 10 cells, not stored
+inline constexpr int32_t kCellReadMarks = 8210;     // 5000 cells, 16 bits each
+inline constexpr int32_t kCellGameValues = 13210;   // 40 cells, 32 bits each
+inline constexpr int32_t kCellGlobalFlags = 13250;  // script flags 0..19, 32 bits each
+inline constexpr int32_t kGlobalFlagCount = 20;
+
+// The game-wide values, masked in memory, as the application object holds them.
+using PersistentCellSpan = std::span<CMaskedInt, kPersistentCellCount>;
+// A holder of its own, for tools and tests.
+using PersistentCellArray = std::array<CMaskedInt, kPersistentCellCount>;
+
+// Offsets inside the flag block, which follows the settings block.
+namespace system_flag_block {
+inline constexpr int32_t kSize = 18456;
+inline constexpr int32_t kPictureSeen = 4;
+inline constexpr int32_t kEndingMarks = 8004;
+inline constexpr int32_t kReserved = 8204;
+inline constexpr int32_t kReadMarks = 8214;
+inline constexpr int32_t kReservedPad = 18214;
+inline constexpr int32_t kGameValues = 18216;
+inline constexpr int32_t kGlobalFlags = 18376;
+static_assert(kPictureSeen + 8000 == kEndingMarks && kEndingMarks + 200 == kReserved);
+static_assert(kReserved + 10 == kReadMarks && kReadMarks + 5000 * 2 == kReservedPad);
+static_assert(kReservedPad + 2 == kGameValues && kGameValues + 40 * 4 == kGlobalFlags);
+static_assert(kGlobalFlags + kGlobalFlagCount * 4 == kSize);
+}  // namespace system_flag_block
+
+inline constexpr int32_t kSystemDataScrambled = kSettingsBlockSize + system_flag_block::kSize;  // 18852
+inline constexpr int32_t kSystemDataFileSize = kSystemDataScrambled + 4;                        // 18856
+// Larger files are not read: no layout of this file comes near it.
+inline constexpr size_t kSystemDataMaxFileSize = 1 << 20;
+
+inline constexpr char kSystemDataName[] = "system.dat";
+inline constexpr char kSystemDataLastGood[] = "system.da_";
+inline constexpr int kSystemBackupCount = 10;
+// "system.da0".."system.da9".
+std::string SystemBackupName(int number);
+
+enum class SystemDataStatus {
+  kOk,
+  kMissing,       // no file, or it cannot be opened: nothing is shown
+  kTooShort,      // "SystemDataが異常です"
+  kReadFailed,    // "SystemDataの読み込みが失敗しました"
+  kDamaged,       // "SystemDataが破損しています": sizes do not add up, zero key, foreign file
+  kWrongVersion,  // "SystemDataのバージョンが違います": a block smaller than this layout
+};
+// The box text of a status, or null when nothing is shown.
+const char* SystemDataMessage(SystemDataStatus status);
+
+// Every cell to 0.
+void ClearPersistentCells(PersistentCellSpan cells);
+
+// The file image: settings (size field 396, `extra_play_seconds` added to the play time) and the
+// cells, each cut to the width of its field, scrambled with `key`, then the key.
+std::vector<uint8_t> EncodeSystemData(const SettingsBlock& settings, PersistentCellSpan cells,
+                                      int32_t extra_play_seconds, uint32_t key);
+
+// Reads a file image. Only on kOk are `settings` (clamped) and `cells` replaced; otherwise they are
+// untouched.
+SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBlock* settings, PersistentCellSpan cells);
+
+// Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
+// and flushed under a temporary name first; only then are the backups rotated and the old file
+// copied to backup 0, and the new file renamed over the old one. A failure at any step leaves the
+// old file and every backup readable.
+bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
+                        PersistentCellSpan cells, int32_t extra_play_seconds);
+
+// Backup 8 becomes 9 (the old 9 goes), ..., 0 becomes 1, then a copy of "system.dat" becomes 0.
+// Stops at the first step that fails, before anything else is moved.
+bool RotateSystemBackups(const std::string& folder);
+// Copies `source` (a file of the folder) over "system.da_", whole or not at all.
+bool CopySystemDatBackup(const std::string& folder, const char* source);
+
+struct SystemDataLoad {
+  SystemDataStatus status = SystemDataStatus::kMissing;  // of the file asked for
+  // The file the data came from: the one asked for, a backup, or empty for the defaults.
+  std::string loaded_from;
+};
+
+// Reads `name` (null: "system.dat") from `folder` into `settings` and `cells`, which the caller has
+// set to their defaults. When "system.dat" itself is missing or damaged, the newest backup that
+// reads cleanly ("system.da_", then "system.da0".."9") is taken instead; the defaults stay only when
+// none does. The file loaded is copied over "system.da_".
+SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
+                                  PersistentCellSpan cells);

@@ -1,0 +1,88 @@
+// The application object's system data: the settings and the persistent cells, loaded once at
+// start-up (from the newest good backup when "system.dat" is damaged) and written whenever they
+// change.
+#include "base/debug_trace.h"
+#include "engine/app/morvane.h"
+#include "engine/data/save_texts.h"
+#include "platform/system/clock.h"
+#include "platform/system/host_names.h"
+
+namespace {
+
+// "INFO: SaveSysSave 成功\n", "INFO: LoadSysSave 成功\n"
+constexpr char kTraceSaveDone[] = "INFO: SaveSysSave \x90\xAC\x8C\xF7\n";
+constexpr char kTraceLoadDone[] = "INFO: LoadSysSave \x90\xAC\x8C\xF7\n";
+
+}  // namespace
+
+void CMorvane::SetDefaultSettings() {
+  std::string computer, user;
+  plat::GetComputerName(&computer);
+  plat::GetUserName(&user);
+  SetDefaultSettingsBlock(&settings_, computer.c_str(), user.c_str());
+  persistent_cells_.Clear();
+}
+
+bool CMorvane::SaveSysSave(const char* file_name) {
+  // The key and the reseeding of the generator must not share it with the render thread's draws.
+  WaitRenderIdle();
+  DebugTrace("INFO: SaveSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
+  const int32_t seconds = static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
+  // Without a save folder (start-up has not found one) nothing is written into whatever folder is current.
+  if (ini_config_.save_folder.empty() || !SaveSystemDataFile(ini_config_.save_folder, file_name, settings_,
+                                                             PersistentCellSpan(persistent_cells_.cells), seconds)) {
+    ErrorBox(save_texts::kSysWriteFailed);
+    return false;
+  }
+  DebugTrace("%s", kTraceSaveDone);
+  return true;
+}
+
+bool CMorvane::LoadSysSave(const char* file_name) {
+  WaitRenderIdle();
+  DebugTrace("INFO: LoadSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
+  SetDefaultSettings();
+  if (ini_config_.save_folder.empty()) return false;
+  const SystemDataLoad load =
+      LoadSystemDataFile(ini_config_.save_folder, file_name, &settings_, PersistentCellSpan(persistent_cells_.cells));
+  if (const char* message = SystemDataMessage(load.status)) ErrorBox(message);
+  // The game-wide flags go through the flag operations, so the flag array holds them too.
+  for (int32_t flag = 0; flag < kGlobalFlagCount; ++flag) {
+    SPTSetFlagValue(flag, persistent_cells_.Get(PersistentCells::kFlagBase + flag));
+  }
+  ApplyReadingSettings();
+  if (load.loaded_from.empty()) return false;
+  DebugTrace("%s", kTraceLoadDone);
+  return true;
+}
+
+void CMorvane::ApplyReadingSettings() {
+  ReadingSettings& r = script_state_.settings;
+  r.voices_muted = settings_.voices_muted != 0;
+  r.stop_voice_on_page = settings_.voice_stops_on_page != 0;
+  r.skip_unread = settings_.skip_unread != 0;
+  r.read_text_colour = settings_.read_text_coloured != 0;
+  r.speaker_colours = settings_.speaker_colours != 0;
+  r.text_speed = settings_.text_speed;
+  r.auto_wait = settings_.auto_wait;
+}
+
+bool CMorvane::ReadSaveSlots() {
+  WaitRenderIdle();
+  const SlotFileResult result = ReadSlotSummaries(ini_config_.save_folder, &save_slot_summaries_);
+  if (const char* message = SlotFileMessage(result)) ErrorBox(message);
+  return result == SlotFileResult::kOk;
+}
+
+void CMorvane::DeleteSaveFile() {
+  WaitRenderIdle();
+  DeleteSaveSlotFile(ini_config_.save_folder);
+  settings_.last_saved_slot = -1;
+  settings_.quick_save_index = -1;
+  settings_.save_load_page = 0;
+}
+
+const SaveSlotSummary& CMorvane::GetSaveSlotSummary(int32_t slot) const {
+  static const SaveSlotSummary kUnused;
+  return slot >= 0 && slot < kSaveSlotCount ? save_slot_summaries_[slot] : kUnused;
+}

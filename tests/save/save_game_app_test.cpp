@@ -1,0 +1,144 @@
+// Saving the running game and the system data writes of the script stage, on an assembled scenario
+// through the frame harness.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/save/save_fixture.h"
+#include "tests/script/interpreter_fixture.h"
+
+namespace {
+
+constexpr char kPages[] = R"(
+act A
+text: いち
+text: に
+text: さん
+scene 1/0 next=A/1 jumps=0
+  mes 0 0 0 1
+  mes 0 0 1 1
+  mes 0 0 2 1
+  end
+)";
+
+class SaveGameApp : public script_test::InterpreterTest {
+ protected:
+  std::string Folder() { return App().GetIniConfig().save_folder; }
+  int32_t ReadMarkOnDisk(int32_t scene) {
+    const std::string file = save_test::ReadBytes(Folder() + "/system.dat");
+    save_test::SystemState state = save_test::DefaultState();
+    if (DecodeSystemData(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &state.settings, *state.cells) !=
+        SystemDataStatus::kOk) {
+      return -1;
+    }
+    return (*state.cells)[kCellReadMarks + scene].Get();
+  }
+};
+
+TEST_F(SaveGameApp, SceneEndWritesTheReadMarksToTheSystemData) {
+  Begin(kPages);
+  App().GetScriptState().settings.text_speed = 0;
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_EQ(ReadMarkOnDisk(0), 0);  // the set-up wrote the file before any page
+  for (int page = 0; page < 3; ++page) {
+    Click();
+    ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  }
+  // The scene has ended once and started again: its read mark is on disk.
+  EXPECT_EQ(App().GetScriptFlags().GetReadMark(0), 4);
+  EXPECT_EQ(ReadMarkOnDisk(0), 4);
+}
+
+TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
+  Begin(kPages);
+  App().GetScriptState().settings.text_speed = 0;
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  Click();
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);  // the second page is showing
+  h_.SetDate(2026, 12, 14, 9, 41);
+  App().SPTSetFlagValue(21, 5);
+  App().SPTSetFlagValue(22, 12);
+  App().SPTSetFlagValue(50, 77);
+  App().SPTSetFlagValue(3, 1);
+  App().SPTSetFlagValue(999, -9);
+  StageRecord& r = App().GetStageRecord();
+  r.background = 120;
+  r.character_ids[1] = 33;
+  r.positions[1] = 2;
+  r.order[0] = 1;
+  r.music = 4;
+  r.shown_cg = 7;
+  const int32_t position = App().GetScript().GetPosition();
+  const int32_t play_time = App().GetSettings().play_time;
+
+  ASSERT_TRUE(App().SaveGame(42,
+                             "\x83"
+                             "e\x83X\x83g"));  // "テスト"
+  EXPECT_TRUE(h_.Boxes().empty());
+  SaveSlotPayload p;
+  ASSERT_EQ(LoadSlotFromFile(Folder(), 42, &p), SlotFileResult::kOk);
+  EXPECT_STREQ(p.title,
+               "\x83"
+               "e\x83X\x83g");
+  EXPECT_EQ(p.saved_at.year, 2026);
+  EXPECT_EQ(p.saved_at.hour, 9);
+  EXPECT_EQ(p.saved_at.minute, 41);
+  EXPECT_EQ(p.game_date, 512);
+  EXPECT_GE(p.play_time, play_time);
+  EXPECT_EQ(p.background, 120);
+  EXPECT_EQ(p.character_kg[1], 33);
+  EXPECT_EQ(p.character_position[1], 2);
+  EXPECT_EQ(p.fill_order[0], 1);
+  EXPECT_EQ(p.reserved[2], -1);
+  EXPECT_EQ(p.music, 4);
+  EXPECT_EQ(p.cut_in, 7);
+  EXPECT_EQ(p.act, 0);
+  EXPECT_EQ(p.scene, 1);
+  EXPECT_EQ(p.jump, 0);
+  EXPECT_EQ(p.position, position);
+  EXPECT_EQ(p.flags[3], 1);
+  EXPECT_EQ(p.flags[999], -9);
+  const SaveSlotSummary& summary = App().GetSaveSlotSummary(42);
+  EXPECT_TRUE(summary.used);
+  EXPECT_EQ(summary.game_date, 512);
+  EXPECT_EQ(summary.flag50, 77);
+  EXPECT_EQ(App().GetSettings().last_saved_slot, 42);
+
+  // Without a title the scene's own is taken; the running game is not changed by saving.
+  ASSERT_TRUE(App().SaveGame(7, nullptr));
+  EXPECT_EQ(App().GetScript().GetPosition(), position);
+  EXPECT_EQ(App().SPTGetFlagValue(50), 77);
+  ASSERT_EQ(LoadSlotFromFile(Folder(), 7, &p), SlotFileResult::kOk);
+  EXPECT_STREQ(p.title, App().GetScript().GetCurrentScene()->title);
+  EXPECT_FALSE(App().SaveGame(100, nullptr));
+  EXPECT_TRUE(h_.Boxes().empty());
+}
+
+TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
+  Begin(kPages);
+  ASSERT_TRUE(App().SaveGame(1, "one"));
+  std::string file = save_test::ReadBytes(Folder() + "/gamesave.sav");
+  file[0] = 'X';
+  save_test::WriteBytes(Folder() + "/gamesave.sav", file);
+  EXPECT_FALSE(App().SaveGame(2, "two"));
+  ASSERT_EQ(h_.Boxes().size(), 1u);
+  EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が開けませんでした"));
+  EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
+  EXPECT_FALSE(App().GetSaveSlotSummary(2).used);
+  EXPECT_EQ(App().GetSettings().last_saved_slot, 1);
+
+  // A write that fails keeps the old file whole and shows the other box.
+  file[0] = 'Q';
+  save_test::WriteBytes(Folder() + "/gamesave.sav", file);
+  h_.ClearBoxes();
+  {
+    save_test::FaultHook hook([](plat::FileOp op, int64_t, const std::string&) { return op == plat::FileOp::kWrite; });
+    EXPECT_FALSE(App().SaveGame(2, "two"));
+  }
+  ASSERT_EQ(h_.Boxes().size(), 1u);
+  EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が異常です"));
+  EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
+  EXPECT_FALSE(App().GetSaveSlotSummary(2).used);
+}
+
+}  // namespace

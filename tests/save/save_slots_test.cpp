@@ -1,0 +1,295 @@
+// "gamesave.sav": layout, round trips of every slot, damaged files and records, and no loss of any
+// slot when a file operation of a save fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/data/save_texts.h"
+#include "tests/save/save_fixture.h"
+
+namespace {
+
+using save_test::Int32At;
+using save_test::ReadBytes;
+using save_test::Uint16At;
+
+class SaveSlots : public ::testing::Test {
+ protected:
+  SlotFileResult Save(int32_t slot, int32_t mark) {
+    return SaveSlotToFile(dir_.path(), slot, save_test::MarkedPayload(mark));
+  }
+  // The mark stored in a slot, -1 when it cannot be loaded.
+  int32_t MarkOf(int32_t slot) {
+    SaveSlotPayload p;
+    if (LoadSlotFromFile(dir_.path(), slot, &p) != SlotFileResult::kOk) return -1;
+    return p.scene;
+  }
+  std::string File() { return ReadBytes(dir_.File("gamesave.sav")); }
+  testing_support::TempDir dir_;
+};
+
+TEST_F(SaveSlots, LayoutOfTheFirstSavesAndTheRewriteInPlace) {
+  ASSERT_EQ(Save(42, 1), SlotFileResult::kOk);
+  std::string file = File();
+  ASSERT_EQ(file.size(), 4360u);
+  EXPECT_EQ(file.substr(0, 4), "QELU");
+  EXPECT_EQ(Int32At(file, 4), 1);
+  EXPECT_EQ(Int32At(file, 8), 4148);
+  EXPECT_EQ(Uint16At(file, 12), 42);
+  for (size_t i = 14; i < 212; i += 2) EXPECT_EQ(Uint16At(file, i), 0) << i;
+  // The record: the payload scrambled with the key that follows it.
+  std::string payload = file.substr(212, 4144);
+  const uint32_t key = static_cast<uint32_t>(Int32At(file, 212 + 4144));
+  EXPECT_NE(key, 0u);
+  save_test::Unscramble(file.substr(212, 4148)).swap(payload);
+  const SaveSlotPayload expected = save_test::MarkedPayload(1);
+  EXPECT_EQ(0, std::memcmp(payload.data(), &expected, sizeof expected));
+  EXPECT_EQ(Int32At(payload, 0), 4144);
+  EXPECT_EQ(Int32At(payload, 140), 18);
+  EXPECT_EQ(Int32At(payload, 144 + 999 * 4), 999 * 7 + 1);
+
+  ASSERT_EQ(Save(42, 2), SlotFileResult::kOk);
+  file = File();
+  EXPECT_EQ(file.size(), 4360u);
+  EXPECT_EQ(Int32At(file, 4), 1);
+  EXPECT_NE(static_cast<uint32_t>(Int32At(file, 212 + 4144)), key);  // a new key each save
+  ASSERT_EQ(Save(7, 3), SlotFileResult::kOk);
+  file = File();
+  EXPECT_EQ(file.size(), 4360u + 4148u);
+  EXPECT_EQ(Int32At(file, 4), 2);
+  EXPECT_EQ(Uint16At(file, 14), 7);
+  EXPECT_EQ(MarkOf(42), 2);
+  EXPECT_EQ(MarkOf(7), 3);
+  EXPECT_EQ(MarkOf(5), -1);
+  SaveSlotPayload p;
+  EXPECT_EQ(LoadSlotFromFile(dir_.path(), 5, &p), SlotFileResult::kAbnormal);
+  EXPECT_STREQ(SlotFileMessage(SlotFileResult::kAbnormal), save_texts::kSaveAbnormal);
+  EXPECT_EQ(Save(100, 1), SlotFileResult::kAbnormal);
+  EXPECT_EQ(Save(-1, 1), SlotFileResult::kAbnormal);
+  EXPECT_EQ(File(), file);
+}
+
+TEST_F(SaveSlots, EveryFieldRoundTripsAndTitlesAreCut) {
+  SaveSlotPayload p = save_test::MarkedPayload(9);
+  SetSaveTitle(&p, "123456789012345678901234567890123456789012345");  // 45 bytes
+  EXPECT_EQ(std::string(p.title), "123456789012345678901234567890123456789");
+  ASSERT_EQ(SaveSlotToFile(dir_.path(), 0, p), SlotFileResult::kOk);
+  SaveSlotPayload back;
+  ASSERT_EQ(LoadSlotFromFile(dir_.path(), 0, &back), SlotFileResult::kOk);
+  EXPECT_EQ(0, std::memcmp(&back, &p, sizeof p));
+
+  std::array<SaveSlotSummary, kSaveSlotCount> summaries;
+  summaries[3].used = true;  // cleared by the listing
+  ASSERT_EQ(ReadSlotSummaries(dir_.path(), &summaries), SlotFileResult::kOk);
+  EXPECT_FALSE(summaries[3].used);
+  ASSERT_TRUE(summaries[0].used);
+  EXPECT_EQ(summaries[0].game_date, p.flags[21] * 100 + p.flags[22]);
+  EXPECT_EQ(summaries[0].flag50, p.flags[50]);
+  EXPECT_EQ(summaries[0].play_time, p.play_time);
+  EXPECT_EQ(summaries[0].saved_at.second, p.saved_at.second);
+  EXPECT_STREQ(summaries[0].title, p.title);
+}
+
+TEST_F(SaveSlots, AllHundredSlotsManyTimesOver) {
+  for (int round = 0; round < 3; ++round) {
+    for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+      const int32_t slot_order = (slot * 37 + round) % kSaveSlotCount;  // an order unlike the numbers
+      ASSERT_EQ(Save(slot_order, round * 1000 + slot_order), SlotFileResult::kOk);
+    }
+    EXPECT_EQ(File().size(), 212u + 100u * 4148u);
+    std::array<SaveSlotSummary, kSaveSlotCount> summaries;
+    ASSERT_EQ(ReadSlotSummaries(dir_.path(), &summaries), SlotFileResult::kOk);
+    for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+      ASSERT_EQ(MarkOf(slot), round * 1000 + slot) << "round " << round << " slot " << slot;
+      ASSERT_TRUE(summaries[slot].used);
+      EXPECT_EQ(summaries[slot].play_time, 3600 + round * 1000 + slot);
+    }
+  }
+  EXPECT_EQ(DeleteSaveSlotFile(dir_.path()), true);
+  EXPECT_FALSE(plat::FileExists(dir_.File("gamesave.sav").c_str()));
+  std::array<SaveSlotSummary, kSaveSlotCount> summaries;
+  EXPECT_EQ(ReadSlotSummaries(dir_.path(), &summaries), SlotFileResult::kNoFile);
+  EXPECT_EQ(MarkOf(0), -1);
+}
+
+// A file with three slots (10, 20, 30), damaged in one region at a time.
+struct DamageCase {
+  const char* name;
+  void (*damage)(std::string* file);
+  // Slots still listed and loadable (record damage), or none (header damage).
+  std::vector<int32_t> sound;
+  SlotFileResult list_result;
+  SlotFileResult save_result;  // saving slot 40 into the damaged file
+};
+
+void Set(std::string* f, size_t offset, int32_t v) {
+  save_test::PutInt32(f, offset, v);
+}
+void Set16(std::string* f, size_t offset, uint16_t v) {
+  std::memcpy(f->data() + offset, &v, 2);
+}
+
+const DamageCase kDamage[] = {
+    {"empty file", [](std::string* f) { f->clear(); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
+    {"header cut", [](std::string* f) { f->resize(11); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
+    {"index cut", [](std::string* f) { f->resize(100); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
+    {"wrong magic", [](std::string* f) { (*f)[0] = 'X'; }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
+    {"count above 100",
+     [](std::string* f) { Set(f, 4, 101); },
+     {},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kCannotOpen},
+    {"negative count",
+     [](std::string* f) { Set(f, 4, -1); },
+     {},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kCannotOpen},
+    {"record size other than 4148",
+     [](std::string* f) { Set(f, 8, 4000); },
+     {},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kCannotOpen},
+    {"garbage in record 1",
+     [](std::string* f) { std::memset(f->data() + 212 + 4148, 0x55, 300); },
+     {10, 30},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kOk},
+    {"key of record 0 changed",
+     [](std::string* f) { (*f)[212 + 4144] ^= 1; },
+     {20, 30},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kOk},
+    {"last record cut short",
+     [](std::string* f) { f->resize(f->size() - 10); },
+     {10, 20},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kOk},
+    {"last record missing",
+     [](std::string* f) { f->resize(212 + 2 * 4148); },
+     {10, 20},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kOk},
+    {"index names slot 150",
+     [](std::string* f) { Set16(f, 12 + 2, 150); },
+     {10, 30},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kOk},
+    {"index names slot 10 twice",
+     [](std::string* f) { Set16(f, 12 + 4, 10); },
+     {10, 20},
+     SlotFileResult::kAbnormal,
+     SlotFileResult::kOk},
+    {"stale entries after the count",
+     [](std::string* f) { Set16(f, 12 + 2 * 50, 40); },
+     {10, 20, 30},
+     SlotFileResult::kOk,
+     SlotFileResult::kOk},
+    {"trailing bytes",
+     [](std::string* f) { f->append(1000, 'z'); },
+     {10, 20, 30},
+     SlotFileResult::kOk,
+     SlotFileResult::kOk},
+};
+
+TEST_F(SaveSlots, DamageHidesOnlyWhatIsDamaged) {
+  for (const DamageCase& c : kDamage) {
+    std::remove(dir_.File("gamesave.sav").c_str());
+    ASSERT_EQ(Save(10, 10), SlotFileResult::kOk);
+    ASSERT_EQ(Save(20, 20), SlotFileResult::kOk);
+    ASSERT_EQ(Save(30, 30), SlotFileResult::kOk);
+    std::string file = File();
+    c.damage(&file);
+    save_test::WriteBytes(dir_.File("gamesave.sav"), file);
+
+    std::array<SaveSlotSummary, kSaveSlotCount> summaries;
+    EXPECT_EQ(ReadSlotSummaries(dir_.path(), &summaries), c.list_result) << c.name;
+    for (int32_t slot : {10, 20, 30, 40}) {
+      const bool sound = std::find(c.sound.begin(), c.sound.end(), slot) != c.sound.end();
+      EXPECT_EQ(summaries[slot].used, sound) << c.name << " slot " << slot;
+      EXPECT_EQ(MarkOf(slot), sound ? slot : -1) << c.name << " slot " << slot;
+    }
+    for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+      if (slot % 10 != 0) {
+        ASSERT_FALSE(summaries[slot].used) << c.name << " slot " << slot;
+      }
+    }
+
+    // Saving another slot either refuses to touch a file it cannot understand, or keeps every
+    // sound slot and adds the new one.
+    EXPECT_EQ(Save(40, 40), c.save_result) << c.name;
+    if (c.save_result != SlotFileResult::kOk) {
+      EXPECT_EQ(File(), file) << c.name;
+      continue;
+    }
+    for (int32_t slot : c.sound) EXPECT_EQ(MarkOf(slot), slot) << c.name << " after saving, slot " << slot;
+    EXPECT_EQ(MarkOf(40), 40) << c.name;
+    // Saving a damaged slot again repairs it.
+    for (int32_t slot : {10, 20, 30}) ASSERT_EQ(Save(slot, slot), SlotFileResult::kOk) << c.name;
+    for (int32_t slot : {10, 20, 30, 40}) EXPECT_EQ(MarkOf(slot), slot) << c.name << " after repair";
+  }
+}
+
+TEST_F(SaveSlots, FullFileReusesARecordThatNoUsableIndexEntryNames) {
+  for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) ASSERT_EQ(Save(slot, slot), SlotFileResult::kOk);
+  std::string file = File();
+  Set16(&file, 12 + 2 * 60, 500);  // record 60 names no slot, so slot 60 is lost already
+  save_test::WriteBytes(dir_.File("gamesave.sav"), file);
+  EXPECT_EQ(MarkOf(60), -1);
+  ASSERT_EQ(Save(60, 1060), SlotFileResult::kOk);
+  for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+    ASSERT_EQ(MarkOf(slot), slot == 60 ? 1060 : slot) << slot;
+  }
+}
+
+TEST_F(SaveSlots, UnreadableFileIsNeverReplaced) {
+  ASSERT_EQ(Save(1, 1), SlotFileResult::kOk);
+  const std::string before = File();
+  {
+    save_test::FaultHook hook([](plat::FileOp op, int64_t, const std::string&) { return op == plat::FileOp::kRead; });
+    EXPECT_EQ(Save(2, 2), SlotFileResult::kCannotOpen);
+    SaveSlotPayload p;
+    EXPECT_EQ(LoadSlotFromFile(dir_.path(), 1, &p), SlotFileResult::kCannotOpen);
+  }
+  EXPECT_EQ(File(), before);
+  EXPECT_EQ(MarkOf(1), 1);
+}
+
+// Each file operation of a save fails in turn, once or from then on: afterwards every slot saved
+// before is intact, and the new one is there exactly when the save said so (or the failure came after
+// the new file was complete and in place).
+TEST_F(SaveSlots, EveryFailingFileOperationKeepsEarlierSlots) {
+  for (int32_t slot = 0; slot < 5; ++slot) ASSERT_EQ(Save(slot, slot), SlotFileResult::kOk);
+  const std::string before = File();
+  int64_t operations = 0;
+  {
+    save_test::FaultHook counter([](plat::FileOp, int64_t, const std::string&) { return false; });
+    ASSERT_EQ(Save(2, 102), SlotFileResult::kOk);
+    operations = counter.operations();
+  }
+  ASSERT_GT(operations, 3);
+  for (bool crash : {false, true}) {
+    for (int64_t failing = 0; failing < operations; ++failing) {
+      save_test::WriteBytes(dir_.File("gamesave.sav"), before);
+      SlotFileResult result;
+      {
+        save_test::FaultHook hook([&](plat::FileOp, int64_t number, const std::string&) {
+          return crash ? number >= failing : number == failing;
+        });
+        result = Save(2, 102);
+      }
+      const std::string where = (crash ? "crash at operation " : "failure of operation ") + std::to_string(failing);
+      for (int32_t slot : {0, 1, 3, 4}) EXPECT_EQ(MarkOf(slot), slot) << where;
+      const int32_t two = MarkOf(2);
+      if (result == SlotFileResult::kOk) {
+        EXPECT_EQ(two, 102) << where;
+      } else {
+        EXPECT_TRUE(two == 2 || two == 102) << where << " slot 2 reads " << two;
+      }
+      EXPECT_NE(result, SlotFileResult::kNoFile);
+    }
+  }
+}
+
+}  // namespace

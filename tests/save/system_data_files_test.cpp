@@ -1,0 +1,210 @@
+// "system.dat" in its folder: round trips, backup rotation, recovery from the newest good backup,
+// and no loss when any file operation of a save fails.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "tests/save/save_fixture.h"
+
+namespace {
+
+using save_test::MarkOf;
+using save_test::ReadBytes;
+
+class SystemDataFiles : public ::testing::Test {
+ protected:
+  bool Save(int32_t mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    return SaveSystemDataFile(dir_.path(), nullptr, state.settings, *state.cells, 0);
+  }
+  // Loads as a fresh start does (defaults first); the mark found, -1 for the defaults.
+  int32_t Load(SystemDataLoad* result = nullptr) {
+    save_test::SystemState state = save_test::DefaultState();
+    SystemDataLoad load = LoadSystemDataFile(dir_.path(), nullptr, &state.settings, *state.cells);
+    if (result != nullptr) *result = load;
+    return MarkOf(state);
+  }
+  // The mark stored in one file of the folder, -1 when it is missing or unreadable.
+  int32_t MarkIn(const std::string& name) {
+    const std::string bytes = ReadBytes(dir_.File(name));
+    save_test::SystemState state = save_test::DefaultState();
+    if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &state.settings, *state.cells) !=
+        SystemDataStatus::kOk) {
+      return -1;
+    }
+    return MarkOf(state);
+  }
+  testing_support::TempDir dir_;
+};
+
+TEST_F(SystemDataFiles, RoundTripRotatesTenBackupsAndKeepsTheLastGoodCopy) {
+  EXPECT_EQ(Load(), -1);  // nothing yet: defaults, and no file is made by loading
+  EXPECT_FALSE(plat::FileExists(dir_.File("system.da_").c_str()));
+  for (int32_t mark = 1; mark <= 12; ++mark) ASSERT_TRUE(Save(mark));
+  EXPECT_EQ(ReadBytes(dir_.File("system.dat")).size(), 18856u);
+  EXPECT_EQ(MarkIn("system.dat"), 12);
+  // Backup 0 is the newest earlier file, 9 the oldest kept; mark 1 has been dropped.
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(MarkIn(SystemBackupName(n)), 11 - n) << n;
+  EXPECT_FALSE(plat::FileExists(dir_.File("system.dat.tmp").c_str()));
+
+  SystemDataLoad result;
+  save_test::SystemState state = save_test::DefaultState();
+  result = LoadSystemDataFile(dir_.path(), nullptr, &state.settings, *state.cells);
+  EXPECT_EQ(result.status, SystemDataStatus::kOk);
+  EXPECT_EQ(result.loaded_from, "system.dat");
+  save_test::SystemState expected = save_test::MarkedState(12);
+  EXPECT_EQ(0, std::memcmp(&state.settings, &expected.settings, sizeof state.settings));
+  for (int32_t i = 0; i < kPersistentCellCount; ++i) {
+    if (i >= kCellUnstored && i < kCellReadMarks) continue;
+    ASSERT_EQ((*state.cells)[i].Get(), (*expected.cells)[i].Get() & (i < kCellUnstored     ? 0xFF
+                                                                     : i < kCellGameValues ? 0xFFFF
+                                                                                           : -1))
+        << "cell " << i;
+  }
+  EXPECT_EQ(ReadBytes(dir_.File("system.da_")), ReadBytes(dir_.File("system.dat")));
+}
+
+TEST_F(SystemDataFiles, MissingOrDamagedFileLoadsTheNewestGoodBackup) {
+  for (int32_t mark = 1; mark <= 4; ++mark) ASSERT_TRUE(Save(mark));
+  ASSERT_EQ(Load(), 4);  // system.da_ now holds mark 4; backups 0..2 hold 3, 2, 1
+  const std::string garbage(18856, 'g');
+
+  struct Case {
+    const char* name;
+    void (*damage)(const testing_support::TempDir& dir, const std::string& garbage);
+    SystemDataStatus status;
+    const char* loaded_from;
+    int32_t mark;
+  };
+  const Case cases[] = {
+      {"damaged", [](auto& d, auto& g) { save_test::WriteBytes(d.File("system.dat"), g); }, SystemDataStatus::kDamaged,
+       "system.da_", 4},
+      {"missing", [](auto& d, auto&) { std::remove(d.File("system.dat").c_str()); }, SystemDataStatus::kMissing,
+       "system.da_", 4},
+      {"last good copy damaged too",
+       [](auto& d, auto& g) {
+         save_test::WriteBytes(d.File("system.dat"), "short");
+         save_test::WriteBytes(d.File("system.da_"), g);
+       },
+       SystemDataStatus::kTooShort, "system.da0", 3},
+      {"newest backups damaged",
+       [](auto& d, auto& g) {
+         save_test::WriteBytes(d.File("system.dat"), g);
+         save_test::WriteBytes(d.File("system.da_"), g);
+         save_test::WriteBytes(d.File("system.da0"), g);
+         std::remove(d.File("system.da1").c_str());
+       },
+       SystemDataStatus::kDamaged, "system.da2", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string before_dat = ReadBytes(dir_.File("system.dat"));
+    const std::string before_last = ReadBytes(dir_.File("system.da_"));
+    std::string backups[10];
+    for (int n = 0; n < 10; ++n) backups[n] = ReadBytes(dir_.File(SystemBackupName(n)));
+
+    c.damage(dir_, garbage);
+    SystemDataLoad result;
+    EXPECT_EQ(Load(&result), c.mark) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.loaded_from, c.loaded_from) << c.name;
+    // The file taken becomes the last good copy; the backups themselves are not touched.
+    EXPECT_EQ(MarkIn("system.da_"), c.mark) << c.name;
+    for (int n = 0; n < 10 && std::string(c.name) != "newest backups damaged"; ++n) {
+      EXPECT_EQ(ReadBytes(dir_.File(SystemBackupName(n))), backups[n]) << c.name << " backup " << n;
+    }
+
+    // Put the folder back as it was for the next case.
+    save_test::WriteBytes(dir_.File("system.dat"), before_dat);
+    save_test::WriteBytes(dir_.File("system.da_"), before_last);
+    for (int n = 0; n < 10; ++n) {
+      if (backups[n].empty())
+        std::remove(dir_.File(SystemBackupName(n)).c_str());
+      else
+        save_test::WriteBytes(dir_.File(SystemBackupName(n)), backups[n]);
+    }
+  }
+}
+
+TEST_F(SystemDataFiles, StartUpWithEverythingDamagedFallsBackToDefaultsAndKeepsTheBadFiles) {
+  const std::string garbage(18856, 'g');
+  save_test::WriteBytes(dir_.File("system.dat"), garbage);
+  save_test::WriteBytes(dir_.File("system.da_"), garbage + "_");
+  for (int n = 0; n < 9; ++n) save_test::WriteBytes(dir_.File(SystemBackupName(n)), garbage + std::to_string(n));
+  SystemDataLoad result;
+  EXPECT_EQ(Load(&result), -1);
+  EXPECT_EQ(result.loaded_from, "");
+  // Start-up writes the defaults back at once: the damaged file becomes backup 0 and the others move
+  // down; the last good copy is not replaced by the defaults.
+  save_test::SystemState defaults = save_test::DefaultState();
+  ASSERT_TRUE(SaveSystemDataFile(dir_.path(), nullptr, defaults.settings, *defaults.cells, 0));
+  EXPECT_EQ(ReadBytes(dir_.File("system.da_")), garbage + "_");
+  EXPECT_EQ(ReadBytes(dir_.File("system.da0")), garbage);
+  for (int n = 0; n < 9; ++n) EXPECT_EQ(ReadBytes(dir_.File(SystemBackupName(n + 1))), garbage + std::to_string(n));
+}
+
+// Every file operation of a save fails in turn, once, or from then on (as when the program dies at
+// that point). Afterwards a start finds the earlier state or the new one, never less, and every
+// earlier backup is still somewhere in the folder.
+TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) {
+  for (int32_t mark = 1; mark <= 3; ++mark) ASSERT_TRUE(Save(mark));
+  ASSERT_EQ(Load(), 3);
+  // The folder as it is now: marks 1..3 saved, 3 current.
+  std::vector<std::pair<std::string, std::string>> start;
+  for (const char* name : {"system.dat", "system.da_", "system.da0", "system.da1"}) {
+    start.emplace_back(name, ReadBytes(dir_.File(name)));
+  }
+  auto fresh_folder = [&](const testing_support::TempDir& round) {
+    for (const auto& [name, bytes] : start) save_test::WriteBytes(round.File(name), bytes);
+  };
+  int64_t operations = 0;
+  {
+    testing_support::TempDir round;
+    fresh_folder(round);
+    save_test::FaultHook counter([](plat::FileOp, int64_t, const std::string&) { return false; });
+    save_test::SystemState state = save_test::MarkedState(4);
+    ASSERT_TRUE(SaveSystemDataFile(round.path(), nullptr, state.settings, *state.cells, 0));
+    operations = counter.operations();
+  }
+  ASSERT_GT(operations, 5);
+
+  for (bool crash : {false, true}) {
+    for (int64_t failing = 0; failing < operations; ++failing) {
+      testing_support::TempDir round;
+      fresh_folder(round);
+      bool saved;
+      {
+        save_test::FaultHook hook([&](plat::FileOp, int64_t number, const std::string&) {
+          return crash ? number >= failing : number == failing;
+        });
+        save_test::SystemState state = save_test::MarkedState(4);
+        saved = SaveSystemDataFile(round.path(), nullptr, state.settings, *state.cells, 0);
+      }
+      save_test::SystemState state = save_test::DefaultState();
+      LoadSystemDataFile(round.path(), nullptr, &state.settings, *state.cells);
+      const int32_t mark = MarkOf(state);
+      const std::string where = (crash ? "crash at operation " : "failure of operation ") + std::to_string(failing);
+      if (saved) {
+        EXPECT_EQ(mark, 4) << where;
+      } else {
+        EXPECT_TRUE(mark == 3 || mark == 4) << where << " loaded " << mark;
+      }
+      // Marks 1 and 2 stay in the backups (or, for 2, still as backup 0 when nothing rotated).
+      bool has1 = false, has2 = false;
+      for (int n = 0; n < 10; ++n) {
+        const std::string bytes = ReadBytes(round.File(SystemBackupName(n)));
+        save_test::SystemState b = save_test::DefaultState();
+        if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &b.settings, *b.cells) ==
+            SystemDataStatus::kOk) {
+          has1 |= MarkOf(b) == 1;
+          has2 |= MarkOf(b) == 2;
+        }
+      }
+      EXPECT_TRUE(has1 && has2) << where;
+    }
+  }
+}
+
+}  // namespace

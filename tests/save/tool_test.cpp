@@ -1,0 +1,66 @@
+// morvane-tool save dump reads what the engine writes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/save/save_fixture.h"
+
+namespace {
+
+// Runs morvane-tool with the arguments; its standard output and exit code.
+std::string RunTool(const std::string& args, int* exit_code) {
+  const char* tool = std::getenv("MORVANE_TOOL");
+  const std::string exe = tool != nullptr ? tool : MORVANE_BINARY_DIR "/morvane-tool";
+  std::string output;
+  FILE* pipe = popen(("'" + exe + "' " + args + " 2>/dev/null").c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = pclose(pipe);
+  *exit_code = WEXITSTATUS(status);
+  return output;
+}
+
+TEST(SaveTool, DumpsSystemDataWithSettingsFlagsAndMarks) {
+  testing_support::TempDir dir;
+  save_test::SystemState state = save_test::MarkedState(42);
+  state.settings.music_volume = 33;
+  (*state.cells)[kCellGlobalFlags + 2] = CMaskedInt(-7);
+  ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 8));
+  int code = -1;
+  const std::string out = RunTool("save dump '" + dir.File("system.dat") + "'", &code);
+  EXPECT_EQ(code, 0) << out;
+  for (const char* expected : {"status ok", "volume master 100 music 33 voice 100 effects 100", "text_speed 11",
+                               "play_time 1050", "last_saved_slot 42", "computer_name \"HOST\"", "user_name \"player\"",
+                               "font_face \"ＭＳ ゴシック\"", "flags 0 0 -7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 126\n",
+                               "seen 7=1 7999=42\n", "endings 3=1\n", "read 4999=42\n", "values 39=-42\n"}) {
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+  }
+  save_test::WriteBytes(dir.File("bad.dat"), std::string(18856, 'x'));
+  const std::string bad = RunTool("save dump '" + dir.File("bad.dat") + "'", &code);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(bad.find("status damaged"), std::string::npos) << bad;
+}
+
+TEST(SaveTool, DumpsSlotsWithSummariesAndMarksDamagedRecords) {
+  testing_support::TempDir dir;
+  ASSERT_EQ(SaveSlotToFile(dir.path(), 42, save_test::MarkedPayload(5)), SlotFileResult::kOk);
+  ASSERT_EQ(SaveSlotToFile(dir.path(), 7, save_test::MarkedPayload(6)), SlotFileResult::kOk);
+  std::string file = save_test::ReadBytes(dir.File("gamesave.sav"));
+  file[212 + 4148 + 1] ^= 0x10;  // record 1 (slot 7): its size field damaged
+  save_test::WriteBytes(dir.File("gamesave.sav"), file);
+  int code = -1;
+  const std::string out = RunTool("save dump '" + dir.File("gamesave.sav") + "'", &code);
+  EXPECT_EQ(code, 0) << out;
+  for (const char* expected :
+       {"count 2\n", "record 0 slot 42\n", "saved 2026-12-14 15:30:05.250", "title \"slot title 5\"",
+        "game_date 15359 (stored 512)", "play_time 3605", "flag50 355", "scene act 65 scene 5 jump 1 position 18",
+        "background 105", "character_kg 50 51 52", "fill_order 2 1 0", "record 1 slot 7: damaged"}) {
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+  }
+}
+
+}  // namespace
