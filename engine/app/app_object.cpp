@@ -43,10 +43,12 @@ void CMorvane::WaitRenderIdle() {
 void CMorvane::SetInputActive(uint32_t activation_state, plat::WindowHandle) {
   switch (activation_state & 0xFFFFu) {
     case plat::kActivateInactive:
-      // Unacquire the keyboard, then the mouse: the devices join with the input start-up.
+      keyboard_.Unacquire();
+      mouse_.Unacquire();
       break;
     case plat::kActivateActive:
-      // Acquire the keyboard, then the mouse: the devices join with the input start-up.
+      keyboard_.Acquire();
+      mouse_.Acquire();
       break;
     default:  // a click activation leaves the devices as they are
       break;

@@ -17,7 +17,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 1: boot, handled in RunStageHandler
     nullptr,                   // 2: logo (StageLogo)
     nullptr,                   // 3: title (StageTitle)
-    nullptr,                   // 4: script (RunScript)
+    &CMorvane::RunScript,      // 4: script
     nullptr,                   // 5: choice (StageSelect)
     nullptr,                   // 6: map (StageMap)
     nullptr,                   // 7: voice message (StageVoiceMessage)
@@ -70,8 +70,8 @@ void CMorvane::RunStageHandler() {
 }
 
 void CMorvane::UpdateFrame() {
-  // 1. Input: PollInput (previous word := current, a new current word) joins with the input
-  //    actions.
+  // 1.
+  PollInput();
 
   // 2. Cursor: pressed while the left button is held, unless a screen chose the cross.
   if (cursor_kind_ == 0 || cursor_kind_ == 1) cursor_kind_ = IsHeld(kInputMouse0) ? 1 : 0;
@@ -94,8 +94,12 @@ void CMorvane::UpdateFrame() {
   // 8.
   UpdateHudExtra();
 
-  // 9. Stars and petals (overlays), 10. the option-button notice (message window) and 11. the
-  //    running screen effect join here with their areas.
+  // 9. Stars and petals (overlays) join here with their area.
+
+  // 10. The option-button notice of the message window.
+  UpdateOptionNotice();
+
+  // 11. The running screen effect joins here with its area.
 
   // 12.
   DrawFrame();

@@ -13,17 +13,30 @@
 #include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/ini_config.h"
+#include "engine/app/input_action.h"
 #include "engine/app/main_wnd.h"
 #include "engine/sound/sound_state.h"
 #include "engine/sound/sound_wrap.h"
 #include "media/sound/ds_obj.h"
 #include "media/sound/oggs.h"
+#include "media/input/di_keyboard.h"
+#include "media/input/di_mouse.h"
 #include "platform/system/event.h"
 #include "platform/window/window.h"
+#include "engine/data/persistent_cells.h"
+#include "engine/data/resource_table.h"
+#include "engine/script/script.h"
+#include "engine/script/script_flags.h"
+#include "engine/script/script_state.h"
+#include "engine/ui/backlog.h"
+#include "engine/ui/message_window.h"
 
 // Bits of the input word that the application object itself tests.
-inline constexpr uint32_t kInputMouse0 = 0x1;
-inline constexpr uint32_t kInputMesPg = 0x1000000;
+inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
+inline constexpr uint32_t kInputMesPg = INPUT_MESPG;
+
+class CMorvane;
+CMorvane* GetMorvane();
 
 class CMorvane : public CApp {
  public:
@@ -105,7 +118,16 @@ class CMorvane : public CApp {
   int32_t GetConfirmResult() const;
   void StageConfirm();
 
-  // --- Input words and cursor.
+  // --- Input words and cursor (input.cpp).
+  // Creates the mouse and the keyboard for the main window and reads the key bindings.
+  bool InitInput();
+  // Reads [keyboard] of the settings file into the key codes.
+  bool LoadKeyBindings();
+  // This frame's input word from the mouse and the keyboard; the last one becomes the previous.
+  bool PollInput();
+  uint32_t GetInputWord() const { return input_current_; }
+  CDIMouse& GetMouse() { return mouse_; }
+  CDIKeyboard& GetKeyboard() { return keyboard_; }
   bool IsPressed(uint32_t mask) const { return (input_current_ & mask & ~input_previous_) != 0; }
   bool IsHeld(uint32_t mask) const { return (input_current_ & mask) != 0; }
   bool IsReleased(uint32_t mask) const { return (input_previous_ & mask & ~input_current_) != 0; }
@@ -129,6 +151,43 @@ class CMorvane : public CApp {
   RenderSwitches GetRenderSwitches() const;
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
+
+  // --- Scenario: script files, interpreter, flags and marks, message pages, history and resource
+  // tables (engine/script/, engine/data/, engine/ui/).
+  void RunScript();
+  bool LoadFileTables();
+  // Name of picture id (empty for an undefined one), null outside 0..7999.
+  const char* GetBmpFileName(int32_t id) const;
+  void SPTSetFlagValue(int32_t flag, int32_t value) { script_flags_.SetFlagValue(flag, value); }
+  int32_t SPTGetFlagValue(int32_t flag) { return script_flags_.GetFlagValue(flag); }
+  void SetResultRegister(int32_t value) { script_flags_.SetResultRegister(value); }
+  int32_t GetResultRegister() const { return script_flags_.GetResultRegister(); }
+  bool GetOperand(int32_t kind, int32_t value, int32_t& out) { return script_flags_.GetOperand(kind, value, &out); }
+  int32_t GetTransitionTime() { return script_flags_.GetTransitionTime(); }
+  void BuildMessagePage(const ScriptCommand& command);
+  bool SetMessageLine(int32_t line, const char* text) { return message_window_.SetLine(line, text); }
+  void ClearMessageWindow() { message_window_.Clear(); }
+  void SetNamePlate(const char* name) { message_window_.SetNamePlate(name); }
+  void ShowMessageWindow(bool show);
+  void SetMessageWindowLayout();
+  void SetMessageWindowLayoutPlain();
+  // The option button's notice image, shown for 60 frames.
+  void ResetOptionNotice() { option_notice_running_ = false; }
+  void StartOptionNotice();
+  void UpdateOptionNotice();
+  bool StopOptionNotice();
+  // An error box with a formatted text.
+  void ScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Executes one command of the batch; false when the batch ends after it.
+  bool ExecuteScriptCommand(const ScriptCommand& command);
+  CScript& GetScript() { return script_; }
+  ScriptFlags& GetScriptFlags() { return script_flags_; }
+  ScriptState& GetScriptState() { return script_state_; }
+  ChoiceSet& GetChoiceSet() { return choice_set_; }
+  CBacklog& GetBacklog() { return backlog_; }
+  MessageWindow& GetMessageWindow() { return message_window_; }
+  ResourceTables& GetResourceTables() { return resource_tables_; }
+  PersistentCells& GetPersistentCells() { return persistent_cells_; }
 
   // --- Sound start-up (sound_startup.cpp) and sound control (engine/sound/). Volumes are 0..100
   // and reach the channels through the decibel table; every operation runs on the main thread.
@@ -216,9 +275,12 @@ class CMorvane : public CApp {
   SoundTables sound_tables_;
   int32_t music_fade_flag_ = 0;
   // The mouse and keyboard devices join here with the input start-up.
+  // The sound device, its three channels and the voice channel join here with sound start-up.
+  CDIMouse mouse_;
+  CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;
   uint32_t input_previous_ = 0;
-  uint8_t key_codes_[17] = {};
+  uint8_t key_codes_[kKeyActionCount] = {};
   CharacterSlot character_slots_[3];
   uint8_t cg_shown_ = 0;
   std::atomic<uint32_t> frame_counter_{0};
@@ -230,6 +292,26 @@ class CMorvane : public CApp {
   bool quit_running_ = false;
   // The stage values already reported as undefined, so each is told once, not every frame.
   std::set<int32_t> undefined_stages_reported_;
+
+  // Scenario state.
+  void ScriptSetUp();
+  void ScriptSceneStart();
+  void ScriptBatch();
+  void ScriptPageWait();
+  void ScriptSceneEnd();
+  void ScriptChoiceSetUp();
+  void ScriptMapSetUp();
+  void ScriptReturnToBoot();
+  PersistentCells persistent_cells_;
+  ScriptFlags script_flags_{&persistent_cells_, [](const char* text) { GetMorvane()->ErrorBox(text); }};
+  CScript script_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
+  ScriptState script_state_;
+  ChoiceSet choice_set_;
+  CBacklog backlog_;
+  MessageWindow message_window_;
+  ResourceTables resource_tables_;
+  bool option_notice_running_ = false;
+  uint32_t option_notice_deadline_ = 0;
 
   std::atomic<uint8_t> render_busy_{0};
   std::atomic<uint8_t> device_lost_{0};

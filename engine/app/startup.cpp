@@ -52,9 +52,12 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) and
-  // the resource tables (LoadFileTables; false fails with "ファイルテーブルが読み込めませんでした")
-  // join here with their areas.
+  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) joins
+  // here with its area.
+  if (!LoadFileTables()) {
+    ErrorBox(resource_texts::kFileTablesFailed);
+    return false;
+  }
 
   run_start_time_ = plat::GetTickCount();
   SeedRandom(plat::GetTickCount());
@@ -83,9 +86,13 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  // Input (InitInput; "入力の初期化が失敗しました") joins here, failing start-up with its box, then
-  // the scenario archive (CScript::SetArchive of "data.fpk", logged as "シナリオパックファイル名:
-  // data.fpk").
+  if (!InitInput()) {
+    ErrorBox(texts::kInputFailed);
+    return false;
+  }
+
+  // The scenario archive (logged as "シナリオパックファイル名: data.fpk").
+  script_.SetArchive("data.fpk");
 
   InitEffects();
 
@@ -117,5 +124,6 @@ void CMorvane::DestroyObjects() {
   voice_channel_.Release();
   se2_channel_.Release();
   sound_device_.Delete();
-  // The mouse and the keyboard join here with the input area.
+  mouse_.Release();
+  keyboard_.Release();
 }

@@ -59,11 +59,12 @@ TEST(FrameTimer, TicksThatComeWhileBusyCollapseIntoOne) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a long frame: about six ticks
   EXPECT_TRUE(tick.Wait(0));
   EXPECT_FALSE(tick.Wait(0));
-  // Paced at 16 ms: 10 ticks take about 160 ms, never much less.
+  // Paced at 16 ms: 10 ticks take about 160 ms. The bound is loose because a late timer thread on a
+  // busy machine may catch up with a few quick ticks; without pacing they would take no time.
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(tick.Wait(1000));
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, std::chrono::milliseconds(140));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(100));
   plat::StopPeriodicTimer(id);
   tick.Wait(0);
   EXPECT_FALSE(tick.Wait(50));

@@ -4,9 +4,12 @@
 #include <filesystem>
 
 #include "base/reg_profile.h"
+#include "engine/app/input_action.h"
+#include "platform/input/input.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
 #include "platform/system/headless.h"
+#include "tests/support/scenario_data.h"
 
 namespace testing_support {
 
@@ -30,6 +33,15 @@ FrameHarness::FrameHarness() {
   plat::SetCurrentFolder(StartFolder().c_str());
   plat::ClearRecordedMessageBoxes();
   plat::SetMessageBoxResponder(nullptr);
+  // Start-up reads the resource tables from "data.fpk": empty ones by default; tests that need a
+  // scenario write their own archive over it.
+  WriteInstallFile("data.fpk", ArchiveBytes({{"charaid.tbl", "", fpk::Packing::kStored},
+                                             {"bmp.tbl", "", fpk::Packing::kStored},
+                                             {"se.tbl", "", fpk::Packing::kStored},
+                                             {"bgm.tbl", "", fpk::Packing::kStored},
+                                             {"movie.tbl", "", fpk::Packing::kStored},
+                                             {"se2.tbl", "", fpk::Packing::kStored},
+                                             {"bgm2.tbl", "", fpk::Packing::kStored}}));
 }
 
 FrameHarness::~FrameHarness() {
@@ -101,6 +113,28 @@ void FrameHarness::SetDate(int year, int month, int day, int hour, int minute) {
   int day_of_week = (h + 6) % 7;  // 0 Sunday
   plat::LocalTime t{year, month, day, day_of_week, hour, minute, 0, 0};
   plat::SetLocalTimeOverride(&t);
+}
+
+void FrameHarness::HoldInput(uint32_t word) {
+  constexpr uint32_t kButtons[4] = {INPUT_MOUSE0, INPUT_MOUSE1, INPUT_MOUSE2, INPUT_MOUSE3};
+  for (int i = 0; i < 4; ++i) {
+    const bool want = (word & kButtons[i]) != 0;
+    if (want != ((held_input_ & kButtons[i]) != 0)) plat::InjectMouseButton(i, want);
+  }
+  if (word & INPUT_WHEEL_UP) plat::InjectMouseWheel(1);
+  if (word & INPUT_WHEEL_DOWN) plat::InjectMouseWheel(-1);
+  // Several actions share a default key (Enter is ok and mespg): a key is down when any of its
+  // actions is asked for.
+  for (const KeyAction& a : kKeyActions) {
+    bool want = false, had = false;
+    for (const KeyAction& b : kKeyActions) {
+      if (b.default_code != a.default_code) continue;
+      want = want || (word & b.bit) != 0;
+      had = had || (held_input_ & b.bit) != 0;
+    }
+    if (want != had) plat::InjectKey(a.default_code, want);
+  }
+  held_input_ = word;
 }
 
 }  // namespace testing_support

@@ -69,6 +69,11 @@ class FrameHarness {
   std::vector<plat::MessageBoxRecord> Boxes() const { return plat::RecordedMessageBoxes(); }
   void ClearBoxes() { plat::ClearRecordedMessageBoxes(); }
 
+  // Holds the keys and buttons that make up an input word until the next call (through the
+  // platform's input injection, so the frame step's input poll sees them): mouse buttons 0..3,
+  // wheel notches, and each bound action's default key. Movement bits are not produced.
+  void HoldInput(uint32_t word);
+
   // Clock and date.
   void SetClock(uint32_t milliseconds) { plat::SetClockOverride(true, milliseconds); }
   void AdvanceClock(uint32_t milliseconds) { plat::AdvanceClock(milliseconds); }
@@ -82,6 +87,7 @@ class FrameHarness {
   TempDir root_;
   std::string install_;
   mutable bool registered_ = false;
+  uint32_t held_input_ = 0;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,352 @@
+// The script stage: sets the message screen up, starts scenes, runs batches of commands, shows
+// message pages and waits for the reader, and moves on to the next scene at a scene end.
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/app/morvane.h"
+#include "engine/script/interpreter_texts.h"
+#include "engine/script/message_page.h"
+
+namespace {
+
+// A batch that runs this many commands without reaching one that ends it loops for ever.
+constexpr int kBatchLimit = 1000000;
+
+// True once `now` is past `deadline` (frame counters wrap).
+bool Passed(uint32_t now, uint32_t deadline) {
+  return static_cast<int32_t>(now - deadline) > 0;
+}
+
+}  // namespace
+
+void CMorvane::ScriptError(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  ErrorBox(text);
+}
+
+void CMorvane::ShowMessageWindow(bool show) {
+  message_window_.visible = show ? 1 : 0;
+  message_window_.hover_id = -1;
+  // The "Message" button context follows the window once the button manager joins.
+}
+
+void CMorvane::BuildMessagePage(const ScriptCommand& command) {
+  MessagePageContext context;
+  context.script = &script_;
+  context.flags = &script_flags_;
+  context.backlog = &backlog_;
+  context.narrator_id = resource_tables_.narrator_id;
+  context.speaker_colours = script_state_.settings.speaker_colours;
+  context.read_colour = script_state_.settings.read_text_colour;
+  context.now = GetFrameCount();
+  context.error_sink = [this](const char* text) { ErrorBox(text); };
+  ::BuildMessagePage(command, message_window_, context);
+}
+
+void CMorvane::RunScript() {
+  ScriptState& s = script_state_;
+  MessageWindow& w = message_window_;
+  const uint32_t now = GetFrameCount();
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  switch (sub) {
+    case SCRIPT_SETUP:
+      ScriptSetUp();
+      break;
+    case SCRIPT_SCENE_START:
+      ScriptSceneStart();
+      break;
+    case SCRIPT_BATCH:
+      ScriptBatch();
+      break;
+    case SCRIPT_WAIT_EFFECT:
+      if (IsHeld(INPUT_MOUSE0 | INPUT_MESPG)) s.auto_mode = s.skip_mode = false;
+      // Screen effects join here (stopped by a right click or cancel); with none running the
+      // batch goes on.
+      sub = SCRIPT_BATCH;
+      break;
+    case SCRIPT_WAIT_CHARACTERS: {
+      bool moving = false;
+      for (int i = 0; i < 3; ++i) {
+        const CharacterSlot& slot = GetCharacterSlot(i);
+        moving = moving || (slot.used != 0 && slot.target_position != -1);
+      }
+      if (!moving) sub = SCRIPT_BATCH;
+      break;
+    }
+    case SCRIPT_PAGE_BUILD: {
+      if (const ScriptCommand* command = script_.GetCommand()) BuildMessagePage(*command);
+      const bool read_or_unread_skipped = w.page_read != 0 || s.settings.skip_unread;
+      if (s.settings.text_speed <= 0) w.page_complete = 1;
+      if (read_or_unread_skipped && (s.skip_mode || IsHeld(INPUT_SKIP))) w.page_complete = 1;
+      sub = SCRIPT_PAGE_VOICE;
+      break;
+    }
+    case SCRIPT_PAGE_VOICE:
+      // The page's voice (stopped first when the setting asks) joins with sound control.
+      sub = SCRIPT_PAGE_TYPING;
+      break;
+    case SCRIPT_PAGE_TYPING: {
+      const int32_t speed = s.settings.text_speed;
+      if ((w.page_read != 0 || s.settings.skip_unread) && (IsHeld(INPUT_SKIP) || speed <= 0 || s.skip_mode)) {
+        w.page_complete = 1;
+      }
+      if (IsReleased(INPUT_MOUSE0 | INPUT_MOUSE1) || IsPressed(INPUT_MESPG)) w.page_complete = 1;
+      if (IsHeld(INPUT_MOUSE0 | INPUT_MOUSE1 | INPUT_MESPG)) s.auto_mode = s.skip_mode = false;
+      if (w.page_complete == 0) {
+        if (speed <= 0) {
+          w.page_complete = 1;  // the speed was set to "at once" while the page typed
+        } else {
+          const int64_t elapsed = Passed(now, w.typing_start) ? static_cast<int64_t>(now - w.typing_start) : 0;
+          const int64_t shown = elapsed / speed;
+          w.characters_shown = static_cast<int32_t>(shown < w.total_characters ? shown : w.total_characters);
+          if (shown >= w.total_characters) w.page_complete = 1;
+        }
+      }
+      if (w.page_complete != 0) {
+        w.characters_shown = w.total_characters;
+        w.cursor_frame = now;
+        s.auto_deadline = now + static_cast<uint32_t>(s.settings.auto_wait);
+        sub = SCRIPT_PAGE_WAIT;
+      }
+      break;
+    }
+    case SCRIPT_PAGE_WAIT:
+      ScriptPageWait();
+      break;
+    case SCRIPT_SCENE_END:
+      ScriptSceneEnd();
+      break;
+    case SCRIPT_TIMED_WAIT: {
+      const bool reader =
+          IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG) || IsHeld(INPUT_SKIP) || s.skip_mode || s.auto_mode;
+      if (s.wait_skippable && reader) {
+        sub = SCRIPT_BATCH;
+      } else if (s.wait_timed && Passed(now, s.wait_deadline)) {
+        sub = SCRIPT_BATCH;
+      }
+      break;
+    }
+    default:
+      // The cut-in wait (1200) joins with the cut-ins, the message functions' sub-states with the
+      // message screen; any other value does nothing.
+      break;
+  }
+}
+
+void CMorvane::ScriptSetUp() {
+  SetDrawBackground(true);
+  SetDrawCharacters(true);
+  SetDrawMessageWindow(true);
+  SetDrawUpperSprites(true);
+  SetDrawLowerSprites(true);
+  SetDrawCutIn(true);
+  // The viewport from the flags joins with the viewport.
+  script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
+  script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
+  // The system data is written here, and the "Message" button context pushed, as those areas join.
+  ClearMessageWindow();
+  ShowMessageWindow(true);
+  message_window_.page_complete = 1;
+  message_window_.cursor_frame = GetFrameCount();
+  message_window_.chip_source = {0, 0, 800, 208};
+  // The calendar is shown here once it joins.
+  SetRenderSuspended(true);
+  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;
+}
+
+void CMorvane::ScriptSceneStart() {
+  const SceneRecord* scene = script_.GetCurrentScene();
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  if (scene == nullptr) {
+    sub = SCRIPT_SCENE_END;
+  } else if (scene->type == SCENE_CHOICE) {
+    ScriptChoiceSetUp();
+  } else if (scene->type == SCENE_MAP) {
+    ScriptMapSetUp();
+  } else {
+    sub = SCRIPT_BATCH;
+  }
+}
+
+void CMorvane::ScriptBatch() {
+  ScriptState& s = script_state_;
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  SetRenderSuspended(false);
+  s.pending_background = -1;
+  s.batch_continue = s.batch_wait_effect = s.batch_viewport_set = s.batch_sound_played = false;
+  for (int executed = 0;; ++executed) {
+    if (executed == kBatchLimit) {
+      ScriptError(interpreter_texts::kBatchLoop, script_.GetLoadedScriptName().GetString());
+      sub = SCRIPT_SCENE_END;
+      break;
+    }
+    const ScriptCommand* command = script_.NextCommand();
+    if (command == nullptr) {
+      sub = SCRIPT_SCENE_END;
+      break;
+    }
+    if (!ExecuteScriptCommand(*command)) break;
+  }
+  if (s.pending_background != -1) {
+    stage_record_.background = s.pending_background;
+    // Loading it into surface layer 0 (LoadCG) joins with the loaders.
+    if (!s.batch_viewport_set) SPTSetFlagValue(FLAG_VIEWPORT, 0);
+  }
+  if (s.batch_wait_effect) sub = SCRIPT_WAIT_EFFECT;
+}
+
+void CMorvane::ScriptPageWait() {
+  ScriptState& s = script_state_;
+  MessageWindow& w = message_window_;
+  const uint32_t now = GetFrameCount();
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  const BacklogEntry* entry = backlog_.GetEntry(0);
+  if (IsHeld(INPUT_MOUSE0 | INPUT_MESPG)) s.auto_mode = s.skip_mode = false;
+  if ((IsHeld(INPUT_SKIP) || s.skip_mode) && (s.settings.skip_unread || w.page_read != 0)) {
+    sub = SCRIPT_BATCH;
+    return;
+  }
+  if (entry != nullptr) {
+    const bool silent =
+        s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id || entry->voice_number == 0;
+    // The voice channel joins with sound control; until then no voice plays, so a voiced page
+    // counts as one whose voice has ended.
+    const bool voice_playing = false;
+    if (SPTGetFlagValue(FLAG_PAGE_NO_WAIT) == 1) {
+      if (silent || !voice_playing) {
+        SPTSetFlagValue(FLAG_PAGE_NO_WAIT, 0);
+        sub = SCRIPT_BATCH;
+        return;
+      }
+    } else if (s.auto_mode) {
+      if (silent ? Passed(now, s.auto_deadline) : !voice_playing) {
+        sub = SCRIPT_BATCH;
+        return;
+      }
+    }
+  }
+  // The reader: the next page. The window's buttons, keys and right-click functions join with the
+  // message screen functions.
+  if (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG) || IsReleased(INPUT_WHEEL_DOWN) || IsPressed(INPUT_DOWN)) {
+    sub = SCRIPT_BATCH;
+    return;
+  }
+  if (now - w.cursor_frame > 3) {
+    w.cursor_index = (w.cursor_index + 1) % 52;
+    w.cursor_frame = now;
+  }
+}
+
+void CMorvane::ScriptSceneEnd() {
+  ScriptState& s = script_state_;
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  const int32_t scene = script_.GetSceneNumber();
+  const int32_t position = script_.GetPosition();
+  if (scene >= 0 && scene < PersistentCells::kReadMarkCount && script_flags_.GetReadMark(scene) < position) {
+    script_flags_.SetReadMark(scene, position);
+  }
+  // The system data is written here once that area joins; not again for each pass-through scene.
+  const CQVString table = script_.GetLoadedTableName();
+  switch (script_.NextScene()) {
+    case NEXTSCENE_ERROR:
+      ScriptReturnToBoot();
+      break;
+    case NEXTSCENE_END:
+      s.pass_through_run = 0;
+      sub = SCRIPT_SETUP;
+      s.auto_mode = s.skip_mode = false;
+      // The music stops here once sound control joins.
+      if (s.replay) {
+        WaitRenderIdle();
+        // The button context is popped here once the button manager joins.
+        PopStage();
+        s.replay = false;
+      } else {
+        ScriptReturnToBoot();
+      }
+      break;
+    case NEXTSCENE_NORMAL:
+      s.pass_through_run = 0;
+      sub = SCRIPT_BATCH;
+      break;
+    case NEXTSCENE_CHOICE:
+      s.pass_through_run = 0;
+      ScriptChoiceSetUp();
+      break;
+    case NEXTSCENE_MAP:
+      s.pass_through_run = 0;
+      ScriptMapSetUp();
+      break;
+    case NEXTSCENE_PASS:
+      // Moves on to this scene's successor next frame. More passes in a row than the table has
+      // scenes can only be a cycle, which would otherwise run for ever.
+      if (++s.pass_through_run > script_.GetSceneCount()) {
+        ScriptError(interpreter_texts::kPassCycle, table.GetString());
+        ScriptReturnToBoot();
+      }
+      break;
+  }
+}
+
+void CMorvane::ScriptChoiceSetUp() {
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  script_.Rewind();
+  const ScriptCommand* question = script_.NextCommand();
+  const SceneRecord* scene = script_.GetCurrentScene();
+  if (question == nullptr || scene == nullptr) {
+    // Without a question there is nothing to ask: waiting would keep the game here for ever.
+    ScriptError(interpreter_texts::kChoiceWithoutQuestion, script_.GetLoadedScriptName().GetString());
+    ScriptReturnToBoot();
+    return;
+  }
+  ChoiceSet& c = choice_set_;
+  c.act = scene->nextAct;
+  c.scene = scene->nextScene;
+  c.timed = scene->param;
+  c.chosen = 0;
+  const ScriptCommand question_copy = *question;
+  BuildMessagePage(question_copy);
+  message_window_.page_complete = 1;
+  c.count = 0;
+  for (int32_t& j : c.jumps) j = -1;
+  for (CQVString& t : c.texts) t.Empty();
+  for (int i = 0; i < 5; ++i) {
+    c.jumps[i] = scene->jumps[i];
+    if (c.jumps[i] == -1) break;
+    ++c.count;
+    if (const ScriptCommand* next = script_.NextCommand()) c.texts[i] = CQVString(script_.GetText(next->a4));
+  }
+  if (c.timed != 0) --c.count;
+  ShowMessageWindow(false);
+  SetStage(GAMESTAGE_SELECT);
+  sub = SCRIPT_SETUP;
+}
+
+void CMorvane::ScriptMapSetUp() {
+  // The destination record (param, then nextAct/nextScene with jumps[i] for each used entry) goes
+  // to the map screen through SetMapDestinations once the map joins.
+  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
+  SetStage(GAMESTAGE_MAP);
+}
+
+void CMorvane::ScriptReturnToBoot() {
+  ScriptState& s = script_state_;
+  SetDrawBackground(true);
+  SetDrawCharacters(false);
+  SetDrawMessageWindow(false);
+  SetDrawUpperSprites(false);
+  SetDrawLowerSprites(false);
+  SetDrawCutIn(false);
+  s.auto_mode = s.skip_mode = false;
+  s.pass_through_run = 0;
+  // The button contexts are cleared, the music stopped and the calendar hidden here as those
+  // areas join.
+  ShowMessageWindow(false);
+  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
+  SetStage(GAMESTAGE_BOOT);
+  stage_record_.sub_states[GAMESTAGE_TITLE] = 0;
+}

@@ -1,0 +1,274 @@
+// The script opcodes: one table, one entry per opcode. An entry without an operation belongs to an
+// area that has not joined yet (pictures, characters, sound, effects, movies, cut-ins); its command
+// does nothing and ends or continues the batch as the opcode does.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "base/random.h"
+#include "engine/app/morvane.h"
+#include "engine/script/interpreter_texts.h"
+
+namespace {
+
+using OpcodeRun = bool (*)(CMorvane& app, const ScriptCommand& c);
+
+struct OpcodeEntry {
+  OpcodeRun run;   // null: not joined yet
+  bool continues;  // for an entry not joined yet: does the batch go on after it
+  bool defined = true;
+};
+
+int32_t& SubState(CMorvane& app) {
+  return app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT];
+}
+
+// Two's-complement arithmetic, defined for every pair of 32-bit operands.
+int32_t Wrap(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+bool Mes(CMorvane& app, const ScriptCommand&) {
+  SubState(app) = SCRIPT_PAGE_BUILD;
+  return false;
+}
+
+bool White(CMorvane& app, const ScriptCommand&) {
+  app.GetScriptState().pending_background = kBackgroundWhite;
+  return true;
+}
+
+bool Black(CMorvane& app, const ScriptCommand&) {
+  app.GetScriptState().pending_background = kBackgroundBlack;
+  return true;
+}
+
+bool Misc(CMorvane& app, const ScriptCommand& c) {
+  ScriptState& s = app.GetScriptState();
+  ScriptFlags& flags = app.GetScriptFlags();
+  switch (c.a7) {
+    case 10: {
+      int32_t value = Random() & 0xFFFF;
+      if (c.a5 > 0) value %= c.a5;
+      flags.SetResultRegister(value);
+      return false;
+    }
+    case 90:
+      flags.SetEndingMark(c.a5, 1);
+      return false;
+    case 91:
+      if (!s.replay) return true;
+      SubState(app) = SCRIPT_SETUP;
+      // The button context is popped here once the button manager joins.
+      app.PopStage();
+      app.SetRenderSuspended(true);
+      s.replay = s.auto_mode = s.skip_mode = false;
+      return false;
+    case 92:
+      flags.SetAutoChoice(c.a5, c.a4);
+      return false;
+    case 75:
+      app.StartOptionNotice();
+      return false;
+    case 100:
+      flags.CheckAllEndings();
+      return true;
+    default:
+      // The other sub-operations drive stars, characters, irises, petals, the cut-in, the message
+      // window's parts, the date change, the calendar and the viewport; they join with those areas.
+      return false;
+  }
+}
+
+bool Wait(CMorvane& app, const ScriptCommand& c) {
+  ScriptState& s = app.GetScriptState();
+  if (c.a7 == 0) {
+    SubState(app) = SCRIPT_PAGE_WAIT;
+    return false;
+  }
+  const int64_t ms = c.a7 < 0 ? -static_cast<int64_t>(c.a7) : c.a7;
+  // Bounded so the deadline stays comparable with the wrapping frame counter.
+  const int64_t frames = std::min<int64_t>(ms * 6 / 100, INT32_MAX / 2);
+  s.wait_skippable = c.a7 < 0;
+  s.wait_timed = true;
+  s.wait_deadline = app.GetFrameCount() + static_cast<uint32_t>(frames);
+  SubState(app) = SCRIPT_TIMED_WAIT;
+  return false;
+}
+
+bool Pictures(CMorvane& app, const ScriptCommand&) {
+  app.PushStage(GAMESTAGE_PICTURES);
+  app.SetSubState(GAMESTAGE_PICTURES, 0);
+  SubState(app) = SCRIPT_SETUP;
+  return false;
+}
+
+bool Flag(CMorvane& app, const ScriptCommand& c) {
+  app.SPTSetFlagValue(c.a7, c.a4);
+  // Flags 23 (calendar shown) and 20 (calendar enabled) show or hide the calendar once it joins.
+  return true;
+}
+
+bool Jump(CMorvane& app, const ScriptCommand& c) {
+  int32_t condition = 0;
+  int32_t jump = 0;
+  if (!app.GetOperand(0, c.a7, condition)) return false;
+  if (!(condition != 0 ? app.GetOperand(c.a2, c.a4, jump) : app.GetOperand(c.a3, c.a5, jump))) return false;
+  if (jump == -1) return false;
+  const SceneRecord* scene = app.GetScript().GetCurrentScene();
+  if (scene == nullptr) return false;
+  const int32_t act = scene->act;
+  const int32_t number = scene->scene;
+  if (app.GetScript().Jump(act, number, jump)) SubState(app) = SCRIPT_SETUP;
+  return false;
+}
+
+bool Goto(CMorvane& app, const ScriptCommand& c) {
+  int32_t condition = 0;
+  if (!app.GetOperand(0, c.a7, condition)) return false;
+  const int32_t target = condition != 0 ? c.a4 : c.a5;
+  if (target != -1 && !app.GetScript().SetPosition(target)) {
+    app.ScriptError(interpreter_texts::kPositionOutside, app.GetScript().GetLoadedScriptName().GetString(), target);
+  }
+  return true;
+}
+
+bool End(CMorvane& app, const ScriptCommand&) {
+  SubState(app) = SCRIPT_SCENE_END;
+  return false;
+}
+
+bool WaitChara(CMorvane& app, const ScriptCommand&) {
+  SubState(app) = SCRIPT_WAIT_CHARACTERS;
+  return false;
+}
+
+bool Nop(CMorvane&, const ScriptCommand&) {
+  return true;
+}
+
+bool Func(CMorvane& app, const ScriptCommand& c) {
+  int32_t a = 0;
+  int32_t b = 0;
+  if (!app.GetOperand(c.a2, c.a4, a) || !app.GetOperand(c.a3, c.a5, b)) return false;
+  switch (c.a7) {
+    case 0:  // FN_MOV
+      if (c.a2 != 0) {
+        app.ScriptError("%s", interpreter_texts::kFnMovImmediate);
+      } else if (c.a4 == -1) {
+        app.SetResultRegister(b);
+      } else {
+        app.SPTSetFlagValue(c.a4, b);
+      }
+      break;
+    case 1:  // FN_ADD
+      app.SetResultRegister(Wrap(static_cast<int64_t>(a) + b));
+      break;
+    case 2:  // FN_SUB
+      app.SetResultRegister(Wrap(static_cast<int64_t>(a) - b));
+      break;
+    case 3:  // FN_MUL
+      app.SetResultRegister(Wrap(static_cast<int64_t>(a) * b));
+      break;
+    case 4:  // FN_DIV
+      if (b == 0) {
+        app.ScriptError("%s", interpreter_texts::kFnDivZero);
+      } else {
+        app.SetResultRegister(Wrap(static_cast<int64_t>(a) / b));  // INT_MIN / -1 wraps to INT_MIN
+      }
+      break;
+    default:
+      app.ScriptError(interpreter_texts::kFuncUndefined, c.a7);
+      break;
+  }
+  return false;
+}
+
+bool Comp(CMorvane& app, const ScriptCommand& c) {
+  int32_t a = 0;
+  int32_t b = 0;
+  if (!app.GetOperand(c.a2, c.a4, a) || !app.GetOperand(c.a3, c.a5, b)) return false;
+  bool holds;
+  switch (c.a7) {
+    case 0:
+      holds = a == b;
+      break;
+    case 1:
+      holds = a < b;
+      break;
+    case 2:
+      holds = a > b;
+      break;
+    case 3:
+      holds = a <= b;
+      break;
+    case 4:
+      holds = a >= b;
+      break;
+    case 5:
+      holds = a != b;
+      break;
+    default:
+      app.ScriptError(interpreter_texts::kCompUndefined, c.a7);
+      return false;
+  }
+  app.SetResultRegister(holds ? 1 : 0);
+  return false;
+}
+
+constexpr OpcodeEntry kUndefined = {nullptr, false, false};
+
+// Indexed by opcode, 0..39.
+constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
+    kUndefined,           // 0
+    {&Mes, false},        // 1 SC_MES
+    {nullptr, true},      // 2 SC_CG: picture table, background and character slots (loaders)
+    {nullptr, true},      // 3 SC_CGOFF (loaders)
+    {nullptr, true},      // 4 SC_CHARA (character layer)
+    {nullptr, true},      // 5 SC_BGMCHANGE (sound control)
+    {nullptr, true},      // 6 SC_BGM (sound control)
+    {nullptr, true},      // 7 SC_BGMFADE (sound control)
+    {nullptr, true},      // 8 SC_BGMSTOP (sound control)
+    {nullptr, true},      // 9 SC_SE (sound control)
+    {nullptr, true},      // 10 SC_SELOOP (sound control)
+    {nullptr, true},      // 11 SC_SE (sound control)
+    {nullptr, true},      // 12 SC_SESTOP (sound control)
+    {nullptr, true},      // 13 SC_SESTOP (sound control)
+    {nullptr, false},     // 14 SC_MOVIE (movie screen)
+    {nullptr, false},     // 15 SC_LOGO (logo screen)
+    kUndefined,           // 16
+    {nullptr, false},     // 17 SC_EFFECT (screen effects)
+    {nullptr, false},     // 18 SC_TRANS (transitions)
+    {&Misc, false},       // 19 SC_MISC: flags, marks and the replay byte here, the rest with their areas
+    {&White, true},       // 20 SC_WHITE
+    {&Black, true},       // 21 SC_BLACK
+    {nullptr, false},     // 22 SC_FADE (transitions)
+    {nullptr, false},     // 23 SC_FADE white (transitions)
+    {nullptr, false},     // 24 SC_FADE (transitions)
+    {nullptr, false},     // 25 SC_FADE black (transitions)
+    {nullptr, false},     // 26 SC_CUTIN (cut-ins)
+    kUndefined,           // 27
+    {&Wait, false},       // 28 SC_WAIT
+    {&Pictures, false},   // 29 SC_PICTURES
+    kUndefined,           // 30
+    kUndefined,           // 31
+    {&Flag, true},        // 32 SC_FLAG
+    {&Jump, false},       // 33 SC_JUMP
+    {&Goto, true},        // 34 SC_GOTO (not after a failed operand read)
+    {&End, false},        // 35 SC_END
+    {&WaitChara, false},  // 36 SC_WAITCHARA
+    {&Nop, true},         // 37 SC_NOP
+    {&Func, false},       // 38 SC_FUNC
+    {&Comp, false},       // 39 SC_COMP
+};
+
+}  // namespace
+
+bool CMorvane::ExecuteScriptCommand(const ScriptCommand& command) {
+  if (command.opcode < 0 || command.opcode > kOpcodeMax || !kOpcodes[command.opcode].defined) {
+    ScriptError(interpreter_texts::kUndefinedCommand, command.opcode);
+    return false;
+  }
+  const OpcodeEntry& entry = kOpcodes[command.opcode];
+  return entry.run != nullptr ? entry.run(*this, command) : entry.continues;
+}

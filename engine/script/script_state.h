@@ -1,0 +1,68 @@
+// What the interpreter keeps between frames besides its sub-state word: modes, waits, the batch
+// flags, the choice of a choice scene, and the reading settings it follows.
+#pragma once
+
+#include <cstdint>
+
+#include "base/qv_string.h"
+
+// Sub-states of the script stage.
+enum ScriptSubState : int32_t {
+  SCRIPT_SETUP = 0,
+  SCRIPT_SCENE_START = 50,
+  SCRIPT_BATCH = 100,
+  SCRIPT_WAIT_EFFECT = 105,
+  SCRIPT_WAIT_CHARACTERS = 106,
+  SCRIPT_PAGE_BUILD = 110,
+  SCRIPT_PAGE_VOICE = 120,
+  SCRIPT_PAGE_TYPING = 150,
+  SCRIPT_PAGE_WAIT = 200,
+  SCRIPT_SCENE_END = 500,
+  SCRIPT_TIMED_WAIT = 1000,
+  SCRIPT_CUT_IN = 1200,
+};
+
+struct ChoiceSet {
+  int32_t chosen = 0;
+  int32_t act = 0;
+  int32_t scene = 0;
+  int32_t jumps[5] = {-1, -1, -1, -1, -1};
+  CQVString texts[5];
+  int32_t timed = 0;
+  int32_t count = 0;
+};
+
+// The reading options of the settings record that the interpreter follows (defaults of a fresh
+// system data).
+struct ReadingSettings {
+  bool voices_muted = false;
+  bool stop_voice_on_page = true;
+  bool skip_unread = false;
+  bool read_text_colour = true;
+  bool speaker_colours = false;
+  int32_t text_speed = 10;  // frames per character; 0 shows a page at once
+  int32_t auto_wait = 100;  // frames
+};
+
+struct ScriptState {
+  bool auto_mode = false;
+  bool skip_mode = false;
+  bool replay = false;
+  uint32_t auto_deadline = 0;
+  uint32_t wait_deadline = 0;
+  bool wait_skippable = false;
+  bool wait_timed = false;
+  int32_t overlay_kind = 0;
+  int32_t overlay_parameter = 0;
+  uint32_t calendar_slide_start = 0;
+  // Per batch.
+  bool batch_continue = false;
+  bool batch_wait_effect = false;
+  bool batch_viewport_set = false;
+  bool batch_sound_played = false;
+  int32_t pending_background = -1;
+  // Pass-through scenes met one after another at scene ends; a run longer than the scene table
+  // is a cycle.
+  int32_t pass_through_run = 0;
+  ReadingSettings settings;
+};

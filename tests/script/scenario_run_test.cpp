@@ -1,0 +1,225 @@
+// Whole scenarios run headless: several scenes with pages, flags, jumps and waits from the first
+// scene to the end of the game; choice scenes; and the scenario faults that must not hang the game.
+#include "tests/script/interpreter_fixture.h"
+
+namespace script_test {
+namespace {
+
+constexpr char kStory[] = R"(
+act A
+text narr: 朝になった。
+text mina: 　ミナ
+text: 「おはよう」
+text ask: どうする？
+text c1: 起きる
+text c2: 寝る
+scene 1/0 next=A/2 jumps=0 title="第一話"
+  flag 100 0
+  mes 0 0 %narr 1
+loop:
+  mes 1 12 %mina 2
+  func 1 0 100 1 1
+  func 0 0 100 0 -1
+  comp 1 0 100 1 2
+  goto -1 @loop -1
+  wait 100
+scene 2/0 type=pass next=A/3 jumps=0
+  flag 900 1
+scene 3/0 next=B/1 jumps=0
+  flag 101 1
+  jump 101 1 1 1 -1
+  flag 102 1
+scene 3/1 next=B/1 jumps=0
+  mes 0 0 %narr 1
+act B
+text: 次の章
+scene 1/0 next=end
+  mes 0 0 0 1
+  misc 90 0
+  end
+)";
+
+TEST_F(InterpreterTest, AScenarioRunsFromStartToEnd) {
+  Begin(kStory);
+  App().GetScriptState().settings.text_speed = 1;
+  std::vector<std::string> pages;
+  int frames = 0;
+  while (h_.Stage() == GAMESTAGE_SCRIPT) {
+    ASSERT_LT(++frames, 2000);
+    if (Sub() == SCRIPT_PAGE_WAIT) {
+      pages.push_back(Line(0));
+      Click();
+    } else {
+      Frame();
+    }
+  }
+  EXPECT_EQ(pages,
+            (std::vector<std::string>{"朝になった。", "「おはよう」", "「おはよう」", "朝になった。", "次の章"}));
+  EXPECT_EQ(App().SPTGetFlagValue(100), 2);
+  EXPECT_EQ(App().SPTGetFlagValue(900), 0) << "a pass-through scene reached by succession runs no command";
+  EXPECT_EQ(App().SPTGetFlagValue(101), 1);
+  EXPECT_EQ(App().SPTGetFlagValue(102), 0) << "the jump leaves the rest of the script";
+  EXPECT_EQ(App().GetScriptFlags().GetEndingMark(0), 1);
+  EXPECT_TRUE(Boxes().empty());
+  // The end of the game goes back to the logo through the boot stage.
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
+  EXPECT_EQ(Sub(), SCRIPT_SETUP);
+  EXPECT_EQ(App().GetMessageWindow().visible, 0);
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
+  // Read marks: scene A1 read to its end, scene B1 (global 300) too.
+  EXPECT_EQ(App().GetScriptFlags().GetReadMark(0), 8);
+  EXPECT_EQ(App().GetScriptFlags().GetReadMark(300), 3);
+  EXPECT_EQ(App().GetBacklog().GetCount(), 5);
+  EXPECT_EQ(App().GetBacklog().GetEntry(3)->voice_number, 12);
+}
+
+TEST_F(InterpreterTest, AChoiceSceneFillsTheChoiceAndOpensTheChoiceScreen) {
+  Begin(R"(
+act A
+text: 問い
+text: 一つ目
+text: 二つ目
+text: 三つ目
+scene 1/0 next=A/2 jumps=0
+  nop
+scene 2/0 type=choice param=1 next=A/5 jumps=3,4,7
+  mes 0 0 0 1
+  mes 0 0 1 1
+  mes 0 0 2 1
+  mes 0 0 3 1
+)");
+  ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SELECT);
+  EXPECT_EQ(Sub(), SCRIPT_SETUP);
+  const ChoiceSet& c = App().GetChoiceSet();
+  EXPECT_EQ(c.act, 0);
+  EXPECT_EQ(c.scene, 5);
+  EXPECT_EQ(c.timed, 1);
+  EXPECT_EQ(c.count, 2);  // three choices, one less for the timed choice
+  EXPECT_EQ(c.jumps[2], 7);
+  EXPECT_EQ(c.jumps[3], -1);
+  EXPECT_EQ(plat::Cp932ToUtf8Lenient(c.texts[2].GetString()), "三つ目");
+  EXPECT_EQ(Line(0), "問い");
+  EXPECT_EQ(App().GetMessageWindow().page_complete, 1);
+  EXPECT_EQ(App().GetMessageWindow().visible, 0);
+}
+
+TEST_F(InterpreterTest, AChoiceSceneWithoutAQuestionReturnsToTheLogo) {
+  Begin(R"(
+act A
+scene 1/0 next=A/2 jumps=0
+  nop
+scene 2/0 type=choice next=A/5 jumps=3
+)");
+  ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
+  Frame();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"選択肢の問いがありません\nfilename : A0002_00.spt"}));
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
+  // Entered directly (scene start) the same.
+  h_.ClearBoxes();
+  ASSERT_TRUE(App().GetScript().Jump(0, 2, 0));
+  App().SetStage(GAMESTAGE_SCRIPT);
+  App().SetSubState(GAMESTAGE_SCRIPT, 0);
+  Frame();
+  Frame();
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
+}
+
+TEST_F(InterpreterTest, ACycleOfPassThroughScenesIsReportedOnce) {
+  Begin(R"(
+act A
+scene 1/0 next=A/2 jumps=0
+  nop
+scene 2/0 type=pass next=A/3 jumps=0
+scene 3/0 type=pass next=A/2 jumps=0
+)");
+  for (int i = 0; i < 20 && h_.Stage() == GAMESTAGE_SCRIPT; ++i) Frame();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"シーンの遷移が循環しています\nfilename : ACT_A.DAT"}));
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
+}
+
+TEST_F(InterpreterTest, AMissingSuccessorReturnsToTheLogo) {
+  Begin(R"(
+act A
+scene 1/0 next=A/9 jumps=0
+  nop
+)");
+  ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
+  Frame();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"スクリプトが見つかりません\nAct  : 0\nScene: 9\nJump :0"}));
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
+  EXPECT_EQ(h_.SubState(GAMESTAGE_TITLE), 0);
+}
+
+TEST_F(InterpreterTest, AnEndlessBatchIsStopped) {
+  Begin(R"(
+act A
+scene 1/0 next=end
+top:
+  goto 0 @top @top
+)");
+  ASSERT_GE(FramesUntil(SCRIPT_BATCH), 0);
+  Frame();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"スクリプトが終わりなく繰り返しています\nfilename : A0001_00.spt"}));
+  EXPECT_EQ(Sub(), SCRIPT_SCENE_END);
+}
+
+}  // namespace
+}  // namespace script_test
+
+namespace script_test {
+namespace {
+
+TEST_F(InterpreterTest, AReplayEndsBackInTheGallery) {
+  Begin(R"(
+act A
+scene 1/0 next=A/2 jumps=0
+  misc 91
+  flag 600 1
+scene 2/0 next=end
+  flag 601 1
+)");
+  // The gallery pushed itself and started the scene as a replay.
+  App().SetStage(GAMESTAGE_REMINISCENCE);
+  App().PushStage(GAMESTAGE_SCRIPT);
+  App().GetScriptState().replay = true;
+  App().GetScriptState().auto_mode = true;
+  ASSERT_GE(FramesUntil(SCRIPT_BATCH), 0);
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
+  EXPECT_EQ(Sub(), SCRIPT_SETUP);
+  EXPECT_FALSE(App().GetScriptState().replay);
+  EXPECT_FALSE(App().GetScriptState().auto_mode);
+  EXPECT_EQ(App().SPTGetFlagValue(600), 0);
+  // The end of the game in a replay returns the same way.
+  App().PushStage(GAMESTAGE_SCRIPT);
+  App().GetScriptState().replay = true;
+  ASSERT_TRUE(App().GetScript().Jump(0, 2, 0));
+  ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
+  EXPECT_EQ(App().SPTGetFlagValue(601), 1);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InterpreterTest, WaitCharaHoldsWhileACharacterMoves) {
+  Begin("act A\nscene 1/0\n  waitchara\n  flag 602 1\n  wait 0\n");
+  ASSERT_GE(FramesUntil(SCRIPT_WAIT_CHARACTERS), 0);
+  CharacterSlot& slot = App().GetCharacterSlot(1);
+  slot.used = 1;
+  slot.target_position = 2;
+  slot.end_frame = App().GetFrameCount() + 1000;
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(Sub(), SCRIPT_WAIT_CHARACTERS);
+  slot.target_position = -1;
+  Frame();
+  EXPECT_EQ(Sub(), SCRIPT_BATCH);
+  Frame();
+  EXPECT_EQ(App().SPTGetFlagValue(602), 1);
+}
+
+}  // namespace
+}  // namespace script_test

@@ -1,0 +1,40 @@
+#include "tests/support/scenario_data.h"
+
+#include <gtest/gtest.h>
+
+#include "base/fpk.h"
+#include "tools/script_text.h"
+
+namespace testing_support {
+
+std::vector<fpk::MemberInput> ScenarioMembers(const std::string& source) {
+  std::vector<scripttext::OutputFile> files;
+  std::string error;
+  if (!scripttext::Assemble(source, &files, &error)) {
+    ADD_FAILURE() << "scenario source does not assemble: " << error;
+    return {};
+  }
+  std::vector<fpk::MemberInput> members;
+  for (const scripttext::OutputFile& f : files) members.push_back({f.name, f.bytes, fpk::Packing::kAuto});
+  return members;
+}
+
+std::string ArchiveBytes(const std::vector<fpk::MemberInput>& members) {
+  std::string bytes, error;
+  fpk::WriteOptions options;
+  options.key = 0x1234567u;
+  if (!fpk::BuildArchive(members, options, &bytes, nullptr, &error)) ADD_FAILURE() << "packer: " << error;
+  return bytes;
+}
+
+void PutMember(std::vector<fpk::MemberInput>* members, const std::string& name, const std::string& data) {
+  for (fpk::MemberInput& m : *members) {
+    if (CFPK::NameEquals(m.name.c_str(), name.c_str())) {
+      m.data = data;
+      return;
+    }
+  }
+  members->push_back({name, data, fpk::Packing::kAuto});
+}
+
+}  // namespace testing_support

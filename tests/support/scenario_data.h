@@ -1,0 +1,21 @@
+// Scenario data for tests: sources in the scenario text form assembled into archive members, and
+// archives written from members.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/fpk_writer.h"
+
+namespace testing_support {
+
+// The members of an assembled source; an assembler error fails the current test (and gives none).
+std::vector<fpk::MemberInput> ScenarioMembers(const std::string& source);
+
+// Archive bytes holding `members`; a packer error fails the current test.
+std::string ArchiveBytes(const std::vector<fpk::MemberInput>& members);
+
+// Adds (or replaces, ignoring case) a member.
+void PutMember(std::vector<fpk::MemberInput>* members, const std::string& name, const std::string& data);
+
+}  // namespace testing_support

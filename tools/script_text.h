@@ -1,0 +1,30 @@
+// The scenario text form: a readable source for the scene tables "ACT_%c.DAT", the scene texts
+// "ACT_%c.TXT" and the scripts "%c%04d_%02d.spt", used by `morvane-tool script`, the tests and the
+// sample game. docs/script-text-form.md describes the form.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scripttext {
+
+struct OutputFile {
+  std::string name;  // member name, e.g. "ACT_A.DAT"
+  std::string bytes;
+};
+
+// Assembles UTF-8 source text into the files of every act it names. False with "line N: ..." in
+// `error` on the first fault.
+bool Assemble(std::string_view source, std::vector<OutputFile>* files, std::string* error);
+
+// Turns scenario files (member name -> bytes; names are matched without regard to case) back into
+// source text that assembles to the same files. Other members are ignored. False with a message
+// when a file is damaged.
+bool Disassemble(const std::map<std::string, std::string>& files, std::string* source, std::string* error);
+
+// The usage text of the form, shown by the tool.
+extern const char kFormSummary[];
+
+}  // namespace scripttext
