@@ -239,10 +239,6 @@ class CMorvane : public CApp {
   COGGS& GetVoiceChannel() { return voice_channel_; }
   const BGMFadeState& GetBGMFadeState() const { return bgm_fade_; }
   SoundSettings& GetSoundSettings() { return sound_settings_; }
-  SoundTables& GetSoundTables() { return sound_tables_; }
-  // Script flag 42, the length of the next music change in milliseconds (0: two seconds).
-  int32_t GetMusicFadeFlag() const { return music_fade_flag_; }
-  void SetMusicFadeFlag(int32_t milliseconds) { music_fade_flag_ = milliseconds; }
 
   CMainWnd& GetMainWnd() { return main_wnd_; }
   CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
@@ -272,8 +268,6 @@ class CMorvane : public CApp {
   COGGS voice_channel_;
   BGMFadeState bgm_fade_;
   SoundSettings sound_settings_;
-  SoundTables sound_tables_;
-  int32_t music_fade_flag_ = 0;
   // The mouse and keyboard devices join here with the input start-up.
   // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;

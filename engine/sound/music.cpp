@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/app/morvane.h"
+#include "engine/script/script_flags.h"
 #include "engine/sound/sound_tables.h"
 #include "engine/sound/sound_texts.h"
 
@@ -98,9 +99,9 @@ void CMorvane::ChangeBGM(int32_t id) {
 }
 
 uint32_t CMorvane::GetBGMFadeTime() {
-  const int32_t milliseconds = music_fade_flag_;
+  const int32_t milliseconds = SPTGetFlagValue(FLAG_MUSIC_FADE_TIME);
   if (milliseconds == 0) return kDefaultFadeFrames;
-  music_fade_flag_ = 0;
+  SPTSetFlagValue(FLAG_MUSIC_FADE_TIME, 0);
   const int64_t frames = static_cast<int64_t>(milliseconds) * 60 / 1000;
   return static_cast<uint32_t>(std::max<int64_t>(frames, 1));
 }

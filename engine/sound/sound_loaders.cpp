@@ -22,9 +22,9 @@ std::string FirstToken(const char* text) {
 
 bool CMorvane::LoadBGM(int32_t n) {
   music_channel_.Release();
-  if (n < 0 || n >= kMusicEntries) return false;
+  if (n < 0 || n >= kMusicTableSize) return false;
   if (sound_settings_.music_muted != 0) return true;
-  const SoundTableEntry& entry = sound_tables_.music[n];
+  const ResourceEntry& entry = resource_tables_.music[n];
   DebugTrace(sound_texts::kTraceLoadBgm, n, entry.name.GetString());
   const std::string name = FirstToken(entry.name.GetString());
   if (name.empty()) return false;
@@ -40,9 +40,9 @@ bool CMorvane::LoadBGM(int32_t n) {
 
 bool CMorvane::LoadSoundEffect(CSoundWrap* channel, int32_t n) {
   channel->Release();
-  if (n < 0 || n >= kSoundEffectEntries) return false;
+  if (n < 0 || n >= kSoundTableSize) return false;
   if (sound_settings_.effects_muted != 0) return true;
-  const SoundTableEntry& entry = sound_tables_.sounds[n];
+  const ResourceEntry& entry = resource_tables_.sounds[n];
   DebugTrace(sound_texts::kTraceLoadSe, n, entry.name.GetString());
   const std::string name = FirstToken(entry.name.GetString());
   if (name.empty()) return false;

@@ -1,10 +1,8 @@
-// The state sound control keeps besides its channels: the music change in progress, the settings
-// it reads, and the entries of the music and sound-effect tables its loaders open.
+// The state sound control keeps besides its channels: the music change in progress and the
+// settings it reads.
 #pragma once
 
 #include <cstdint>
-
-#include "base/qv_string.h"
 
 // A change of music: the old piece fades out over `length` frames, then `next_bgm` starts.
 struct BGMFadeState {
@@ -32,20 +30,4 @@ struct SoundSettings {
                                         100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
                                         100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
                                         100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
-};
-
-// One entry of the music or sound-effect table: the member name (Shift-JIS, possibly followed by
-// more fields after a blank) and, for music, 0 for an Ogg Vorbis member ("bgm.fpk"), 1 for any
-// other ("bgm2.fpk").
-struct SoundTableEntry {
-  CQVString name;
-  int32_t extra = 0;
-};
-
-inline constexpr int32_t kMusicEntries = 30;
-inline constexpr int32_t kSoundEffectEntries = 400;
-
-struct SoundTables {
-  SoundTableEntry music[kMusicEntries];
-  SoundTableEntry sounds[kSoundEffectEntries];
 };

@@ -62,8 +62,6 @@ TEST(RealWindow, OpensRunsFramesAndCloses) {
   VirtualDisplay display(h.Root());
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   ::setenv("DISPLAY", display.name().c_str(), 1);
-  // The machines that run the tests have no sound card; SDL's dummy driver stands in for one.
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   plat::SetHeadless(false);
 
   ASSERT_TRUE(h.Start());

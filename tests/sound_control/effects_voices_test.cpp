@@ -180,7 +180,7 @@ TEST(SoundEffects, SystemSoundsPlayTheirTableEntriesOnChannelTwo) {
     ASSERT_EQ(h.Boxes().size(), 1u) << n;
     EXPECT_EQ(h.Boxes()[0].text, Sjis(("SEが開けません\nNo: " + std::to_string(entries[n])).c_str()));
   }
-  app.GetSoundTables().sounds[131] = {"SE.WAV", 1};
+  app.GetResourceTables().sounds[131] = {"SE.WAV", RESOURCE_WAVE, 1};
   h.ClearBoxes();
   app.PlaySystemSE(2);
   EXPECT_TRUE(h.Boxes().empty());

@@ -53,10 +53,10 @@ TEST(SoundLoaders, EntriesThatCannotBeOpenedLeaveNothingBehind) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  SoundTables& tables = app.GetSoundTables();
-  tables.music[5] = {"MISSING.OGG", 0};
-  tables.music[6] = {" \t ", 0};
-  tables.sounds[7] = {"TRACK.WAV", 1};  // only in the music archives
+  ResourceTables& tables = app.GetResourceTables();
+  tables.music[5] = {"MISSING.OGG", RESOURCE_OGG, 0};
+  tables.music[6] = {" \t ", RESOURCE_OGG, 0};
+  tables.sounds[7] = {"TRACK.WAV", RESOURCE_WAVE, 1};  // only in the music archives
   ASSERT_TRUE(app.LoadBGM(0));
   EXPECT_FALSE(app.LoadBGM(5));
   EXPECT_FALSE(app.GetMusicChannel().IsPlaying());

@@ -22,10 +22,10 @@ TEST(MusicFade, TheOldPieceFallsFrameByFrameThenTheNextStartsAtFullVolume) {
   h.Step();
   sound_data::Hear(h, sound_data::kRate / 2);
 
-  app.SetMusicFadeFlag(500);  // 500 ms: 30 frames
+  app.SPTSetFlagValue(FLAG_MUSIC_FADE_TIME, 500);  // 500 ms: 30 frames
   app.ChangeBGM(1);
   EXPECT_TRUE(app.IsBGMFading());
-  EXPECT_EQ(app.GetMusicFadeFlag(), 0);
+  EXPECT_EQ(app.SPTGetFlagValue(FLAG_MUSIC_FADE_TIME), 0);
   EXPECT_EQ(app.GetStageRecord().music, 1);
   const BGMFadeState fade = app.GetBGMFadeState();
   EXPECT_EQ(fade.length, 30u);
@@ -60,13 +60,13 @@ TEST(MusicFade, WithoutAFadeTimeAChangeTakesTwoSecondsAndTheFlagStays) {
   ASSERT_TRUE(app.PlayBGM(0));
   app.ChangeBGM(1);
   EXPECT_EQ(app.GetBGMFadeState().length, 120u);
-  EXPECT_EQ(app.GetMusicFadeFlag(), 0);
+  EXPECT_EQ(app.SPTGetFlagValue(FLAG_MUSIC_FADE_TIME), 0);
   h.Step(120);
   EXPECT_TRUE(app.IsBGMFading());
   h.Step();
   EXPECT_FALSE(app.IsBGMFading());
   // A tiny time still takes one frame.
-  app.SetMusicFadeFlag(10);
+  app.SPTSetFlagValue(FLAG_MUSIC_FADE_TIME, 10);
   EXPECT_EQ(app.GetBGMFadeTime(), 1u);
 }
 
@@ -75,7 +75,7 @@ TEST(MusicFade, APieceThatCannotBeOpenedAtTheEndIsReportedAndSilence) {
   sound_data::Start(h);
   CMorvane& app = h.App();
   ASSERT_TRUE(app.PlayBGM(0));
-  app.SetMusicFadeFlag(100);
+  app.SPTSetFlagValue(FLAG_MUSIC_FADE_TIME, 100);
   app.ChangeBGM(7);  // an empty table entry
   h.Step(8);
   ASSERT_EQ(h.Boxes().size(), 1u);

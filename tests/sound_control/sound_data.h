@@ -1,6 +1,7 @@
 // A started application object with a small sound data set in its install folder: tones in
-// "bgm.fpk", "bgm2.fpk", "se.fpk", "se2.fpk" and "CV02.FPK", the music and sound-effect tables
-// naming them, and helpers that render the device's output the way a frame would hear it.
+// "bgm.fpk", "bgm2.fpk", "se.fpk", "se2.fpk" and "CV02.FPK", the music and sound-effect tables in
+// "data.fpk" naming them (read by the start-up), and helpers that render the device's output the way a frame would hear
+// it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,8 +55,23 @@ inline void WriteArchive(testing_support::FrameHarness& h, const std::string& na
   h.WriteInstallFile(name, archive);
 }
 
-// Writes the archives, starts the application and fills the tables.
+// The tables: music 0 "TRACK.OGG", 1 "SECOND.OGG", 2 "TRACK.WAV"; sound effects 3 "SE.WAV",
+// 4 "BELL.OGG". Their readers keep the first field of a line and take the archive from the
+// extension.
+inline constexpr char kMusicTable[] = "TRACK.OGG\r\nSECOND.OGG\tsecond piece\r\nTRACK.WAV\r\n";
+inline constexpr char kSoundTable[] = "\n\n\nSE.WAV\nBELL.OGG comment\n";
+
+// Writes the archives and starts the application, which reads the tables.
 inline void Start(testing_support::FrameHarness& h) {
+  const fpk::Packing stored = fpk::Packing::kStored;
+  WriteArchive(h, "data.fpk",
+               {{"charaid.tbl", "", stored},
+                {"bmp.tbl", "", stored},
+                {"movie.tbl", "", stored},
+                {"se.tbl", kSoundTable, stored},
+                {"bgm.tbl", kMusicTable, stored},
+                {"se2.tbl", kSoundTable, stored},
+                {"bgm2.tbl", kMusicTable, stored}});
   WriteArchive(h, "bgm.fpk",
                {{"TRACK.OGG", OggTone(kBgmOgg)},
                 {"SECOND.OGG", OggTone(kBgmOggOther)},
@@ -65,13 +81,6 @@ inline void Start(testing_support::FrameHarness& h) {
   WriteArchive(h, "se2.fpk", {{"SE.WAV", WaveTone(kSeIma, kRate / 2)}, {"BELL.OGG", OggTone(kSeOggIma, kRate / 2)}});
   WriteArchive(h, "CV02.FPK", {{"0012.ogg", OggTone(kVoice, kRate / 2)}});
   ASSERT_TRUE(h.Start());
-  SoundTables& tables = h.App().GetSoundTables();
-  // Music entries carry the extra number the table reader derives from the extension.
-  tables.music[0] = {"TRACK.OGG", 0};
-  tables.music[1] = {"SECOND.OGG\tsecond piece", 0};
-  tables.music[2] = {"TRACK.WAV", 1};
-  tables.sounds[3] = {"SE.WAV", 1};
-  tables.sounds[4] = {" BELL.OGG comment", 0};
   SoundSettings& s = h.App().GetSoundSettings();
   s.master_volume = 100;
   s.music_volume = 100;
