@@ -16,7 +16,7 @@ namespace {
 std::mutex g_mutex;
 MessageBoxResponder g_responder;
 std::vector<MessageBoxRecord> g_records;
-std::atomic<MessageBoxBackend> g_backend{nullptr};
+std::atomic<SDL_Window*> g_parent{nullptr};
 
 int SdlMessageBox(const char* text, const char* caption, MessageBoxType type) {
   const SDL_MessageBoxButtonData ok_cancel[] = {
@@ -28,15 +28,19 @@ int SdlMessageBox(const char* text, const char* caption, MessageBoxType type) {
   };
   SDL_MessageBoxData data{};
   data.flags = SDL_MESSAGEBOX_ERROR;
+  data.window = g_parent.load();
   data.title = caption;
   data.message = text;
   data.buttons = type == MessageBoxType::kOkCancel ? ok_cancel : ok;
   data.numbuttons = type == MessageBoxType::kOkCancel ? 2 : 1;
   int pressed = 0;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-    // No display to show it on: the text still reaches the user on the terminal.
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    return kAnswerOk;
+    data.window = nullptr;  // a parent on another display connection can be refused; try alone
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+      // No display to show it on: the text still reaches the user on the terminal.
+      std::fprintf(stderr, "%s: %s\n", caption, text);
+      return kAnswerOk;
+    }
   }
   return pressed == kAnswerCancel ? kAnswerCancel : kAnswerOk;
 }
@@ -59,9 +63,7 @@ int ShowMessageBox(const char* text, const char* caption, MessageBoxType type) {
   }
   std::string text8 = Cp932ToUtf8Lenient(record.text);
   std::string caption8 = Cp932ToUtf8Lenient(record.caption);
-  MessageBoxBackend backend = g_backend.load();
-  return backend != nullptr ? backend(text8.c_str(), caption8.c_str(), type)
-                            : SdlMessageBox(text8.c_str(), caption8.c_str(), type);
+  return SdlMessageBox(text8.c_str(), caption8.c_str(), type);
 }
 
 void SetMessageBoxResponder(MessageBoxResponder responder) {
@@ -79,6 +81,6 @@ void ClearRecordedMessageBoxes() {
   g_records.clear();
 }
 
-void SetMessageBoxBackend(MessageBoxBackend backend) { g_backend.store(backend); }
+void SetMessageBoxParent(NativeWindowHandle parent) { g_parent.store(static_cast<SDL_Window*>(parent)); }
 
 }  // namespace plat

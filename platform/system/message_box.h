@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/native_handle.h"
+
 namespace plat {
 
 enum class MessageBoxType { kOk = 0, kOkCancel = 1 };
@@ -28,8 +30,7 @@ void SetMessageBoxResponder(MessageBoxResponder responder);
 std::vector<MessageBoxRecord> RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
 
-// The real back end: installed by the window module so that boxes have the main window as parent.
-using MessageBoxBackend = int (*)(const char* text_utf8, const char* caption_utf8, MessageBoxType type);
-void SetMessageBoxBackend(MessageBoxBackend backend);
+// The window boxes belong to (the main window, set by the window module); null for none.
+void SetMessageBoxParent(NativeWindowHandle parent);
 
 }  // namespace plat

@@ -89,7 +89,6 @@ State& S() {
 
 std::atomic<bool> g_blocked_in_display{false};
 std::atomic<uint32_t> g_wake_event_type{0};
-std::atomic<SDL_Window*> g_box_parent_sdl{nullptr};
 
 constexpr WindowHandle kDesktop = 0xFFFFFFFFu;
 
@@ -104,32 +103,6 @@ void WakeDisplay() {
   SDL_Event e{};
   e.type = g_wake_event_type.load();
   if (e.type != 0) SDL_PushEvent(&e);
-}
-
-int BoxWithParent(const char* text, const char* caption, MessageBoxType type) {
-  const SDL_MessageBoxButtonData ok_cancel[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerOk, "OK"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerCancel, "Cancel"},
-  };
-  const SDL_MessageBoxButtonData ok[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerOk, "OK"},
-  };
-  SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_ERROR;
-  data.window = g_box_parent_sdl.load();
-  data.title = caption;
-  data.message = text;
-  data.buttons = type == MessageBoxType::kOkCancel ? ok_cancel : ok;
-  data.numbuttons = type == MessageBoxType::kOkCancel ? 2 : 1;
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-    data.window = nullptr;  // a parent on another display connection can be refused; try alone
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-      std::fprintf(stderr, "%s: %s\n", caption, text);
-      return kAnswerOk;
-    }
-  }
-  return pressed == kAnswerCancel ? kAnswerCancel : kAnswerOk;
 }
 
 bool EnsureDisplay() {
@@ -384,8 +357,7 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
   if (S().box_parent == 0 && Find(handle) != nullptr) {
     S().box_parent = handle;
     if (w.sdl != nullptr) {
-      g_box_parent_sdl.store(w.sdl);
-      SetMessageBoxBackend(BoxWithParent);
+      SetMessageBoxParent(w.sdl);
     }
   }
   return handle;
@@ -400,8 +372,7 @@ bool DestroyWindow(WindowHandle window) {
   if (w == nullptr) return true;
   if (S().box_parent == window) {
     S().box_parent = 0;
-    SetMessageBoxBackend(nullptr);
-    g_box_parent_sdl.store(nullptr);
+    SetMessageBoxParent(nullptr);
   }
   if (S().active == window) S().active = 0;
   if (S().focus == window) S().focus = 0;

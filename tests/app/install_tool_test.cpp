@@ -6,15 +6,15 @@
 
 #include "engine/app/morvane.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/tool_path.h"
 
 using testing_support::FrameHarness;
 
 namespace {
 
 int RunTool(const FrameHarness& h, const std::string& args) {
-  const char* tool = std::getenv("MORVANE_TOOL");
   const std::string command = std::string("XDG_CONFIG_HOME='") + h.ConfigHome() + "' '" +
-                              (tool != nullptr ? tool : MORVANE_BINARY_DIR "/morvane-tool") + "' " + args +
+                              testing_support::MorvaneToolPath() + "' " + args +
                               " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return (status & 0x7F) == 0 ? (status >> 8) & 0xFF : -1;

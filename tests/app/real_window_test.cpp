@@ -13,51 +13,14 @@
 #include "engine/app/morvane.h"
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/virtual_display.h"
 
 using testing_support::FrameHarness;
+using testing_support::VirtualDisplay;
 
-namespace {
-
-// An X server that lives as long as the object; stopped by its own process id.
-class VirtualDisplay {
- public:
-  explicit VirtualDisplay(const std::string& work) {
-    for (int n = 90; n < 190; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-        continue;
-      }
-      const std::string pid_file = work + "/xvfb.pid";
-      const std::string command = "Xvfb :" + std::to_string(n) +
-                                  " -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & echo $! > '" + pid_file +
-                                  "'";
-      if (std::system(command.c_str()) != 0) return;
-      std::ifstream(pid_file) >> pid_;
-      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) display_ = ":" + std::to_string(n);
-      return;
-    }
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) std::system(("kill " + std::to_string(pid_) + " 2>/dev/null").c_str());
-  }
-  const std::string& name() const { return display_; }
-
- private:
-  long pid_ = 0;
-  std::string display_;
-};
-
-bool HaveXvfb() {
-  return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
-
-}  // namespace
 
 TEST(RealWindow, OpensRunsFramesAndCloses) {
-  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
   FrameHarness h;
   VirtualDisplay display(h.Root());
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";

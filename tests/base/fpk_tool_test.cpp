@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/system/file.h"
+#include "tests/support/tool_path.h"
 #include "tests/base/fpk_fixture.h"
 
 using testing_support::TempDir;
@@ -22,8 +23,7 @@ struct Result {
 class FpkTool : public testing::Test {
  protected:
   Result Tool(const std::string& args) {
-    const char* tool = std::getenv("MORVANE_TOOL");
-    std::string exe = tool ? tool : MORVANE_BINARY_DIR "/morvane-tool";
+    std::string exe = testing_support::MorvaneToolPath();
     std::string out = dir_.File("stdout"), err = dir_.File("stderr");
     std::string command = "'" + exe + "' fpk " + args + " >'" + out + "' 2>'" + err + "'";
     int raw = std::system(command.c_str());

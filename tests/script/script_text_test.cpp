@@ -11,6 +11,7 @@
 
 #include "engine/script/script.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
 
 namespace {
 
@@ -155,8 +156,7 @@ TEST(ScriptText, DisassemblerRefusesDamagedFiles) {
 }
 
 int RunTool(const std::string& arguments) {
-  const char* tool = std::getenv("MORVANE_TOOL");
-  std::string exe = tool != nullptr ? tool : MORVANE_BINARY_DIR "/morvane-tool";
+  std::string exe = testing_support::MorvaneToolPath();
   return std::system(("'" + exe + "' " + arguments + " >/dev/null 2>&1").c_str());
 }
 

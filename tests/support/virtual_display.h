@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -14,22 +15,23 @@ namespace testing_support {
 class VirtualDisplay {
  public:
   explicit VirtualDisplay(const std::string& work) {
-    for (int n = 90; n < 190; ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-        continue;
+    // The server picks a free display number itself and writes it to the given descriptor, so
+    // tests that run at the same time never race for one number.
+    const std::string pid_file = work + "/xvfb.pid";
+    const std::string display_file = work + "/xvfb.display";
+    const std::string command = "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>'" + display_file +
+                                "' >/dev/null 2>&1 & echo $! > '" + pid_file + "'";
+    if (std::system(command.c_str()) != 0) return;
+    std::ifstream(pid_file) >> pid_;
+    // The number arrives with a line end once the server accepts connections.
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream in(display_file);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!text.empty() && text.back() == '\n') {
+        name_ = ":" + std::to_string(std::atoi(text.c_str()));
+        return;
       }
-      const std::string pid_file = work + "/xvfb.pid";
-      const std::string command = "Xvfb :" + std::to_string(n) +
-                                  " -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & echo $! > '" + pid_file +
-                                  "'";
-      if (std::system(command.c_str()) != 0) return;
-      std::ifstream(pid_file) >> pid_;
-      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) name_ = ":" + std::to_string(n);
-      return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
   ~VirtualDisplay() {

@@ -1,0 +1,90 @@
+#include "platform/gfx/surface.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/gfx/device_context.h"
+#include "platform/gfx/gfx_lock.h"
+#include "platform/gfx/pixel_format.h"
+#include "platform/gfx/pixel_ops.h"
+#include "platform/gfx/video_memory.h"
+
+namespace plat {
+
+Surface::Surface(const SurfaceDesc& desc, GfxObject* container, std::shared_ptr<VideoMemory> video_memory,
+                 bool lockable)
+    : desc_(desc), container_(container), video_memory_(std::move(video_memory)), lockable_(lockable) {
+  // Rows start on 4-byte boundaries, as the engine's pitch arithmetic expects nothing narrower.
+  pitch_ = static_cast<int32_t>((desc.width * FormatBytesPerPixel(desc.format) + 3) & ~3u);
+  const size_t bytes = static_cast<size_t>(pitch_) * desc.height;
+  memory_.reset(new uint8_t[bytes > 0 ? bytes : 1]);
+  std::memset(memory_.get(), 0, bytes);
+}
+
+Surface::~Surface() {
+  delete dc_;
+  if (video_memory_ && container_ == nullptr) video_memory_->Free(static_cast<uint64_t>(pitch_) * desc_.height);
+}
+
+uint32_t Surface::AddRef() {
+  return container_ ? container_->AddRef() : GfxObject::AddRef();
+}
+uint32_t Surface::Release() {
+  return container_ ? container_->Release() : GfxObject::Release();
+}
+
+GfxResult Surface::GetDesc(SurfaceDesc* desc) const {
+  if (desc == nullptr) return kGfxErrInvalidCall;
+  *desc = desc_;
+  return kGfxOk;
+}
+
+GfxResult Surface::LockRect(LockedRect* locked, const GfxRect* r, uint32_t /*flags*/) {
+  GraphicsLock lock(GraphicsMutex());
+  if (locked == nullptr || !lockable_ || locked_ || dc_ != nullptr) return kGfxErrInvalidCall;
+  GfxRect area{0, 0, static_cast<int32_t>(desc_.width), static_cast<int32_t>(desc_.height)};
+  if (r != nullptr) {
+    if (!RectInside(*r, area.right, area.bottom)) return kGfxErrInvalidCall;
+    area = *r;
+  }
+  locked->pitch = pitch_;
+  locked->bits = memory_.get() + static_cast<ptrdiff_t>(area.top) * pitch_ +
+                 static_cast<ptrdiff_t>(area.left) * FormatBytesPerPixel(desc_.format);
+  locked_ = true;
+  return kGfxOk;
+}
+
+GfxResult Surface::UnlockRect() {
+  GraphicsLock lock(GraphicsMutex());
+  if (!locked_) return kGfxErrInvalidCall;
+  locked_ = false;
+  return kGfxOk;
+}
+
+GfxResult Surface::GetDC(DeviceContext** dc) {
+  GraphicsLock lock(GraphicsMutex());
+  if (dc == nullptr) return kGfxErrInvalidCall;
+  *dc = nullptr;
+  const int bpp = FormatBytesPerPixel(desc_.format);
+  if (locked_ || dc_ != nullptr || bpp < 2 || desc_.format == kFmtA8L8 || desc_.format == kFmtA8P8 ||
+      desc_.format == kFmtA8R3G3B2)
+    return kGfxErrInvalidCall;
+  dc_ = new DeviceContext(Pixels());
+  *dc = dc_;
+  return kGfxOk;
+}
+
+GfxResult Surface::ReleaseDC(DeviceContext* dc) {
+  GraphicsLock lock(GraphicsMutex());
+  if (dc == nullptr || dc != dc_) return kGfxErrInvalidCall;
+  delete dc_;
+  dc_ = nullptr;
+  return kGfxOk;
+}
+
+PixelView Surface::Pixels() const {
+  return PixelView{memory_.get(), pitch_, static_cast<int32_t>(desc_.width), static_cast<int32_t>(desc_.height),
+                   desc_.format};
+}
+
+}  // namespace plat

@@ -1,0 +1,26 @@
+// What the device needs from the window system: monitor rectangles, placing the game window on a
+// monitor, and the cursor in client coordinates. Headless (or without a window) monitors come
+// from the adapter profile and windows are left alone.
+#pragma once
+
+#include "platform/gfx/gfx_types.h"
+#include "platform/window/native_handle.h"
+
+namespace plat {
+
+// The monitor's rectangle in screen coordinates; false for monitor 0.
+bool GetMonitorRect(MonitorHandle monitor, GfxRect* rect);
+
+// Borderless window over the whole monitor; full screen also makes it the screen's full-screen
+// window (topmost), windowed keeps it an ordinary window.
+void FitWindowToMonitor(NativeWindowHandle window, const GfxRect& monitor, bool full_screen);
+// Framed window whose client area is w x h, centred on the monitor.
+void FitWindowCentred(NativeWindowHandle window, int32_t w, int32_t h, const GfxRect& monitor);
+// Leaves full screen (when a full-screen device is released).
+void LeaveFullScreen(NativeWindowHandle window);
+
+// The cursor in screen coordinates, and screen to client of a window.
+GfxPoint GetCursorScreenPos();
+GfxPoint ScreenToClient(NativeWindowHandle window, GfxPoint p);
+
+}  // namespace plat

@@ -1,0 +1,45 @@
+// A private X server (Xvfb) for tests that need a real window, an SDL window on it, and reading
+// the screen back with xwd.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class XvfbServer {
+ public:
+  XvfbServer() = default;
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  static bool Installed();
+  // Starts Xvfb on a free display number with one screen of w x h, 24-bit, and points DISPLAY
+  // and SDL_VIDEODRIVER at it. False when it does not come up within a few seconds.
+  bool Start(int32_t w, int32_t h);
+  const std::string& display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
+// The whole screen as 0xFFRRGGBB pixels; false when xwd fails.
+bool CaptureScreen(const std::string& display, int32_t* w, int32_t* h, std::vector<uint32_t>* pixels);
+
+// An SDL window at (x, y) with a client area of w x h, shown; null on failure. The handle is the
+// SDL_Window*, as the window module hands it to the device.
+void* CreateTestWindow(int32_t x, int32_t y, int32_t w, int32_t h);
+void DestroyTestWindow(void* window);
+// Processes window-system events for up to ms milliseconds, or until the client area is w x h.
+void WaitForWindowSize(void* window, int32_t w, int32_t h, int ms);
+void GetTestWindowPosition(void* window, int32_t* x, int32_t* y);
+
+// Runs body in a child process that ends without running exit handlers, so the window system's
+// libraries never leave their process-lifetime state in the test process. True when body recorded
+// no test failure (its failure messages are printed as they happen).
+bool RunInChildProcess(void (*body)());
+
+}  // namespace testing_support
