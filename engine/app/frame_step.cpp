@@ -2,9 +2,9 @@
 // order. Steps of areas still to come are named in their place.
 #include <cstdio>
 
+#include "base/random.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
-#include "base/random.h"
 
 namespace {
 
@@ -78,8 +78,12 @@ void CMorvane::UpdateFrame() {
   plat::SetCursor(GetCursorHandle());
 
   // 3. Mode key (window <-> full screen, not in stages 8, 12 and 24) joins with the screen-mode
-  //    change. 4. UpdateBGMFade joins with sound control. 5. UpdateCaption joins with the
-  //    overlays.
+  //    change.
+
+  // 4.
+  UpdateBGMFade();
+
+  // 5. UpdateCaption joins with the overlays.
 
   // 6. The current stage's handler.
   RunStageHandler();

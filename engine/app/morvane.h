@@ -18,6 +18,10 @@
 #include "engine/app/main_wnd.h"
 #include "engine/data/save_slots.h"
 #include "engine/data/system_data.h"
+#include "engine/sound/sound_state.h"
+#include "engine/sound/sound_wrap.h"
+#include "media/sound/ds_obj.h"
+#include "media/sound/oggs.h"
 #include "media/input/di_keyboard.h"
 #include "media/input/di_mouse.h"
 #include "platform/system/event.h"
@@ -208,6 +212,57 @@ class CMorvane : public CApp {
   ResourceTables& GetResourceTables() { return resource_tables_; }
   PersistentCells& GetPersistentCells() { return persistent_cells_; }
 
+  // --- Sound start-up (sound_startup.cpp) and sound control (engine/sound/). Volumes are 0..100
+  // and reach the channels through the decibel table; every operation runs on the main thread.
+  bool InitSound();
+  // Loaders: open a table entry on a channel without starting it (true also when that kind of
+  // sound is muted and nothing was opened).
+  bool LoadBGM(int32_t n);
+  bool LoadSE(int32_t n);
+  bool LoadSE2(int32_t n);
+  bool LoadCV(int32_t character, int32_t number);
+  // Music. The current piece and its looped flag live in the stage record (saved with a slot).
+  bool PlayBGM(int32_t id);
+  bool PlayBGMOnce(int32_t id);
+  void StopBGM();
+  void ChangeBGM(int32_t id);
+  uint32_t GetBGMFadeTime();
+  void UpdateBGMFade();
+  void RewindBGM();
+  int32_t SetBGMVolume(int32_t volume);
+  void ResumeBGM();
+  bool IsBGMFading() const { return bgm_fade_.fading != 0; }
+  void ResetBGMFade() { bgm_fade_ = BGMFadeState{}; }
+  // Sound effects: channel 1 for the script, channel 2 for the system sounds. 0, or -1 when the
+  // sound could not be opened (after the error box).
+  int32_t PlaySE(int32_t id);
+  int32_t PlaySELoop(int32_t id);
+  int32_t PlaySE2(int32_t id);
+  int32_t StopSE();
+  void PlaySystemSE(int32_t n);
+  int32_t SetSEVolume(int32_t volume);
+  int32_t SetSystemSEVolume(int32_t volume);
+  // Voices.
+  int32_t PlayVoice(int32_t character, int32_t number);
+  int32_t StopVoice();
+  int32_t SetVoiceVolume(int32_t volume, int32_t character);
+  static int32_t GetVoiceSettingIndex(int32_t character);
+  void PlaySystemVoice(int32_t situation, int32_t character);
+  int32_t SetMasterVolume(int32_t volume);
+  void OnSaveLoadDone(int32_t) {}
+  // The sound opcodes of the scenario (music change, play, fade, stop; sound effect, looped,
+  // stop). `sound_played` is the batch's record that a sound effect already started in it.
+  // False for any other opcode.
+  bool RunSoundCommand(int32_t opcode, int32_t a7, bool* sound_played);
+
+  CDSObj& GetSoundDevice() { return sound_device_; }
+  CSoundWrap& GetMusicChannel() { return music_channel_; }
+  CSoundWrap& GetSEChannel() { return se_channel_; }
+  CSoundWrap& GetSystemSEChannel() { return se2_channel_; }
+  COGGS& GetVoiceChannel() { return voice_channel_; }
+  const BGMFadeState& GetBGMFadeState() const { return bgm_fade_; }
+  SoundSettings& GetSoundSettings() { return sound_settings_; }
+
   CMainWnd& GetMainWnd() { return main_wnd_; }
   CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
   uint32_t GetRunStartTime() const { return run_start_time_; }
@@ -218,6 +273,9 @@ class CMorvane : public CApp {
   void LoadCursors();
   void RunStageHandler();
   void StageBoot() { SetStage(GAMESTAGE_LOGO); }
+  bool PlayMusic(int32_t id, bool looped);
+  int32_t PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped);
+  bool LoadSoundEffect(CSoundWrap* channel, int32_t n);
 
   CMainWnd main_wnd_;
   int32_t product_version_ = 0;
@@ -225,6 +283,15 @@ class CMorvane : public CApp {
   // join here with the graphics start-up.
   plat::CursorHandle cursors_[3] = {};
   int32_t cursor_kind_ = 0;
+  // The device first: it must outlive the channels' buffers.
+  CDSObj sound_device_;
+  CSoundWrap music_channel_;
+  CSoundWrap se_channel_;
+  CSoundWrap se2_channel_;
+  COGGS voice_channel_;
+  BGMFadeState bgm_fade_;
+  SoundSettings sound_settings_;
+  // The mouse and keyboard devices join here with the input start-up.
   // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;
   CDIKeyboard keyboard_;

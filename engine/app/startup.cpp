@@ -2,9 +2,10 @@
 // its place; the steps of areas still to come are named there with the box they show.
 #include <thread>
 
+#include "base/random.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
-#include "base/random.h"
+#include "engine/sound/sound_texts.h"
 #include "platform/system/clock.h"
 #include "platform/system/frame_timer.h"
 
@@ -79,8 +80,13 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 
   plat::DetachInputMethod(main_wnd_.GetSafeHwnd());
 
-  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました") and sound
-  // (InitSound; "サウンドの初期化が失敗しました") join here, each failing start-up with its box.
+  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました") joins
+  // here, failing start-up with its box.
+
+  if (!InitSound()) {
+    ErrorBox(sound_texts::kSoundInitFailed);
+    return false;
+  }
 
   if (!InitInput()) {
     ErrorBox(texts::kInputFailed);
@@ -112,10 +118,14 @@ void CMorvane::DestroyObjects() {
   DebugLog(texts::kLogTeardown);
   WaitRenderIdle();
   StopFrameTimer();
-  // In this order, as each area joins: the texture cache (KGManager::ReleaseAll), the movie
-  // player, surfaces 0..6, textures 0..49, the Direct3D wrapper, the music channel, sound-effect
-  // channel 1, the voice channel, sound-effect channel 2, the sound device, the mouse and the
-  // keyboard. Each release finds its object already released when the teardown runs again.
+  // In this order; each release finds its object already released when the teardown runs again.
+  // The texture cache (KGManager::ReleaseAll), the movie player, surfaces 0..6, textures 0..49 and
+  // the Direct3D wrapper join here with the graphics area.
+  music_channel_.Release();
+  se_channel_.Release();
+  voice_channel_.Release();
+  se2_channel_.Release();
+  sound_device_.Delete();
   mouse_.Release();
   keyboard_.Release();
 }

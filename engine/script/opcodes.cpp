@@ -216,6 +216,11 @@ bool Comp(CMorvane& app, const ScriptCommand& c) {
   return false;
 }
 
+// Music and sound effects; every one of them lets the batch go on.
+bool Sound(CMorvane& app, const ScriptCommand& c) {
+  return app.RunSoundCommand(c.opcode, c.a7, &app.GetScriptState().batch_sound_played);
+}
+
 constexpr OpcodeEntry kUndefined = {nullptr, false, false};
 
 // Indexed by opcode, 0..39.
@@ -225,15 +230,15 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     {nullptr, true},      // 2 SC_CG: picture table, background and character slots (loaders)
     {nullptr, true},      // 3 SC_CGOFF (loaders)
     {nullptr, true},      // 4 SC_CHARA (character layer)
-    {nullptr, true},      // 5 SC_BGMCHANGE (sound control)
-    {nullptr, true},      // 6 SC_BGM (sound control)
-    {nullptr, true},      // 7 SC_BGMFADE (sound control)
-    {nullptr, true},      // 8 SC_BGMSTOP (sound control)
-    {nullptr, true},      // 9 SC_SE (sound control)
-    {nullptr, true},      // 10 SC_SELOOP (sound control)
-    {nullptr, true},      // 11 SC_SE (sound control)
-    {nullptr, true},      // 12 SC_SESTOP (sound control)
-    {nullptr, true},      // 13 SC_SESTOP (sound control)
+    {&Sound, true},       // 5 SC_BGMCHANGE (the music caption joins with the overlays)
+    {&Sound, true},       // 6 SC_BGM (the music caption joins with the overlays)
+    {&Sound, true},       // 7 SC_BGMFADE (the caption is hidden here once the overlays join)
+    {&Sound, true},       // 8 SC_BGMSTOP (the caption is hidden here once the overlays join)
+    {&Sound, true},       // 9 SC_SE
+    {&Sound, true},       // 10 SC_SELOOP
+    {&Sound, true},       // 11 SC_SE
+    {&Sound, true},       // 12 SC_SESTOP
+    {&Sound, true},       // 13 SC_SESTOP
     {nullptr, false},     // 14 SC_MOVIE (movie screen)
     {nullptr, false},     // 15 SC_LOGO (logo screen)
     kUndefined,           // 16

@@ -29,6 +29,9 @@ FrameHarness::FrameHarness() {
   ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", root_.File("runtime").c_str(), 1);
   ::setenv("MORVANE_SYSTEM_CONFIG", SystemConfig().c_str(), 1);
+  // Tests that leave headless mode open a real sound device; the machines that run them have no
+  // sound card, and SDL's dummy driver stands in for one unless a test chose a driver itself.
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   plat::SetHeadless(true);
   plat::SetCurrentFolder(StartFolder().c_str());
   plat::ClearRecordedMessageBoxes();

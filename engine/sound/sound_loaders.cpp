@@ -1,0 +1,75 @@
+// The sound loaders: a table entry (music, sound effects) or a character's voice onto its channel.
+// They do not wait for the render thread, which never touches sound.
+#include <cstdio>
+#include <string>
+
+#include "base/debug_trace.h"
+#include "engine/app/morvane.h"
+#include "engine/sound/sound_texts.h"
+
+namespace {
+
+// The member name is the entry's first field; the table may carry more after a blank.
+std::string FirstToken(const char* text) {
+  std::string name(text != nullptr ? text : "");
+  const size_t begin = name.find_first_not_of(" \t\n");
+  if (begin == std::string::npos) return {};
+  const size_t end = name.find_first_of(" \t\n", begin);
+  return name.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+}  // namespace
+
+bool CMorvane::LoadBGM(int32_t n) {
+  music_channel_.Release();
+  if (n < 0 || n >= kMusicTableSize) return false;
+  if (sound_settings_.music_muted != 0) return true;
+  const ResourceEntry& entry = resource_tables_.music[n];
+  DebugTrace(sound_texts::kTraceLoadBgm, n, entry.name.GetString());
+  const std::string name = FirstToken(entry.name.GetString());
+  if (name.empty()) return false;
+  const char* archive = entry.extra == 0 ? sound_texts::kMusicArchive : sound_texts::kMusicArchiveOther;
+  if (!music_channel_.Open(&sound_device_, name.c_str(), archive)) {
+    char text[320];
+    std::snprintf(text, sizeof text, sound_texts::kBgmLoadFailed, name.c_str());
+    DebugLog(text);
+    return false;
+  }
+  return true;
+}
+
+bool CMorvane::LoadSoundEffect(CSoundWrap* channel, int32_t n) {
+  channel->Release();
+  if (n < 0 || n >= kSoundTableSize) return false;
+  if (sound_settings_.effects_muted != 0) return true;
+  const ResourceEntry& entry = resource_tables_.sounds[n];
+  DebugTrace(sound_texts::kTraceLoadSe, n, entry.name.GetString());
+  const std::string name = FirstToken(entry.name.GetString());
+  if (name.empty()) return false;
+  const char* archive = ini_config_.useima ? sound_texts::kSoundArchiveIma : sound_texts::kSoundArchive;
+  if (!channel->Open(&sound_device_, name.c_str(), archive)) {
+    char text[320];
+    std::snprintf(text, sizeof text, sound_texts::kSeLoadFailed, name.c_str());
+    DebugLog(text);
+    return false;
+  }
+  return true;
+}
+
+bool CMorvane::LoadSE(int32_t n) {
+  return LoadSoundEffect(&se_channel_, n);
+}
+
+bool CMorvane::LoadSE2(int32_t n) {
+  return LoadSoundEffect(&se2_channel_, n);
+}
+
+bool CMorvane::LoadCV(int32_t character, int32_t number) {
+  if (sound_settings_.voices_muted != 0) return true;
+  DebugTrace(sound_texts::kTraceLoadCv, character, number);
+  char archive[32];
+  char member[32];
+  std::snprintf(archive, sizeof archive, sound_texts::kVoiceArchiveFormat, character);
+  std::snprintf(member, sizeof member, sound_texts::kVoiceMemberFormat, number);
+  return voice_channel_.Load(&sound_device_, member, archive);
+}

@@ -1,0 +1,63 @@
+// Character voices and the spoken system messages.
+#include <cstdio>
+
+#include "base/random.h"
+#include "engine/app/morvane.h"
+#include "engine/sound/sound_tables.h"
+#include "engine/sound/sound_texts.h"
+
+int32_t CMorvane::GetVoiceSettingIndex(int32_t character) {
+  if (character < 0 || character >= kVoiceCharacterCount) return -1;
+  return kVoiceSettingIndex[character];
+}
+
+int32_t CMorvane::PlayVoice(int32_t character, int32_t number) {
+  voice_channel_.Stop();
+  voice_channel_.Release();
+  if (sound_settings_.voices_muted != 0) return 0;
+  const int32_t index = GetVoiceSettingIndex(character);
+  if (index < 0 || sound_settings_.voice_off[index] != 0) return 0;
+  if (!LoadCV(character, number)) {
+    char text[96];
+    std::snprintf(text, sizeof text, sound_texts::kVoiceOpenFailed, character, number);
+    ErrorBox(text);
+    return -1;
+  }
+  SetVoiceVolume(sound_settings_.voice_volume, character);
+  voice_channel_.Play();
+  return 0;
+}
+
+int32_t CMorvane::StopVoice() {
+  voice_channel_.Stop();
+  return 0;
+}
+
+int32_t CMorvane::SetVoiceVolume(int32_t volume, int32_t character) {
+  if (volume < 0 || volume > 100) return -1;
+  int64_t level = int64_t{volume} * sound_settings_.master_volume / 100;
+  const int32_t index = character != -1 ? GetVoiceSettingIndex(character) : -1;
+  if (index >= 0) level = level * sound_settings_.character_voice_volume[index] / 100;
+  voice_channel_.SetVolume(VolumeToDecibels(level));
+  return 0;
+}
+
+void CMorvane::PlaySystemVoice(int32_t situation, int32_t character) {
+  if (situation < 0 || situation >= kSystemVoiceSituations) return;
+  if (character == -1) {
+    int32_t rows[kSystemVoiceRows];
+    int32_t count = 0;
+    for (int32_t r = 0; r < kSystemVoiceRows; ++r) {
+      if (kSystemVoices[r].voices[situation] != -1) rows[count++] = r;
+    }
+    if (count == 0) return;
+    const SystemVoiceRow& row = kSystemVoices[rows[(Random() & 0xFFFF) % count]];
+    PlayVoice(row.character, row.voices[situation]);
+    return;
+  }
+  for (const SystemVoiceRow& row : kSystemVoices) {
+    if (row.character != character) continue;
+    if (row.voices[situation] != -1) PlayVoice(character, row.voices[situation]);
+    return;
+  }
+}
