@@ -21,6 +21,8 @@ constexpr uint32_t kMsgGetIcon = 0x007F;
 constexpr uint32_t kMsgSetIcon = 0x0080;
 constexpr uint32_t kMsgNcCreate = 0x0081;
 constexpr uint32_t kMsgNcDestroy = 0x0082;
+constexpr uint32_t kMsgInitDialog = 0x0110;
+constexpr uint32_t kMsgCommand = 0x0111;
 constexpr uint32_t kMsgSysCommand = 0x0112;
 constexpr uint32_t kMsgMouseMove = 0x0200;
 constexpr uint32_t kMsgMoving = 0x0216;
@@ -57,7 +59,18 @@ constexpr uint32_t kStyleMaximizeBox = 0x00010000;
 constexpr uint32_t kStyleMinimizeBox = 0x00020000;
 constexpr uint32_t kStyleSysMenu = 0x00080000;
 constexpr uint32_t kStyleCaption = 0x00C00000;
+constexpr uint32_t kStyleVisible = 0x10000000;
+// A control inside another window: no window of its own on the display, placed in the parent's
+// client coordinates and destroyed with the parent.
+constexpr uint32_t kStyleChild = 0x40000000;
 constexpr uint32_t kStylePopup = 0x80000000;
+
+// Dialog results of the standard buttons, which are also their control ids.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+// Notification code of a pressed button (high word of the first parameter of kMsgCommand).
+constexpr uint32_t kButtonClicked = 0;
 
 // Class styles.
 constexpr uint32_t kClassVRedraw = 0x0001;

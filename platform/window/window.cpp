@@ -35,13 +35,15 @@ constexpr int32_t kHeadlessPanelHeight = 40;
 
 struct WindowRecord {
   WindowHandle handle = 0;
+  WindowHandle parent = 0;  // set for child windows only
+  int32_t child_id = 0;
   std::string class_name;
   WindowProcedure procedure = nullptr;
   bool class_arrow = true;
   void* user_data = nullptr;
   uint32_t style = 0;
   std::string title;
-  Rect rect;  // outer rectangle in screen coordinates
+  Rect rect;  // outer rectangle in screen coordinates; a child's in its parent's client coordinates
   Rect restore_rect;
   bool visible = false;
   bool maximized = false;
@@ -129,9 +131,24 @@ void Enqueue(const WindowMessage& m) {
   WaitAccess::Wake();
 }
 
+Rect ClientRectOf(const WindowRecord& w);
+
+// The outer rectangle in screen coordinates; children follow their parent wherever it goes.
+Rect ScreenRectOf(const WindowRecord& w) {
+  Rect r = w.rect;
+  if (const WindowRecord* parent = w.parent != 0 ? Find(w.parent) : nullptr) {
+    Rect origin = ClientRectOf(*parent);
+    r.left += origin.left;
+    r.right += origin.left;
+    r.top += origin.top;
+    r.bottom += origin.top;
+  }
+  return r;
+}
+
 Rect ClientRectOf(const WindowRecord& w) {
   bool framed = (w.style & kStyleCaption) != 0;
-  Rect r = w.rect;
+  Rect r = ScreenRectOf(w);
   if (framed) {
     r.left += kFrame;
     r.right -= kFrame;
@@ -311,7 +328,9 @@ WindowHandle GetDesktopWindow() {
 WindowHandle CreateWindow(const WindowCreateParams& params) {
   auto cls = S().classes.find(params.class_name);
   if (cls == S().classes.end()) return 0;
-  const bool real = !IsHeadless();
+  const bool child = (params.style & kStyleChild) != 0;
+  if (child && Find(params.parent) == nullptr) return 0;
+  const bool real = !IsHeadless() && !child;
   if (real && !EnsureDisplay()) return 0;
 
   auto record = std::make_unique<WindowRecord>();
@@ -322,6 +341,11 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
   w.class_arrow = cls->second.arrow_cursor;
   w.style = params.style;
   w.title = params.title;
+  if (child) {
+    w.parent = params.parent;
+    w.child_id = params.child_id;
+    w.visible = (params.style & kStyleVisible) != 0;
+  }
   if (params.width == kUseDefault) {
     w.rect = {64, 64, 64 + 640, 64 + 480};
   } else {
@@ -354,7 +378,7 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
     DestroyWindow(handle);
     return 0;
   }
-  if (S().box_parent == 0 && Find(handle) != nullptr) {
+  if (S().box_parent == 0 && !child && Find(handle) != nullptr) {
     S().box_parent = handle;
     if (w.sdl != nullptr) {
       SetMessageBoxParent(w.sdl);
@@ -367,6 +391,11 @@ bool DestroyWindow(WindowHandle window) {
   WindowRecord* w = Find(window);
   if (w == nullptr) return false;
   SendMessage(window, kMsgDestroy, 0, 0);
+  std::vector<WindowHandle> children;
+  for (auto& [h, record] : S().windows) {
+    if (record->parent == window) children.push_back(h);
+  }
+  for (WindowHandle c : children) DestroyWindow(c);
   SendMessage(window, kMsgNcDestroy, 0, 0);
   w = Find(window);
   if (w == nullptr) return true;
@@ -383,6 +412,24 @@ bool DestroyWindow(WindowHandle window) {
 
 bool IsWindow(WindowHandle window) {
   return Find(window) != nullptr;
+}
+
+WindowHandle GetParentWindow(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr ? w->parent : 0;
+}
+
+int32_t GetWindowId(WindowHandle window) {
+  WindowRecord* w = Find(window);
+  return w != nullptr ? w->child_id : 0;
+}
+
+WindowHandle FindChildWindow(WindowHandle parent, int32_t child_id) {
+  if (parent == 0) return 0;
+  for (auto& [h, w] : S().windows) {
+    if (w->parent == parent && w->child_id == child_id) return h;
+  }
+  return 0;
 }
 
 intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -561,7 +608,8 @@ bool ShowWindow(WindowHandle window, int show_command) {
   }
   if (!was_visible && w->visible) {
     PostPaint(*w);
-    if (show_command != kShowMinimize && show_command != kShowMinimized) Activate(*w, kActivateActive);
+    if (w->parent == 0 && show_command != kShowMinimize && show_command != kShowMinimized)
+      Activate(*w, kActivateActive);
   }
   return was_visible;
 }
@@ -637,7 +685,7 @@ WindowHandle GetFocus() {
 bool GetWindowRect(WindowHandle window, Rect* out) {
   WindowRecord* w = Find(window);
   if (w == nullptr || out == nullptr) return false;
-  *out = w->rect;
+  *out = ScreenRectOf(*w);
   return true;
 }
 

@@ -56,6 +56,7 @@ struct WindowCreateParams {
   std::string title;
   std::string class_name;
   uint32_t ex_style = 0;
+  int32_t child_id = 0;  // the control id of a kStyleChild window
 };
 
 // Creates a window of a registered class: sends kMsgGetMinMaxInfo, kMsgNcCreate (a zero answer
@@ -64,6 +65,11 @@ WindowHandle CreateWindow(const WindowCreateParams& params);
 // Sends kMsgDestroy and kMsgNcDestroy, then removes the window. False for an unknown window.
 bool DestroyWindow(WindowHandle window);
 bool IsWindow(WindowHandle window);
+// The parent of a kStyleChild window (0 for others), its control id, and the child of a window
+// with a given control id (0 when none).
+WindowHandle GetParentWindow(WindowHandle window);
+int32_t GetWindowId(WindowHandle window);
+WindowHandle FindChildWindow(WindowHandle parent, int32_t child_id);
 // The desktop's window: a parent that changes nothing.
 WindowHandle GetDesktopWindow();
 

@@ -37,6 +37,12 @@ void DestroyTestWindow(void* window);
 void WaitForWindowSize(void* window, int32_t w, int32_t h, int ms);
 void GetTestWindowPosition(void* window, int32_t* x, int32_t* y);
 
+// Queues what a user does to an SDL window, as the display would report it: a key pressed, or a
+// left click at a point of the client area.
+enum class TestKey { kReturn, kEscape };
+void PushTestKey(void* window, TestKey key);
+void PushTestClick(void* window, int32_t x, int32_t y);
+
 // Runs body in a child process that ends without running exit handlers, so the window system's
 // libraries never leave their process-lifetime state in the test process. True when body recorded
 // no test failure (its failure messages are printed as they happen).
