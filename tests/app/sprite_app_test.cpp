@@ -21,3 +21,20 @@ TEST(AppSprites, TheApplicationObjectOwnsBothBanks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppViewport, FlagThirtyNamesTheFourFlagsOfTheRectangle) {
+  CMorvane* app = GetMorvane();
+  const int32_t values[] = {40, 30, 440, 330};
+  for (int i = 0; i < 4; ++i) app->SPTSetFlagValue(500 + i, values[i]);
+  app->SPTSetFlagValue(30, 500);
+  app->ApplyViewportFromFlags();
+  EXPECT_TRUE(app->GetViewport().IsActive());
+  EXPECT_EQ(app->GetViewport().GetRect(), (SpriteRect{40, 30, 440, 330}));
+  app->SPTSetFlagValue(30, 50);
+  app->ApplyViewportFromFlags();
+  EXPECT_FALSE(app->GetViewport().IsActive());
+}
+
+}  // namespace
