@@ -34,6 +34,10 @@
 #include "engine/ui/backlog.h"
 #include "engine/ui/message_window.h"
 
+#include "engine/render/sprite_banks.h"
+#include "engine/render/viewport.h"
+#include "media/graphics/kg_manager.h"
+
 // Bits of the input word that the application object itself tests.
 inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
 inline constexpr uint32_t kInputMesPg = INPUT_MESPG;
@@ -341,6 +345,34 @@ class CMorvane : public CApp {
   std::atomic<bool> draw_message_window_{false};
   std::atomic<bool> draw_upper_sprites_{true};
   std::atomic<bool> draw_cut_in_{false};
+
+ public:
+  // --- Standing-character texture cache and sprite slots (engine/render/).
+  KGManager& GetKGManager() { return kg_manager_; }
+  SpriteBanks& GetSpriteBanks() { return sprite_banks_; }
+  int32_t AllocSprite(int32_t bank, int32_t start) { return sprite_banks_.AllocSprite(bank, start); }
+  void FreeSprite(int32_t index, int32_t bank) { sprite_banks_.FreeSprite(index, bank); }
+  SpriteSlot* GetSprite(int32_t bank, int32_t index) { return sprite_banks_.GetSprite(bank, index); }
+  int32_t SetSpriteText(int32_t bank, int32_t index, int32_t font, int32_t x, int32_t y, const char* text) {
+    return sprite_banks_.SetSpriteText(bank, index, font, x, y, text);
+  }
+  // Viewport of the background (engine/render/viewport_app.cpp).
+  void ResetViewport() { viewport_.Reset(); }
+  void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    viewport_.Set(left, top, right, bottom);
+  }
+  void MoveViewport(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t frames) {
+    viewport_.Move(left, top, right, bottom, frames, GetFrameCount());
+  }
+  void UpdateViewport() { viewport_.Update(GetFrameCount()); }
+  // Flag 30: below 100 no viewport, 100..996 the first of four flags holding the rectangle.
+  void ApplyViewportFromFlags();
+  const Viewport& GetViewport() const { return viewport_; }
+
+ private:
+  Viewport viewport_;
+  KGManager kg_manager_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
+  SpriteBanks sprite_banks_;
 };
 
 extern CMorvane theApp;

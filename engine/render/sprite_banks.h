@@ -1,0 +1,39 @@
+// The two banks of sprite slots: bank 0 is drawn under the standing characters, bank 1 above the
+// message window. Slots 0..399 are handed out by AllocSprite; each bank has one more record (400)
+// the allocator never gives out, bank 1's being the screen effects' flash sprite.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/render/sprite_slot.h"
+
+class SpriteBanks {
+ public:
+  static constexpr int32_t kSlotsPerBank = 400;
+  static constexpr int32_t kFlashSlot = 400;
+  // Size of a texture slot's picture; false when the slot holds none.
+  using TextureSize = std::function<bool(int32_t texture, int32_t* width, int32_t* height)>;
+
+  void SetTextureSize(TextureSize query) { texture_size_ = std::move(query); }
+
+  int32_t AllocSprite(int32_t bank, int32_t start);
+  void FreeSprite(int32_t index, int32_t bank);
+  // Null for index -1 or any index outside the bank (400, the flash record, included).
+  SpriteSlot* GetSprite(int32_t bank, int32_t index);
+  SpriteSlot& GetFlashSprite() { return banks_[1][kFlashSlot]; }
+
+  // The set-up operations write only slots 0..399; anything else (a -1 from a failed allocation)
+  // is refused with -1 and writes nothing.
+  int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source);
+  int32_t SetSpriteText(int32_t bank, int32_t index, int32_t font, int32_t x, int32_t y, const char* text);
+  int32_t SetSpriteImageEx(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, int32_t pivot_x,
+                           int32_t pivot_y, int32_t w1, int32_t w2, int32_t h1, int32_t h2, const SpriteRect* source);
+
+ private:
+  SpriteSlot* Writable(int32_t bank, int32_t index);
+  SpriteRect WholeTexture(int32_t texture) const;
+
+  SpriteSlot banks_[2][kSlotsPerBank + 1];
+  TextureSize texture_size_;
+};

@@ -1,0 +1,19 @@
+#include "engine/app/morvane.h"
+
+namespace {
+constexpr int32_t kViewportFlag = 30;
+}
+
+void CMorvane::ApplyViewportFromFlags() {
+  const int32_t first = SPTGetFlagValue(kViewportFlag);
+  if (first < 0 || first > 996) {
+    ErrorBox("ViewPortフラグが異常です");
+    return;
+  }
+  if (first < 100) {
+    ResetViewport();
+    return;
+  }
+  SetViewport(SPTGetFlagValue(first), SPTGetFlagValue(first + 1), SPTGetFlagValue(first + 2),
+              SPTGetFlagValue(first + 3));
+}

@@ -1,0 +1,114 @@
+#include "engine/render/sprite_banks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SpriteBanks, AllocationTakesTheFirstFreeSlotFromTheStartAndRefusesBadBanks) {
+  SpriteBanks banks;
+  EXPECT_EQ(banks.AllocSprite(2, 0), -1);
+  EXPECT_EQ(banks.AllocSprite(-1, 0), -1);
+  EXPECT_EQ(banks.AllocSprite(0, 400), -1);
+  EXPECT_EQ(banks.AllocSprite(0, 399), 399);
+  EXPECT_EQ(banks.AllocSprite(0, 399), -1);
+  EXPECT_EQ(banks.AllocSprite(0, -5), 0);
+  EXPECT_EQ(banks.AllocSprite(0, 0), 1);
+  // The banks are separate.
+  EXPECT_EQ(banks.AllocSprite(1, 0), 0);
+  banks.FreeSprite(0, 0);
+  EXPECT_EQ(banks.AllocSprite(0, 0), 0);
+  for (int i = 2; i < 399; ++i) ASSERT_EQ(banks.AllocSprite(0, 0), i);
+  EXPECT_EQ(banks.AllocSprite(0, 0), -1);  // the flash record is never handed out
+  EXPECT_FALSE(banks.GetFlashSprite().in_use);
+}
+
+TEST(SpriteBanks, FreedSlotsKeepTheirFieldsAndAllocationResetsTextBlendAndKind) {
+  SpriteBanks banks;
+  const int32_t i = banks.AllocSprite(1, 0);
+  banks.SetSpriteText(1, i, 2, 30, 40, "name");
+  banks.GetSprite(1, i)->blend_mode = 1;
+  banks.FreeSprite(-1, 1);
+  EXPECT_TRUE(banks.GetSprite(1, i)->in_use);
+  banks.FreeSprite(i, 1);
+  const SpriteSlot* s = banks.GetSprite(1, i);
+  EXPECT_FALSE(s->in_use);
+  EXPECT_EQ(s->x, 30);
+  EXPECT_EQ(s->texture, 2);
+  EXPECT_STREQ(s->text.GetString(), "name");
+  ASSERT_EQ(banks.AllocSprite(1, 0), i);
+  EXPECT_TRUE(s->text.IsEmpty());
+  EXPECT_EQ(s->blend_mode, 0);
+  EXPECT_EQ(s->kind, SPRITE_IMAGE);
+}
+
+TEST(SpriteBanks, AFailedAllocationIsNeverWrittenThrough) {
+  SpriteBanks banks;
+  for (int i = 0; i < 400; ++i) banks.AllocSprite(0, 0);
+  const int32_t none = banks.AllocSprite(0, 0);
+  ASSERT_EQ(none, -1);
+  EXPECT_EQ(banks.GetSprite(0, none), nullptr);
+  EXPECT_EQ(banks.SetSpriteImage(0, none, 3, 1, 2, nullptr), -1);
+  EXPECT_EQ(banks.SetSpriteText(1, none, 0, 1, 2, "x"), -1);
+  EXPECT_EQ(banks.SetSpriteImageEx(0, 400, 3, 1, 2, 0, 0, 1, 1, 1, 1, nullptr), -1);
+  EXPECT_EQ(banks.GetSprite(0, 400), nullptr);
+  // Neither the flash record nor a neighbour took the write.
+  EXPECT_FALSE(banks.GetFlashSprite().in_use);
+  EXPECT_EQ(banks.GetSprite(0, 399)->texture, -1);
+}
+
+TEST(SpriteBanks, SetUpFillsTheRecord) {
+  SpriteBanks banks;
+  banks.SetTextureSize([](int32_t texture, int32_t* w, int32_t* h) {
+    if (texture != 7) return false;
+    *w = 320;
+    *h = 240;
+    return true;
+  });
+  SpriteSlot* s = banks.GetSprite(5, 3);  // any bank but 0 is bank 1
+  s->motion_flags = kMotionAlpha;
+  s->tint_amount = 9;
+  EXPECT_EQ(banks.SetSpriteImage(5, 3, 7, 10, 20, nullptr), 3);
+  EXPECT_EQ(s->bank, 1);
+  EXPECT_TRUE(s->in_use);
+  EXPECT_EQ(s->motion_flags, 0u);
+  EXPECT_EQ(s->source, (SpriteRect{0, 0, 320, 240}));
+  EXPECT_EQ(s->width, 320);
+  EXPECT_EQ(s->height, 240);
+  EXPECT_EQ(s->alpha, 255);
+  EXPECT_EQ(s->tint_amount, 0);
+
+  banks.SetSpriteImage(0, 0, -1, 0, 0, nullptr);
+  EXPECT_EQ(banks.GetSprite(0, 0)->source, (SpriteRect{0, 0, 1, 1}));
+  const SpriteRect part{10, 20, 50, 28};
+  banks.SetSpriteImage(0, 1, 7, 0, 0, &part);
+  EXPECT_EQ(banks.GetSprite(0, 1)->width, 40);
+  EXPECT_EQ(banks.GetSprite(0, 1)->height, 8);
+
+  banks.SetSpriteText(0, 2, 4, 5, 6, "abc");
+  const SpriteSlot* t = banks.GetSprite(0, 2);
+  EXPECT_EQ(t->kind, SPRITE_TEXT);
+  EXPECT_EQ(t->texture, 4);
+  EXPECT_EQ(t->tint_red + t->tint_green + t->tint_blue, 3 * 255);
+  EXPECT_EQ(t->width, 27);
+  EXPECT_EQ(t->height, 27);
+
+  banks.SetSpriteImageEx(0, 3, 7, 0, 0, 11, 12, 100, 200, 30, 40, nullptr);
+  const SpriteSlot* q = banks.GetSprite(0, 3);
+  EXPECT_EQ(q->kind, SPRITE_QUAD);
+  EXPECT_EQ(q->width, 100 | (200 << 16));
+  EXPECT_EQ(q->height, 30 | (40 << 16));
+  EXPECT_EQ(q->pivot_x, 11);
+}
+
+TEST(SpriteBanks, CopyingARecordCopiesItsText) {
+  SpriteSlot a;
+  a.text = "first";
+  a.x = 4;
+  SpriteSlot b;
+  b = a;
+  a.text = "changed";
+  EXPECT_STREQ(b.text.GetString(), "first");
+  EXPECT_EQ(b.x, 4);
+}
+
+}  // namespace
