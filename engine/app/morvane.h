@@ -265,7 +265,6 @@ class CMorvane : public CApp {
   CSoundWrap& GetSystemSEChannel() { return se2_channel_; }
   COGGS& GetVoiceChannel() { return voice_channel_; }
   const BGMFadeState& GetBGMFadeState() const { return bgm_fade_; }
-  SoundSettings& GetSoundSettings() { return sound_settings_; }
 
   CMainWnd& GetMainWnd() { return main_wnd_; }
   CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
@@ -294,7 +293,6 @@ class CMorvane : public CApp {
   CSoundWrap se2_channel_;
   COGGS voice_channel_;
   BGMFadeState bgm_fade_;
-  SoundSettings sound_settings_;
   // The mouse and keyboard devices join here with the input start-up.
   // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;

@@ -8,14 +8,14 @@
 int32_t CMorvane::PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped) {
   channel->Stop();
   channel->Release();
-  if (sound_settings_.effects_muted != 0) return 0;
+  if (settings_.effects_muted != 0) return 0;
   if (!(second_channel ? LoadSE2(id) : LoadSE(id))) {
     char text[64];
     std::snprintf(text, sizeof text, sound_texts::kSeOpenFailed, id);
     ErrorBox(text);
     return -1;
   }
-  channel->SetVolume(VolumeToDecibels(int64_t{sound_settings_.effect_volume} * sound_settings_.master_volume / 100));
+  channel->SetVolume(VolumeToDecibels(int64_t{settings_.effect_volume} * settings_.master_volume / 100));
   if (looped) {
     channel->PlayLoop();
   } else {
@@ -48,21 +48,21 @@ void CMorvane::PlaySystemSE(int32_t n) {
 
 int32_t CMorvane::SetSEVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  se_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * sound_settings_.master_volume / 100));
+  se_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * settings_.master_volume / 100));
   return 0;
 }
 
 int32_t CMorvane::SetSystemSEVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  se2_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * sound_settings_.master_volume / 100));
+  se2_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * settings_.master_volume / 100));
   return 0;
 }
 
 int32_t CMorvane::SetMasterVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  sound_settings_.master_volume = volume;
-  SetBGMVolume(sound_settings_.music_volume);
-  SetVoiceVolume(sound_settings_.voice_volume, -1);
-  SetSEVolume(sound_settings_.effect_volume);
+  settings_.master_volume = volume;
+  SetBGMVolume(settings_.music_volume);
+  SetVoiceVolume(settings_.voice_volume, -1);
+  SetSEVolume(settings_.effect_volume);
   return 0;
 }

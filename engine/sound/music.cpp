@@ -16,7 +16,7 @@ constexpr uint32_t kDefaultFadeFrames = 120;
 
 bool CMorvane::PlayMusic(int32_t id, bool looped) {
   StageRecord& record = stage_record_;
-  if (sound_settings_.music_muted != 0) {
+  if (settings_.music_muted != 0) {
     // Only recorded, so a save made now still names the piece.
     record.music = id;
     record.music_looped = looped;
@@ -44,7 +44,7 @@ bool CMorvane::PlayMusic(int32_t id, bool looped) {
   }
   record.music = id;
   record.music_looped = looped;
-  SetBGMVolume(sound_settings_.music_volume);
+  SetBGMVolume(settings_.music_volume);
   if (looped) {
     music_channel_.PlayLoop();
   } else {
@@ -73,7 +73,7 @@ void CMorvane::StopBGM() {
 
 void CMorvane::ChangeBGM(int32_t id) {
   StageRecord& record = stage_record_;
-  if (sound_settings_.music_muted != 0) {
+  if (settings_.music_muted != 0) {
     record.music = id;
     return;
   }
@@ -112,7 +112,7 @@ void CMorvane::UpdateBGMFade() {
   if (now < bgm_fade_.end_frame && bgm_fade_.length != 0) {
     // The old piece falls linearly from the music volume towards silence.
     const int64_t left = bgm_fade_.end_frame - now;
-    SetBGMVolume(static_cast<int32_t>(left * sound_settings_.music_volume / bgm_fade_.length));
+    SetBGMVolume(static_cast<int32_t>(left * settings_.music_volume / bgm_fade_.length));
     return;
   }
   bgm_fade_.fading = 0;
@@ -131,7 +131,7 @@ void CMorvane::UpdateBGMFade() {
     }
     stage_record_.music_looped = bgm_fade_.next_looped != 0;
   }
-  SetBGMVolume(sound_settings_.music_volume);
+  SetBGMVolume(settings_.music_volume);
 }
 
 void CMorvane::RewindBGM() {
@@ -140,13 +140,13 @@ void CMorvane::RewindBGM() {
 
 int32_t CMorvane::SetBGMVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  music_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * sound_settings_.master_volume / 100));
+  music_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * settings_.master_volume / 100));
   return 0;
 }
 
 void CMorvane::ResumeBGM() {
-  if (stage_record_.music == -1 || sound_settings_.music_muted != 0) return;
-  SetBGMVolume(sound_settings_.music_volume);
+  if (stage_record_.music == -1 || settings_.music_muted != 0) return;
+  SetBGMVolume(settings_.music_volume);
   if (stage_record_.music_looped) {
     music_channel_.PlayLoop();
   } else {

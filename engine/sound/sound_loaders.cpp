@@ -23,7 +23,7 @@ std::string FirstToken(const char* text) {
 bool CMorvane::LoadBGM(int32_t n) {
   music_channel_.Release();
   if (n < 0 || n >= kMusicTableSize) return false;
-  if (sound_settings_.music_muted != 0) return true;
+  if (settings_.music_muted != 0) return true;
   const ResourceEntry& entry = resource_tables_.music[n];
   DebugTrace(sound_texts::kTraceLoadBgm, n, entry.name.GetString());
   const std::string name = FirstToken(entry.name.GetString());
@@ -41,7 +41,7 @@ bool CMorvane::LoadBGM(int32_t n) {
 bool CMorvane::LoadSoundEffect(CSoundWrap* channel, int32_t n) {
   channel->Release();
   if (n < 0 || n >= kSoundTableSize) return false;
-  if (sound_settings_.effects_muted != 0) return true;
+  if (settings_.effects_muted != 0) return true;
   const ResourceEntry& entry = resource_tables_.sounds[n];
   DebugTrace(sound_texts::kTraceLoadSe, n, entry.name.GetString());
   const std::string name = FirstToken(entry.name.GetString());
@@ -65,7 +65,7 @@ bool CMorvane::LoadSE2(int32_t n) {
 }
 
 bool CMorvane::LoadCV(int32_t character, int32_t number) {
-  if (sound_settings_.voices_muted != 0) return true;
+  if (settings_.voices_muted != 0) return true;
   DebugTrace(sound_texts::kTraceLoadCv, character, number);
   char archive[32];
   char member[32];

@@ -14,16 +14,16 @@ int32_t CMorvane::GetVoiceSettingIndex(int32_t character) {
 int32_t CMorvane::PlayVoice(int32_t character, int32_t number) {
   voice_channel_.Stop();
   voice_channel_.Release();
-  if (sound_settings_.voices_muted != 0) return 0;
+  if (settings_.voices_muted != 0) return 0;
   const int32_t index = GetVoiceSettingIndex(character);
-  if (index < 0 || sound_settings_.voice_off[index] != 0) return 0;
+  if (index < 0 || settings_.voice_off[index] != 0) return 0;
   if (!LoadCV(character, number)) {
     char text[96];
     std::snprintf(text, sizeof text, sound_texts::kVoiceOpenFailed, character, number);
     ErrorBox(text);
     return -1;
   }
-  SetVoiceVolume(sound_settings_.voice_volume, character);
+  SetVoiceVolume(settings_.voice_volume, character);
   voice_channel_.Play();
   return 0;
 }
@@ -35,9 +35,9 @@ int32_t CMorvane::StopVoice() {
 
 int32_t CMorvane::SetVoiceVolume(int32_t volume, int32_t character) {
   if (volume < 0 || volume > 100) return -1;
-  int64_t level = int64_t{volume} * sound_settings_.master_volume / 100;
+  int64_t level = int64_t{volume} * settings_.master_volume / 100;
   const int32_t index = character != -1 ? GetVoiceSettingIndex(character) : -1;
-  if (index >= 0) level = level * sound_settings_.character_voice_volume[index] / 100;
+  if (index >= 0) level = level * settings_.character_voice_volume[index] / 100;
   voice_channel_.SetVolume(VolumeToDecibels(level));
   return 0;
 }

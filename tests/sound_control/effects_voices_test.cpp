@@ -20,7 +20,7 @@ TEST(Voices, AVoiceIsDecodedWholeAndPlayedAtItsCharactersVolume) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  SoundSettings& s = app.GetSoundSettings();
+  SettingsBlock& s = app.GetSettings();
   s.voice_volume = 80;
   s.character_voice_volume[CMorvane::GetVoiceSettingIndex(2)] = 50;  // 80 x 50 / 100 = entry 40
   ASSERT_EQ(app.PlayVoice(2, 12), 0);
@@ -57,7 +57,7 @@ TEST(Voices, VoicesThatMustNotSoundStayQuietAndUnreported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(app.PlayVoice(2, 12), 0);
-    SoundSettings& s = app.GetSoundSettings();
+    SettingsBlock& s = app.GetSettings();
     s.voices_muted = c.muted;
     s.voice_off[0] = c.off;  // character 2's setting index
     EXPECT_EQ(app.PlayVoice(c.character, 12), 0);
@@ -69,7 +69,7 @@ TEST(Voices, VoicesThatMustNotSoundStayQuietAndUnreported) {
     s.voice_off[0] = 0;
   }
   EXPECT_TRUE(app.LoadCV(2, 12));
-  app.GetSoundSettings().voices_muted = 1;
+  app.GetSettings().voices_muted = 1;
   EXPECT_TRUE(app.LoadCV(2, 12)) << "muted voices load nothing and count as loaded";
   EXPECT_TRUE(app.GetVoiceChannel().IsCreated()) << "and release nothing";
 }
@@ -123,7 +123,7 @@ TEST(SoundEffects, PlayedOnceOrLoopedOnTheirChannelAtTheEffectVolume) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  app.GetSoundSettings().effect_volume = 50;
+  app.GetSettings().effect_volume = 50;
   ASSERT_EQ(app.PlaySE(3), 0);
   auto out = sound_data::Hear(h, sound_data::kRate);
   const double expected = sound_data::kToneRms * Gain(kVolumeTable[50]);
@@ -144,7 +144,7 @@ TEST(SoundEffects, PlayedOnceOrLoopedOnTheirChannelAtTheEffectVolume) {
   EXPECT_GT(sound_data::RmsOf(out), expected * 1.2);
 
   // Muted effects stop what plays and start nothing.
-  app.GetSoundSettings().effects_muted = 1;
+  app.GetSettings().effects_muted = 1;
   EXPECT_EQ(app.PlaySE(3), 0);
   EXPECT_FALSE(app.GetSEChannel().HasPlayer());
   EXPECT_TRUE(h.Boxes().empty());

@@ -17,7 +17,7 @@ TEST(MusicFade, TheOldPieceFallsFrameByFrameThenTheNextStartsAtFullVolume) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  app.GetSoundSettings().music_volume = 80;
+  app.GetSettings().music_volume = 80;
   ASSERT_TRUE(app.PlayBGM(0));
   h.Step();
   sound_data::Hear(h, sound_data::kRate / 2);
@@ -147,7 +147,7 @@ TEST(MusicRules, ChannelRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Every case starts from silence with nothing recorded.
-    app.GetSoundSettings().music_muted = 0;
+    app.GetSettings().music_muted = 0;
     app.ResetBGMFade();
     app.PlayBGM(-1);
     app.GetMusicChannel().Release();
@@ -167,7 +167,7 @@ TEST(MusicRules, ChannelRules) {
           app.ChangeBGM(s.id);
           break;
         case kMute:
-          app.GetSoundSettings().music_muted = 1;
+          app.GetSettings().music_muted = 1;
           break;
       }
     }
@@ -200,7 +200,7 @@ TEST(MusicRules, LoadBGMOutOfRangeOrMutedLeavesTheChannelEmpty) {
   EXPECT_FALSE(app.LoadBGM(30));
   EXPECT_FALSE(app.GetMusicChannel().HasPlayer());
   EXPECT_FALSE(app.LoadBGM(-1));
-  app.GetSoundSettings().music_muted = 1;
+  app.GetSettings().music_muted = 1;
   EXPECT_TRUE(app.LoadBGM(0));
   EXPECT_FALSE(app.GetMusicChannel().HasPlayer());
 }
