@@ -86,7 +86,13 @@ void CMorvane::RunScript() {
       break;
     }
     case SCRIPT_PAGE_VOICE:
-      // The page's voice (stopped first when the setting asks) joins with sound control.
+      if (const BacklogEntry* entry = backlog_.GetEntry(0)) {
+        if (s.settings.stop_voice_on_page) StopVoice();
+        if (!s.skip_mode && !IsHeld(INPUT_SKIP) && entry->voice_character != resource_tables_.narrator_id &&
+            entry->voice_number != 0) {
+          PlayVoice(entry->voice_character, entry->voice_number);
+        }
+      }
       sub = SCRIPT_PAGE_TYPING;
       break;
     case SCRIPT_PAGE_TYPING: {
@@ -214,9 +220,7 @@ void CMorvane::ScriptPageWait() {
   if (entry != nullptr) {
     const bool silent =
         s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id || entry->voice_number == 0;
-    // The voice channel joins with sound control; until then no voice plays, so a voiced page
-    // counts as one whose voice has ended.
-    const bool voice_playing = false;
+    const bool voice_playing = voice_channel_.IsPlaying();
     if (SPTGetFlagValue(FLAG_PAGE_NO_WAIT) == 1) {
       if (silent || !voice_playing) {
         SPTSetFlagValue(FLAG_PAGE_NO_WAIT, 0);
@@ -261,7 +265,7 @@ void CMorvane::ScriptSceneEnd() {
       s.pass_through_run = 0;
       sub = SCRIPT_SETUP;
       s.auto_mode = s.skip_mode = false;
-      // The music stops here once sound control joins.
+      StopBGM();
       if (s.replay) {
         WaitRenderIdle();
         // The button context is popped here once the button manager joins.
@@ -345,8 +349,8 @@ void CMorvane::ScriptReturnToBoot() {
   SetDrawCutIn(false);
   s.auto_mode = s.skip_mode = false;
   s.pass_through_run = 0;
-  // The button contexts are cleared, the music stopped and the calendar hidden here as those
-  // areas join.
+  StopBGM();
+  // The button contexts are cleared and the calendar hidden here as those areas join.
   ShowMessageWindow(false);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_BOOT);

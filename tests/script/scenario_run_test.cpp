@@ -1,6 +1,7 @@
 // Whole scenarios run headless: several scenes with pages, flags, jumps and waits from the first
 // scene to the end of the game; choice scenes; and the scenario faults that must not hang the game.
 #include "tests/script/interpreter_fixture.h"
+#include "tests/support/ogg_fixture.h"
 
 namespace script_test {
 namespace {
@@ -40,6 +41,11 @@ scene 1/0 next=end
 )";
 
 TEST_F(InterpreterTest, AScenarioRunsFromStartToEnd) {
+  // mina's page is voiced: her voice is in her character's voice archive.
+  // Voices are streamed, so they are stored unpacked, as a game's voice archives hold them.
+  std::vector<fpk::MemberInput> voices{
+      {"0012.ogg", testing_support::MakeOggTone(22050, 1, 2205, 440.0), fpk::Packing::kStored}};
+  h_.WriteInstallFile("CV01.FPK", testing_support::ArchiveBytes(voices));
   Begin(kStory);
   App().GetScriptState().settings.text_speed = 1;
   std::vector<std::string> pages;
@@ -60,7 +66,7 @@ TEST_F(InterpreterTest, AScenarioRunsFromStartToEnd) {
   EXPECT_EQ(App().SPTGetFlagValue(101), 1);
   EXPECT_EQ(App().SPTGetFlagValue(102), 0) << "the jump leaves the rest of the script";
   EXPECT_EQ(App().GetScriptFlags().GetEndingMark(0), 1);
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes().front());
   // The end of the game goes back to the logo through the boot stage.
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
   EXPECT_EQ(Sub(), SCRIPT_SETUP);
@@ -202,7 +208,7 @@ scene 2/0 next=end
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
   EXPECT_EQ(App().SPTGetFlagValue(601), 1);
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes().front());
 }
 
 TEST_F(InterpreterTest, WaitCharaHoldsWhileACharacterMoves) {
