@@ -36,7 +36,10 @@
 
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
+#include "media/graphics/d3d9.h"
 #include "media/graphics/kg_manager.h"
+#include "media/graphics/surface.h"
+#include "media/graphics/texture.h"
 
 // Bits of the input word that the application object itself tests.
 inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
@@ -44,6 +47,11 @@ inline constexpr uint32_t kInputMesPg = INPUT_MESPG;
 
 class CMorvane;
 CMorvane* GetMorvane();
+
+// The device-bound drawing objects of the application object. Surfaces: 0 the background, 4 the
+// movie frame, 6 the intermediate copy of the background; the others belong to the screens.
+inline constexpr int32_t kSurfaceCount = 7;
+inline constexpr int32_t kTextureCount = 50;
 
 class CMorvane : public CApp {
  public:
@@ -141,6 +149,11 @@ class CMorvane : public CApp {
   void SetCursorKind(int32_t kind) { cursor_kind_ = kind; }
   int32_t GetCursorKind() const { return cursor_kind_; }
   plat::CursorHandle GetCursorHandle() const;
+
+  // --- Drawing objects (the device, surfaces 0..6, texture slots 0..49). Null out of range.
+  CD3D9& GetD3D() { return d3d_; }
+  CDD9Surface* GetSurface(int32_t n) { return n >= 0 && n < kSurfaceCount ? &surfaces_[n] : nullptr; }
+  CDD9Texture* GetTexture(int32_t n) { return n >= 0 && n < kTextureCount ? &textures_[n] : nullptr; }
 
   // --- Render hand-off: switches of the layers the render thread draws.
   void SetDrawBackground(bool on) { draw_background_.store(on); }
@@ -282,8 +295,10 @@ class CMorvane : public CApp {
 
   CMainWnd main_wnd_;
   int32_t product_version_ = 0;
-  // Graphics (the Direct3D wrapper, 7 surfaces, 50 textures, 6 font slots) and the movie player
-  // join here with the graphics start-up.
+  // The device first among the drawing objects: surfaces, textures and the cache must go before it.
+  CD3D9 d3d_;
+  CDD9Surface surfaces_[kSurfaceCount];
+  CDD9Texture textures_[kTextureCount];
   plat::CursorHandle cursors_[3] = {};
   int32_t cursor_kind_ = 0;
   // The device first: it must outlive the channels' buffers.
