@@ -386,6 +386,26 @@ class CMorvane : public CApp {
   Viewport viewport_;
   KGManager kg_manager_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
   SpriteBanks sprite_banks_;
+
+  // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp). ====
+ public:
+ private:
+  // ==== end of graphics start-up ====
+
+  // ==== Fonts and the message-window layer (engine/render/message_layer*.cpp). ====
+ public:
+ private:
+  // ==== end of fonts and message-window layer ====
+
+  // ==== Frame renderer and render thread (engine/render/frame_renderer*.cpp). ====
+ public:
+ private:
+  // ==== end of frame renderer ====
+
+  // ==== Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/). ====
+ public:
+ private:
+  // ==== end of picture loaders and standing characters ====
 };
 
 extern CMorvane theApp;
