@@ -387,6 +387,20 @@ class CMorvane : public CApp {
   KGManager kg_manager_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
   SpriteBanks sprite_banks_;
 
+  // ==== Render copies: the snapshot fills them on the main thread while the render thread is
+  // idle; the render thread reads only these while it draws. ====
+ public:
+  StageRecord& GetRenderStageRecord() { return render_stage_record_; }
+  CharacterSlot& GetRenderCharacterSlot(int index) { return render_character_slots_[index]; }
+  MessageWindow& GetRenderMessageWindow() { return render_message_window_; }
+  uint32_t GetSnapshotFrame() const { return snapshot_frame_.load(); }
+
+ private:
+  StageRecord render_stage_record_;
+  CharacterSlot render_character_slots_[3];
+  MessageWindow render_message_window_;
+  std::atomic<uint32_t> snapshot_frame_{0};
+
   // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp). ====
  public:
  private:
