@@ -25,6 +25,8 @@ CMorvane::CMorvane() : CApp(nullptr, nullptr) {
 // the event it sets goes away.
 CMorvane::~CMorvane() {
   StopFrameTimer();
+  // The last frame's thread reads members that go before the thread object itself.
+  render_thread_.Join();
 }
 
 int CMorvane::ErrorBox(const char* text) {
@@ -74,13 +76,4 @@ plat::CursorHandle CMorvane::GetCursorHandle() const {
 CMorvane::RenderSwitches CMorvane::GetRenderSwitches() const {
   return {draw_background_.load(),     draw_lower_sprites_.load(), draw_characters_.load(),
           draw_message_window_.load(), draw_upper_sprites_.load(), draw_cut_in_.load()};
-}
-
-void CMorvane::DrawFrame() {
-  if (render_suspended_.load()) return;
-  // A frame whose predecessor is still being drawn is not drawn.
-  if (render_busy_.load() != 0) return;
-  // The render snapshot and the render thread join here with the frame renderer: it checks the
-  // device, copies the visible state, sets render_busy_ and starts the thread, which clears it
-  // once it has presented.
 }

@@ -25,6 +25,7 @@
 #include "media/input/di_keyboard.h"
 #include "media/input/di_mouse.h"
 #include "platform/system/event.h"
+#include "platform/system/thread.h"
 #include "platform/window/window.h"
 #include "engine/data/persistent_cells.h"
 #include "engine/data/resource_table.h"
@@ -34,6 +35,7 @@
 #include "engine/ui/backlog.h"
 #include "engine/ui/message_window.h"
 
+#include "engine/render/draw_command.h"
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
@@ -413,7 +415,39 @@ class CMorvane : public CApp {
 
   // ==== Frame renderer and render thread (engine/render/frame_renderer*.cpp). ====
  public:
+  // Copies what the render thread reads (stage record, characters, message window, viewport) and
+  // builds both draw lists from the sprite banks. Main thread, while the render thread is idle.
+  bool BuildRenderSnapshot();
+  // The render thread's body: one frame at the snapshot frame, then the busy flag cleared.
+  int RenderFrame();
+  // Draws and presents one frame at time t from the render copies and the draw lists.
+  void RenderSnapshot(uint32_t t);
+  // 0 the lower list, 1 the upper list, -1 both.
+  void ClearDrawLists(int which);
+  // Appends a copy to list 0 or 1; false for a null command, and nothing for another list.
+  bool AddDrawCommand(const DrawCommand* command, int list);
+  // The slot's commands at the current frame; false when nothing was appended.
+  bool AddSpriteDrawCommand(const SpriteSlot* sprite, int list);
+  // An opaque-state image command (no tint, no rotation) of `source` at (x, y); a null source
+  // leaves the command untouched. Answers the slot.
+  int32_t MakeImageDrawCommand(DrawCommand* command, int32_t slot, int32_t x, int32_t y, const SpriteRect* source,
+                               int32_t alpha);
+  // Draws every active command of list 0 or 1 in order; 0, or -1 for another list.
+  int ExecuteDrawList(int list);
+  const DrawList& GetDrawList(int list) const { return draw_lists_[list == kLowerDrawList ? 0 : 1]; }
+  const Viewport& GetRenderViewport() const { return render_viewport_; }
+
  private:
+  void RenderBackground();
+  void ExecuteDrawCommand(const DrawCommand& command);
+  void ExecuteImageCommand(const DrawCommand& command);
+  void ExecuteQuadCommand(const DrawCommand& command);
+
+  DrawList draw_lists_[2];
+  Viewport render_viewport_;
+  // The thread of the last drawn frame. It is joined before the next one starts, by then it has
+  // already cleared the busy flag, so the main thread does not wait on drawing.
+  plat::Thread render_thread_;
   // ==== end of frame renderer ====
 
   // ==== Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/). ====

@@ -22,6 +22,8 @@ class SpriteBanks {
   // Null for index -1 or any index outside the bank (400, the flash record, included).
   SpriteSlot* GetSprite(int32_t bank, int32_t index);
   SpriteSlot& GetFlashSprite() { return banks_[1][kFlashSlot]; }
+  // The record past the allocatable slots of a bank (400): bank 1's is the flash sprite.
+  SpriteSlot& GetReservedSprite(int32_t bank) { return banks_[bank == 0 ? 0 : 1][kFlashSlot]; }
 
   // The set-up operations write only slots 0..399; anything else (a -1 from a failed allocation)
   // is refused with -1 and writes nothing.

@@ -1,0 +1,109 @@
+// The hand-off of each frame to the render thread: the device check and the render snapshot on
+// the main thread, then one render thread that draws the layers of the frame and presents it.
+#include <cstring>
+
+#include "engine/app/morvane.h"
+
+namespace {
+
+// The message window's button lit while skip or auto mode runs.
+constexpr int32_t kSkipButtonId = 12;
+constexpr int32_t kAutoButtonId = 11;
+// Flag 27 shows the message window's status button; without it the option notice is hidden.
+constexpr int32_t kStatusButtonFlag = 27;
+
+}  // namespace
+
+void CMorvane::DrawFrame() {
+  if (render_suspended_.load()) return;
+  // A frame whose predecessor is still being drawn is not drawn; the next one shows its changes.
+  if (render_busy_.load() != 0) return;
+
+  if (d3d_.TestCooperativeLevel() != 0) {
+    // Lost for good until the device can be reset.
+    if (d3d_.TestCooperativeLevel() == -1) return;
+    // ChangeScreenMode(windowed, stretch setting, adapter -1, forced) joins here with the
+    // screen-mode change; the frame goes on whatever it answers.
+  }
+
+  snapshot_frame_.store(GetFrameCount());
+  BuildRenderSnapshot();
+  // The movie-playing copy of the movie player joins here with the movie player.
+  // A pending font change (CreateFonts, with its error box on failure) joins here with the fonts.
+
+  // The previous thread cleared the busy flag as its last act, so this join returns at once.
+  render_thread_.Join();
+  render_busy_.store(1);
+  if (!render_thread_.Start([this] { RenderFrame(); })) render_busy_.store(0);
+}
+
+bool CMorvane::BuildRenderSnapshot() {
+  // The draw layer of the current button context, the buttons themselves and their fade switch
+  // join here with the button manager.
+  ClearDrawLists(kBothDrawLists);
+  render_stage_record_ = stage_record_;
+  UpdateViewport();
+  render_viewport_ = viewport_;
+
+  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+    AddSpriteDrawCommand(sprite_banks_.GetSprite(0, i), kLowerDrawList);
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    CharacterSlot& copy = render_character_slots_[i];
+    copy = character_slots_[i];
+    std::memset(copy.name, 0, sizeof copy.name);
+    if (!copy.used) continue;
+    const char* name = GetBmpFileName(copy.picture);
+    if (name == nullptr || name[0] == '\0') continue;
+    std::strncpy(copy.name, name, sizeof copy.name - 1);
+    // Loads a missing picture here, so the render thread finds it in the cache.
+    kg_manager_.Get(CQVString(copy.name));
+  }
+
+  AddSpriteDrawCommand(&sprite_banks_.GetReservedSprite(0), kLowerDrawList);
+
+  render_message_window_ = message_window_;
+  if (script_state_.auto_mode) {
+    render_message_window_.hover_id = kAutoButtonId;
+  } else if (script_state_.skip_mode) {
+    render_message_window_.hover_id = kSkipButtonId;
+  }
+  if (SPTGetFlagValue(kStatusButtonFlag) == 0) render_message_window_.option_notice = -1;
+
+  // The picture cut-in's commands (AnimateCutIn, while the cut-in switch and its flag are on)
+  // join here with the cut-in.
+
+  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+    AddSpriteDrawCommand(sprite_banks_.GetSprite(1, i), kUpperDrawList);
+  }
+  // The flash sprite covers everything else in the lists.
+  AddSpriteDrawCommand(&sprite_banks_.GetFlashSprite(), kUpperDrawList);
+
+  snapshot_frame_.store(GetFrameCount());
+  return true;
+}
+
+int CMorvane::RenderFrame() {
+  RenderSnapshot(snapshot_frame_.load());
+  render_busy_.store(0);
+  return 0;
+}
+
+void CMorvane::RenderSnapshot(uint32_t) {
+  // Read once, so a switch changed by the main thread mid-frame takes effect on the next frame.
+  const RenderSwitches on = GetRenderSwitches();
+  // The movie frame (the movie screen with a playing movie draws only that) joins here with the
+  // movie player.
+  if (on.background) RenderBackground();
+  if (d3d_.BeginScene()) {
+    if (on.lower_sprites) ExecuteDrawList(kLowerDrawList);
+    // The standing characters (RenderCharacters at time t) join here with the character layer.
+    // The message window with its text (RenderMessageWindowLayer, while the window copy is
+    // visible) joins here with the message-window layer.
+    if (on.upper_sprites) ExecuteDrawList(kUpperDrawList);
+    d3d_.EndScene();
+  }
+  // A failed present is left to the next frame's device check.
+  d3d_.Present();
+}

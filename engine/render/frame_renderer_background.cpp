@@ -1,0 +1,76 @@
+// The background layer: surface 0 shifted by the scene's scroll offset, or the viewport's part of
+// it stretched over the screen, clipped to the screen. Surface 6 carries the copy when the device
+// will not copy straight to the render target.
+#include "engine/app/morvane.h"
+
+namespace {
+
+constexpr int32_t kBackgroundSurface = 0;
+constexpr int32_t kCopySurface = 6;
+
+// Clips `dest` to the screen and trims `source` by the part of it that was cut away, scaled from
+// destination to source pixels. False when nothing is left to copy.
+bool ClipToScreen(plat::GfxRect* dest, plat::GfxRect* source, int32_t screen_width, int32_t screen_height) {
+  const int64_t dw = dest->Width(), dh = dest->Height();
+  const int64_t sw = source->Width(), sh = source->Height();
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
+  auto trim_x = [&](int64_t cut) { return static_cast<int32_t>(cut * sw / dw); };
+  auto trim_y = [&](int64_t cut) { return static_cast<int32_t>(cut * sh / dh); };
+  if (dest->left < 0) {
+    source->left += trim_x(-static_cast<int64_t>(dest->left));
+    dest->left = 0;
+  }
+  if (dest->right > screen_width) {
+    source->right -= trim_x(static_cast<int64_t>(dest->right) - screen_width);
+    dest->right = screen_width;
+  }
+  if (dest->top < 0) {
+    source->top += trim_y(-static_cast<int64_t>(dest->top));
+    dest->top = 0;
+  }
+  if (dest->bottom > screen_height) {
+    source->bottom -= trim_y(static_cast<int64_t>(dest->bottom) - screen_height);
+    dest->bottom = screen_height;
+  }
+  return dest->Width() > 0 && dest->Height() > 0 && source->Width() > 0 && source->Height() > 0;
+}
+
+}  // namespace
+
+void CMorvane::RenderBackground() {
+  CDD9Surface& background = surfaces_[kBackgroundSurface];
+  CDD9Surface& copy = surfaces_[kCopySurface];
+  const int32_t sx = render_stage_record_.effect_words[0];
+  const int32_t sy = render_stage_record_.effect_words[1];
+  const int32_t screen_width = ini_config_.screen_width;
+  const int32_t screen_height = ini_config_.screen_height;
+  // The device refused the direct copy: through surface 6, which then covers the screen.
+  auto copy_through_surface_6 = [&](const plat::GfxRect& dest, const plat::GfxRect& source) {
+    if (copy.CopyRect(&dest, &background, &source)) copy.BltToRenderTarget(0, 0, nullptr);
+  };
+
+  if (render_viewport_.IsActive()) {
+    const SpriteRect& v = render_viewport_.GetRect();
+    plat::GfxRect source{v.left, v.top, v.right, v.bottom};
+    plat::GfxRect dest{sx, sy, sx + screen_width, sy + screen_height};
+    if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return;
+    plat::TextureFilter filter = plat::TextureFilter::kNone;
+    plat::DeviceCaps caps;
+    if (d3d_.GetDevice() != nullptr && d3d_.GetDevice()->GetDeviceCaps(&caps) == plat::kGfxOk &&
+        (caps.stretch_rect_filter_caps & (plat::kFilterCapsMinLinear | plat::kFilterCapsMagLinear)) != 0) {
+      filter = plat::TextureFilter::kLinear;
+    }
+    if (ini_config_.copymethod == 1) {
+      if (copy.Blt(&dest, &background, &source, filter)) copy.BltToRenderTarget(0, 0, nullptr);
+      return;
+    }
+    if (!background.StretchToRenderTarget(&dest, &source, filter)) copy_through_surface_6(dest, source);
+    return;
+  }
+
+  const int32_t w0 = background.GetWidth(), h0 = background.GetHeight();
+  plat::GfxRect source{0, 0, w0, h0};
+  plat::GfxRect dest{sx, sy, sx + w0, sy + h0};
+  if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return;
+  if (!background.BltToRenderTarget(dest.left, dest.top, &source)) copy_through_surface_6(dest, source);
+}

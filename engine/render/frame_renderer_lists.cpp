@@ -1,0 +1,155 @@
+// The draw lists: filled from the sprite slots on the main thread, executed in order on the
+// render thread through the textures and surfaces of the application object.
+#include <cstdlib>
+
+#include "engine/app/morvane.h"
+
+void CMorvane::ClearDrawLists(int which) {
+  if (which == kLowerDrawList || which == kBothDrawLists) draw_lists_[0].clear();
+  if (which == kUpperDrawList || which == kBothDrawLists) draw_lists_[1].clear();
+}
+
+bool CMorvane::AddDrawCommand(const DrawCommand* command, int list) {
+  if (command == nullptr) return false;
+  if (list == kLowerDrawList || list == kUpperDrawList) draw_lists_[list].push_back(*command);
+  return true;
+}
+
+bool CMorvane::AddSpriteDrawCommand(const SpriteSlot* sprite, int list) {
+  if (sprite == nullptr || !sprite->in_use) return false;
+  if (sprite->texture == -1 && (sprite->kind == SPRITE_IMAGE || sprite->kind == SPRITE_SURFACE)) return false;
+  // Animation-pattern sprites join here with the animation table.
+  if (sprite->kind == SPRITE_ANIMATION) return false;
+
+  DrawCommand command;
+  command.active = 1;
+  command.kind = sprite->kind;
+  command.blend_mode = sprite->blend_mode;
+  if (sprite->kind == SPRITE_TEXT || sprite->kind == SPRITE_VERTICAL_TEXT) command.text = sprite->text;
+
+  const uint32_t flags = sprite->motion_flags;
+  if (flags == 0) {
+    CopySpriteToDrawCommand(sprite, &command);
+    return AddDrawCommand(&command, list);
+  }
+  uint32_t elapsed = 0, duration = 0;
+  InterpolateSpriteToDrawCommand(sprite, &command, GetFrameCount(), &elapsed, &duration);
+
+  if ((flags & kMotionCrossFadeAlt) != 0) {
+    command.slot = PackTextureSlots(sprite->texture, sprite->texture_end);
+    return AddDrawCommand(&command, list);
+  }
+  if ((flags & kMotionCrossFade) == 0) return AddDrawCommand(&command, list);
+
+  // Cross-fade by two commands: the end picture shows through as the start picture fades out.
+  DrawCommand end = command;
+  end.slot = sprite->texture_end;
+  end.alpha = 256 - command.alpha;
+  end.source = sprite->source_end;
+  if (elapsed == 0) return AddDrawCommand(&command, list);
+  if (elapsed >= duration) return AddDrawCommand(&end, list);
+  AddDrawCommand(&command, list);
+  return AddDrawCommand(&end, list);
+}
+
+int32_t CMorvane::MakeImageDrawCommand(DrawCommand* command, int32_t slot, int32_t x, int32_t y,
+                                       const SpriteRect* source, int32_t alpha) {
+  if (command == nullptr || source == nullptr) return slot;
+  command->active = 1;
+  command->kind = DRAW_IMAGE;
+  command->slot = slot;
+  command->x = x;
+  command->y = y;
+  command->alpha = alpha;
+  command->source = *source;
+  command->width = source->right - source->left;
+  command->height = source->bottom - source->top;
+  command->tint_amount = 0;
+  command->angle = 0;
+  command->pivot_x = 0;
+  command->pivot_y = 0;
+  command->blend_mode = 0;
+  return slot;
+}
+
+int CMorvane::ExecuteDrawList(int list) {
+  if (list != kLowerDrawList && list != kUpperDrawList) return -1;
+  for (const DrawCommand& command : draw_lists_[list]) {
+    if (command.active) ExecuteDrawCommand(command);
+  }
+  return 0;
+}
+
+void CMorvane::ExecuteDrawCommand(const DrawCommand& command) {
+  switch (command.kind) {
+    case DRAW_IMAGE:
+      ExecuteImageCommand(command);
+      break;
+    case DRAW_SURFACE:
+      // A slot outside 0..6 names no surface and draws nothing.
+      if (CDD9Surface* surface = GetSurface(command.slot)) {
+        const plat::GfxRect source{command.source.left, command.source.top, command.source.right,
+                                   command.source.bottom};
+        surface->BltToRenderTarget(command.x, command.y, &source);
+      }
+      break;
+    case DRAW_QUAD:
+      ExecuteQuadCommand(command);
+      break;
+    // The text kinds (horizontal and vertical, through the font slots) join here with the fonts;
+    // the movie frame joins with the movie player.
+    default:
+      break;
+  }
+}
+
+void CMorvane::ExecuteImageCommand(const DrawCommand& command) {
+  const bool two_textures = command.slot >= kPackedSlotThreshold;
+  // Either half outside 0..49 names no texture: the command is skipped.
+  CDD9Texture* first = GetTexture(two_textures ? command.slot & 0xFFFF : command.slot);
+  CDD9Texture* second =
+      two_textures ? GetTexture(static_cast<int32_t>(static_cast<uint32_t>(command.slot) >> 16)) : nullptr;
+  if (first == nullptr || (two_textures && second == nullptr)) return;
+
+  const int64_t w = std::abs(static_cast<int64_t>(command.width));
+  const int64_t h = std::abs(static_cast<int64_t>(command.height));
+  const int64_t sw = std::abs(static_cast<int64_t>(command.source.right) - command.source.left);
+  const int64_t sh = std::abs(static_cast<int64_t>(command.source.bottom) - command.source.top);
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return;
+  plat::GfxRect dest;
+  dest.left = static_cast<int32_t>(command.x - command.pivot_x * w / sw);
+  dest.top = static_cast<int32_t>(command.y - command.pivot_y * h / sh);
+  dest.right = static_cast<int32_t>(dest.left + w);
+  dest.bottom = static_cast<int32_t>(dest.top + h);
+  const plat::GfxRect source{command.source.left, command.source.top, command.source.right, command.source.bottom};
+
+  first->SetAlpha(two_textures ? 255 : command.alpha);
+  first->SetTintColor(command.tint_red, command.tint_green, command.tint_blue);
+  first->SetTintAmount(command.tint_amount);
+  first->SetRotation(command.angle, command.pivot_x, command.pivot_y);
+  if (two_textures) {
+    first->DrawMultiTexture(&dest, &source, second, command.alpha);
+  } else if (command.blend_mode == 0) {
+    first->Draw(&dest, &source, true);
+  } else {
+    first->DrawBlend(&dest, &source, true, command.blend_mode);
+  }
+}
+
+void CMorvane::ExecuteQuadCommand(const DrawCommand& command) {
+  CDD9Texture* texture = GetTexture(command.slot);
+  if (texture == nullptr) return;
+  texture->SetAlpha(command.alpha);
+  texture->SetTintColor(command.tint_red, command.tint_green, command.tint_blue);
+  texture->SetTintAmount(command.tint_amount);
+  // Corners: top-left at (x, y), top-right in the pivot, the bottom ones packed as two 16-bit
+  // halves in width and height.
+  auto low = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFFu); };
+  auto high = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) >> 16); };
+  const plat::GfxPoint corners[4] = {{command.x, command.y},
+                                     {command.pivot_x, command.pivot_y},
+                                     {low(command.width), high(command.width)},
+                                     {low(command.height), high(command.height)}};
+  const plat::GfxRect source{command.source.left, command.source.top, command.source.right, command.source.bottom};
+  texture->DrawQuad(corners, &source, true, command.blend_mode);
+}
