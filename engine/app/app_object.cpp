@@ -25,8 +25,8 @@ CMorvane::CMorvane() : CApp(nullptr, nullptr) {
 // the event it sets goes away.
 CMorvane::~CMorvane() {
   StopFrameTimer();
-  // The last frame's thread reads members that go before the thread object itself.
-  render_thread_.Join();
+  // The render thread reads members that go before the thread object itself.
+  StopRenderThread();
 }
 
 int CMorvane::ErrorBox(const char* text) {

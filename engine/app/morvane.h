@@ -6,7 +6,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -443,11 +445,19 @@ class CMorvane : public CApp {
   void ExecuteImageCommand(const DrawCommand& command);
   void ExecuteQuadCommand(const DrawCommand& command);
 
+  // The render thread: started with the first drawn frame, woken for each one after, stopped
+  // when the application object goes.
+  bool StartRenderThread();
+  void StopRenderThread();
+  void RenderThreadProc();
+
   DrawList draw_lists_[2];
   Viewport render_viewport_;
-  // The thread of the last drawn frame. It is joined before the next one starts, by then it has
-  // already cleared the busy flag, so the main thread does not wait on drawing.
   plat::Thread render_thread_;
+  std::mutex render_wake_mutex_;
+  std::condition_variable render_wake_;
+  bool render_requested_ = false;
+  bool render_stop_ = false;
   // ==== end of frame renderer ====
 
   // ==== Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/). ====

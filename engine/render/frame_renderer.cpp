@@ -31,10 +31,47 @@ void CMorvane::DrawFrame() {
   // The movie-playing copy of the movie player joins here with the movie player.
   // A pending font change (CreateFonts, with its error box on failure) joins here with the fonts.
 
-  // The previous thread cleared the busy flag as its last act, so this join returns at once.
-  render_thread_.Join();
   render_busy_.store(1);
-  if (!render_thread_.Start([this] { RenderFrame(); })) render_busy_.store(0);
+  if (!StartRenderThread()) {
+    render_busy_.store(0);  // not drawn; the next frame tries again
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(render_wake_mutex_);
+    render_requested_ = true;
+  }
+  render_wake_.notify_one();
+}
+
+// One thread for every frame, kept between frames rather than made anew for each: its start
+// costs more than many a frame's drawing.
+bool CMorvane::StartRenderThread() {
+  if (render_thread_.IsStarted()) return true;
+  return render_thread_.Start([this] { RenderThreadProc(); });
+}
+
+void CMorvane::StopRenderThread() {
+  if (!render_thread_.IsStarted()) return;
+  {
+    std::lock_guard<std::mutex> lock(render_wake_mutex_);
+    render_stop_ = true;
+  }
+  render_wake_.notify_one();
+  render_thread_.Join();
+  render_stop_ = false;
+}
+
+void CMorvane::RenderThreadProc() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(render_wake_mutex_);
+      render_wake_.wait(lock, [this] { return render_requested_ || render_stop_; });
+      // A frame handed over before the stop is still drawn, so its busy flag is cleared.
+      if (!render_requested_) return;
+      render_requested_ = false;
+    }
+    RenderFrame();
+  }
 }
 
 bool CMorvane::BuildRenderSnapshot() {
