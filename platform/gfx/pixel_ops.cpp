@@ -24,6 +24,12 @@ void ReadRow(const PixelView& src, int32_t x, int32_t y, int32_t count, uint32_t
     std::memcpy(out, p, static_cast<size_t>(count) * 4);
     return;
   }
+  // The back buffer's own format, read by every present: the unused byte becomes opaque alpha.
+  if (src.format == kFmtX8R8G8B8) {
+    std::memcpy(out, p, static_cast<size_t>(count) * 4);
+    for (int32_t i = 0; i < count; ++i) out[i] |= 0xFF000000u;
+    return;
+  }
   const int bpp = FormatBytesPerPixel(src.format);
   for (int32_t i = 0; i < count; ++i, p += bpp) out[i] = ReadPixel(src.format, p);
 }
