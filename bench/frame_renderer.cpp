@@ -1,0 +1,252 @@
+// Steps and draws 600 frames of a busy scene headless: a full-screen background and 100 moving,
+// fading sprites (some turning) over both banks. Prints frames per second, the main thread's
+// hand-off and the render thread's time per frame as a share of the 16 ms frame, and, at the
+// timer's own cadence, how many of the frames were drawn.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "engine/app/morvane.h"
+#include "platform/system/headless.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFrames = 600;
+constexpr int kSprites = 100;
+constexpr int kSpriteTextures = 4;
+constexpr int kFirstSpriteTexture = 30;
+constexpr int kMotionFrames = 120;
+constexpr double kFrameMs = 16.0;
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+bool LoadPicture(CD3D9* d3d, CDD9Texture* texture, int32_t w, int32_t h, const std::vector<uint32_t>& pixels) {
+  if (!texture->Create(d3d, w, h, d3d->GetAlphaTextureFormat() != plat::kFmtUnknown, false, plat::kFmtUnknown)) {
+    return false;
+  }
+  for (const TextureTile& t : texture->GetTiles()) {
+    PictureRegion region{w, h, pixels.data(), t.rect.left, t.rect.top, t.rect.Width(), t.rect.Height()};
+    if (!_TextureLoad(d3d, t.colour, t.alpha, region)) return false;
+  }
+  return true;
+}
+
+// Opaque inside a circle with a soft rim, transparent outside.
+std::vector<uint32_t> Blob(int32_t size, uint32_t tone) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+  for (int32_t y = 0; y < size; ++y)
+    for (int32_t x = 0; x < size; ++x) {
+      const double dx = (x - size / 2.0) / (size / 2.0), dy = (y - size / 2.0) / (size / 2.0);
+      const double a = std::clamp((1.0 - std::sqrt(dx * dx + dy * dy)) * 8.0, 0.0, 1.0);
+      pixels[static_cast<size_t>(y) * size + x] = static_cast<uint32_t>(a * 255) << 24 | tone;
+    }
+  return pixels;
+}
+
+// The device, the background in surface 0 (surface 6 beside it) and the sprites' pictures.
+bool SetUpGraphics(CMorvane& app) {
+  CD3D9& d3d = app.GetD3D();
+  if (d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8) != 0 || d3d.EnumAdapters() < 1) return false;
+  if (!d3d.CreateDevice(0, true, 1)) return false;
+  CDD9Surface* background = app.GetSurface(0);
+  if (!background->Create(&d3d, 800, 600, plat::kFmtUnknown, false) ||
+      !app.GetSurface(6)->Create(&d3d, 800, 600, plat::kFmtUnknown, false) || !background->Lock(nullptr, 0)) {
+    return false;
+  }
+  for (int32_t y = 0; y < 600; ++y) {
+    uint32_t* row =
+        reinterpret_cast<uint32_t*>(background->GetBits() + static_cast<ptrdiff_t>(y) * background->GetPitch());
+    for (int32_t x = 0; x < 800; ++x)
+      row[x] =
+          0xFF000000u | static_cast<uint32_t>(x * 255 / 800) << 16 | static_cast<uint32_t>(y * 255 / 600) << 8 | 0x60;
+  }
+  background->Unlock();
+  static constexpr uint32_t kTones[kSpriteTextures] = {0xF0C040, 0x40C0F0, 0xF060A0, 0xA0F060};
+  for (int i = 0; i < kSpriteTextures; ++i) {
+    const int32_t size = 48 + 16 * i;
+    if (!LoadPicture(&d3d, app.GetTexture(kFirstSpriteTexture + i), size, size, Blob(size, kTones[i]))) return false;
+  }
+  return true;
+}
+
+// Sets sprite n moving across the screen from frame `start` and fading out on the way; every
+// tenth also turns once around its centre.
+void StartSprite(CMorvane& app, int n, uint32_t start) {
+  const int32_t bank = n % 2;
+  SpriteSlot* s = app.GetSprite(bank, n / 2);
+  const int32_t texture = kFirstSpriteTexture + n % kSpriteTextures;
+  const int32_t size = 48 + 16 * (n % kSpriteTextures);
+  const SpriteRect source{0, 0, size, size};
+  app.GetSpriteBanks().SetSpriteImage(bank, n / 2, texture, 0, 0, &source);
+  s->motion_flags = kMotionX | kMotionY | kMotionAlpha;
+  s->motion_start = start;
+  s->motion_end = start + kMotionFrames;
+  s->x = (n * 37) % 800 - 40;
+  s->x_end = 800 - s->x;
+  s->y = (n * 53) % 600 - 40;
+  s->y_end = (n * 91 + 300) % 600;
+  s->alpha = 255;
+  s->alpha_end = 64;
+  if (n % 10 == 0) {
+    s->motion_flags |= kMotionRotation;
+    s->angle = 0;
+    s->angle_end = 255;
+    s->pivot_x = s->pivot_x_end = size / 2;
+    s->pivot_y = s->pivot_y_end = size / 2;
+  }
+}
+
+bool SetUpScene(CMorvane& app) {
+  if (!SetUpGraphics(app)) return false;
+  app.SetStage(GAMESTAGE_LOGO);
+  for (int n = 0; n < kSprites; ++n) {
+    if (app.AllocSprite(n % 2, 0) < 0) return false;
+    StartSprite(app, n, app.GetFrameCount() + static_cast<uint32_t>(n));
+  }
+  // The three standing characters in transition join the scene here with their layer: fill
+  // three character slots and turn SetDrawCharacters on.
+  return true;
+}
+
+// Sprites whose motion is over start again, as effects and overlays restart theirs.
+void Restart(CMorvane& app) {
+  const uint32_t now = app.GetFrameCount();
+  for (int n = 0; n < kSprites; ++n) {
+    if (app.GetSprite(n % 2, n / 2)->motion_end <= now) StartSprite(app, n, now);
+  }
+}
+
+uint64_t PresentCount(CMorvane& app) {
+  return app.GetD3D().GetDevice()->GetPresentedFrame().count;
+}
+
+CMorvane& Scene(benchmark::State& state) {
+  plat::SetHeadless(true);
+  CMorvane& app = *GetMorvane();
+  static bool ready = false;
+  if (!ready && !SetUpScene(app)) state.SkipWithError("the scene could not be set up");
+  ready = true;
+  return app;
+}
+
+// Frames back to back, each waited for: the cost of a frame on each thread.
+void BM_FrameStepAndDraw(benchmark::State& state) {
+  CMorvane& app = Scene(state);
+  double step_ms = 0, render_ms = 0, worst_render_ms = 0, total_ms = 0;
+  int frames = 0;
+  uint64_t drawn = 0;
+  for (auto _ : state) {
+    const uint64_t before = PresentCount(app);
+    const Clock::time_point run_start = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+      Restart(app);
+      const Clock::time_point t0 = Clock::now();
+      app.UpdateFrame();
+      const Clock::time_point t1 = Clock::now();
+      app.WaitRenderIdle();
+      const Clock::time_point t2 = Clock::now();
+      step_ms += Ms(t1 - t0);
+      render_ms += Ms(t2 - t1);
+      worst_render_ms = std::max(worst_render_ms, Ms(t2 - t1));
+    }
+    total_ms += Ms(Clock::now() - run_start);
+    frames += kFrames;
+    drawn += PresentCount(app) - before;
+  }
+  const double fps = frames * 1000.0 / total_ms;
+  state.counters["fps"] = fps;
+  state.counters["render_share_percent"] = render_ms / frames / kFrameMs * 100.0;
+  state.counters["worst_render_ms"] = worst_render_ms;
+  std::printf(
+      "frame renderer: %d frames, %llu drawn, %.0f frames/s; main thread %.3f ms/frame, render thread %.3f ms/frame "
+      "(%.1f %% of a %.0f ms frame, worst %.3f ms)\n",
+      frames, static_cast<unsigned long long>(drawn), fps, step_ms / frames, render_ms / frames,
+      render_ms / frames / kFrameMs * 100.0, kFrameMs, worst_render_ms);
+}
+BENCHMARK(BM_FrameStepAndDraw)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The same frames with the render thread's work done on this thread, timed alone: the snapshot
+// (main thread) and the drawing and present (render thread), free of thread start-up and
+// scheduling.
+void BM_RenderWork(benchmark::State& state) {
+  CMorvane& app = Scene(state);
+  double snapshot_ms = 0, render_ms = 0, worst_render_ms = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    app.WaitRenderIdle();
+    for (int i = 0; i < kFrames; ++i) {
+      Restart(app);
+      app.SetRenderSuspended(true);  // the step advances the clock without drawing
+      app.UpdateFrame();
+      app.SetRenderSuspended(false);
+      const Clock::time_point t0 = Clock::now();
+      app.BuildRenderSnapshot();
+      const Clock::time_point t1 = Clock::now();
+      app.RenderSnapshot(app.GetSnapshotFrame());
+      const Clock::time_point t2 = Clock::now();
+      snapshot_ms += Ms(t1 - t0);
+      render_ms += Ms(t2 - t1);
+      worst_render_ms = std::max(worst_render_ms, Ms(t2 - t1));
+    }
+    frames += kFrames;
+  }
+  const double per_frame = render_ms / frames;
+  state.counters["render_ms"] = per_frame;
+  state.counters["headroom"] = kFrameMs / per_frame;
+  std::printf(
+      "frame renderer work: snapshot %.3f ms/frame; drawing and present %.3f ms/frame (%.1f %% of a %.0f ms frame, "
+      "%.1fx headroom, worst %.3f ms)\n",
+      snapshot_ms / frames, per_frame, per_frame / kFrameMs * 100.0, kFrameMs, kFrameMs / per_frame, worst_render_ms);
+}
+BENCHMARK(BM_RenderWork)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Frames at the timer's 16 ms cadence without waiting, as the run loop steps them: a frame whose
+// predecessor is still drawing is dropped, so the drawn count shows whether drawing keeps up.
+void BM_FramesAtTimerCadence(benchmark::State& state) {
+  CMorvane& app = Scene(state);
+  uint64_t drawn = 0;
+  for (auto _ : state) {
+    app.WaitRenderIdle();
+    const uint64_t before = PresentCount(app);
+    Clock::time_point next = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+      std::this_thread::sleep_until(next);
+      next += std::chrono::microseconds(16000);
+      Restart(app);
+      app.UpdateFrame();
+    }
+    app.WaitRenderIdle();
+    drawn = PresentCount(app) - before;
+  }
+  state.counters["drawn"] = static_cast<double>(drawn);
+  std::printf("frame renderer at 16 ms: %llu of %d frames drawn\n", static_cast<unsigned long long>(drawn), kFrames);
+}
+BENCHMARK(BM_FramesAtTimerCadence)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Leaves nothing bound to the device for the global's destructor.
+void TearDownScene(CMorvane& app) {
+  app.WaitRenderIdle();
+  for (int32_t i = 0; i < kTextureCount; ++i) app.GetTexture(i)->Release();
+  for (int32_t i = 0; i < kSurfaceCount; ++i) app.GetSurface(i)->Release();
+  app.GetD3D().Release();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TearDownScene(*GetMorvane());
+  return 0;
+}
