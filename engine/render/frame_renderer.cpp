@@ -1,5 +1,5 @@
 // The hand-off of each frame to the render thread: the device check and the render snapshot on
-// the main thread, then one render thread that draws the layers of the frame and presents it.
+// the main thread, then the render thread draws the layers of the frame and presents it.
 #include <cstring>
 
 #include "engine/app/morvane.h"
@@ -43,8 +43,8 @@ void CMorvane::DrawFrame() {
   render_wake_.notify_one();
 }
 
-// One thread for every frame, kept between frames rather than made anew for each: its start
-// costs more than many a frame's drawing.
+// One thread draws every frame; it waits between frames rather than being made anew for each,
+// since starting a thread costs more than drawing many a frame.
 bool CMorvane::StartRenderThread() {
   if (render_thread_.IsStarted()) return true;
   return render_thread_.Start([this] { RenderThreadProc(); });
