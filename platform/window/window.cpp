@@ -176,6 +176,11 @@ void ReadNativeGeometry(WindowRecord& w) {
   w.rect = c;
 }
 
+intptr_t SizeParam(const Rect& client) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(client.Height()) & 0xFFFFu) << 16 |
+                               (static_cast<uint32_t>(client.Width()) & 0xFFFFu));
+}
+
 void PostPaint(WindowRecord& w) {
   w.needs_paint = true;
   if (w.paint_posted) return;
@@ -275,9 +280,14 @@ void TranslateDisplayEvent(const SDL_Event& e) {
       }
       break;
     }
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      const Rect before = ClientRectOf(*w);
       ReadNativeGeometry(*w);
+      const Rect after = ClientRectOf(*w);
+      if (before.Width() != after.Width() || before.Height() != after.Height())
+        Enqueue({w->handle, kMsgSize, 0, SizeParam(after)});
       break;
+    }
     case SDL_WINDOWEVENT_MAXIMIZED:
       if (w->own_maximize > 0) {
         --w->own_maximize;
@@ -700,8 +710,12 @@ bool GetClientRect(WindowHandle window, Rect* out) {
 bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
   WindowRecord* w = Find(window);
   if (w == nullptr) return false;
+  const Rect before = ClientRectOf(*w);
   w->rect = {x, y, x + width, y + height};
   PlaceNative(*w);
+  const Rect after = ClientRectOf(*w);
+  if (before.Width() != after.Width() || before.Height() != after.Height())
+    SendMessage(window, kMsgSize, 0, SizeParam(after));
   return true;
 }
 
