@@ -401,9 +401,27 @@ class CMorvane : public CApp {
   MessageWindow render_message_window_;
   std::atomic<uint32_t> snapshot_frame_{0};
 
-  // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp). ====
+  // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp,
+  // engine/app/screen_mode.cpp). ====
  public:
+  // Chooses adapter, back-buffer format and screen mode, creates the device and surface 6, and
+  // ends with the drawing objects. False after its box (the caller shows the start-up failure).
+  bool InitGraphics();
+  bool InitDrawObjects();
+  // Throws away every device-bound object, makes a new device (adapter -1: the one in use) and
+  // brings the objects back. False when nothing was changed, or when the asked mode could not be
+  // made: then the previous mode (or another usable one) is back in place after an error box, or,
+  // when no mode can be made at all, the objects stay released.
+  bool ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bool force);
+  // The mode key of the frame step: window -> full screen, full screen or stretched -> window.
+  void ToggleScreenMode();
+
  private:
+  // First adapter and format index (from `start`) that can run windowed, or full screen; false
+  // when none can.
+  bool SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index);
+  void ReleaseDeviceObjects();
+  void RestoreDeviceObjects(bool windowed);
   // ==== end of graphics start-up ====
 
   // ==== Fonts and the message-window layer (engine/render/message_layer*.cpp). ====
