@@ -7,6 +7,9 @@
 
 #include "media/graphics/dd9_font.h"
 
+// The application object holds this many font slots.
+inline constexpr int32_t kFontSlotCount = 6;
+
 class CFontHolder {
  public:
   CFontHolder() = default;
