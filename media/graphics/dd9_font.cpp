@@ -1,5 +1,5 @@
-// The smooth font kind: glyphs from the installed face, drawn from a glyph atlas tinted with the
-// draw colour.
+// The smooth font kind: glyphs from the installed face, drawn from a glyph atlas that holds them
+// in the colours they are drawn in.
 #include "media/graphics/dd9_font.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ bool CDD9Font::DrawText(const char* text, int32_t length, int32_t x, int32_t y) 
     pen += glyph.metrics.cell_inc_x;
     plat::GfxRect place;
     if (glyph.pixels.empty()) continue;
-    if (!atlas_.Place(d3d_, code, glyph, &place)) {
+    if (!atlas_.Place(d3d_, code, rgb_, glyph, &place)) {
       ok = false;
       continue;
     }
@@ -100,9 +100,7 @@ bool CDD9Font::DrawText(const char* text, int32_t length, int32_t x, int32_t y) 
                          std::min(dest.bottom, box.bottom)};
     if (dest.Width() <= 0 || dest.Height() <= 0) continue;
     texture.SetAlpha(alpha_);
-    texture.SetTintAmount(255);
-    texture.SetTintColor(static_cast<int32_t>(rgb_ >> 16 & 0xFF), static_cast<int32_t>(rgb_ >> 8 & 0xFF),
-                         static_cast<int32_t>(rgb_ & 0xFF));
+    texture.SetTintAmount(0);
     texture.SetRotation(0, 0, 0);
     if (!texture.Draw(&dest, &source, true)) ok = false;
   }

@@ -29,7 +29,7 @@ bool GlyphAtlas::CreateTexture(CD3D9* d3d) {
   return true;
 }
 
-bool GlyphAtlas::Write(const plat::Glyph& glyph, int32_t x, int32_t y) {
+bool GlyphAtlas::Write(const plat::Glyph& glyph, uint32_t rgb, int32_t x, int32_t y) {
   const TextureTile& tile = texture_.GetTiles().front();
   plat::LockedRect locked;
   const int32_t w = glyph.metrics.black_box_x, h = glyph.metrics.black_box_y;
@@ -41,17 +41,19 @@ bool GlyphAtlas::Write(const plat::Glyph& glyph, int32_t x, int32_t y) {
     uint8_t* dst = static_cast<uint8_t*>(locked.bits) + static_cast<ptrdiff_t>(row) * locked.pitch;
     if (wide) {
       auto* out = reinterpret_cast<uint32_t*>(dst);
-      for (int32_t col = 0; col < w; ++col) out[col] = static_cast<uint32_t>(src[col]) << 24 | 0xFFFFFF;
+      for (int32_t col = 0; col < w; ++col) out[col] = static_cast<uint32_t>(src[col]) << 24 | rgb;
     } else {
       auto* out = reinterpret_cast<uint16_t*>(dst);
-      for (int32_t col = 0; col < w; ++col) out[col] = static_cast<uint16_t>((src[col] >> 4) << 12 | 0xFFF);
+      const uint32_t rgb444 = (rgb >> 12 & 0xF00) | (rgb >> 8 & 0xF0) | (rgb >> 4 & 0xF);
+      for (int32_t col = 0; col < w; ++col) out[col] = static_cast<uint16_t>((src[col] >> 4) << 12 | rgb444);
     }
   }
   tile.colour->UnlockRect(0);
   return true;
 }
 
-bool GlyphAtlas::Place(CD3D9* d3d, uint32_t key, const plat::Glyph& glyph, plat::GfxRect* out) {
+bool GlyphAtlas::Place(CD3D9* d3d, uint32_t code, uint32_t rgb, const plat::Glyph& glyph, plat::GfxRect* out) {
+  const uint64_t key = static_cast<uint64_t>(rgb & 0xFFFFFF) << 32 | code;
   if (auto it = places_.find(key); it != places_.end() && !texture_.GetTiles().empty()) {
     *out = it->second;
     return true;
@@ -71,7 +73,7 @@ bool GlyphAtlas::Place(CD3D9* d3d, uint32_t key, const plat::Glyph& glyph, plat:
     shelf_x_ = shelf_y_ = shelf_height_ = 0;
     places_.clear();
   }
-  if (!Write(glyph, shelf_x_, shelf_y_)) return false;
+  if (!Write(glyph, rgb & 0xFFFFFF, shelf_x_, shelf_y_)) return false;
   const plat::GfxRect rect{shelf_x_, shelf_y_, shelf_x_ + w, shelf_y_ + h};
   shelf_x_ += w + kGap;
   shelf_height_ = std::max(shelf_height_, h);

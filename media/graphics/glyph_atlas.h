@@ -1,6 +1,6 @@
-// GlyphAtlas: the glyphs a font has drawn, kept on one texture as white pixels whose alpha is the
-// coverage, so text of any colour costs one textured quad per character and no rendering after
-// the first time a character is shown.
+// GlyphAtlas: the glyphs a font has drawn, kept on one texture in the colours they were drawn in
+// with the coverage as alpha, so a character costs one plain textured quad and no rendering after
+// the first time it is shown in a colour.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +15,16 @@ class GlyphAtlas {
   GlyphAtlas(const GlyphAtlas&) = delete;
   GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
-  // Where glyph `key` lies on the texture, placing `glyph` there on its first use. False when the
-  // texture cannot be made or the glyph is larger than it.
-  bool Place(CD3D9* d3d, uint32_t key, const plat::Glyph& glyph, plat::GfxRect* out);
+  // Where character `code` in colour `rgb` (0xRRGGBB) lies on the texture, placing `glyph` there
+  // on its first use. False when the texture cannot be made or the glyph is larger than it.
+  bool Place(CD3D9* d3d, uint32_t code, uint32_t rgb, const plat::Glyph& glyph, plat::GfxRect* out);
   CDD9Texture& GetTexture() { return texture_; }
   void Release();
   size_t GetGlyphCount() const { return places_.size(); }
 
  private:
   bool CreateTexture(CD3D9* d3d);
-  bool Write(const plat::Glyph& glyph, int32_t x, int32_t y);
+  bool Write(const plat::Glyph& glyph, uint32_t rgb, int32_t x, int32_t y);
 
   CDD9Texture texture_;
   int32_t width_ = 0;
@@ -33,5 +33,5 @@ class GlyphAtlas {
   int32_t shelf_x_ = 0;
   int32_t shelf_y_ = 0;
   int32_t shelf_height_ = 0;
-  std::unordered_map<uint32_t, plat::GfxRect> places_;
+  std::unordered_map<uint64_t, plat::GfxRect> places_;  // by colour and code
 };
