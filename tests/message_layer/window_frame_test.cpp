@@ -112,13 +112,13 @@ class Expected {
   std::vector<uint32_t> px_;
 };
 
-class MessageWindowFrame : public ::testing::TestWithParam<bool> {
+class WindowLayer : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Start(bool smooth) {
     app_ = GetMorvane();
     app_->SetDefaultSettings();
     app_->GetSettings().window_opacity = 50;
-    app_->GetIniConfig().d3dxfont = GetParam();
+    app_->GetIniConfig().d3dxfont = smooth;
     ASSERT_TRUE(testing_support::CreateTestDevice(&app_->GetD3D(), kW, kH));
     std::vector<uint32_t> sheet(static_cast<size_t>(kChipSize) * kChipSize);
     for (int32_t y = 0; y < kChipSize; ++y)
@@ -129,13 +129,31 @@ class MessageWindowFrame : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(app_->CreateFonts());
   }
   void TearDown() override {
+    if (app_ == nullptr) return;
     for (int i = 0; i < kFontSlotCount; ++i) app_->GetFont(i)->Free();
     app_->GetTexture(5)->Release();
     app_->GetD3D().Release();
   }
+  std::vector<uint32_t> Draw() {
+    CD3D9& d3d = app_->GetD3D();
+    EXPECT_TRUE(d3d.Clear(0x000000, nullptr, 0));
+    EXPECT_TRUE(d3d.BeginScene());
+    app_->RenderMessageWindowLayer();
+    EXPECT_TRUE(d3d.EndScene());
+    plat::Surface* target = nullptr;
+    EXPECT_EQ(d3d.GetDevice()->GetRenderTarget(0, &target), plat::kGfxOk);
+    std::vector<uint32_t> screen = testing_support::ReadPixels(target);
+    target->Release();
+    return screen;
+  }
 
   CMorvane* app_ = nullptr;
   testing_support::TempDir temp_;
+};
+
+class MessageWindowFrame : public WindowLayer, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { Start(GetParam()); }
 };
 
 TEST_P(MessageWindowFrame, AWholeWindowLooksAsComposed) {
@@ -157,15 +175,7 @@ TEST_P(MessageWindowFrame, AWholeWindowLooksAsComposed) {
   w.chip_source = {0, 0, 800, 208};
   app_->SPTSetFlagValue(26, 0);
 
-  CD3D9& d3d = app_->GetD3D();
-  ASSERT_TRUE(d3d.Clear(0x000000, nullptr, 0));
-  ASSERT_TRUE(d3d.BeginScene());
-  app_->RenderMessageWindowLayer();
-  ASSERT_TRUE(d3d.EndScene());
-  plat::Surface* target = nullptr;
-  ASSERT_EQ(d3d.GetDevice()->GetRenderTarget(0, &target), plat::kGfxOk);
-  const std::vector<uint32_t> screen = testing_support::ReadPixels(target);
-  target->Release();
+  const std::vector<uint32_t> screen = Draw();
 
   // The same frame, composed step by step.
   Expected e;
@@ -226,5 +236,71 @@ INSTANTIATE_TEST_SUITE_P(FontKinds, MessageWindowFrame, ::testing::Values(false,
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Smooth" : "GlyphBitmap";
                          });
+
+// The parts of the window that the record and the flags switch, each seen at one pixel.
+TEST_F(WindowLayer, PartsFollowTheRecordTheFlagAndTheOpacity) {
+  Start(false);
+  MessageWindow& w = app_->GetRenderMessageWindow();
+  w.Clear();
+  w.visible = 1;
+  w.chip_drawn = 1;
+  w.chip_source = {0, 0, 800, 208};
+  auto at = [](const std::vector<uint32_t>& screen, int32_t x, int32_t y) {
+    return screen[static_cast<size_t>(y) * kW + x] & 0xFFFFFF;
+  };
+  auto scaled = [](uint32_t c, int alpha) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= ((c >> shift & 0xFF) * static_cast<uint32_t>(alpha) + 127) / 255 << shift;
+    return out;
+  };
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 2) return false;
+    return true;
+  };
+
+  // Backdrop, seen through the clear strip of the window picture at (100, 575): its kind by flag
+  // 26, its opacity from the settings.
+  struct Backdrop {
+    int32_t kind, opacity, source_y, alpha;
+  };
+  for (const Backdrop& b : {Backdrop{0, 50, 416 + 177, 128}, Backdrop{0, 100, 416 + 177, 255},
+                            Backdrop{0, 0, 416 + 177, 0}, Backdrop{1, 100, 612 + 176, 255}}) {
+    app_->SPTSetFlagValue(26, b.kind);
+    app_->GetSettings().window_opacity = b.opacity;
+    const uint32_t got = at(Draw(), 100, 575);
+    EXPECT_TRUE(near(got, scaled(Chip(94, b.source_y) & 0xFFFFFF, b.alpha)))
+        << "kind " << b.kind << " opacity " << b.opacity << ": " << std::hex << got;
+  }
+  app_->SPTSetFlagValue(26, 0);
+
+  struct Part {
+    const char* what;
+    int32_t hover, notice;
+    uint8_t complete;
+    int32_t cursor;
+    int32_t x, y;            // screen pixel looked at
+    int32_t chip_x, chip_y;  // the chip pixel expected there
+  };
+  for (const Part& p : {
+           Part{"caption 3", 3, -1, 0, 0, 570, 403, 327, 958},
+           Part{"caption 12", 12, -1, 0, 0, 570, 403, 490, 958},
+           Part{"no caption", -1, -1, 0, 0, 570, 403, 570, 11},
+           Part{"caption 0 is none", 0, -1, 0, 0, 570, 403, 570, 11},
+           Part{"option button", -1, 0, 0, 0, 733, 399, 801, 1},
+           Part{"option notice", -1, 1, 0, 0, 733, 399, 959, 969},
+           Part{"option hidden", -1, -1, 0, 0, 733, 399, 733, 7},
+           Part{"cursor frame 0", -1, -1, 1, 0, 629, 539, 901, 937},
+           Part{"cursor frame 6", -1, -1, 1, 51, 629, 539, 901, 937},
+           Part{"cursor frame 4", -1, -1, 1, 47, 629, 539, 901, 969},
+           Part{"no cursor before the page is complete", -1, -1, 0, 0, 629, 539, 629, 147},
+       }) {
+    w.hover_id = p.hover;
+    w.option_notice = p.notice;
+    w.page_complete = p.complete;
+    w.cursor_index = p.cursor;
+    EXPECT_EQ(at(Draw(), p.x, p.y), Chip(p.chip_x, p.chip_y) & 0xFFFFFF) << p.what;
+  }
+}
 
 }  // namespace
