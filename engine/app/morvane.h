@@ -37,6 +37,7 @@
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
+#include "media/graphics/font_holder.h"
 #include "media/graphics/kg_manager.h"
 #include "media/graphics/surface.h"
 #include "media/graphics/texture.h"
@@ -426,7 +427,37 @@ class CMorvane : public CApp {
 
   // ==== Fonts and the message-window layer (engine/render/message_layer*.cpp). ====
  public:
+  // Font slots 0..5 (engine/app/font_slots.cpp); null out of range. Slot 0 is the system font,
+  // 1..5 the message font at the heights of the text sizes, the ruby and the captions.
+  CFontHolder* GetFont(int32_t slot) { return slot >= 0 && slot < kFontSlotCount ? &fonts_[slot] : nullptr; }
+  // Takes a new message-font face into the settings; true when it differs from the face the slots
+  // were made with. Forced, the slots are made again in any case.
+  bool SetFontName(const char* face, bool force);
+  // Makes the six slots when a new face or a force asks for it; false when a slot could not be
+  // made (the others stay usable). Main thread, render thread idle.
+  bool CreateFonts();
+  bool AreFontsOutdated() const { return fonts_outdated_.load(); }
+  const std::string& GetFontsFaceName() const { return fonts_face_name_; }
+  // Around a new device: the slots drop their device resources, then are made again as they were.
+  void ReleaseFonts();
+  bool RecreateFonts();
+  // The message window from its render copy, with its text (render thread).
+  void RenderMessageWindowLayer();
+  // Lays out and draws the first `count` characters of the page (-1: all); -1 when the end of
+  // the fourth line was reached, else 0.
+  int LayoutMessageText(int count);
+
  private:
+  void ReportUndefinedTextCode(const MessageWindow& window);
+
+  CFontHolder fonts_[kFontSlotCount];
+  std::string fonts_face_name_;
+  std::atomic<bool> fonts_outdated_{true};
+  // The page on which an undefined text code was last reported, so it is told once per page
+  // rather than on every frame (render thread only).
+  bool text_code_reported_ = false;
+  uint32_t text_code_page_start_ = 0;
+  CQVString text_code_page_lines_[4];
   // ==== end of fonts and message-window layer ====
 
   // ==== Frame renderer and render thread (engine/render/frame_renderer*.cpp). ====
