@@ -16,30 +16,29 @@
 #include "engine/app/ini_config.h"
 #include "engine/app/input_action.h"
 #include "engine/app/main_wnd.h"
-#include "engine/data/save_slots.h"
-#include "engine/data/system_data.h"
-#include "engine/sound/sound_state.h"
-#include "engine/sound/sound_wrap.h"
-#include "media/sound/ds_obj.h"
-#include "media/sound/oggs.h"
-#include "media/input/di_keyboard.h"
-#include "media/input/di_mouse.h"
-#include "platform/system/event.h"
-#include "platform/window/window.h"
 #include "engine/data/persistent_cells.h"
 #include "engine/data/resource_table.h"
+#include "engine/data/save_slots.h"
+#include "engine/data/system_data.h"
+#include "engine/render/sprite_banks.h"
+#include "engine/render/viewport.h"
 #include "engine/script/script.h"
 #include "engine/script/script_flags.h"
 #include "engine/script/script_state.h"
+#include "engine/sound/sound_state.h"
+#include "engine/sound/sound_wrap.h"
 #include "engine/ui/backlog.h"
 #include "engine/ui/message_window.h"
-
-#include "engine/render/sprite_banks.h"
-#include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
 #include "media/graphics/kg_manager.h"
 #include "media/graphics/surface.h"
 #include "media/graphics/texture.h"
+#include "media/input/di_keyboard.h"
+#include "media/input/di_mouse.h"
+#include "media/sound/ds_obj.h"
+#include "media/sound/oggs.h"
+#include "platform/system/event.h"
+#include "platform/window/window.h"
 
 // Bits of the input word that the application object itself tests.
 inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
@@ -426,11 +425,10 @@ class CMorvane : public CApp {
   bool LoadKG(int32_t id, int32_t slot);
   bool LoadTexture(const char* file, int32_t slot, const char* archive);
   bool LoadSurface(const char* file, int32_t layer, const char* archive);
-  // Sprite slot (bank, index) as the picture of texture slot `texture` (source null: all of it).
-  // An index that no allocation gave (-1) writes nothing and answers -1.
-  int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source) {
-    return sprite_banks_.SetSpriteImage(bank, index, texture, x, y, source);
-  }
+  // Sprite slot (bank, index) as the picture of texture slot `texture` (source null: all of it;
+  // 1 x 1 for a negative texture). An index that no allocation gave (-1) writes nothing and
+  // answers -1 (engine/render/sprite_image_app.cpp).
+  int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source);
   // The message window's chip sheet and initial state (engine/ui/message_window_init.cpp).
   bool InitMessageWindow();
   bool MessageWindowHook(bool) { return true; }
