@@ -6,6 +6,8 @@
 #include "engine/app/morvane.h"
 #include "engine/render/interpolate.h"
 
+using character_motion::Interpolate;
+
 namespace {
 
 constexpr int kScreenWidth = 800;

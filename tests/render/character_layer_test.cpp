@@ -86,6 +86,9 @@ TEST(CharacterLayer, MovesRunLinearlyOrInTwoPhasesFromStartToEnd) {
     EXPECT_EQ(pose.x, c.x);
     EXPECT_EQ(pose.y, 200);
   }
+  // With an odd length the second phase takes the longer half and still ends on the target.
+  EXPECT_EQ(GetCharacterPose(Moving(0, 2, 0, 21, 1), 15, 300, 400).x, 545);
+  EXPECT_EQ(GetCharacterPose(Moving(0, 2, 0, 21, 1), 21, 300, 400).x, 600);
   // Vertically too: from standing (y 200) to below the screen (y 600).
   EXPECT_EQ(GetCharacterPose(Moving(1, 21, 0, 20, 0), 10, 300, 400).y, 400);
   // A move of no length, and no move at all, stand at the current code.
