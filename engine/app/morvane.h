@@ -467,7 +467,43 @@ class CMorvane : public CApp {
 
   // ==== Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/). ====
  public:
+  // Picture loaders (engine/data/picture_loaders.cpp). Picture ids 0..7999 name picture-table
+  // entries; LoadCG also takes kBackgroundBlack and kBackgroundWhite. A null archive means
+  // "chip.fpk", an empty one a plain file. False after the box (numbers, kinds) or the log line
+  // (reading, decoding).
+  bool LoadCG(int32_t id, int32_t layer);
+  bool LoadKG(int32_t id, int32_t slot);
+  bool LoadTexture(const char* file, int32_t slot, const char* archive);
+  bool LoadSurface(const char* file, int32_t layer, const char* archive);
+  // Sprite slot (bank, index) as the picture of texture slot `texture` (source null: all of it;
+  // 1 x 1 for a negative texture). An index that no allocation gave (-1) writes nothing and
+  // answers -1 (engine/render/sprite_image_app.cpp).
+  int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source);
+  // The message window's chip sheet and initial state (engine/ui/message_window_init.cpp).
+  bool InitMessageWindow();
+  bool MessageWindowHook(bool) { return true; }
+
+  // Standing characters (engine/app/character_slots.cpp): places KG `kg` at position code
+  // `position`, replacing the character standing there; false after the box when all three slots
+  // hold other positions.
+  bool SetKG(int32_t kg, int32_t position);
+  // The slot whose character stands at `position`, or -1.
+  int32_t FindCharacterAt(int32_t position) const;
+  // Draws the standing characters from the render copies at snapshot frame t (render thread;
+  // engine/render/character_layer.cpp).
+  void RenderCharacters(uint32_t t);
+
+  // A new play-through and the scene of a loaded one (engine/app/new_game.cpp).
+  void InitNewGame();
+  bool RestoreScene();
+  // Restores slot 0..99 into the running game (engine/data/save_game.cpp). The slot is read and
+  // checked completely, and its scene found, before anything of the running game changes.
+  bool LoadGame(int32_t slot);
+
  private:
+  // CDD9Surface::Load into `surface`; when the card is full, once more after the character cache
+  // is emptied and then in system memory.
+  bool LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive);
   // ==== end of picture loaders and standing characters ====
 };
 
