@@ -120,8 +120,10 @@ bool CMorvane::InitGraphics() {
 }
 
 bool CMorvane::InitDrawObjects() {
-  // The message window's pictures (InitMessageWindow, failing with "メッセージウィンドウが初期化
-  // できません") join here with the picture loaders.
+  if (!InitMessageWindow()) {
+    ErrorBox(graphics_texts::kMessageWindowInitFailed);
+    return false;
+  }
 
   for (CharacterSlot& slot : character_slots_) {
     std::memset(static_cast<void*>(&slot), 0, sizeof slot);
@@ -129,8 +131,7 @@ bool CMorvane::InitDrawObjects() {
   }
   cg_shown_ = 0;
 
-  // The message font's name (SetFontName with the settings' face, not forced) joins here with
-  // the fonts.
+  SetFontName(settings_.font_face, false);
 
   const bool clamped = ini_config_.economy || ini_config_.singletex;
   for (int32_t n : kCaptureTextures) {

@@ -19,7 +19,7 @@ struct ModeCandidate {
 void CMorvane::ReleaseDeviceObjects() {
   for (CDD9Surface& surface : surfaces_) surface.Release();
   for (CDD9Texture& texture : textures_) texture.Release();
-  // The six font slots are released here once the fonts join.
+  ReleaseFonts();
   // The movie player drops its device objects here once it joins.
   kg_manager_.OnLostDevice();
   d3d_.Release();
@@ -30,7 +30,7 @@ void CMorvane::RestoreDeviceObjects(bool windowed) {
   if (!windowed) d3d_.SetDialogBoxMode(true);
   for (CDD9Surface& surface : surfaces_) surface.Restore(&d3d_);
   for (CDD9Texture& texture : textures_) texture.Restore(&d3d_);
-  // The six font slots are made again here once the fonts join.
+  RecreateFonts();
   kg_manager_.OnResetDevice(&d3d_);
   main_wnd_.SetActiveWindow();
   main_wnd_.SetForegroundWindow();

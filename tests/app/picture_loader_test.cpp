@@ -52,8 +52,6 @@ class PictureLoaders : public ::testing::Test {
     h_.WriteInstallFile("loose.kg", Kg(7, 9, 6));
     h_.WriteInstallFile("kg.fpk", testing_support::ArchiveBytes({{"CHARA.KG", Kg(30, 30, 7)}}));
     ASSERT_TRUE(h_.Start());
-    ASSERT_TRUE(testing_support::CreateTestDevice(&App().GetD3D()));
-    App().GetKGManager().SetDevice(&App().GetD3D());
     h_.ClearBoxes();
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "platform/gfx/adapter_profile.h"
 #include "platform/gfx/device.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/scenario_data.h"
 #include "tests/support/picture_support.h"
 
 namespace {
@@ -44,7 +45,7 @@ class ScreenMode : public ::testing::Test {
     h_.WriteInstallFile("tex.bmp", testing_support::MakeBmp(12, 10, 24, TestPicture(12, 10, 3)));
     h_.WriteInstallFile("bg.bmp", testing_support::MakeBmp(16, 8, 24, TestPicture(16, 8, 5)));
     const std::vector<uint32_t> chara = TestPicture(8, 6, 7);
-    h_.WriteInstallFile("chara.kg", EncodeKG(8, 6, chara.data()));
+    h_.WriteInstallFile("kg.fpk", testing_support::ArchiveBytes({{"chara.kg", EncodeKG(8, 6, chara.data())}}));
     ASSERT_TRUE(h_.Start());
     h_.Step();  // the window's activation reaches the input devices
     CMorvane& app = h_.App();
