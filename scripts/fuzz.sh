@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one for a bounded time over its corpus
-# (fuzz/corpus/<target>/). FUZZ_SECONDS sets the time per target (default 20).
+# (fuzz/corpus/<target>/). `--cmake-options` prints the options of that build and exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The fuzz targets live in the sanitizer build (build-san), which ./test also runs the tests from.
+options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVANE_SANITIZE=ON
+  -DMORVANE_FUZZ=ON -DMORVANE_BENCH=OFF -DMORVANE_WERROR=ON)
+if [ "${1:-}" = "--cmake-options" ]; then
+  echo "${options[@]}"
+  exit 0
+fi
 shopt -s nullglob
 targets=(fuzz/*.cpp)
 if [ ${#targets[@]} -eq 0 ]; then
@@ -11,23 +18,23 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 # The whole run is bounded: FUZZ_TOTAL_SECONDS (default 150) is shared out over the targets,
 # at least 5 s each; FUZZ_SECONDS fixes the time per target instead.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DMORVANE_FUZZ=ON -DMORVANE_BENCH=OFF >/dev/null
+build=build-san
+cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
 names=()
 for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
-cmake --build build-fuzz -j"$(nproc)" --target "${names[@]}"
+cmake --build "$build" -j"$(nproc)" --target "${names[@]}"
 seconds=${FUZZ_SECONDS:-$(( ${FUZZ_TOTAL_SECONDS:-150} / ${#targets[@]} ))}
 [ "$seconds" -ge 5 ] || seconds=5
 for t in "${targets[@]}"; do
   name=$(basename "$t" .cpp)
   corpus="fuzz/corpus/$name"
-  work="build-fuzz/corpus/$name"
+  work="$build/corpus/$name"
   mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
   echo "fuzz: $name for ${seconds}s"
-  log="build-fuzz/$name.log"
-  if ! ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
-    -print_final_stats=0 -artifact_prefix="build-fuzz/" "$work" >"$log" 2>&1; then
+  log="$build/$name.log"
+  if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    -print_final_stats=0 -artifact_prefix="$build/" "$work" >"$log" 2>&1; then
     tail -n 60 "$log"
     exit 1
   fi

@@ -642,7 +642,9 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
     }
   }
   std::string out;
-  for (const auto& [letter, act] : acts) {
+  for (const auto& entry : acts) {
+    const auto& letter = entry.first;
+    const auto& act = entry.second;
     bool crlf = act.text != nullptr && act.text->find("\r\n") != std::string::npos;
     out += std::string("act ") + letter + (crlf ? " crlf" : "") + "\n";
     if (act.text != nullptr) {

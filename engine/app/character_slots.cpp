@@ -1,5 +1,6 @@
 // The per-frame upkeep of the three standing-character slots and the removal of a character.
 #include "engine/app/morvane.h"
+#include "engine/data/picture_texts.h"
 
 void CMorvane::UpdateCharacterSlots() {
   const uint32_t now = frame_counter_.load();
@@ -42,4 +43,41 @@ void CMorvane::ClearKG(int32_t slot) {
     order[2] = -1;
     break;
   }
+}
+
+int32_t CMorvane::FindCharacterAt(int32_t position) const {
+  for (int32_t i = 0; i < 3; ++i) {
+    if (stage_record_.character_ids[i] != -1 && stage_record_.positions[i] == position) return i;
+  }
+  return -1;
+}
+
+bool CMorvane::SetKG(int32_t kg, int32_t position) {
+  int32_t slot = FindCharacterAt(position);
+  for (int32_t i = 0; slot < 0 && i < 3; ++i) {
+    if (stage_record_.character_ids[i] == -1) slot = i;
+  }
+  if (slot < 0) {
+    ScriptError(picture_texts::kSetKgFailed, kg, position);
+    return false;
+  }
+  // The character standing there gives way, so the new one goes to the end of the drawing order.
+  if (stage_record_.character_ids[slot] != -1) ClearKG(slot);
+  stage_record_.character_ids[slot] = kg;
+  stage_record_.positions[slot] = position;
+  CharacterSlot& s = character_slots_[slot];
+  s.used = 1;
+  s.picture = kg;
+  s.position = position;
+  s.pending_picture = -1;
+  s.target_position = -1;
+  s.shake = 0;
+  s.motion_kind = 0;
+  for (int32_t& entry : stage_record_.order) {
+    if (entry == -1) {
+      entry = slot;
+      break;
+    }
+  }
+  return true;
 }

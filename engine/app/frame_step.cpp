@@ -77,8 +77,8 @@ void CMorvane::UpdateFrame() {
   if (cursor_kind_ == 0 || cursor_kind_ == 1) cursor_kind_ = IsHeld(kInputMouse0) ? 1 : 0;
   plat::SetCursor(GetCursorHandle());
 
-  // 3. Mode key (window <-> full screen, not in stages 8, 12 and 24) joins with the screen-mode
-  //    change.
+  // 3. Mode key: window <-> full screen (not in stages 8, 12 and 24).
+  if (IsPressed(INPUT_MODE)) ToggleScreenMode();
 
   // 4.
   UpdateBGMFade();

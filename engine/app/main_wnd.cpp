@@ -67,16 +67,16 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
       const bool locked = stage == GAMESTAGE_CONFIG || stage == GAMESTAGE_CONFIRM || stage == GAMESTAGE_MOVIE;
       if (command == plat::kCmdMaximize) {
         if (locked) return 0;
-        // ChangeScreenMode (windowed := the stretch flag, stretch := the stretch flag) joins here
-        // with the screen-mode change; after it the window comes to the front, the settings
-        // file's window field becomes false and the screen-mode setting 1.
+        const bool stretch = app->GetSettings().stretched_window != 0;
+        app->ChangeScreenMode(stretch, stretch, -1, false);
         SetForegroundWindow();
         app->GetIniConfig().window = false;
+        app->GetSettings().screen_mode = 1;
         return 0;
       }
       if (command == plat::kCmdRestore) {
         ShowWindow(plat::kShowRestore);
-        // ChangeScreenMode (windowed := the window field, stretch := the stretch flag) joins here.
+        app->ChangeScreenMode(app->GetIniConfig().window, app->GetSettings().stretched_window != 0, -1, false);
         return 0;
       }
       return CQVWnd::WindowProc(message, wparam, lparam);

@@ -41,6 +41,7 @@
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
+#include "media/graphics/font_holder.h"
 #include "media/graphics/kg_manager.h"
 #include "media/graphics/surface.h"
 #include "media/graphics/texture.h"
@@ -405,14 +406,62 @@ class CMorvane : public CApp {
   MessageWindow render_message_window_;
   std::atomic<uint32_t> snapshot_frame_{0};
 
-  // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp). ====
+  // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp,
+  // engine/app/screen_mode.cpp). ====
  public:
+  // Chooses adapter, back-buffer format and screen mode, creates the device and surface 6, and
+  // ends with the drawing objects. False after its box (the caller shows the start-up failure).
+  bool InitGraphics();
+  bool InitDrawObjects();
+  // Throws away every device-bound object, makes a new device (adapter -1: the one in use) and
+  // brings the objects back. False when nothing was changed, or when the asked mode could not be
+  // made: then the previous mode (or another usable one) is back in place after an error box, or,
+  // when no mode can be made at all, the objects stay released.
+  bool ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bool force);
+  // The mode key of the frame step: window -> full screen, full screen or stretched -> window.
+  void ToggleScreenMode();
+
  private:
+  // First adapter and format index (from `start`) that can run windowed, or full screen; false
+  // when none can.
+  bool SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index);
+  void ReleaseDeviceObjects();
+  void RestoreDeviceObjects(bool windowed);
   // ==== end of graphics start-up ====
 
   // ==== Fonts and the message-window layer (engine/render/message_layer*.cpp). ====
  public:
+  // Font slots 0..5 (engine/app/font_slots.cpp); null out of range. Slot 0 is the system font,
+  // 1..5 the message font at the heights of the text sizes, the ruby and the captions.
+  CFontHolder* GetFont(int32_t slot) { return slot >= 0 && slot < kFontSlotCount ? &fonts_[slot] : nullptr; }
+  // Takes a new message-font face into the settings; true when it differs from the face the slots
+  // were made with. Forced, the slots are made again in any case.
+  bool SetFontName(const char* face, bool force);
+  // Makes the six slots when a new face or a force asks for it; false when a slot could not be
+  // made (the others stay usable). Main thread, render thread idle.
+  bool CreateFonts();
+  bool AreFontsOutdated() const { return fonts_outdated_.load(); }
+  const std::string& GetFontsFaceName() const { return fonts_face_name_; }
+  // Around a new device: the slots drop their device resources, then are made again as they were.
+  void ReleaseFonts();
+  bool RecreateFonts();
+  // The message window from its render copy, with its text (render thread).
+  void RenderMessageWindowLayer();
+  // Lays out and draws the first `count` characters of the page (-1: all); -1 when the end of
+  // the fourth line was reached, else 0.
+  int LayoutMessageText(int count);
+
  private:
+  void ReportUndefinedTextCode(const MessageWindow& window);
+
+  CFontHolder fonts_[kFontSlotCount];
+  std::string fonts_face_name_;
+  std::atomic<bool> fonts_outdated_{true};
+  // The page on which an undefined text code was last reported, so it is told once per page
+  // rather than on every frame (render thread only).
+  bool text_code_reported_ = false;
+  uint32_t text_code_page_start_ = 0;
+  CQVString text_code_page_lines_[4];
   // ==== end of fonts and message-window layer ====
 
   // ==== Frame renderer and render thread (engine/render/frame_renderer*.cpp). ====
@@ -462,7 +511,43 @@ class CMorvane : public CApp {
 
   // ==== Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/). ====
  public:
+  // Picture loaders (engine/data/picture_loaders.cpp). Picture ids 0..7999 name picture-table
+  // entries; LoadCG also takes kBackgroundBlack and kBackgroundWhite. A null archive means
+  // "chip.fpk", an empty one a plain file. False after the box (numbers, kinds) or the log line
+  // (reading, decoding).
+  bool LoadCG(int32_t id, int32_t layer);
+  bool LoadKG(int32_t id, int32_t slot);
+  bool LoadTexture(const char* file, int32_t slot, const char* archive);
+  bool LoadSurface(const char* file, int32_t layer, const char* archive);
+  // Sprite slot (bank, index) as the picture of texture slot `texture` (source null: all of it;
+  // 1 x 1 for a negative texture). An index that no allocation gave (-1) writes nothing and
+  // answers -1 (engine/render/sprite_image_app.cpp).
+  int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source);
+  // The message window's chip sheet and initial state (engine/ui/message_window_init.cpp).
+  bool InitMessageWindow();
+  bool MessageWindowHook(bool) { return true; }
+
+  // Standing characters (engine/app/character_slots.cpp): places KG `kg` at position code
+  // `position`, replacing the character standing there; false after the box when all three slots
+  // hold other positions.
+  bool SetKG(int32_t kg, int32_t position);
+  // The slot whose character stands at `position`, or -1.
+  int32_t FindCharacterAt(int32_t position) const;
+  // Draws the standing characters from the render copies at snapshot frame t (render thread;
+  // engine/render/character_layer.cpp).
+  void RenderCharacters(uint32_t t);
+
+  // A new play-through and the scene of a loaded one (engine/app/new_game.cpp).
+  void InitNewGame();
+  bool RestoreScene();
+  // Restores slot 0..99 into the running game (engine/data/save_game.cpp). The slot is read and
+  // checked completely, and its scene found, before anything of the running game changes.
+  bool LoadGame(int32_t slot);
+
  private:
+  // CDD9Surface::Load into `surface`; when the card is full, once more after the character cache
+  // is emptied and then in system memory.
+  bool LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive);
   // ==== end of picture loaders and standing characters ====
 };
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/random.h"
+#include "engine/app/graphics_texts.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 #include "engine/sound/sound_texts.h"
@@ -80,8 +81,10 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 
   plat::DetachInputMethod(main_wnd_.GetSafeHwnd());
 
-  // Graphics with the drawing objects (InitGraphics; "グラフィックの初期化が失敗しました") joins
-  // here, failing start-up with its box.
+  if (!InitGraphics()) {
+    ErrorBox(graphics_texts::kGraphicsFailed);
+    return false;
+  }
 
   if (!InitSound()) {
     ErrorBox(sound_texts::kSoundInitFailed);
@@ -119,8 +122,11 @@ void CMorvane::DestroyObjects() {
   WaitRenderIdle();
   StopFrameTimer();
   // In this order; each release finds its object already released when the teardown runs again.
-  // The texture cache (KGManager::ReleaseAll), the movie player, surfaces 0..6, textures 0..49 and
-  // the Direct3D wrapper join here with the graphics area.
+  kg_manager_.ReleaseAll();
+  // The movie player is closed here once it joins.
+  for (CDD9Surface& surface : surfaces_) surface.Release();
+  for (CDD9Texture& texture : textures_) texture.Release();
+  d3d_.Release();
   music_channel_.Release();
   se_channel_.Release();
   voice_channel_.Release();

@@ -1,9 +1,10 @@
 // The start-up step that reads the resource tables into the application object.
 #include "engine/app/morvane.h"
+#include "engine/data/picture_texts.h"
 
 bool CMorvane::LoadFileTables() {
   const bool read = resource_tables_.Load("data.fpk", ini_config_.useima);
-  // The texture cache is told to read its KG pictures from "kg.fpk" here once it joins.
+  kg_manager_.SetPackName(CQVString(picture_texts::kCharacterArchive));
   return read;
 }
 

@@ -51,3 +51,40 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   settings_.last_saved_slot = slot;
   return true;
 }
+
+bool CMorvane::LoadGame(int32_t slot) {
+  WaitRenderIdle();
+  SaveSlotPayload p;
+  const SlotFileResult result = LoadSlotFromFile(ini_config_.save_folder, slot, &p);
+  if (result != SlotFileResult::kOk) {
+    ErrorBox(SlotFileMessage(result));
+    return false;
+  }
+  // The scene and the command to come back to are looked up on a reader of their own first: a
+  // slot that names a scene or a position that is not there is refused with the running game
+  // untouched.
+  {
+    CScript probe([this](const char* text) { ErrorBox(text); });
+    probe.SetArchive(script_.GetArchive().GetString());
+    if (!probe.Jump(p.act, p.scene, p.jump) || (p.position > 0 && !probe.SetPosition(p.position - 1))) {
+      ErrorBox(SlotFileMessage(SlotFileResult::kAbnormal));
+      return false;
+    }
+  }
+  stage_record_.background = p.background;
+  // Back in the order they were placed, so the drawing order is the saved one.
+  for (int32_t s : p.fill_order) {
+    if (s < 0 || s > 2 || p.character_kg[s] == -1) continue;
+    SetKG(p.character_kg[s], p.character_position[s]);
+  }
+  stage_record_.music = p.music;
+  stage_record_.shown_cg = p.cut_in;
+  script_flags_.RestorePlayThrough(p.flags);
+  if (!script_.Jump(p.act, p.scene, p.jump)) {
+    ErrorBox(SlotFileMessage(SlotFileResult::kAbnormal));
+    return false;
+  }
+  // One command back: the page that was showing when the game was saved is shown again.
+  if (p.position > 0) script_.SetPosition(p.position - 1);
+  return true;
+}

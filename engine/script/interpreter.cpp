@@ -200,7 +200,7 @@ void CMorvane::ScriptBatch() {
   }
   if (s.pending_background != -1) {
     stage_record_.background = s.pending_background;
-    // Loading it into surface layer 0 (LoadCG) joins with the loaders.
+    LoadCG(s.pending_background, 0);
     if (!s.batch_viewport_set) SPTSetFlagValue(FLAG_VIEWPORT, 0);
   }
   if (s.batch_wait_effect) sub = SCRIPT_WAIT_EFFECT;

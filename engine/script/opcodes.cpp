@@ -1,5 +1,5 @@
 // The script opcodes: one table, one entry per opcode. An entry without an operation belongs to an
-// area that has not joined yet (pictures, characters, sound, effects, movies, cut-ins); its command
+// area that has not joined yet (effects, movies, cut-ins); its command
 // does nothing and ends or continues the batch as the opcode does.
 #include <algorithm>
 #include <climits>
@@ -8,6 +8,7 @@
 #include "base/random.h"
 #include "engine/app/morvane.h"
 #include "engine/script/interpreter_texts.h"
+#include "engine/script/picture_opcodes.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
       flags.CheckAllEndings();
       return true;
     default:
-      // The other sub-operations drive stars, characters, irises, petals, the cut-in, the message
+      if (picture_opcodes::CharacterMisc(app, c)) return false;
+      // The other sub-operations drive stars, irises, petals, the cut-in, the message
       // window's parts, the date change, the calendar and the viewport; they join with those areas.
       return false;
   }
@@ -225,25 +227,25 @@ constexpr OpcodeEntry kUndefined = {nullptr, false, false};
 
 // Indexed by opcode, 0..39.
 constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
-    kUndefined,           // 0
-    {&Mes, false},        // 1 SC_MES
-    {nullptr, true},      // 2 SC_CG: picture table, background and character slots (loaders)
-    {nullptr, true},      // 3 SC_CGOFF (loaders)
-    {nullptr, true},      // 4 SC_CHARA (character layer)
-    {&Sound, true},       // 5 SC_BGMCHANGE (the music caption joins with the overlays)
-    {&Sound, true},       // 6 SC_BGM (the music caption joins with the overlays)
-    {&Sound, true},       // 7 SC_BGMFADE (the caption is hidden here once the overlays join)
-    {&Sound, true},       // 8 SC_BGMSTOP (the caption is hidden here once the overlays join)
-    {&Sound, true},       // 9 SC_SE
-    {&Sound, true},       // 10 SC_SELOOP
-    {&Sound, true},       // 11 SC_SE
-    {&Sound, true},       // 12 SC_SESTOP
-    {&Sound, true},       // 13 SC_SESTOP
-    {nullptr, false},     // 14 SC_MOVIE (movie screen)
-    {nullptr, false},     // 15 SC_LOGO (logo screen)
-    kUndefined,           // 16
-    {nullptr, false},     // 17 SC_EFFECT (screen effects)
-    {nullptr, false},     // 18 SC_TRANS (transitions)
+    kUndefined,                            // 0
+    {&Mes, false},                         // 1 SC_MES
+    {&picture_opcodes::Picture, true},     // 2 SC_CG
+    {&picture_opcodes::PictureOff, true},  // 3 SC_CGOFF
+    {&picture_opcodes::Character, true},   // 4 SC_CHARA
+    {&Sound, true},                        // 5 SC_BGMCHANGE (the music caption joins with the overlays)
+    {&Sound, true},                        // 6 SC_BGM (the music caption joins with the overlays)
+    {&Sound, true},                        // 7 SC_BGMFADE (the caption is hidden here once the overlays join)
+    {&Sound, true},                        // 8 SC_BGMSTOP (the caption is hidden here once the overlays join)
+    {&Sound, true},                        // 9 SC_SE
+    {&Sound, true},                        // 10 SC_SELOOP
+    {&Sound, true},                        // 11 SC_SE
+    {&Sound, true},                        // 12 SC_SESTOP
+    {&Sound, true},                        // 13 SC_SESTOP
+    {nullptr, false},                      // 14 SC_MOVIE (movie screen)
+    {nullptr, false},                      // 15 SC_LOGO (logo screen)
+    kUndefined,                            // 16
+    {nullptr, false},                      // 17 SC_EFFECT (screen effects)
+    {nullptr, false},                      // 18 SC_TRANS (transitions)
     {&Misc, false},       // 19 SC_MISC: flags, marks and the replay byte here, the rest with their areas
     {&White, true},       // 20 SC_WHITE
     {&Black, true},       // 21 SC_BLACK

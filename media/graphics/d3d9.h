@@ -45,6 +45,7 @@ class CD3D9 {
   void SetWindow(plat::NativeWindowHandle window);
   int SetDisplayMode(int32_t width, int32_t height, plat::Format format);
   void SetWindowOptions(uint32_t options) { window_options_ = options; }
+  uint32_t GetWindowOptions() const { return window_options_; }
   void SetHardwareDevice(bool hardware) { reference_rasteriser_ = !hardware; }
   void SetSingleTexture(bool on) { single_texture_ = on; }
   void SetSingleLayer(bool on) { single_layer_ = on; }
@@ -64,6 +65,8 @@ class CD3D9 {
 
   bool IsWindowed() const { return windowed_; }
   bool IsCreated() const { return created_; }
+  // Index of the adapter the device runs on; -1 without a device.
+  int GetAdapter() const { return adapter_; }
   plat::Device* GetDevice() const { return device_; }
   plat::GfxResult GetLastResult() const { return last_result_; }
   void SetLastResult(plat::GfxResult result) { last_result_ = result; }

@@ -20,6 +20,7 @@ struct AdapterProfile {
   std::vector<Format> back_buffer_formats;  // display formats a device can be made for
   GfxRect monitor{0, 0, 800, 600};          // used when the real monitor cannot be asked
   bool device_creation_fails = false;
+  bool windowed_devices = true;          // false: devices can only be made full screen
   uint64_t video_memory = 256ull << 20;  // default-pool bytes before out of video memory
 };
 

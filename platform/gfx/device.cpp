@@ -17,9 +17,11 @@ namespace {
 
 constexpr uint32_t kMaxSurfaceSide = 16384;
 
+// Never destroyed: the application object is a static that may release its device after the
+// function-local statics made during the run are gone.
 std::set<Device*>& LiveDevices() {
-  static std::set<Device*> devices;
-  return devices;
+  static auto* devices = new std::set<Device*>;
+  return *devices;
 }
 
 bool IsPow2(uint32_t v) {
@@ -37,8 +39,8 @@ uint64_t SurfaceBytes(uint32_t width, uint32_t height, Format format) {
 }  // namespace
 
 std::recursive_mutex& GraphicsMutex() {
-  static std::recursive_mutex mutex;
-  return mutex;
+  static auto* mutex = new std::recursive_mutex;  // never destroyed, as the device list
+  return *mutex;
 }
 
 void LoseGraphicsDevices(bool resettable) {

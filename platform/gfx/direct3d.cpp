@@ -66,6 +66,7 @@ GfxResult Direct3D::CheckDeviceType(uint32_t adapter, DeviceType /*type*/, Forma
       !Contains(a.back_buffer_formats, back_buffer_format))
     return kGfxErrNotAvailable;
   if (back_buffer_format == kFmtUnknown && !windowed) return kGfxErrInvalidCall;
+  if (windowed && !a.windowed_devices) return kGfxErrNotAvailable;
   return kGfxOk;
 }
 
@@ -112,6 +113,7 @@ GfxResult Direct3D::CreateDevice(uint32_t adapter, DeviceType type, NativeWindow
     return kGfxErrInvalidCall;
   if (params->device_window == nullptr) params->device_window = focus_window;
   if (params->windowed) {
+    if (!a.windowed_devices) return kGfxErrNotAvailable;
     if (params->back_buffer_format == kFmtUnknown) params->back_buffer_format = a.desktop.format;
     if (!IsColorFormat(params->back_buffer_format)) return kGfxErrInvalidCall;
   } else {

@@ -4,12 +4,17 @@
 
 #include "platform/gfx/adapter_profile.h"
 #include "platform/system/headless.h"
+#include "platform/window/window.h"
 
 namespace plat {
 namespace {
 
 SDL_Window* AsWindow(NativeWindowHandle window) {
   return IsHeadless() ? nullptr : static_cast<SDL_Window*>(window);
+}
+
+Rect AsRect(const GfxRect& r) {
+  return Rect{r.left, r.top, r.right, r.bottom};
 }
 
 }  // namespace
@@ -30,35 +35,17 @@ bool GetMonitorRect(MonitorHandle monitor, GfxRect* rect) {
   return true;
 }
 
+// The window module owns windows: it places them and keeps their records in step.
 void FitWindowToMonitor(NativeWindowHandle window, const GfxRect& monitor, bool full_screen) {
-  SDL_Window* w = AsWindow(window);
-  if (w == nullptr) return;
-  SDL_SetWindowBordered(w, SDL_FALSE);
-  if (full_screen) {
-    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    return;
-  }
-  SDL_SetWindowFullscreen(w, 0);
-  SDL_SetWindowPosition(w, monitor.left, monitor.top);
-  SDL_SetWindowSize(w, monitor.Width(), monitor.Height());
+  if (!IsHeadless()) FitNativeWindowToMonitor(window, AsRect(monitor), full_screen);
 }
 
 void FitWindowCentred(NativeWindowHandle window, int32_t w, int32_t h, const GfxRect& monitor) {
-  SDL_Window* win = AsWindow(window);
-  if (win == nullptr) return;
-  SDL_SetWindowFullscreen(win, 0);
-  SDL_SetWindowBordered(win, SDL_TRUE);
-  SDL_SetWindowSize(win, w, h);
-  int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_GetWindowBordersSize(win, &top, &left, &bottom, &right);
-  const int outer_w = w + left + right, outer_h = h + top + bottom;
-  SDL_SetWindowPosition(win, (monitor.Width() - outer_w) / 2 + monitor.left + left,
-                        (monitor.Height() - outer_h) / 2 + monitor.top + top);
+  if (!IsHeadless()) FitNativeWindowCentred(window, w, h, AsRect(monitor));
 }
 
 void LeaveFullScreen(NativeWindowHandle window) {
-  SDL_Window* w = AsWindow(window);
-  if (w != nullptr) SDL_SetWindowFullscreen(w, 0);
+  if (!IsHeadless()) LeaveNativeFullScreen(window);
 }
 
 GfxPoint GetCursorScreenPos() {

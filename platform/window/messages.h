@@ -10,6 +10,8 @@ namespace plat {
 constexpr uint32_t kMsgNull = 0x0000;
 constexpr uint32_t kMsgCreate = 0x0001;
 constexpr uint32_t kMsgDestroy = 0x0002;
+// The client area changed size; second parameter: width in the low word, height in the high word.
+constexpr uint32_t kMsgSize = 0x0005;
 constexpr uint32_t kMsgActivate = 0x0006;
 constexpr uint32_t kMsgPaint = 0x000F;
 constexpr uint32_t kMsgClose = 0x0010;
@@ -57,6 +59,7 @@ constexpr int kShowDefault = 10;
 // Window styles.
 constexpr uint32_t kStyleMaximizeBox = 0x00010000;
 constexpr uint32_t kStyleMinimizeBox = 0x00020000;
+constexpr uint32_t kStyleThickFrame = 0x00040000;  // the user can resize the window
 constexpr uint32_t kStyleSysMenu = 0x00080000;
 constexpr uint32_t kStyleCaption = 0x00C00000;
 constexpr uint32_t kStyleVisible = 0x10000000;

@@ -176,6 +176,11 @@ void ReadNativeGeometry(WindowRecord& w) {
   w.rect = c;
 }
 
+intptr_t SizeParam(const Rect& client) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(client.Height()) & 0xFFFFu) << 16 |
+                               (static_cast<uint32_t>(client.Width()) & 0xFFFFu));
+}
+
 void PostPaint(WindowRecord& w) {
   w.needs_paint = true;
   if (w.paint_posted) return;
@@ -275,9 +280,14 @@ void TranslateDisplayEvent(const SDL_Event& e) {
       }
       break;
     }
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      const Rect before = ClientRectOf(*w);
       ReadNativeGeometry(*w);
+      const Rect after = ClientRectOf(*w);
+      if (before.Width() != after.Width() || before.Height() != after.Height())
+        Enqueue({w->handle, kMsgSize, 0, SizeParam(after)});
       break;
+    }
     case SDL_WINDOWEVENT_MAXIMIZED:
       if (w->own_maximize > 0) {
         --w->own_maximize;
@@ -700,8 +710,12 @@ bool GetClientRect(WindowHandle window, Rect* out) {
 bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
   WindowRecord* w = Find(window);
   if (w == nullptr) return false;
+  const Rect before = ClientRectOf(*w);
   w->rect = {x, y, x + width, y + height};
   PlaceNative(*w);
+  const Rect after = ClientRectOf(*w);
+  if (before.Width() != after.Width() || before.Height() != after.Height())
+    SendMessage(window, kMsgSize, 0, SizeParam(after));
   return true;
 }
 
@@ -840,6 +854,66 @@ bool IsInputMethodDetached(WindowHandle window) {
 NativeWindowHandle GetNativeWindowHandle(WindowHandle window) {
   WindowRecord* w = Find(window);
   return w != nullptr ? static_cast<NativeWindowHandle>(w->sdl) : nullptr;
+}
+
+namespace {
+
+WindowRecord* RecordOfNative(NativeWindowHandle native) {
+  for (auto& [h, w] : S().windows) {
+    if (w->sdl != nullptr && w->sdl == native) return w.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void FitNativeWindowToMonitor(NativeWindowHandle native, const Rect& monitor, bool full_screen) {
+  auto* sdl = static_cast<SDL_Window*>(native);
+  if (sdl == nullptr) return;
+  WindowRecord* w = RecordOfNative(native);
+  SDL_SetWindowBordered(sdl, SDL_FALSE);
+  if (w != nullptr) {
+    w->style &= ~kStyleCaption;
+    w->rect = monitor;
+  }
+  if (full_screen) {
+    SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(sdl, 0);
+  if (w != nullptr) {
+    PlaceNative(*w);
+  } else {
+    SDL_SetWindowPosition(sdl, monitor.left, monitor.top);
+    SDL_SetWindowSize(sdl, monitor.Width(), monitor.Height());
+  }
+}
+
+void FitNativeWindowCentred(NativeWindowHandle native, int32_t w, int32_t h, const Rect& monitor) {
+  auto* sdl = static_cast<SDL_Window*>(native);
+  if (sdl == nullptr) return;
+  SDL_SetWindowFullscreen(sdl, 0);
+  SDL_SetWindowBordered(sdl, SDL_TRUE);
+  if (WindowRecord* record = RecordOfNative(native)) {
+    record->style |= kStyleCaption;
+    Rect outer{0, 0, w, h};
+    AdjustWindowRect(&outer, record->style);
+    const int32_t x = (monitor.Width() - outer.Width()) / 2 + monitor.left;
+    const int32_t y = (monitor.Height() - outer.Height()) / 2 + monitor.top;
+    record->rect = {x, y, x + outer.Width(), y + outer.Height()};
+    PlaceNative(*record);
+    return;
+  }
+  SDL_SetWindowSize(sdl, w, h);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right);
+  const int outer_w = w + left + right, outer_h = h + top + bottom;
+  SDL_SetWindowPosition(sdl, (monitor.Width() - outer_w) / 2 + monitor.left + left,
+                        (monitor.Height() - outer_h) / 2 + monitor.top + top);
+}
+
+void LeaveNativeFullScreen(NativeWindowHandle native) {
+  if (native != nullptr) SDL_SetWindowFullscreen(static_cast<SDL_Window*>(native), 0);
 }
 
 void AddDisplayEventObserver(DisplayEventObserver observer, void* context) {

@@ -144,6 +144,16 @@ bool IsInputMethodDetached(WindowHandle window);
 // The handle other platform modules draw into and read input from; null headless.
 NativeWindowHandle GetNativeWindowHandle(WindowHandle window);
 
+// Placing a window by its native handle, as the graphics device fits the window it presents
+// into; the window's record (style, rectangle) follows, so client coordinates stay right. A
+// native window the layer did not make is placed all the same. Null handles are ignored.
+// Borderless over the whole monitor rectangle; full screen also makes it the screen's full-screen
+// window.
+void FitNativeWindowToMonitor(NativeWindowHandle native, const Rect& monitor, bool full_screen);
+// Framed, with a client area of w x h, centred on the monitor rectangle.
+void FitNativeWindowCentred(NativeWindowHandle native, int32_t w, int32_t h, const Rect& monitor);
+void LeaveNativeFullScreen(NativeWindowHandle native);
+
 // Other platform modules (input, video) see every display event the window layer gathers.
 using DisplayEventObserver = void (*)(const void* sdl_event, void* context);
 void AddDisplayEventObserver(DisplayEventObserver observer, void* context);

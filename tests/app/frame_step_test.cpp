@@ -67,6 +67,7 @@ TEST(FrameStep, CharacterSlotsTakeTheirPendingChangeWhenTheEndFrameIsReached) {
   keeping.used = 1;
   keeping.picture = 8;
   keeping.position = 0;
+  keeping.pending_picture = -1;  // as the script sets every slot it shows
   keeping.end_frame = 11;
   CharacterSlot& collapsing = app.GetCharacterSlot(2);
   collapsing.used = 1;

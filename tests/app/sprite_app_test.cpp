@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/morvane.h"
+#include "platform/gfx/adapter_profile.h"
+#include "tests/support/gfx_support.h"
 
 namespace {
 
@@ -35,6 +37,38 @@ TEST(AppViewport, FlagThirtyNamesTheFourFlagsOfTheRectangle) {
   app->SPTSetFlagValue(30, 50);
   app->ApplyViewportFromFlags();
   EXPECT_FALSE(app->GetViewport().IsActive());
+}
+
+}  // namespace
+
+namespace {
+
+// An image sprite without a source rectangle shows the whole picture of its texture slot; the -1
+// of a failed allocation names no slot and writes nothing.
+TEST(AppSprites, ImageSpritesTakeTheirTextureSizeAndIgnoreAFailedAllocation) {
+  plat::SetAdapterProfiles({plat::DefaultAdapterProfile()});
+  CMorvane* app = GetMorvane();
+  ASSERT_TRUE(testing_support::CreateTestDevice(&app->GetD3D()));
+  ASSERT_TRUE(app->GetTexture(8)->Create(&app->GetD3D(), 120, 45, false, false, plat::kFmtUnknown));
+  const int32_t i = app->AllocSprite(1, 0);
+  ASSERT_EQ(app->SetSpriteImage(1, i, 8, 5, 6, nullptr), i);
+  EXPECT_EQ(app->GetSprite(1, i)->source, (SpriteRect{0, 0, 120, 45}));
+  EXPECT_EQ(app->GetSprite(1, i)->width, 120);
+  EXPECT_EQ(app->GetSprite(1, i)->height, 45);
+  ASSERT_EQ(app->SetSpriteImage(1, i, -1, 5, 6, nullptr), i);
+  EXPECT_EQ(app->GetSprite(1, i)->source, (SpriteRect{0, 0, 1, 1}));
+  const SpriteRect part{10, 20, 30, 25};
+  ASSERT_EQ(app->SetSpriteImage(0, i, 8, 1, 2, &part), i);
+  EXPECT_EQ(app->GetSprite(0, i)->width, 20);
+
+  const SpriteSlot before = *app->GetSprite(1, i);
+  EXPECT_EQ(app->SetSpriteImage(1, -1, 8, 7, 7, nullptr), -1);
+  EXPECT_EQ(app->GetSprite(1, -1), nullptr);
+  EXPECT_EQ(app->GetSprite(1, i)->x, before.x);
+  EXPECT_FALSE(app->GetSpriteBanks().GetFlashSprite().in_use);
+  app->GetTexture(8)->Release();
+  app->GetD3D().Release();
+  plat::ResetAdapterProfiles();
 }
 
 }  // namespace

@@ -59,12 +59,17 @@ TEST(FrameTimer, TicksThatComeWhileBusyCollapseIntoOne) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a long frame: about six ticks
   EXPECT_TRUE(tick.Wait(0));
   EXPECT_FALSE(tick.Wait(0));
-  // Paced at 16 ms: 10 ticks take about 160 ms. The bound is loose because a late timer thread on a
-  // busy machine may catch up with a few quick ticks; without pacing they would take no time.
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(tick.Wait(1000));
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, std::chrono::milliseconds(100));
+  // Paced at 16 ms: 320 ms hold about 20 ticks, fewer when the machine is busy; a timer that did
+  // not keep its pace would wake the waiter continuously. Counting over a window, rather than timing
+  // a fixed number of ticks, stays right however late this thread itself is scheduled.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(320);
+  int ticks = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    ASSERT_TRUE(tick.Wait(1000));
+    ++ticks;
+  }
+  EXPECT_GE(ticks, 3);
+  EXPECT_LE(ticks, 24);
   plat::StopPeriodicTimer(id);
   tick.Wait(0);
   EXPECT_FALSE(tick.Wait(50));

@@ -5,6 +5,7 @@
 
 #include "base/reg_profile.h"
 #include "engine/app/input_action.h"
+#include "media/graphics/kg_encoder.h"
 #include "platform/input/input.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
@@ -24,6 +25,10 @@ FrameHarness::FrameHarness() {
   for (const char* sub : {"install", "home", "data", "config", "system", "runtime", "start"}) {
     std::filesystem::create_directories(root_.File(sub));
   }
+  // Start-up loads the message window's chip sheet from "chip.fpk": every data set starts with one
+  // holding a plain sheet, which a test may replace.
+  const std::vector<uint32_t> sheet(800 * 416, 0xC0203048);
+  WriteInstallFile("chip.fpk", ArchiveBytes({{"MesChip.kg", EncodeKG(800, 416, sheet.data())}}));
   ::setenv("HOME", HomeFolder().c_str(), 1);
   ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);

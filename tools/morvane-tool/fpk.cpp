@@ -149,7 +149,8 @@ int Pack(const std::vector<std::string>& args) {
       if (CFPK::NameEquals(name.c_str(), m.name.c_str())) m.packing = p;
     }
   }
-  for (const auto& [name, p] : packing_of) {
+  for (const auto& entry : packing_of) {
+    const std::string& name = entry.first;
     bool found = std::any_of(members.begin(), members.end(),
                              [&](const fpk::MemberInput& m) { return CFPK::NameEquals(name.c_str(), m.name.c_str()); });
     if (!found) return Fail("--packing-of names no member: " + ToHost(name));

@@ -1,0 +1,87 @@
+// The six font slots of the application object: which face and height each holds, when they are
+// made again, and how they live through a new device.
+#include <cstring>
+
+#include "engine/app/morvane.h"
+#include "platform/system/codepage.h"
+
+namespace {
+
+// "ＭＳ ゴシック": the system font of slot 0, whatever face the player picked for the messages.
+constexpr char kSystemFace[] =
+    "\x82l\x82r \x83S\x83V\x83"
+    "b\x83N";
+
+struct FontSlotDef {
+  bool system_face;
+  int32_t height;
+  bool antialias_by_setting;  // slot 0 is never antialiased; the others follow the settings
+};
+
+constexpr FontSlotDef kFontSlots[kFontSlotCount] = {
+    {true, 12, false}, {false, 13, true}, {false, 27, true}, {false, 54, true}, {false, 9, true}, {false, 20, true},
+};
+
+char FoldAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Face names compare with ASCII letters in either case; the bytes of double-byte characters
+// compare exactly (a trail byte that looks like a letter is not one).
+bool SameFaceName(const char* a, const char* b) {
+  while (*a != 0 && *b != 0) {
+    if (plat::IsDBCSLeadByte(static_cast<unsigned char>(*a)) && a[1] != 0) {
+      if (a[0] != b[0] || a[1] != b[1]) return false;
+      a += 2;
+      b += 2;
+      continue;
+    }
+    if (FoldAscii(*a) != FoldAscii(*b)) return false;
+    ++a;
+    ++b;
+  }
+  return *a == 0 && *b == 0;
+}
+
+}  // namespace
+
+bool CMorvane::SetFontName(const char* face, bool force) {
+  if (force) fonts_outdated_.store(true);
+  if (face == nullptr || SameFaceName(face, fonts_face_name_.c_str())) return false;
+  fonts_outdated_.store(true);
+  char* setting = settings_.font_face;
+  if (face != setting) {
+    setting[0] = 0;
+    std::strncat(setting, face, sizeof settings_.font_face - 1);
+  }
+  return true;
+}
+
+bool CMorvane::CreateFonts() {
+  if (!fonts_outdated_.load()) return true;
+  const char* face = settings_.font_face;
+  const bool antialias = settings_.antialiased_fonts != 0;
+  bool all = true;
+  for (int32_t i = 0; i < kFontSlotCount; ++i) {
+    const FontSlotDef& def = kFontSlots[i];
+    fonts_[i].SetGlyphFont(ini_config_.d3dxfont ? 0 : 1);
+    const bool slot_antialias = def.antialias_by_setting && antialias;
+    if (!fonts_[i].Create(&d3d_, def.system_face ? kSystemFace : face, def.height, slot_antialias)) all = false;
+  }
+  fonts_face_name_ = std::string(face, strnlen(face, sizeof settings_.font_face));
+  fonts_outdated_.store(false);
+  return all;
+}
+
+void CMorvane::ReleaseFonts() {
+  for (CFontHolder& slot : fonts_) slot.Release();
+}
+
+bool CMorvane::RecreateFonts() {
+  // Each slot is made as it was, its antialiasing included; an empty slot has nothing to make.
+  bool all = true;
+  for (CFontHolder& slot : fonts_) {
+    if (slot.GetFont() != nullptr && !slot.Recreate(&d3d_)) all = false;
+  }
+  return all;
+}

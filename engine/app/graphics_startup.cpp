@@ -1,0 +1,164 @@
+// Graphics start-up: the adapter and back-buffer format search, the choice between a window and
+// full screen, the device and the drawing objects that live as long as it.
+#include <cstring>
+
+#include "engine/app/graphics_texts.h"
+#include "engine/app/morvane.h"
+
+namespace {
+
+// Back-buffer formats in the order they are tried; hicolor starts at the 16-bit ones (index 2)
+// and still falls back to the 32-bit ones after them.
+constexpr plat::Format kBackBufferFormats[] = {plat::kFmtX8R8G8B8, plat::kFmtR8G8B8,   plat::kFmtX1R5G5B5,
+                                               plat::kFmtR5G6B5,   plat::kFmtX8R8G8B8, plat::kFmtR8G8B8};
+constexpr int32_t kFormatCount = static_cast<int32_t>(sizeof kBackBufferFormats / sizeof kBackBufferFormats[0]);
+constexpr int32_t kHicolorStart = 2;
+
+constexpr int32_t kCaptureTextures[] = {23, 24};
+constexpr int32_t kBacklogMax = 100;
+
+bool SameAdapter(const Guid& wanted, const plat::Guid& id) {
+  return wanted.data1 == id.data1 && wanted.data2 == id.data2 && wanted.data3 == id.data3 &&
+         std::memcmp(wanted.data4, id.data4, sizeof wanted.data4) == 0;
+}
+
+bool Usable(const AdapterInfo& info, bool windowed) {
+  return windowed ? info.usable_windowed != 0 : info.usable_full_screen != 0;
+}
+
+}  // namespace
+
+bool CMorvane::SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index) {
+  const IniConfig& ini = ini_config_;
+  for (int32_t f = start; f < kFormatCount; ++f) {
+    d3d_.SetDisplayMode(ini.screen_width, ini.screen_height, kBackBufferFormats[f]);
+    d3d_.EnumAdapters();
+    const int count = d3d_.GetAdapterCount();
+    AdapterInfo info;
+    if (ini.adapter_given) {
+      // The adapter named in the settings wins; one that cannot run this mode ends the scan and
+      // leaves the choice to the first capable adapter.
+      int32_t noted = -1;
+      for (int a = 0; a < count; ++a) {
+        if (!d3d_.GetAdapterInfo(a, &info) || !SameAdapter(ini.adapter_identifier, info.identifier.device_identifier))
+          continue;
+        if (!Usable(info, windowed)) break;
+        noted = a;
+      }
+      if (noted >= 0) {
+        *adapter = noted;
+        *format_index = f;
+        return true;
+      }
+    }
+    for (int a = 0; a < count; ++a) {
+      if (d3d_.GetAdapterInfo(a, &info) && Usable(info, windowed)) {
+        *adapter = a;
+        *format_index = f;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CMorvane::InitGraphics() {
+  IniConfig& ini = ini_config_;
+  d3d_.SetWindow(plat::GetNativeWindowHandle(main_wnd_.GetSafeHwnd()));
+  d3d_.SetSingleTexture(ini.singletex);
+  d3d_.SetSingleLayer(ini.singlelayer);
+  d3d_.SetHardwareDevice(ini.hardware_device);
+  d3d_.SetManagedPool(ini.pool);
+
+  ini.windowed_mode_available = false;
+  ini.fullscreen_mode_available = false;
+  ini.windowed_adapter = ini.windowed_format_index = -1;
+  ini.fullscreen_adapter = ini.fullscreen_format_index = -1;
+  const int32_t start = ini.hicolor ? kHicolorStart : 0;
+  ini.windowed_mode_available = SearchScreenMode(true, start, &ini.windowed_adapter, &ini.windowed_format_index);
+  ini.fullscreen_mode_available = SearchScreenMode(false, start, &ini.fullscreen_adapter, &ini.fullscreen_format_index);
+
+  if (!ini.windowed_mode_available && !ini.fullscreen_mode_available) {
+    main_wnd_.MessageBox(graphics_texts::kNoScreenMode, graphics_texts::kFatalCaption, plat::MessageBoxType::kOk);
+    return false;
+  }
+  bool windowed = ini.window;
+  if (windowed && !ini.windowed_mode_available) {
+    if (main_wnd_.MessageBox(graphics_texts::kWindowModeUnavailable, graphics_texts::kModeErrorCaption,
+                             plat::MessageBoxType::kOkCancel) != plat::kAnswerOk)
+      return false;
+    windowed = false;
+  } else if (!windowed && !ini.fullscreen_mode_available) {
+    if (main_wnd_.MessageBox(graphics_texts::kFullScreenUnavailable, graphics_texts::kModeErrorCaption,
+                             plat::MessageBoxType::kOkCancel) != plat::kAnswerOk)
+      return false;
+    windowed = true;
+  }
+
+  const int32_t adapter = windowed ? ini.windowed_adapter : ini.fullscreen_adapter;
+  const int32_t format_index = windowed ? ini.windowed_format_index : ini.fullscreen_format_index;
+  d3d_.SetDisplayMode(ini.screen_width, ini.screen_height, kBackBufferFormats[format_index]);
+  d3d_.EnumAdapters();
+  const bool stretch = settings_.stretched_window != 0;
+  if (windowed) {
+    d3d_.SetWindowOptions(stretch ? kWindowOptionMonitorSized : 0);
+    if (!d3d_.CreateDevice(adapter, true, 1)) return false;
+  } else {
+    if (!d3d_.CreateDevice(adapter, false, 1)) return false;
+    d3d_.SetDialogBoxMode(true);
+  }
+
+  surfaces_[6].Create(&d3d_, ini.screen_width, ini.screen_height, d3d_.GetBackBufferFormat(), false);
+
+  ini.window = d3d_.IsWindowed();
+  settings_.screen_mode = !ini.window ? 1 : stretch ? 2 : 0;
+
+  kg_manager_.SetDevice(&d3d_);
+  // The movie player's check and its window join here with the movie player (a failure there
+  // is only logged).
+  return InitDrawObjects();
+}
+
+bool CMorvane::InitDrawObjects() {
+  if (!InitMessageWindow()) {
+    ErrorBox(graphics_texts::kMessageWindowInitFailed);
+    return false;
+  }
+
+  for (CharacterSlot& slot : character_slots_) {
+    std::memset(static_cast<void*>(&slot), 0, sizeof slot);
+    slot.target_position = -1;
+  }
+  cg_shown_ = 0;
+
+  SetFontName(settings_.font_face, false);
+
+  const bool clamped = ini_config_.economy || ini_config_.singletex;
+  for (int32_t n : kCaptureTextures) {
+    CDD9Texture& texture = textures_[n];
+    if (clamped) {
+      texture.CreateClamped(&d3d_, ini_config_.screen_width, ini_config_.screen_height, false, false,
+                            plat::kFmtUnknown);
+    } else {
+      texture.Create(&d3d_, ini_config_.screen_width, ini_config_.screen_height, false, false, plat::kFmtUnknown);
+    }
+  }
+
+  // The screen effect's state and the calendar join here with their areas.
+
+  backlog_.SetMax(kBacklogMax);
+  backlog_.Clear();
+
+  // Both draw lists are emptied here (ClearDrawLists) once the frame renderer joins.
+
+  for (int32_t bank = 0; bank < 2; ++bank) {
+    for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) sprite_banks_.GetSprite(bank, i)->in_use = 0;
+  }
+
+  // The button contexts (ClearAllContext) and the music caption join here with their areas.
+
+  ResetOptionNotice();
+  ShowMessageWindow(false);
+  // The message window's hook joins here with the message window's buttons.
+  return true;
+}

@@ -1,0 +1,141 @@
+// The picture loaders: a picture named by id (picture table) or by file into one of the seven
+// surface layers or the fifty texture slots. Each waits for the render thread first, since it may
+// be drawing from the holder being replaced. Number and kind errors are shown; read and decode
+// failures only go to the log.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/path_utils.h"
+#include "engine/app/morvane.h"
+#include "engine/data/picture_texts.h"
+
+namespace {
+
+constexpr int32_t kPictureIdCount = 8000;
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// An archive of the install folder by full path.
+std::string InstallArchive(const std::string& install, const char* archive) {
+  std::vector<char> path(install.size() + std::char_traits<char>::length(archive) + 2);
+  if (PathJoin(path.data(), path.size(), install.c_str(), archive) == nullptr) return archive;
+  return path.data();
+}
+
+}  // namespace
+
+bool CMorvane::LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive) {
+  const plat::Format format = d3d_.GetBackBufferFormat();
+  if (surface->Load(&d3d_, format, file, archive, false)) return true;
+  // Only a full card is worth a second try: the character cache gives its pictures up first,
+  // and system memory is the last resort.
+  if (d3d_.GetLastResult() != plat::kGfxErrOutOfVideoMemory) return false;
+  kg_manager_.FreeAll();
+  if (surface->Load(&d3d_, format, file, archive, false)) return true;
+  return surface->Load(&d3d_, format, file, archive, true);
+}
+
+bool CMorvane::LoadCG(int32_t id, int32_t layer) {
+  WaitRenderIdle();
+  ResetViewport();
+  if (id == kBackgroundBlack || id == kBackgroundWhite) {
+    CDD9Surface* surface = GetSurface(layer);
+    if (surface == nullptr) {
+      ScriptError(picture_texts::kCgRange, id, layer);
+      return false;
+    }
+    surface->Release();
+    const plat::Format format = d3d_.GetBackBufferFormat();
+    if (!surface->Create(&d3d_, kScreenWidth, kScreenHeight, format, false) &&
+        !surface->Create(&d3d_, kScreenWidth, kScreenHeight, format, true)) {
+      return false;
+    }
+    return surface->Fill(id == kBackgroundWhite ? kWhite : kBlack, nullptr);
+  }
+  if (id < 0 || id >= kPictureIdCount || layer < 0 || layer >= kSurfaceCount) {
+    ScriptError(picture_texts::kCgRange, id, layer);
+    return false;
+  }
+  // Marked before the kind is known: a picture the reader was meant to see counts as seen.
+  persistent_cells_.Set(PersistentCells::kSeenBase + id, 1);
+  const ResourceEntry& entry = resource_tables_.pictures[id];
+  if (entry.kind == RESOURCE_EMPTY) {
+    ScriptError(picture_texts::kNotPicture, id);
+    return false;
+  }
+  if (entry.kind == RESOURCE_KG) {
+    ScriptError(picture_texts::kCgIsKg, id);
+    return false;
+  }
+  if (entry.kind != RESOURCE_CG) return false;
+  const std::string archive = InstallArchive(ini_config_.install_folder, picture_texts::kPictureArchive);
+  if (!LoadSurfaceWithRetry(&surfaces_[layer], entry.name.GetString(), archive.c_str())) {
+    char text[400];
+    std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, id, entry.name.GetString());
+    DebugLog(text);
+    return false;
+  }
+  return true;
+}
+
+bool CMorvane::LoadKG(int32_t id, int32_t slot) {
+  WaitRenderIdle();
+  if (id < 0 || id >= kPictureIdCount || slot < 0 || slot >= kTextureCount) {
+    ScriptError(picture_texts::kKgRange, id, slot);
+    return false;
+  }
+  const ResourceEntry& entry = resource_tables_.pictures[id];
+  if (entry.kind == RESOURCE_EMPTY) {
+    ScriptError(picture_texts::kNotPicture, id);
+    return false;
+  }
+  const std::string archive = InstallArchive(ini_config_.install_folder, picture_texts::kPictureArchive);
+  CDD9Texture& texture = textures_[slot];
+  bool ok = false;
+  if (entry.kind == RESOURCE_KG) {
+    ok = texture.LoadKG(&d3d_, entry.name.GetString(), archive.c_str(), false);
+  } else if (entry.kind == RESOURCE_CG) {
+    ok = texture.LoadImageFile(&d3d_, entry.name.GetString(), archive.c_str(), 0xFFFF00, false);
+  }
+  if (!ok) {
+    char text[400];
+    std::snprintf(text, sizeof text, picture_texts::kKgLoadFailed, id, entry.name.GetString());
+    DebugLog(text);
+  }
+  return ok;
+}
+
+bool CMorvane::LoadTexture(const char* file, int32_t slot, const char* archive) {
+  WaitRenderIdle();
+  if (file == nullptr || slot < 0 || slot >= kTextureCount) {
+    ScriptError(picture_texts::kTextureRange, slot, kTextureCount);
+    return false;
+  }
+  if (!textures_[slot].LoadKG(&d3d_, file, archive != nullptr ? archive : picture_texts::kPartsArchive, false)) {
+    char text[400];
+    std::snprintf(text, sizeof text, picture_texts::kTextureLoadFailed, file);
+    DebugLog(text);
+    return false;
+  }
+  return true;
+}
+
+bool CMorvane::LoadSurface(const char* file, int32_t layer, const char* archive) {
+  WaitRenderIdle();
+  ResetViewport();
+  if (layer < 0 || layer >= kSurfaceCount) {
+    ScriptError(picture_texts::kSurfaceRange, layer, kSurfaceCount);
+    return false;
+  }
+  if (file == nullptr ||
+      !LoadSurfaceWithRetry(&surfaces_[layer], file, archive != nullptr ? archive : picture_texts::kPartsArchive)) {
+    char text[400];
+    std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, layer, file != nullptr ? file : "");
+    DebugLog(text);
+    return false;
+  }
+  return true;
+}
