@@ -149,7 +149,7 @@ bool CMorvane::InitDrawObjects() {
   backlog_.SetMax(kBacklogMax);
   backlog_.Clear();
 
-  // Both draw lists are emptied here (ClearDrawLists) once the frame renderer joins.
+  ClearDrawLists(kBothDrawLists);
 
   for (int32_t bank = 0; bank < 2; ++bank) {
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) sprite_banks_.GetSprite(bank, i)->in_use = 0;

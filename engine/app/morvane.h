@@ -493,6 +493,7 @@ class CMorvane : public CApp {
   void ExecuteDrawCommand(const DrawCommand& command);
   void ExecuteImageCommand(const DrawCommand& command);
   void ExecuteQuadCommand(const DrawCommand& command);
+  void ExecuteTextCommand(const DrawCommand& command);
 
   // The render thread: started with the first drawn frame, woken for each one after, stopped
   // when the application object goes.

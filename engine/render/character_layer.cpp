@@ -4,9 +4,7 @@
 
 #include "base/random.h"
 #include "engine/app/morvane.h"
-#include "engine/render/interpolate.h"
-
-using character_motion::Interpolate;
+#include "engine/render/draw_command.h"
 
 namespace {
 

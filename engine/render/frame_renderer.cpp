@@ -11,6 +11,10 @@ constexpr int32_t kSkipButtonId = 12;
 constexpr int32_t kAutoButtonId = 11;
 // Flag 27 shows the message window's status button; without it the option notice is hidden.
 constexpr int32_t kStatusButtonFlag = 27;
+// "フォントの変更が失敗しました\n終了してください"
+constexpr char kFontChangeFailed[] =
+    "\x83t\x83H\x83\x93\x83g\x82\xCC\x95\xCF\x8DX\x82\xAA\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n"
+    "\x8FI\x97\xB9\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
 
 }  // namespace
 
@@ -22,14 +26,16 @@ void CMorvane::DrawFrame() {
   if (d3d_.TestCooperativeLevel() != 0) {
     // Lost for good until the device can be reset.
     if (d3d_.TestCooperativeLevel() == -1) return;
-    // ChangeScreenMode(windowed, stretch setting, adapter -1, forced) joins here with the
-    // screen-mode change; the frame goes on whatever it answers.
+    // The device can be reset: every device object is made again. The frame goes on whatever
+    // the rebuild answered.
+    ChangeScreenMode(d3d_.IsWindowed(), settings_.stretched_window != 0, -1, true);
   }
 
   snapshot_frame_.store(GetFrameCount());
   BuildRenderSnapshot();
   // The movie-playing copy of the movie player joins here with the movie player.
-  // A pending font change (CreateFonts, with its error box on failure) joins here with the fonts.
+  // A new font face or a forced remake takes effect here, while the render thread is idle.
+  if (!CreateFonts()) ErrorBox(kFontChangeFailed);
 
   render_busy_.store(1);
   if (!StartRenderThread()) {
@@ -127,7 +133,7 @@ int CMorvane::RenderFrame() {
   return 0;
 }
 
-void CMorvane::RenderSnapshot(uint32_t) {
+void CMorvane::RenderSnapshot(uint32_t t) {
   // Read once, so a switch changed by the main thread mid-frame takes effect on the next frame.
   const RenderSwitches on = GetRenderSwitches();
   // The movie frame (the movie screen with a playing movie draws only that) joins here with the
@@ -135,9 +141,8 @@ void CMorvane::RenderSnapshot(uint32_t) {
   if (on.background) RenderBackground();
   if (d3d_.BeginScene()) {
     if (on.lower_sprites) ExecuteDrawList(kLowerDrawList);
-    // The standing characters (RenderCharacters at time t) join here with the character layer.
-    // The message window with its text (RenderMessageWindowLayer, while the window copy is
-    // visible) joins here with the message-window layer.
+    if (on.characters) RenderCharacters(t);
+    if (on.message_window && render_message_window_.visible) RenderMessageWindowLayer();
     if (on.upper_sprites) ExecuteDrawList(kUpperDrawList);
     d3d_.EndScene();
   }

@@ -2,6 +2,7 @@
 // render thread through the textures and surfaces of the application object.
 #include <cstdlib>
 
+#include "base/sjis_scan.h"
 #include "engine/app/morvane.h"
 
 void CMorvane::ClearDrawLists(int which) {
@@ -96,8 +97,11 @@ void CMorvane::ExecuteDrawCommand(const DrawCommand& command) {
     case DRAW_QUAD:
       ExecuteQuadCommand(command);
       break;
-    // The text kinds (horizontal and vertical, through the font slots) join here with the fonts;
-    // the movie frame joins with the movie player.
+    case DRAW_TEXT:
+    case DRAW_VERTICAL_TEXT:
+      ExecuteTextCommand(command);
+      break;
+    // The movie frame joins here with the movie player.
     default:
       break;
   }
@@ -152,4 +156,35 @@ void CMorvane::ExecuteQuadCommand(const DrawCommand& command) {
                                      {low(command.height), high(command.height)}};
   const plat::GfxRect source{command.source.left, command.source.top, command.source.right, command.source.bottom};
   texture->DrawQuad(corners, &source, true, command.blend_mode);
+}
+
+void CMorvane::ExecuteTextCommand(const DrawCommand& command) {
+  // A slot outside 0..5 names no font and draws nothing.
+  CFontHolder* font = GetFont(command.slot);
+  if (font == nullptr || command.text.IsEmpty()) return;
+  const COLORREF colour = (static_cast<uint32_t>(command.tint_red) & 0xFF) |
+                          (static_cast<uint32_t>(command.tint_green) & 0xFF) << 8 |
+                          (static_cast<uint32_t>(command.tint_blue) & 0xFF) << 16;
+  font->SetColor(colour);
+  font->SetAlpha(command.alpha);
+  const char* text = command.text.GetString();
+  if (command.kind == DRAW_TEXT) {
+    font->DrawText(text, -1, command.x, command.y);
+    return;
+  }
+  // Vertical: one character under the other, advancing by the width; a line feed starts the next
+  // column to the left, by the height.
+  int32_t x = command.x, y = command.y;
+  for (const char* p = text; *p != 0;) {
+    if (*p == '\n') {
+      y = command.y;
+      x -= command.height;
+      ++p;
+      continue;
+    }
+    const int32_t length = sjis::CharLength(p);
+    font->DrawText(p, length, x, y);
+    y += command.width;
+    p += length;
+  }
 }

@@ -9,16 +9,16 @@ namespace frame_test {
 
 void FrameRendererTest::SetUp() {
   ASSERT_TRUE(harness_.Start());
-  ASSERT_TRUE(testing_support::CreateTestDevice(&D3D(), kWidth, kHeight));
-  ASSERT_TRUE(App().GetSurface(0)->Create(&D3D(), kWidth, kHeight, plat::kFmtUnknown, false));
-  ASSERT_TRUE(App().GetSurface(6)->Create(&D3D(), kWidth, kHeight, plat::kFmtUnknown, false));
+  ASSERT_TRUE(D3D().IsCreated());
+  // The background and the copy surface at the screen's size, whatever start-up left there.
+  for (int32_t n : {0, 6}) {
+    App().GetSurface(n)->Release();
+    ASSERT_TRUE(App().GetSurface(n)->Create(&D3D(), kWidth, kHeight, plat::kFmtUnknown, false));
+  }
 }
 
 void FrameRendererTest::TearDown() {
-  App().WaitRenderIdle();
-  for (int32_t i = 0; i < kTextureCount; ++i) App().GetTexture(i)->Release();
-  for (int32_t i = 0; i < kSurfaceCount; ++i) App().GetSurface(i)->Release();
-  D3D().Release();
+  App().DestroyObjects();
 }
 
 void FrameRendererTest::FillBackground(const std::function<uint32_t(int32_t, int32_t)>& pixel) {

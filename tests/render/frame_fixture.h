@@ -1,5 +1,6 @@
-// A started application object with a software device, surfaces 0 (background) and 6 (copy) and
-// helpers to fill textures and read the presented frame, for the frame renderer's tests.
+// A started application object (headless, with its software device), surfaces 0 (background) and
+// 6 (copy) at the screen's size, and helpers to fill textures and read the presented frame, for
+// the frame renderer's tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 
 #include "engine/app/morvane.h"
 #include "tests/support/frame_harness.h"
-#include "tests/support/gfx_support.h"
 
 namespace frame_test {
 

@@ -44,6 +44,7 @@ class LoadGameApp : public script_test::InterpreterTest {
     testing_support::PutMember(&members, "bmp.tbl", kPictureTable);
     for (const char* table : {"se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
     h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
+    h_.WriteInstallFile("kg.fpk", testing_support::CharacterArchive({"A.KG", "B.KG", "C.KG", "D.KG"}));
     ASSERT_TRUE(h_.Start());
     App().GetScriptState().settings.text_speed = 0;
     App().InitNewGame();

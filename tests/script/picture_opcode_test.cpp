@@ -18,6 +18,7 @@ class PictureOpcodes : public InterpreterTest {
     testing_support::PutMember(&members, "bmp.tbl", kPictureTable);
     for (const char* table : {"se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
     h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
+    h_.WriteInstallFile("kg.fpk", testing_support::CharacterArchive({"A.KG", "B.KG", "C.KG", "D.KG", "E.KG"}));
     ASSERT_TRUE(h_.Start());
     App().GetScriptState().settings.text_speed = 0;
   }

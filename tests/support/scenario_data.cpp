@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fpk.h"
+#include "media/graphics/kg_encoder.h"
 #include "tools/script_text.h"
 
 namespace testing_support {
@@ -25,6 +26,14 @@ std::string ArchiveBytes(const std::vector<fpk::MemberInput>& members) {
   options.key = 0x1234567u;
   if (!fpk::BuildArchive(members, options, &bytes, nullptr, &error)) ADD_FAILURE() << "packer: " << error;
   return bytes;
+}
+
+std::string CharacterArchive(const std::vector<std::string>& names) {
+  const std::vector<uint32_t> pixels(8 * 16, 0xFF8080C0u);
+  std::vector<fpk::MemberInput> members;
+  for (const std::string& name : names)
+    members.push_back({name, EncodeKG(8, 16, pixels.data()), fpk::Packing::kStored});
+  return ArchiveBytes(members);
 }
 
 void PutMember(std::vector<fpk::MemberInput>* members, const std::string& name, const std::string& data) {

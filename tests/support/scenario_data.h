@@ -15,6 +15,10 @@ std::vector<fpk::MemberInput> ScenarioMembers(const std::string& source);
 // Archive bytes holding `members`; a packer error fails the current test.
 std::string ArchiveBytes(const std::vector<fpk::MemberInput>& members);
 
+// Archive bytes of small KG pictures under `names`, as the character archive the standing
+// characters are drawn from.
+std::string CharacterArchive(const std::vector<std::string>& names);
+
 // Adds (or replaces, ignoring case) a member.
 void PutMember(std::vector<fpk::MemberInput>* members, const std::string& name, const std::string& data);
 
