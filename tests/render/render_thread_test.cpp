@@ -9,6 +9,7 @@
 
 #include "platform/gfx/gfx_lock.h"
 #include "tests/render/frame_fixture.h"
+#include "tests/support/picture_support.h"
 
 namespace frame_test {
 namespace {
@@ -64,6 +65,32 @@ TEST_F(RenderThread, SuspendedOrLostScreenDrawsNothing) {
   EXPECT_FALSE(App().IsRendering());
   EXPECT_TRUE(App().GetDrawList(kLowerDrawList).empty());
   EXPECT_EQ(Presented().count, before + 1);
+}
+
+// A device that can be reset is rebuilt by the next frame, which then draws on the new device.
+TEST_F(RenderThread, ResettableDeviceIsRebuiltAndTheFrameDrawn) {
+  // A background read from a file, as the loaders read them, so that it comes back with the device.
+  std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) picture[static_cast<size_t>(y) * kWidth + x] = Pattern(x, y);
+  const std::string file =
+      harness_.WriteInstallFile("back.bmp", testing_support::MakeBmp(kWidth, kHeight, 24, picture));
+  App().GetSurface(0)->Release();
+  ASSERT_TRUE(App().GetSurface(0)->Load(&D3D(), plat::kFmtUnknown, file.c_str(), nullptr, false));
+  Step();
+  EXPECT_EQ(At(Presented(), 123, 45), Pattern(123, 45) & 0xFFFFFF);
+  plat::LoseGraphicsDevices(false);
+  Step(2);
+  EXPECT_EQ(D3D().TestCooperativeLevel(), -1);
+  plat::LoseGraphicsDevices(true);
+  EXPECT_EQ(D3D().TestCooperativeLevel(), 1);
+  Step();
+  EXPECT_EQ(D3D().TestCooperativeLevel(), 0);
+  const plat::PresentedFrame frame = Presented();
+  EXPECT_EQ(frame.count, 1u);  // the first present of the new device
+  ASSERT_EQ(frame.pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+  // The background came back with the device, its picture read again.
+  EXPECT_EQ(At(frame, 123, 45), Pattern(123, 45) & 0xFFFFFF);
 }
 
 // WaitRenderIdle returns only once the frame is drawn; the teardown that follows finds the thread
