@@ -148,7 +148,9 @@ void FrameHarness::HoldInput(uint32_t word) {
 }  // namespace testing_support
 
 // The display library's session-bus connection (input methods, screen saver) keeps a buffer that
-// libdbus never frees; it is not the engine's.
+// libdbus never frees; it is not the engine's. Presenting to a real window makes the display
+// library build the window's frame buffer, three small blocks of which it never frees; the
+// engine only borrows that surface and frees nothing of it.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
 }
