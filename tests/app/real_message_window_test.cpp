@@ -19,8 +19,8 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/real_display_game.h"
 #include "tests/support/scenario_data.h"
-#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -143,13 +143,11 @@ std::vector<uint32_t> SettledScreen(FrameHarness& h, const VirtualDisplay& displ
   return last;
 }
 
-TEST(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey) {
-  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
-  FrameHarness h;
-  VirtualDisplay display(h.Root());
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  ::setenv("DISPLAY", display.name().c_str(), 1);
-  plat::SetHeadless(false);
+class RealMessageWindow : public testing_support::RealDisplayGame {};
+
+TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey) {
+  FrameHarness& h = h_;
+  const VirtualDisplay& display = this->display();
 
   auto members = testing_support::ScenarioMembers(kScene);
   testing_support::PutMember(&members, "charaid.tbl", kCharacterTable);
@@ -224,7 +222,6 @@ TEST(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey) {
   app.GetMainWnd().DestroyWindow();
   h.PumpMessages();
   EXPECT_EQ(app.Exit(), 0);
-  plat::SetHeadless(true);
 }
 
 }  // namespace
