@@ -13,7 +13,7 @@
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/picture_support.h"
-#include "tests/support/virtual_display.h"
+#include "tests/support/real_display_game.h"
 
 namespace {
 
@@ -39,13 +39,11 @@ uint32_t ClientPixel(const VirtualDisplay& display, plat::WindowHandle window, i
   return pixel;
 }
 
-TEST(RealScreenMode, DeviceOnTheGameWindowSwitchesToFullScreenAndBack) {
-  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
-  FrameHarness h;
-  VirtualDisplay display(h.Root());
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  ::setenv("DISPLAY", display.name().c_str(), 1);
-  plat::SetHeadless(false);
+class RealScreenMode : public testing_support::RealDisplayGame {};
+
+TEST_F(RealScreenMode, DeviceOnTheGameWindowSwitchesToFullScreenAndBack) {
+  FrameHarness& h = h_;
+  const VirtualDisplay& display = this->display();
   h.WriteInstallFile("tex.bmp", testing_support::MakeBmp(4, 4, 24, testing_support::TestPicture(4, 4, 9)));
 
   ASSERT_TRUE(h.Start());
@@ -93,7 +91,6 @@ TEST(RealScreenMode, DeviceOnTheGameWindowSwitchesToFullScreenAndBack) {
   h.PumpMessages();
   EXPECT_FALSE(d3d.IsCreated());
   EXPECT_EQ(app.Exit(), 0);
-  plat::SetHeadless(true);
 }
 
 }  // namespace

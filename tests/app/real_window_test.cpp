@@ -13,19 +13,16 @@
 #include "engine/app/morvane.h"
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
-#include "tests/support/virtual_display.h"
+#include "tests/support/real_display_game.h"
 
 using testing_support::FrameHarness;
 using testing_support::VirtualDisplay;
 
+class RealWindow : public testing_support::RealDisplayGame {};
 
-TEST(RealWindow, OpensRunsFramesAndCloses) {
-  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
-  FrameHarness h;
-  VirtualDisplay display(h.Root());
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  ::setenv("DISPLAY", display.name().c_str(), 1);
-  plat::SetHeadless(false);
+TEST_F(RealWindow, OpensRunsFramesAndCloses) {
+  FrameHarness& h = h_;
+  const VirtualDisplay& display = this->display();
 
   ASSERT_TRUE(h.Start());
   const plat::WindowHandle window = h.Window();
@@ -49,5 +46,4 @@ TEST(RealWindow, OpensRunsFramesAndCloses) {
   EXPECT_FALSE(plat::IsWindow(window));
   EXPECT_TRUE(h.App().IsQuitting());
   EXPECT_EQ(h.App().Exit(), 0);
-  plat::SetHeadless(true);
 }

@@ -1,0 +1,34 @@
+// The game on a real window: a fixture that starts an X server of its own (Xvfb), points the
+// window system at it and leaves headless mode for the test's duration. Tests are skipped where
+// Xvfb is not installed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/system/headless.h"
+#include "tests/support/frame_harness.h"
+#include "tests/support/virtual_display.h"
+
+namespace testing_support {
+
+class RealDisplayGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    display_ = std::make_unique<VirtualDisplay>(h_.Root());
+    ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", display_->name().c_str(), 1);
+    plat::SetHeadless(false);
+  }
+  void TearDown() override { plat::SetHeadless(true); }
+
+  const VirtualDisplay& display() const { return *display_; }
+
+  FrameHarness h_;
+  std::unique_ptr<VirtualDisplay> display_;
+};
+
+}  // namespace testing_support
