@@ -27,7 +27,10 @@ SaveSlotSummary SummarizeSlot(const SaveSlotPayload& payload) {
   summary.play_time = payload.play_time;
   std::memcpy(summary.title, payload.title, sizeof summary.title);
   summary.title[kSaveTitleSize - 1] = 0;
-  summary.game_date = payload.flags[21] * 100 + payload.flags[22];
+  // Flags come from the file: a damaged slot may hold any value, so the sum wraps instead of
+  // overflowing.
+  summary.game_date = static_cast<int32_t>(static_cast<uint32_t>(payload.flags[21]) * 100u +
+                                           static_cast<uint32_t>(payload.flags[22]));
   summary.flag50 = payload.flags[50];
   return summary;
 }
