@@ -10,6 +10,7 @@
 #include "engine/app/morvane.h"
 #include "platform/system/codepage.h"
 #include "platform/system/message_box.h"
+#include "tests/support/recording_font.h"
 
 namespace {
 
@@ -19,40 +20,7 @@ std::string Sjis(const char* utf8) {
   return out;
 }
 
-struct DrawRecord {
-  int32_t slot;
-  std::string text;
-  int32_t x, y;
-  COLORREF colour;
-  int32_t alpha;
-  bool operator==(const DrawRecord&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const DrawRecord& r) {
-  return os << "{slot " << r.slot << " \"" << plat::Cp932ToUtf8Lenient(r.text) << "\" (" << r.x << ", " << r.y
-            << ") colour " << std::hex << r.colour << std::dec << " alpha " << r.alpha << "}";
-}
-
-// A font that draws nothing and notes every draw with the colour and opacity in force.
-class RecordingFont : public CDD9Font {
- public:
-  RecordingFont(int32_t slot, std::vector<DrawRecord>* log) : slot_(slot), log_(log) {}
-  bool DrawText(const char* text, int32_t length, int32_t x, int32_t y) override {
-    std::string s(text);
-    if (length >= 0) s = s.substr(0, static_cast<size_t>(length));
-    log_->push_back({slot_, s, x, y, colour_, alpha_});
-    return true;
-  }
-  void SetColor(COLORREF colour) override {
-    colour_ = colour;
-    CDD9Font::SetColor(colour);
-  }
-
- private:
-  int32_t slot_;
-  std::vector<DrawRecord>* log_;
-  COLORREF colour_ = 0;
-};
+using DrawRecord = testing_support::TextDraw;
 
 constexpr COLORREF kText = 0x112233, kOutline = 0x445566;
 // Where the first character of the page lands with the default layout.
@@ -62,16 +30,14 @@ class TextLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = GetMorvane();
-    for (int i = 0; i < kFontSlotCount; ++i) app_->GetFont(i)->Attach(std::make_unique<RecordingFont>(i, &log_));
+    testing_support::AttachRecordingFonts(app_, &log_);
     MessageWindow& w = Window();
     w.visible = 1;
     w.text_colour = static_cast<int32_t>(kText);
     w.outline_colour = static_cast<int32_t>(kOutline);
     plat::ClearRecordedMessageBoxes();
   }
-  void TearDown() override {
-    for (int i = 0; i < kFontSlotCount; ++i) app_->GetFont(i)->Free();
-  }
+  void TearDown() override { testing_support::ReleaseRecordingFonts(app_); }
   MessageWindow& Window() { return app_->GetRenderMessageWindow(); }
   void SetPage(std::vector<std::string> lines) {
     MessageWindow& w = Window();

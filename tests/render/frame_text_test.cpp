@@ -7,53 +7,23 @@
 #include <vector>
 
 #include "tests/render/frame_fixture.h"
+#include "tests/support/recording_font.h"
 
 namespace frame_test {
 namespace {
 
-struct TextDraw {
-  int32_t slot;
-  std::string text;
-  int32_t x, y;
-  COLORREF colour;
-  int32_t alpha;
-  bool operator==(const TextDraw&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TextDraw& d) {
-  return out << "{slot " << d.slot << " \"" << d.text << "\" at " << d.x << "," << d.y << " colour " << std::hex
-             << d.colour << std::dec << " alpha " << d.alpha << "}";
-}
-
-class RecordingFont : public CDD9Font {
- public:
-  RecordingFont(int32_t slot, std::vector<TextDraw>* log) : slot_(slot), log_(log) {}
-  bool DrawText(const char* text, int32_t length, int32_t x, int32_t y) override {
-    std::string s(text);
-    if (length >= 0) s = s.substr(0, static_cast<size_t>(length));
-    log_->push_back({slot_, s, x, y, colour_, alpha_});
-    return true;
-  }
-  void SetColor(COLORREF colour) override { colour_ = colour; }
-  void SetAlpha(int32_t alpha) override { alpha_ = alpha; }
-
- private:
-  int32_t slot_;
-  std::vector<TextDraw>* log_;
-  COLORREF colour_ = 0;
-  int32_t alpha_ = -1;
-};
+using testing_support::TextDraw;
 
 class FrameText : public FrameRendererTest {
  protected:
   void SetUp() override {
     FrameRendererTest::SetUp();
     Step();  // the first frame makes the font slots; the recorders replace them after it
-    for (int32_t i = 0; i < kFontSlotCount; ++i) App().GetFont(i)->Attach(std::make_unique<RecordingFont>(i, &log_));
+    testing_support::AttachRecordingFonts(&App(), &log_);
   }
   void TearDown() override {
     App().WaitRenderIdle();
-    for (int32_t i = 0; i < kFontSlotCount; ++i) App().GetFont(i)->Free();
+    testing_support::ReleaseRecordingFonts(&App());
     FrameRendererTest::TearDown();
   }
   std::vector<TextDraw> log_;
