@@ -1,5 +1,6 @@
-// Steps and draws 600 frames of a busy scene headless: a full-screen background and 100 moving,
-// fading sprites (some turning) over both banks. Prints frames per second, the main thread's
+// Steps and draws 600 frames of a busy scene headless: a full-screen background, three standing
+// characters moving between positions (one swaying, one shaking) and 100 moving, fading sprites
+// (some turning) over both banks. Prints frames per second, the main thread's
 // hand-off and the render thread's time per frame as a share of the 16 ms frame, and, at the
 // timer's own cadence, how many of the frames were drawn.
 #include <benchmark/benchmark.h>
@@ -8,10 +9,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/app/morvane.h"
+#include "media/graphics/kg_encoder.h"
+#include "platform/system/file.h"
 #include "platform/system/headless.h"
 
 namespace {
@@ -105,6 +111,63 @@ void StartSprite(CMorvane& app, int n, uint32_t start) {
   }
 }
 
+constexpr int kCharacterMotionFrames = 90;
+
+// Character n moves from its place to the next one over the next 90 frames.
+void StartCharacter(CMorvane& app, int n, uint32_t start) {
+  CharacterSlot& c = app.GetCharacterSlot(n);
+  c.target_position = (c.position + 1) % 3;
+  c.motion_kind = n == 1 ? kMotionSway : 0;
+  c.start_frame = start;
+  c.end_frame = start + kCharacterMotionFrames;
+  c.interpolation_mode = n % 2;
+}
+
+// Three standing characters as the game has them: KG pictures found through the picture table and
+// loaded into the texture cache, from a folder of their own.
+bool SetUpCharacters(CMorvane& app) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("morvane-bench-characters-" + std::to_string(Clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(folder);
+  static constexpr uint32_t kTones[3] = {0xC83C5A, 0x3C8CC8, 0x5AC83C};
+  std::string table;
+  for (int n = 0; n < 3; ++n) {
+    const int32_t w = 280, h = 520;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t dx = x - w / 2;
+        if (y >= 110 ? std::abs(dx) < 40 + (y - 110) / 5 : dx * dx + (y - 55) * (y - 55) < 50 * 50)
+          pixels[static_cast<size_t>(y) * w + x] = 0xFF000000u | kTones[n];
+      }
+    const std::string name = "CHARA" + std::to_string(n) + ".KG";
+    std::ofstream(folder / name, std::ios::binary) << EncodeKG(w, h, pixels.data());
+    table += name + "\r";
+  }
+  plat::SetCurrentFolder(folder.c_str());
+  app.GetResourceTables().ParsePictures(table);
+  app.GetKGManager().SetDevice(&app.GetD3D());
+  for (int n = 0; n < 3; ++n) {
+    CharacterSlot& c = app.GetCharacterSlot(n);
+    c = CharacterSlot{};
+    c.used = 1;
+    c.picture = n;
+    c.position = n;
+    c.shake = n == 2;
+    StartCharacter(app, n, app.GetFrameCount());
+    app.GetStageRecord().order[n] = n;
+  }
+  // Loaded once here, the pictures stay in the cache for the whole run.
+  bool loaded = true;
+  for (int n = 0; n < 3; ++n) {
+    const CQVString name(("CHARA" + std::to_string(n) + ".KG").c_str());
+    loaded = loaded && app.GetKGManager().Get(name) != app.GetKGManager().GetFallback();
+  }
+  std::filesystem::remove_all(folder);
+  return loaded;
+}
+
 bool SetUpScene(CMorvane& app) {
   if (!SetUpGraphics(app)) return false;
   app.SetStage(GAMESTAGE_LOGO);
@@ -112,8 +175,8 @@ bool SetUpScene(CMorvane& app) {
     if (app.AllocSprite(n % 2, 0) < 0) return false;
     StartSprite(app, n, app.GetFrameCount() + static_cast<uint32_t>(n));
   }
-  // The three standing characters in transition join the scene here with their layer: fill
-  // three character slots and turn SetDrawCharacters on.
+  if (!SetUpCharacters(app)) return false;
+  app.SetDrawCharacters(true);
   return true;
 }
 
@@ -122,6 +185,9 @@ void Restart(CMorvane& app) {
   const uint32_t now = app.GetFrameCount();
   for (int n = 0; n < kSprites; ++n) {
     if (app.GetSprite(n % 2, n / 2)->motion_end <= now) StartSprite(app, n, now);
+  }
+  for (int n = 0; n < 3; ++n) {
+    if (app.GetCharacterSlot(n).end_frame <= now) StartCharacter(app, n, now);
   }
 }
 
