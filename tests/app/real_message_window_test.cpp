@@ -1,6 +1,6 @@
 // A scene played in a real window under an X server of its own: a background, a standing
-// character and a page of Japanese text typed out in the message window, read back from the
-// screen. The mode key then goes to full screen and back, and the scene must look as before.
+// character, a sprite and a page of Japanese text typed out in the message window, read back from
+// the screen. The mode key then goes to full screen and back, and the scene must look as before.
 // The last screen is kept as build/screenshots/message_window.png.
 #include <gtest/gtest.h>
 
@@ -62,6 +62,9 @@ std::vector<uint32_t> Background() {
   }
   return px;
 }
+
+// A sprite's picture: a plain square.
+constexpr uint32_t kStar = 0xFFF0D040;
 
 // A figure: a round head over a long dress, on a transparent picture.
 constexpr uint32_t kDress = 0xFFC83C5A, kFace = 0xFFF5D2BE;
@@ -157,7 +160,9 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
   h.WriteInstallFile("cg.fpk",
                      testing_support::ArchiveBytes({{"BG.BMP", testing_support::MakeBmp(kW, kH, 24, Background())}}));
   h.WriteInstallFile("kg.fpk", testing_support::ArchiveBytes({{"MINA.KG", Kg(300, 500, Character(300, 500))}}));
-  h.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes({{"MesChip.kg", Kg(1024, 1024, ChipSheet())}}));
+  const std::vector<uint32_t> star(32 * 32, kStar);
+  h.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes(
+                                     {{"MesChip.kg", Kg(1024, 1024, ChipSheet())}, {"STAR.KG", Kg(32, 32, star)}}));
   std::vector<fpk::MemberInput> voices{
       {"0000.ogg", testing_support::MakeOggTone(22050, 1, 2205, 440.0), fpk::Packing::kStored}};
   h.WriteInstallFile("CV01.FPK", testing_support::ArchiveBytes(voices));
@@ -169,6 +174,12 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
   ASSERT_TRUE(app.GetScript().Jump(0, 1, 0));
   app.SetStage(GAMESTAGE_SCRIPT);
   app.SetSubState(GAMESTAGE_SCRIPT, 0);
+
+  // A sprite over the scene, in the upper bank.
+  ASSERT_TRUE(app.LoadTexture("STAR.KG", 30, nullptr));
+  const int32_t sprite = app.AllocSprite(1, 0);
+  ASSERT_GE(sprite, 0);
+  app.SetSpriteImage(1, sprite, 30, 720, 40, nullptr);
 
   // Into the page: a few characters typed.
   int frames = 0;
@@ -197,6 +208,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
   // Position 1 centres her at x 400 and stands her on the bottom edge (top at 600 - 500).
   EXPECT_EQ(shown[(100 + 70) * kW + 400], kFace);
   EXPECT_EQ(shown[(100 + 200) * kW + 400], kDress);
+  EXPECT_EQ(shown[(40 + 16) * kW + 720 + 16], kStar);
 
   std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
   std::string png;
