@@ -18,15 +18,6 @@ constexpr int32_t kLineGap = 15;
 constexpr int32_t kRubyFontSlot = 4;
 constexpr int32_t kRubyHeight = 9;
 
-void ResetLayoutCursor(MessageWindow& w) {
-  w.line_index = 0;
-  w.byte_position = 0;
-  w.pen_x = 0;
-  w.pen_y = 0;
-  w.layout_size_class = 1;
-  w.vertical_alignment = 1;
-}
-
 int32_t SizeClass(int32_t value) {
   return std::clamp(value, 0, 2);
 }
@@ -46,7 +37,7 @@ void CMorvane::ReportUndefinedTextCode(const MessageWindow& window) {
 
 int CMorvane::LayoutMessageText(int count) {
   MessageWindow& w = render_message_window_;
-  ResetLayoutCursor(w);
+  w.ResetLayoutCursor();
   size_t ruby = 0;
   const int32_t wanted = count == -1 ? kAllCharacters : count;
   // Text sprites share these slots and may leave them translucent; the page is drawn opaque.
@@ -63,7 +54,7 @@ int CMorvane::LayoutMessageText(int count) {
       w.byte_position = 0;
       if (++w.line_index >= 4) {
         w.page_complete = 1;
-        ResetLayoutCursor(w);
+        w.ResetLayoutCursor();
         return -1;
       }
       continue;

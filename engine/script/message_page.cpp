@@ -93,12 +93,7 @@ void BuildMessagePage(const ScriptCommand& command, MessageWindow& window, const
       flags.SetReadMark(scene, position);
     }
   }
-  window.byte_position = 0;
-  window.line_index = 0;
-  window.pen_x = 0;
-  window.pen_y = 0;
-  window.layout_size_class = 1;
-  window.vertical_alignment = 1;
+  window.ResetLayoutCursor();
   window.page_complete = 0;
   window.typing_start = context.now;
   window.cursor_frame = context.now;

@@ -119,3 +119,12 @@ void MessageWindow::SetNamePlate(const char* name) {
   name_plate = CQVString(name);
   name_plate_x = (180 - name_plate.GetLength() * 15) / 2;
 }
+
+void MessageWindow::ResetLayoutCursor() {
+  line_index = 0;
+  byte_position = 0;
+  pen_x = 0;
+  pen_y = 0;
+  layout_size_class = 1;
+  vertical_alignment = 1;
+}

@@ -56,6 +56,9 @@ struct MessageWindow {
   bool SetLine(int32_t index, const char* text);
   // Lines, name plate and ruby emptied (size classes stay).
   void Clear();
+  // The layout cursor back to the start of the page: line 0, offset 0, pen (0, 0), normal size,
+  // middle alignment.
+  void ResetLayoutCursor();
   void SetNamePlate(const char* name);
 };
 
