@@ -29,8 +29,8 @@ SaveSlotSummary SummarizeSlot(const SaveSlotPayload& payload) {
   summary.title[kSaveTitleSize - 1] = 0;
   // Flags come from the file: a damaged slot may hold any value, so the sum wraps instead of
   // overflowing.
-  summary.game_date = static_cast<int32_t>(static_cast<uint32_t>(payload.flags[21]) * 100u +
-                                           static_cast<uint32_t>(payload.flags[22]));
+  summary.game_date =
+      static_cast<int32_t>(static_cast<uint32_t>(payload.flags[21]) * 100u + static_cast<uint32_t>(payload.flags[22]));
   summary.flag50 = payload.flags[50];
   return summary;
 }
@@ -200,31 +200,36 @@ SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const Sav
   return SlotFileResult::kOk;
 }
 
-SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload) {
-  SaveSlotFile file;
-  switch (file.Read(folder)) {
+namespace {
+
+// Reads the slot file for a reading operation: kOk, or the operation's answer when the file is
+// missing or cannot be opened (`no_file`), or damaged (kAbnormal).
+SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotFileResult no_file) {
+  switch (file->Read(folder)) {
     case SaveFileStatus::kOk:
-      break;
+      return SlotFileResult::kOk;
     case SaveFileStatus::kMissing:
     case SaveFileStatus::kCannotOpen:
-      return SlotFileResult::kCannotOpen;
+      return no_file;
     case SaveFileStatus::kDamaged:
-      return SlotFileResult::kAbnormal;
+      break;
   }
+  return SlotFileResult::kAbnormal;
+}
+
+}  // namespace
+
+SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload) {
+  SaveSlotFile file;
+  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kCannotOpen);
+  if (read != SlotFileResult::kOk) return read;
   return file.ReadSlot(slot, payload) ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
 }
 
 SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries) {
   summaries->fill(SaveSlotSummary{});
   SaveSlotFile file;
-  switch (file.Read(folder)) {
-    case SaveFileStatus::kOk:
-      break;
-    case SaveFileStatus::kMissing:
-    case SaveFileStatus::kCannotOpen:
-      return SlotFileResult::kNoFile;
-    case SaveFileStatus::kDamaged:
-      return SlotFileResult::kAbnormal;
-  }
+  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kNoFile);
+  if (read != SlotFileResult::kOk) return read;
   return file.Summarize(summaries) == 0 ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
 }

@@ -256,15 +256,22 @@ bool CDD9Surface::Blt(const plat::GfxRect* dest_rect, CDD9Surface* source, const
   return r == plat::kGfxOk;
 }
 
-bool CDD9Surface::BltToRenderTarget(int32_t x, int32_t y, const plat::GfxRect* source_rect) {
-  if (surface_ == nullptr || d3d_ == nullptr || d3d_->GetDevice() == nullptr) return false;
-  plat::Device* device = d3d_->GetDevice();
+plat::Surface* CDD9Surface::AcquireRenderTarget(plat::SurfaceDesc* desc) {
+  if (surface_ == nullptr || d3d_ == nullptr || d3d_->GetDevice() == nullptr) return nullptr;
   plat::Surface* target = nullptr;
-  plat::GfxResult r = device->GetRenderTarget(0, &target);
+  const plat::GfxResult r = d3d_->GetDevice()->GetRenderTarget(0, &target);
   d3d_->SetLastResult(r);
-  if (r != plat::kGfxOk) return false;
+  if (r != plat::kGfxOk) return nullptr;
+  target->GetDesc(desc);
+  return target;
+}
+
+bool CDD9Surface::BltToRenderTarget(int32_t x, int32_t y, const plat::GfxRect* source_rect) {
   plat::SurfaceDesc target_desc;
-  target->GetDesc(&target_desc);
+  plat::Surface* target = AcquireRenderTarget(&target_desc);
+  if (target == nullptr) return false;
+  plat::Device* device = d3d_->GetDevice();
+  plat::GfxResult r = plat::kGfxOk;
   plat::GfxRect src = source_rect != nullptr ? *source_rect : WholeRect(*this);
   plat::GfxRect dest{x, y, x + src.Width(), y + src.Height()};
   const int32_t tw = static_cast<int32_t>(target_desc.width), th = static_cast<int32_t>(target_desc.height);
@@ -302,14 +309,11 @@ bool CDD9Surface::BltToRenderTarget(int32_t x, int32_t y, const plat::GfxRect* s
 
 bool CDD9Surface::StretchToRenderTarget(const plat::GfxRect* dest_rect, const plat::GfxRect* source_rect,
                                         plat::TextureFilter filter) {
-  if (surface_ == nullptr || d3d_ == nullptr || d3d_->GetDevice() == nullptr) return false;
-  plat::Device* device = d3d_->GetDevice();
-  plat::Surface* target = nullptr;
-  plat::GfxResult r = device->GetRenderTarget(0, &target);
-  d3d_->SetLastResult(r);
-  if (r != plat::kGfxOk) return false;
   plat::SurfaceDesc target_desc;
-  target->GetDesc(&target_desc);
+  plat::Surface* target = AcquireRenderTarget(&target_desc);
+  if (target == nullptr) return false;
+  plat::Device* device = d3d_->GetDevice();
+  plat::GfxResult r = plat::kGfxOk;
   const plat::GfxRect src = source_rect != nullptr ? *source_rect : WholeRect(*this);
   const plat::GfxRect dest = dest_rect != nullptr ? *dest_rect
                                                   : plat::GfxRect{0, 0, static_cast<int32_t>(target_desc.width),

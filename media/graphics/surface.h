@@ -47,6 +47,9 @@ class CDD9Surface {
   bool CopyRect(const plat::GfxRect* dest_rect, CDD9Surface* source, const plat::GfxRect* source_rect);
 
  private:
+  // The device's render target (to be released by the caller) and its description; null when
+  // this surface or the device is missing or the device refuses.
+  plat::Surface* AcquireRenderTarget(plat::SurfaceDesc* desc);
   plat::Surface* surface_ = nullptr;
   CD3D9* d3d_ = nullptr;
   plat::DeviceContext* dc_ = nullptr;

@@ -9,17 +9,7 @@
 
 namespace {
 
-constexpr char kPages[] = R"(
-act A
-text: いち
-text: に
-text: さん
-scene 1/0 next=A/1 jumps=0
-  mes 0 0 0 1
-  mes 0 0 1 1
-  mes 0 0 2 1
-  end
-)";
+using script_test::kThreePages;
 
 class SaveGameApp : public script_test::InterpreterTest {
  protected:
@@ -36,7 +26,7 @@ class SaveGameApp : public script_test::InterpreterTest {
 };
 
 TEST_F(SaveGameApp, SceneEndWritesTheReadMarksToTheSystemData) {
-  Begin(kPages);
+  Begin(kThreePages);
   App().GetScriptState().settings.text_speed = 0;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   EXPECT_EQ(ReadMarkOnDisk(0), 0);  // the set-up wrote the file before any page
@@ -50,7 +40,7 @@ TEST_F(SaveGameApp, SceneEndWritesTheReadMarksToTheSystemData) {
 }
 
 TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
-  Begin(kPages);
+  Begin(kThreePages);
   App().GetScriptState().settings.text_speed = 0;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   Click();
@@ -115,7 +105,7 @@ TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
 }
 
 TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
-  Begin(kPages);
+  Begin(kThreePages);
   ASSERT_TRUE(App().SaveGame(1, "one"));
   std::string file = save_test::ReadBytes(Folder() + "/gamesave.sav");
   file[0] = 'X';

@@ -16,6 +16,19 @@ namespace script_test {
 // Character 0 is the narrator, 1 a speaker.
 inline constexpr char kCharacterTable[] = "\x83i\x83\x8C\x81[\x83V\x83\x87\x83\x93\nmina\n";
 
+// One scene of three one-line pages ("いち", "に", "さん"), then the end of the scene.
+inline constexpr char kThreePages[] = R"(
+act A
+text: いち
+text: に
+text: さん
+scene 1/0 next=A/1 jumps=0
+  mes 0 0 0 1
+  mes 0 0 1 1
+  mes 0 0 2 1
+  end
+)";
+
 class InterpreterTest : public ::testing::Test {
  protected:
   // Starts the program on the source's scenario and enters act A's scene 1 (jump 0).

@@ -125,20 +125,8 @@ TEST_F(InterpreterTest, TimedWaits) {
   EXPECT_EQ(Sub(), SCRIPT_BATCH);
 }
 
-constexpr char kPages[] = R"(
-act A
-text: いち
-text: に
-text: さん
-scene 1/0 next=A/1 jumps=0
-  mes 0 0 0 1
-  mes 0 0 1 1
-  mes 0 0 2 1
-  end
-)";
-
 TEST_F(InterpreterTest, ClicksCompleteThenAdvancePagesAndHoldingStopsAuto) {
-  Begin(kPages);
+  Begin(kThreePages);
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_TYPING), 0);
   App().GetScriptState().auto_mode = true;
   App().GetScriptState().skip_mode = true;
@@ -160,7 +148,7 @@ TEST_F(InterpreterTest, ClicksCompleteThenAdvancePagesAndHoldingStopsAuto) {
 }
 
 TEST_F(InterpreterTest, AutoModeAdvancesOneFrameAfterTheDeadline) {
-  Begin(kPages);
+  Begin(kThreePages);
   App().GetScriptState().settings.text_speed = 0;
   App().GetScriptState().settings.auto_wait = 20;
   App().GetScriptState().auto_mode = true;
@@ -176,7 +164,7 @@ TEST_F(InterpreterTest, AutoModeAdvancesOneFrameAfterTheDeadline) {
 }
 
 TEST_F(InterpreterTest, SkipPassesReadPagesOnlyAndReadMarksGrow) {
-  Begin(kPages);
+  Begin(kThreePages);
   App().GetScriptState().settings.text_speed = 0;
   // First reading: every page is unread; skip mode stops at each.
   App().GetScriptState().skip_mode = true;
