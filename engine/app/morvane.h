@@ -550,6 +550,39 @@ class CMorvane : public CApp {
   // is emptied and then in system memory.
   bool LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive);
   // ==== end of picture loaders and standing characters ====
+
+  // ==== Button manager, button contexts, rectangle table, animations and materials (engine/ui/, engine/data/). ====
+  // ==== end of this area ====
+
+  // ==== Screen effects and scene transitions (engine/render/). ====
+  // ==== end of this area ====
+
+  // ==== Overlays, cut-ins and the calendar (engine/render/). ====
+  // ==== end of this area ====
+
+  // ==== Movies and the movie screen (media/video/, screens/movie.cpp). ====
+  // ==== end of this area ====
+
+  // ==== Logo, title, system menu and the message screen functions (screens/, engine/script/). ====
+  // ==== end of this area ====
+
+  // ==== Choice, backlog, save/load and configuration screens (screens/). ====
+  // ==== end of this area ====
+
+  // ==== Galleries and music mode (screens/). ====
+  // ==== end of this area ====
+
+  // ==== Voice message, status, map and boss-key screens (screens/). ====
+  // ==== end of this area ====
+
+  // ==== Crash report and the script selection dialog (engine/app/). ====
+  // ==== end of this area ====
+
+  // ==== Headless player (engine/app/). ====
+  // ==== end of this area ====
+
+  // ==== Still frames (engine/render/). ====
+  // ==== end of this area ====
 };
 
 extern CMorvane theApp;
