@@ -37,9 +37,8 @@ int32_t NextMonth(int32_t month) {
 }
 
 int32_t DayOfWeek(int32_t month, int32_t day) {
-  int32_t m = month;
-  if (m == 1 || m == 2) m += 12;
-  if (m < 3 || m > 14) return 0;
+  if (month < 1 || month > 12) return 0;
+  const int32_t m = month <= 2 ? month + 12 : month;
   return static_cast<int32_t>((30 * static_cast<int64_t>(m) + kWeekdayTable[m - 3] + day - 28) % 7);
 }
 
