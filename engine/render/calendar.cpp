@@ -86,6 +86,21 @@ int32_t InRange(int32_t value, int32_t count) {
   return value >= 0 && value < count ? value : 0;
 }
 
+// Flag `flag` := `value`, taken as 0 after the box when outside 0..count - 1; the plate, when it is
+// shown, shows the value's chip.
+void SetChipFlag(CMorvane& app, int32_t flag, int32_t value, int32_t count, const char* wrong, int32_t sprite, Point at,
+                 SpriteRect (*chip)(int32_t)) {
+  if (value < 0 || value >= count) {
+    app.ScriptError(wrong, value);
+    value = 0;
+  }
+  app.SPTSetFlagValue(flag, value);
+  const int32_t index = Calendar().handles.Index(sprite);
+  if (index == -1) return;
+  const SpriteRect source = chip(value);
+  app.SetSpriteImage(1, index, kChipTexture, at.x + Offset(app.GetSettings()), at.y, &source);
+}
+
 }  // namespace
 
 void CMorvane::InitCalendar() {
@@ -159,29 +174,12 @@ void CMorvane::SlideCalendar(int32_t percent, bool outward) {
 }
 
 void CMorvane::SetPlace(int32_t place) {
-  if (place < 0 || place >= kPlaceCount) {
-    ScriptError(calendar_texts::kPlaceWrong, place);
-    place = 0;
-  }
-  SPTSetFlagValue(kPlaceFlag, place);
-  CalendarState& c = Calendar();
-  const int32_t index = c.handles.Index(kPlace);
-  if (index == -1) return;
-  const SpriteRect chip = PlaceChip(place);
-  SetSpriteImage(1, index, kChipTexture, kPlacePosition.x + Offset(settings_), kPlacePosition.y, &chip);
+  SetChipFlag(*this, kPlaceFlag, place, kPlaceCount, calendar_texts::kPlaceWrong, kPlace, kPlacePosition, PlaceChip);
 }
 
 void CMorvane::SetTimeOfDay(int32_t time) {
-  if (time < 0 || time >= kTimeOfDayCount) {
-    ScriptError(calendar_texts::kTimeOfDayWrong, time);
-    time = 0;
-  }
-  SPTSetFlagValue(kTimeOfDayFlag, time);
-  CalendarState& c = Calendar();
-  const int32_t index = c.handles.Index(kTimeOfDay);
-  if (index == -1) return;
-  const SpriteRect chip = TimeOfDayChip(time);
-  SetSpriteImage(1, index, kChipTexture, kTimeOfDayPosition.x + Offset(settings_), kTimeOfDayPosition.y, &chip);
+  SetChipFlag(*this, kTimeOfDayFlag, time, kTimeOfDayCount, calendar_texts::kTimeOfDayWrong, kTimeOfDay,
+              kTimeOfDayPosition, TimeOfDayChip);
 }
 
 int32_t CMorvane::GetMonthFlag() {

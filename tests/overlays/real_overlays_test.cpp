@@ -4,17 +4,14 @@
 // from the screen. The screens are kept as build/screenshots/overlays.png and overlays_petals.png.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "media/graphics/kg_encoder.h"
 #include "platform/image/image_file.h"
 #include "tests/support/picture_support.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/scenario_data.h"
-#include "tests/support/x_display.h"
 
 namespace {
 
@@ -118,33 +115,6 @@ std::vector<uint32_t> Star() {
   return px;
 }
 
-std::vector<uint32_t> Screen(const VirtualDisplay& display, plat::WindowHandle window) {
-  plat::Point origin{0, 0};
-  plat::ClientToScreen(window, &origin);
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> all;
-  if (!testing_support::CaptureScreen(display.name(), &w, &h, &all)) return {};
-  std::vector<uint32_t> out(kW * kH, 0);
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      const int32_t sx = origin.x + x, sy = origin.y + y;
-      if (sx >= 0 && sx < w && sy >= 0 && sy < h) out[y * kW + x] = all[static_cast<size_t>(sy) * w + sx];
-    }
-  }
-  return out;
-}
-
-std::vector<uint32_t> SettledScreen(FrameHarness& h, const VirtualDisplay& display) {
-  std::vector<uint32_t> last;
-  for (int i = 0; i < 40; ++i) {
-    std::vector<uint32_t> now = Screen(display, h.Window());
-    if (!now.empty() && now == last) return now;
-    last = std::move(now);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return last;
-}
-
 class RealOverlays : public testing_support::RealDisplayGame {};
 
 void SavePng(const std::vector<uint32_t>& px, const char* name) {
@@ -181,7 +151,7 @@ TEST_F(RealOverlays, DatePlateRestingPictureStarsAndPetalsOnTheScreen) {
   }
   // Long enough for the stars to light up and the petals to spread down the screen.
   h.Step(120);
-  const std::vector<uint32_t> shown = SettledScreen(h, display());
+  const std::vector<uint32_t> shown = testing_support::SettledClientScreen(h, display());
   ASSERT_FALSE(shown.empty());
 
   // The picture rests with its centre at (400, 200): 280..519 by 120..279.
@@ -214,7 +184,7 @@ TEST_F(RealOverlays, DatePlateRestingPictureStarsAndPetalsOnTheScreen) {
   app.StopStars();
   app.StartPetals(0);
   h.Step(240);
-  const std::vector<uint32_t> petals = SettledScreen(h, display());
+  const std::vector<uint32_t> petals = testing_support::SettledClientScreen(h, display());
   ASSERT_FALSE(petals.empty());
   int pink_left = 0, pink_right = 0, stars = 0;
   for (int32_t y = 0; y < kH; ++y) {
