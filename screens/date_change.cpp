@@ -89,20 +89,20 @@ struct DateRow {
   Point mark_at, caption_at, month_tens_at, month_ones_at, day_tens_at, day_ones_at, weekday_at;
   int32_t mark_left;  // the old date's marks are in the left column, the new date's in the right
 };
-constexpr DateRow kOldRow = {kOldMark,    kOldCaption, kOldMonthTens, kOldMonthOnes, kOldDayTens, kOldDayOnes,
-                             kOldWeekday, {5, 0},      {123, 37},     {49, 41},      {82, 41},    {169, 41},
-                             {202, 41},   {318, 38},   0};
-constexpr DateRow kNewRow = {kNewMark,    kNewCaption, kNewMonthTens, kNewMonthOnes, kNewDayTens, kNewDayOnes,
-                             kNewWeekday, {64, 94},    {212, 130},    {138, 134},    {171, 134},  {258, 134},
-                             {291, 134},  {407, 131},  192};
+constexpr DateRow kOldRow = {kOldMark,    kOldCaption, kOldMonthTens, kOldMonthOnes, kOldDayTens,
+                             kOldDayOnes, kOldWeekday, {5, 0},        {123, 37},     {49, 41},
+                             {82, 41},    {169, 41},   {202, 41},     {318, 38},     0};
+constexpr DateRow kNewRow = {kNewMark,    kNewCaption, kNewMonthTens, kNewMonthOnes, kNewDayTens,
+                             kNewDayOnes, kNewWeekday, {64, 94},      {212, 130},    {138, 134},
+                             {171, 134},  {258, 134},  {291, 134},    {407, 131},    192};
 
 // Marks of the special days: month, first and last day, mark.
 struct EventMark {
   int32_t month, first, last, mark;
 };
 constexpr EventMark kEventMarks[] = {
-    {7, INT32_MIN, 4, 1}, {7, 5, 5, 2},   {7, 7, 7, 3},   {7, 8, 8, 4},   {7, 11, 11, 5}, {7, 12, 12, 6},
-    {7, 18, 18, 7},       {7, 22, 26, 8}, {8, 3, 7, 10},  {8, 8, 8, 11},  {8, 10, 10, 13},
+    {7, INT32_MIN, 4, 1}, {7, 5, 5, 2},   {7, 7, 7, 3},  {7, 8, 8, 4},  {7, 11, 11, 5},  {7, 12, 12, 6},
+    {7, 18, 18, 7},       {7, 22, 26, 8}, {8, 3, 7, 10}, {8, 8, 8, 11}, {8, 10, 10, 13},
 };
 
 int32_t GetDateEventMark(int32_t month, int32_t day) {

@@ -38,49 +38,29 @@ constexpr int32_t kPairY[2] = {135, 317};
 constexpr int32_t kOffRight = 1200;
 constexpr int32_t kOffLeft = -400;
 
-#define START(x) {0, 0, KEY_X, x, x}, {0, 0, KEY_ALPHA, 0, 0}
-#define END {-1, 0, 0, 0, 0}
+#define START(x)          \
+  {0, 0, KEY_X, x, x}, {  \
+    0, 0, KEY_ALPHA, 0, 0 \
+  }
+#define END \
+  { -1, 0, 0, 0, 0 }
 
 // One portrait.
 constexpr KeyFrame kSingleBand[] = {
-    START(kOffRight),
-    {10, 14, KEY_X, 1200, 598},
-    {10, 30, KEY_ALPHA, 0, 255},
-    {14, 18, KEY_X, 598, 507},
-    {18, 22, KEY_X, 507, 465},
-    {22, 72, KEY_X, 465, 400},
-    {90, 106, KEY_X, 400, 213},
-    {92, 104, KEY_ALPHA, 255, 0},
-    END,
+    START(kOffRight),           {10, 14, KEY_X, 1200, 598},   {10, 30, KEY_ALPHA, 0, 255},
+    {14, 18, KEY_X, 598, 507},  {18, 22, KEY_X, 507, 465},    {22, 72, KEY_X, 465, 400},
+    {90, 106, KEY_X, 400, 213}, {92, 104, KEY_ALPHA, 255, 0}, END,
 };
 constexpr KeyFrame kSinglePortrait[] = {
-    START(kOffRight),
-    {20, 24, KEY_X, 1200, 772},
-    {20, 60, KEY_ALPHA, 0, 255},
-    {24, 28, KEY_X, 772, 629},
-    {28, 36, KEY_X, 629, 490},
-    {36, 40, KEY_X, 490, 455},
-    {40, 48, KEY_X, 455, 416},
-    {48, 52, KEY_X, 416, 408},
-    {52, 60, KEY_X, 408, 401},
-    {60, 64, KEY_X, 401, 400},
-    {64, 68, KEY_X, 400, 395},
-    {68, 76, KEY_X, 395, 354},
-    {76, 88, KEY_X, 354, 170},
-    {80, 104, KEY_ALPHA, 255, 0},
-    {88, 100, KEY_X, 170, -700},
-    END,
+    START(kOffRight),          {20, 24, KEY_X, 1200, 772},   {20, 60, KEY_ALPHA, 0, 255}, {24, 28, KEY_X, 772, 629},
+    {28, 36, KEY_X, 629, 490}, {36, 40, KEY_X, 490, 455},    {40, 48, KEY_X, 455, 416},   {48, 52, KEY_X, 416, 408},
+    {52, 60, KEY_X, 408, 401}, {60, 64, KEY_X, 401, 400},    {64, 68, KEY_X, 400, 395},   {68, 76, KEY_X, 395, 354},
+    {76, 88, KEY_X, 354, 170}, {80, 104, KEY_ALPHA, 255, 0}, {88, 100, KEY_X, 170, -700}, END,
 };
 constexpr KeyFrame kSingleAfterImage[] = {
-    START(kOffRight),
-    {28, 32, KEY_X, 1200, 842},
-    {28, 42, KEY_ALPHA, 0, 178},
-    {32, 36, KEY_X, 842, 712},
-    {36, 44, KEY_X, 712, 562},
-    {42, 48, KEY_ALPHA, 178, 0},
-    {44, 48, KEY_X, 562, 515},
-    {48, 56, KEY_X, 515, 450},
-    END,
+    START(kOffRight),          {28, 32, KEY_X, 1200, 842}, {28, 42, KEY_ALPHA, 0, 178},
+    {32, 36, KEY_X, 842, 712}, {36, 44, KEY_X, 712, 562},  {42, 48, KEY_ALPHA, 178, 0},
+    {44, 48, KEY_X, 562, 515}, {48, 56, KEY_X, 515, 450},  END,
 };
 
 // Two portraits.
@@ -140,24 +120,12 @@ constexpr KeyFrame kPairPortraitB[] = {
     END,
 };
 constexpr KeyFrame kPairAfterImageA[] = {
-    START(kOffRight),
-    {58, 62, KEY_X, 1200, 842},
-    {58, 72, KEY_ALPHA, 0, 178},
-    {62, 66, KEY_X, 842, 712},
-    {66, 74, KEY_X, 712, 562},
-    {72, 78, KEY_ALPHA, 178, 0},
-    {74, 78, KEY_X, 562, 515},
-    END,
+    START(kOffRight),          {58, 62, KEY_X, 1200, 842},  {58, 72, KEY_ALPHA, 0, 178}, {62, 66, KEY_X, 842, 712},
+    {66, 74, KEY_X, 712, 562}, {72, 78, KEY_ALPHA, 178, 0}, {74, 78, KEY_X, 562, 515},   END,
 };
 constexpr KeyFrame kPairAfterImageB[] = {
-    START(kOffLeft),
-    {70, 74, KEY_X, -400, -42},
-    {70, 82, KEY_ALPHA, 0, 178},
-    {74, 78, KEY_X, -42, 98},
-    {78, 86, KEY_X, 98, 248},
-    {82, 88, KEY_ALPHA, 178, 0},
-    {86, 90, KEY_X, 248, 295},
-    END,
+    START(kOffLeft),          {70, 74, KEY_X, -400, -42},  {70, 82, KEY_ALPHA, 0, 178}, {74, 78, KEY_X, -42, 98},
+    {78, 86, KEY_X, 98, 248}, {82, 88, KEY_ALPHA, 178, 0}, {86, 90, KEY_X, 248, 295},   END,
 };
 
 #undef START

@@ -23,9 +23,9 @@ constexpr int32_t kOverlayPetals = 3;
 constexpr int32_t kStarCount = 60;
 constexpr int32_t kStarSize = 38;
 constexpr int32_t kStarHalf = 19;
-constexpr uint32_t kStarShine = 40;     // frames of fading in
-constexpr uint32_t kStarLife = 60;      // frames from showing up to gone
-constexpr int32_t kStarMaxPause = 60;   // a star waits 0..59 frames before showing up again
+constexpr uint32_t kStarShine = 40;    // frames of fading in
+constexpr uint32_t kStarLife = 60;     // frames from showing up to gone
+constexpr int32_t kStarMaxPause = 60;  // a star waits 0..59 frames before showing up again
 constexpr SpriteRect kStarSource = {0, 0, kStarSize, kStarSize};
 
 enum StarPhase : int32_t { kStarWaiting = 0, kStarFadingIn = 1, kStarFadingOut = 2 };

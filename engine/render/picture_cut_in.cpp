@@ -176,7 +176,8 @@ void CMorvane::AnimateCutIn() {
       // A cubic curve from the start through (control x, 0) and (400, 0) to (400, 200).
       const double r = static_cast<double>(e) / kEntryFrames;
       const double q = 1.0 - r;
-      const double x = q * q * q * c.start_x + 3.0 * r * q * q * c.control_x + (3.0 * r * r - 2.0 * r * r * r) * kTargetX;
+      const double x =
+          q * q * q * c.start_x + 3.0 * r * q * q * c.control_x + (3.0 * r * r - 2.0 * r * r * r) * kTargetX;
       const double y = q * q * q * c.start_y + r * r * r * kTargetY;
       add(static_cast<int32_t>(x) - w / 2, static_cast<int32_t>(y) - h / 2, whole, 255);
       AddDrawCommand(&command, kUpperDrawList);
@@ -184,8 +185,8 @@ void CMorvane::AnimateCutIn() {
     }
     case kEntryStrips: {
       // Upper half-strips come in from the left, lower ones from the right, meeting at the end.
-      const int32_t x = static_cast<int32_t>(static_cast<uint32_t>(e) * static_cast<uint32_t>(kTargetX + w / 2) /
-                                             kEntryFrames);
+      const int32_t x =
+          static_cast<int32_t>(static_cast<uint32_t>(e) * static_cast<uint32_t>(kTargetX + w / 2) / kEntryFrames);
       const int32_t top = kTargetY - h / 2;
       for (int32_t i = 0; i < c.control_y; ++i) {
         const int32_t y = kStripHeight * i;

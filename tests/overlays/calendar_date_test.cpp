@@ -1,10 +1,10 @@
 // The in-game date arithmetic: weekdays over the March-to-February year, and dates carried over
 // month and year ends.
+#include "engine/render/calendar_date.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "engine/render/calendar_date.h"
 
 namespace {
 
@@ -32,9 +32,15 @@ TEST(CalendarDate, KnownWeekdaysAndMonthsOutsideTheYear) {
   struct Case {
     int32_t month, day, weekday;
   } const cases[] = {
-      {9, 1, 1}, {4, 1, 2}, {1, 1, 4}, {2, 1, 0}, {12, 31, 3},
+      {9, 1, 1},
+      {4, 1, 2},
+      {1, 1, 4},
+      {2, 1, 0},
+      {12, 31, 3},
       // Not a month: 0, whatever the day.
-      {13, 5, 0}, {0, 5, 0}, {-3, 9, 0},
+      {13, 5, 0},
+      {0, 5, 0},
+      {-3, 9, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(DayOfWeek(c.month, c.day), c.weekday) << c.month << "/" << c.day;
 }
@@ -48,8 +54,7 @@ TEST(CalendarDate, NormalisedDates) {
       {1300, 1231},  // month 13 is January; its day 0 is 31 December
       {229, 301},    // no leap day
       {-5, 1125},    // month 0 is December; five days before its start
-      {131, 131},    {132, 201}, {430, 430}, {431, 501}, {1231, 1231},
-      {2507, 107},   // month 25 is two years on
+      {131, 131},    {132, 201}, {430, 430}, {431, 501}, {1231, 1231}, {2507, 107},  // month 25 is two years on
       {-1200, 1130},
   };
   for (const Case& c : cases) EXPECT_EQ(NormalizeDate(c.date), c.normalised) << c.date;
@@ -59,8 +64,9 @@ TEST(CalendarDate, DaysAddedAcrossMonthAndYearEnds) {
   struct Case {
     int32_t date, days, result;
   } const cases[] = {
-      {1231, 1, 101}, {730, 3, 802},  {802, -3, 730}, {301, -1, 228}, {101, -1, 1231},
-      {715, 90, 1013}, {101, 365, 101}, {101, -365 * 3 - 1, 1231}, {228, 0, 228}, {1330, 2, 201},
+      {1231, 1, 101},  {730, 3, 802},   {802, -3, 730},  {301, -1, 228},
+      {101, -1, 1231}, {715, 90, 1013}, {101, 365, 101}, {101, -365 * 3 - 1, 1231},
+      {228, 0, 228},   {1330, 2, 201},
   };
   for (const Case& c : cases) EXPECT_EQ(AddDays(c.date, c.days), c.result) << c.date << " + " << c.days;
   // Counts and dates at the ends of the integers still give a date.

@@ -18,8 +18,8 @@ struct Chip {
 };
 
 std::ostream& operator<<(std::ostream& out, const Chip& c) {
-  return out << "(" << c.x << "," << c.y << " src " << c.source.left << "," << c.source.top << ","
-             << c.source.right << "," << c.source.bottom << ")";
+  return out << "(" << c.x << "," << c.y << " src " << c.source.left << "," << c.source.top << "," << c.source.right
+             << "," << c.source.bottom << ")";
 }
 
 SpriteRect Digit(int32_t n) {
@@ -134,7 +134,8 @@ TEST_F(CalendarTest, LeftSideAndTheSlideBetweenBothPlaces) {
     int32_t percent;
     bool outward;
     int32_t shift;
-  } const cases[] = {{100, true, 154}, {0, true, 0}, {50, true, 77}, {100, false, 0}, {0, false, 154}, {30, false, 107}};
+  } const cases[] = {{100, true, 154}, {0, true, 0},    {50, true, 77},
+                     {100, false, 0},  {0, false, 154}, {30, false, 107}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.percent << "% " << (c.outward ? "out" : "in"));
     App().SlideCalendar(c.percent, c.outward);

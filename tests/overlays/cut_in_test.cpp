@@ -16,8 +16,8 @@ class PictureCutIn : public OverlayTest {
   // A scene that shows picture 1 with `mode` and `edge`, then waits on a page.
   void Show(int32_t mode, int32_t edge) {
     char source[256];
-    std::snprintf(source, sizeof source, "act A\ntext: page\nscene 1/0\n  cg 0\n  cutin 1 %d %d\n  mes 0 0 0 1\n  end\n",
-                  mode, edge);
+    std::snprintf(source, sizeof source,
+                  "act A\ntext: page\nscene 1/0\n  cg 0\n  cutin 1 %d %d\n  mes 0 0 0 1\n  end\n", mode, edge);
     StartWith(source);
     Enter(1);
     Frame();  // the batch: the background, then the cut-in stage is pushed
@@ -91,23 +91,45 @@ struct EntryCase {
 
 std::vector<At> Curve(int e, double start_x, double control_x) {
   const double r = e / 30.0, q = 1 - r;
-  const int32_t x = static_cast<int32_t>(q * q * q * start_x + 3 * r * q * q * control_x + (3 * r * r - 2 * r * r * r) * 400);
+  const int32_t x =
+      static_cast<int32_t>(q * q * q * start_x + 3 * r * q * q * control_x + (3 * r * r - 2 * r * r * r) * 400);
   const int32_t y = static_cast<int32_t>(q * q * q * 450 + r * r * r * 200);
   return {{x - W / 2, y - H / 2, 255}};
 }
 
 const EntryCase kEntryCases[] = {
-    {"fade", 0, 0, [](int e) { return std::vector<At>{{250, 150, e * 256 / 30}}; }},
-    {"from_above", 1, 1, [](int e) { return std::vector<At>{{250, -50 + e * 250 / 30 - 50, 255}}; }},
+    {"fade", 0, 0,
+     [](int e) {
+       return std::vector<At>{{250, 150, e * 256 / 30}};
+     }},
+    {"from_above", 1, 1,
+     [](int e) {
+       return std::vector<At>{{250, -50 + e * 250 / 30 - 50, 255}};
+     }},
     // From below means from 400 + h/2, not from the screen's bottom.
-    {"from_below", 1, 2, [](int e) { return std::vector<At>{{250, 450 + e * (200 - 450) / 30 - 50, 255}}; }},
-    {"from_right", 1, 4, [](int e) { return std::vector<At>{{950 + e * (400 - 950) / 30 - 150, 150, 255}}; }},
-    {"slide_without_edge", 1, 0, [](int) { return std::vector<At>{{250, 150, 255}}; }},
+    {"from_below", 1, 2,
+     [](int e) {
+       return std::vector<At>{{250, 450 + e * (200 - 450) / 30 - 50, 255}};
+     }},
+    {"from_right", 1, 4,
+     [](int e) {
+       return std::vector<At>{{950 + e * (400 - 950) / 30 - 150, 150, 255}};
+     }},
+    {"slide_without_edge", 1, 0,
+     [](int) {
+       return std::vector<At>{{250, 150, 255}};
+     }},
     {"curve_from_the_left", 2, 1, [](int e) { return Curve(e, 0, 200); }},
     {"curve_from_the_right", 2, 4, [](int e) { return Curve(e, 800, 600); }},
     {"curve_without_edge", 2, 0, [](int e) { return Curve(e, 400, 400); }},
-    {"spin", 4, 0, [](int) { return std::vector<At>{{400, 200, 255}}; }},
-    {"flash", 5, 0, [](int e) { return std::vector<At>{{250, 150, 255}, {250, 150, 256 - e * 256 / 30}}; }},
+    {"spin", 4, 0,
+     [](int) {
+       return std::vector<At>{{400, 200, 255}};
+     }},
+    {"flash", 5, 0,
+     [](int e) {
+       return std::vector<At>{{250, 150, 255}, {250, 150, 256 - e * 256 / 30}};
+     }},
     {"none", -1, 0, [](int) { return std::vector<At>{}; }},
     {"unknown_mode", 9, 0, [](int) { return std::vector<At>{}; }},
 };

@@ -27,8 +27,8 @@ class DateChange : public OverlayTest {
   // `command` (misc 70 or 71 with its parameter), then shows a page; the screen starts in auto or
   // skip mode as asked.
   void Begin(int32_t month, int32_t day, const std::string& command, bool auto_mode = false, bool skip_mode = false) {
-    StartWith("act A\ntext: page\nscene 1/0\n  cg 0\n  flag 20 1\n  flag 21 " + std::to_string(month) +
-              "\n  flag 22 " + std::to_string(day) + "\n  " + command + "\n  mes 0 0 0 1\n  end\n");
+    StartWith("act A\ntext: page\nscene 1/0\n  cg 0\n  flag 20 1\n  flag 21 " + std::to_string(month) + "\n  flag 22 " +
+              std::to_string(day) + "\n  " + command + "\n  mes 0 0 0 1\n  end\n");
     Enter(1);
     Frame();  // the batch pushes the screen
     ASSERT_EQ(h_.Stage(), GAMESTAGE_DATECHANGE);
@@ -145,12 +145,12 @@ TEST_P(DateChangeJuly, PicturesAndMarkOfTheNewDate) {
 }
 
 const JulyCase kJulyCases[] = {
-    {"july_14", 7, 14, true, true, true, 0},    {"july_7", 7, 7, false, true, false, 3},
-    {"july_5", 7, 5, false, false, false, 2},   {"july_8", 7, 8, false, true, true, 4},
-    {"july_2", 7, 2, false, false, false, 1},   {"july_22", 7, 22, true, true, true, 8},
-    {"july_26", 7, 26, true, true, true, 8},    {"july_27", 7, 27, true, true, true, 0},
-    {"august_14", 8, 14, false, false, false, 0}, {"august_3", 8, 3, false, false, false, 10},
-    {"august_8", 8, 8, false, false, false, 11},  {"august_9", 8, 9, false, false, false, 0},
+    {"july_14", 7, 14, true, true, true, 0},       {"july_7", 7, 7, false, true, false, 3},
+    {"july_5", 7, 5, false, false, false, 2},      {"july_8", 7, 8, false, true, true, 4},
+    {"july_2", 7, 2, false, false, false, 1},      {"july_22", 7, 22, true, true, true, 8},
+    {"july_26", 7, 26, true, true, true, 8},       {"july_27", 7, 27, true, true, true, 0},
+    {"august_14", 8, 14, false, false, false, 0},  {"august_3", 8, 3, false, false, false, 10},
+    {"august_8", 8, 8, false, false, false, 11},   {"august_9", 8, 9, false, false, false, 0},
     {"august_10", 8, 10, false, false, false, 13},
 };
 INSTANTIATE_TEST_SUITE_P(Dates, DateChangeJuly, testing::ValuesIn(kJulyCases),
@@ -162,8 +162,8 @@ TEST_F(DateChange, FadesInOnItsScheduleWhileTheStripPans) {
     int32_t texture, x, y;
     uint32_t start, end;
   } const fades[] = {
-      {8, 0, 238, 0, 120},    {13, 0, 245, 0, 120},   {14, 571, 0, 0, 120},   {8, 5, 0, 140, 146},
-      {8, 123, 37, 144, 162}, {8, 318, 38, 144, 162}, {8, 255, 76, 192, 200}, {8, 64, 94, 230, 236},
+      {8, 0, 238, 0, 120},     {13, 0, 245, 0, 120},    {14, 571, 0, 0, 120},    {8, 5, 0, 140, 146},
+      {8, 123, 37, 144, 162},  {8, 318, 38, 144, 162},  {8, 255, 76, 192, 200},  {8, 64, 94, 230, 236},
       {8, 212, 130, 234, 250}, {8, 291, 134, 234, 250}, {8, 407, 131, 234, 250},
   };
   for (const Fade& f : fades) {

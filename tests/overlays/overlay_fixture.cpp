@@ -24,9 +24,9 @@ void OverlayTest::StartWith(const std::string& source) {
   h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
 
   const std::vector<uint32_t> background(800 * 600, kBackgroundColour);
-  h_.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes(
-                                    {{"BG01.BMP", testing_support::MakeBmp(800, 600, 24, background)},
-                                     {"CUT.KG", Solid(kCutInWidth, kCutInHeight, kCutInColour)}}));
+  h_.WriteInstallFile("cg.fpk",
+                      testing_support::ArchiveBytes({{"BG01.BMP", testing_support::MakeBmp(800, 600, 24, background)},
+                                                     {"CUT.KG", Solid(kCutInWidth, kCutInHeight, kCutInColour)}}));
   const std::vector<uint32_t> date_base(800 * 600, 0xFF000000);
   h_.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes({
                                       {"MesChip.kg", Solid(1024, 1024, 0xC0203048)},

@@ -14,7 +14,7 @@
 namespace overlay_test {
 
 // Colours of the pictures (0xAARRGGBB).
-inline constexpr uint32_t kCutInColour = 0xFFE03020;     // CUT.KG, picture id 1, 300 x 100
+inline constexpr uint32_t kCutInColour = 0xFFE03020;       // CUT.KG, picture id 1, 300 x 100
 inline constexpr uint32_t kBackgroundColour = 0xFF102040;  // BG01.BMP, picture id 0
 inline constexpr int32_t kCutInPicture = 1;
 inline constexpr int32_t kCutInWidth = 300;

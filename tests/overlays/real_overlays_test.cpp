@@ -72,7 +72,8 @@ std::vector<uint32_t> ChipSheet() {
   Fill(&px, s, 723, 416, 1012, 526, 0xE0203048);  // plate kind 0: a translucent panel
   Fill(&px, s, 727, 420, 1008, 522, kPlate);
   for (int32_t d = 0; d < 10; ++d) Digit(&px, s, 967, 22 * d, d);
-  for (int32_t w = 0; w < 7; ++w) Fill(&px, s, 990, 26 * w + 3, 1012, 26 * w + 23, 0xFF000000 | (0x30 * w) << 16 | 0x4060C0);
+  for (int32_t w = 0; w < 7; ++w)
+    Fill(&px, s, 990, 26 * w + 3, 1012, 26 * w + 23, 0xFF000000 | (0x30 * w) << 16 | 0x4060C0);
   for (int32_t n = 0; n < 9; ++n) {
     const int32_t l = 800 + 68 * (n % 3), t = 334 + 21 * (n / 3);
     Fill(&px, s, l + 2, t + 3, l + 66, t + 18, 0xFFC05030);
