@@ -38,98 +38,109 @@ constexpr int32_t kPairY[2] = {135, 317};
 constexpr int32_t kOffRight = 1200;
 constexpr int32_t kOffLeft = -400;
 
-#define START(x)          \
-  {0, 0, KEY_X, x, x}, {  \
-    0, 0, KEY_ALPHA, 0, 0 \
-  }
-#define END \
-  { -1, 0, 0, 0, 0 }
-
+// Each table starts with its sprite off screen and invisible, and ends with a key whose start is -1.
+// clang-format off
 // One portrait.
 constexpr KeyFrame kSingleBand[] = {
-    START(kOffRight),           {10, 14, KEY_X, 1200, 598},   {10, 30, KEY_ALPHA, 0, 255},
-    {14, 18, KEY_X, 598, 507},  {18, 22, KEY_X, 507, 465},    {22, 72, KEY_X, 465, 400},
-    {90, 106, KEY_X, 400, 213}, {92, 104, KEY_ALPHA, 255, 0}, END,
+    {0, 0, KEY_X, kOffRight, kOffRight}, {0, 0, KEY_ALPHA, 0, 0},
+    {10, 14, KEY_X, 1200, 598}, {10, 30, KEY_ALPHA, 0, 255},
+    {14, 18, KEY_X, 598, 507},
+    {18, 22, KEY_X, 507, 465},
+    {22, 72, KEY_X, 465, 400},
+    {90, 106, KEY_X, 400, 213}, {92, 104, KEY_ALPHA, 255, 0},
+    {-1, 0, 0, 0, 0},
 };
 constexpr KeyFrame kSinglePortrait[] = {
-    START(kOffRight),          {20, 24, KEY_X, 1200, 772},   {20, 60, KEY_ALPHA, 0, 255}, {24, 28, KEY_X, 772, 629},
-    {28, 36, KEY_X, 629, 490}, {36, 40, KEY_X, 490, 455},    {40, 48, KEY_X, 455, 416},   {48, 52, KEY_X, 416, 408},
-    {52, 60, KEY_X, 408, 401}, {60, 64, KEY_X, 401, 400},    {64, 68, KEY_X, 400, 395},   {68, 76, KEY_X, 395, 354},
-    {76, 88, KEY_X, 354, 170}, {80, 104, KEY_ALPHA, 255, 0}, {88, 100, KEY_X, 170, -700}, END,
+    {0, 0, KEY_X, kOffRight, kOffRight}, {0, 0, KEY_ALPHA, 0, 0},
+    {20, 24, KEY_X, 1200, 772}, {20, 60, KEY_ALPHA, 0, 255},
+    {24, 28, KEY_X, 772, 629},
+    {28, 36, KEY_X, 629, 490},
+    {36, 40, KEY_X, 490, 455},
+    {40, 48, KEY_X, 455, 416},
+    {48, 52, KEY_X, 416, 408},
+    {52, 60, KEY_X, 408, 401},
+    {60, 64, KEY_X, 401, 400},
+    {64, 68, KEY_X, 400, 395},
+    {68, 76, KEY_X, 395, 354},
+    {76, 88, KEY_X, 354, 170}, {80, 104, KEY_ALPHA, 255, 0},
+    {88, 100, KEY_X, 170, -700},
+    {-1, 0, 0, 0, 0},
 };
 constexpr KeyFrame kSingleAfterImage[] = {
-    START(kOffRight),          {28, 32, KEY_X, 1200, 842}, {28, 42, KEY_ALPHA, 0, 178},
-    {32, 36, KEY_X, 842, 712}, {36, 44, KEY_X, 712, 562},  {42, 48, KEY_ALPHA, 178, 0},
-    {44, 48, KEY_X, 562, 515}, {48, 56, KEY_X, 515, 450},  END,
+    {0, 0, KEY_X, kOffRight, kOffRight}, {0, 0, KEY_ALPHA, 0, 0},
+    {28, 32, KEY_X, 1200, 842}, {28, 42, KEY_ALPHA, 0, 178},
+    {32, 36, KEY_X, 842, 712},
+    {36, 44, KEY_X, 712, 562}, {42, 48, KEY_ALPHA, 178, 0},
+    {44, 48, KEY_X, 562, 515},
+    {48, 56, KEY_X, 515, 450},
+    {-1, 0, 0, 0, 0},
 };
 
 // Two portraits.
 constexpr KeyFrame kPairBandA[] = {
-    START(kOffRight),
-    {12, 18, KEY_X, 1200, 596},
-    {12, 38, KEY_ALPHA, 0, 255},
+    {0, 0, KEY_X, kOffRight, kOffRight}, {0, 0, KEY_ALPHA, 0, 0},
+    {12, 18, KEY_X, 1200, 596}, {12, 38, KEY_ALPHA, 0, 255},
     {18, 22, KEY_X, 596, 505},
     {22, 28, KEY_X, 505, 463},
     {28, 38, KEY_X, 463, 425},
     {38, 60, KEY_X, 425, 403},
     {60, 90, KEY_X, 403, 400},
-    {126, 144, KEY_X, 400, 197},
-    {128, 142, KEY_ALPHA, 255, 0},
-    END,
+    {126, 144, KEY_X, 400, 197}, {128, 142, KEY_ALPHA, 255, 0},
+    {-1, 0, 0, 0, 0},
 };
 constexpr KeyFrame kPairBandB[] = {
-    START(kOffLeft),
-    {42, 48, KEY_X, -400, -282},
-    {42, 68, KEY_ALPHA, 0, 255},
+    {0, 0, KEY_X, kOffLeft, kOffLeft}, {0, 0, KEY_ALPHA, 0, 0},
+    {42, 48, KEY_X, -400, -282}, {42, 68, KEY_ALPHA, 0, 255},
     {48, 52, KEY_X, -282, 6},
     {52, 58, KEY_X, 6, 93},
     {58, 66, KEY_X, 93, 212},
     {66, 86, KEY_X, 212, 341},
     {86, 120, KEY_X, 341, 400},
-    {126, 144, KEY_X, 400, 603},
-    {128, 142, KEY_ALPHA, 255, 0},
-    END,
+    {126, 144, KEY_X, 400, 603}, {128, 142, KEY_ALPHA, 255, 0},
+    {-1, 0, 0, 0, 0},
 };
 constexpr KeyFrame kPairPortraitA[] = {
-    START(kOffRight),
-    {50, 60, KEY_X, 1200, 484},
-    {50, 70, KEY_ALPHA, 0, 255},
+    {0, 0, KEY_X, kOffRight, kOffRight}, {0, 0, KEY_ALPHA, 0, 0},
+    {50, 60, KEY_X, 1200, 484}, {50, 70, KEY_ALPHA, 0, 255},
     {60, 70, KEY_X, 484, 424},
     {70, 72, KEY_X, 424, 419},
     {72, 78, KEY_X, 419, 407},
-    {78, 102, KEY_X, 407, 400},
-    {100, 122, KEY_ALPHA, 255, 0},
+    {78, 102, KEY_X, 407, 400}, {100, 122, KEY_ALPHA, 255, 0},
     {102, 108, KEY_X, 400, 383},
     {108, 118, KEY_X, 383, 265},
     {118, 126, KEY_X, 265, 54},
     {126, 136, KEY_X, 54, -700},
-    END,
+    {-1, 0, 0, 0, 0},
 };
 constexpr KeyFrame kPairPortraitB[] = {
-    START(kOffLeft),
-    {62, 70, KEY_X, -400, 315},
-    {62, 88, KEY_ALPHA, 0, 255},
+    {0, 0, KEY_X, kOffLeft, kOffLeft}, {0, 0, KEY_ALPHA, 0, 0},
+    {62, 70, KEY_X, -400, 315}, {62, 88, KEY_ALPHA, 0, 255},
     {70, 78, KEY_X, 315, 375},
     {78, 84, KEY_X, 375, 392},
-    {84, 102, KEY_X, 392, 400},
-    {100, 122, KEY_ALPHA, 255, 0},
+    {84, 102, KEY_X, 392, 400}, {100, 122, KEY_ALPHA, 255, 0},
     {102, 108, KEY_X, 400, 417},
     {108, 118, KEY_X, 417, 535},
     {118, 126, KEY_X, 535, 746},
     {126, 136, KEY_X, 746, 1200},
-    END,
+    {-1, 0, 0, 0, 0},
 };
 constexpr KeyFrame kPairAfterImageA[] = {
-    START(kOffRight),          {58, 62, KEY_X, 1200, 842},  {58, 72, KEY_ALPHA, 0, 178}, {62, 66, KEY_X, 842, 712},
-    {66, 74, KEY_X, 712, 562}, {72, 78, KEY_ALPHA, 178, 0}, {74, 78, KEY_X, 562, 515},   END,
+    {0, 0, KEY_X, kOffRight, kOffRight}, {0, 0, KEY_ALPHA, 0, 0},
+    {58, 62, KEY_X, 1200, 842}, {58, 72, KEY_ALPHA, 0, 178},
+    {62, 66, KEY_X, 842, 712},
+    {66, 74, KEY_X, 712, 562}, {72, 78, KEY_ALPHA, 178, 0},
+    {74, 78, KEY_X, 562, 515},
+    {-1, 0, 0, 0, 0},
 };
 constexpr KeyFrame kPairAfterImageB[] = {
-    START(kOffLeft),          {70, 74, KEY_X, -400, -42},  {70, 82, KEY_ALPHA, 0, 178}, {74, 78, KEY_X, -42, 98},
-    {78, 86, KEY_X, 98, 248}, {82, 88, KEY_ALPHA, 178, 0}, {86, 90, KEY_X, 248, 295},   END,
+    {0, 0, KEY_X, kOffLeft, kOffLeft}, {0, 0, KEY_ALPHA, 0, 0},
+    {70, 74, KEY_X, -400, -42}, {70, 82, KEY_ALPHA, 0, 178},
+    {74, 78, KEY_X, -42, 98},
+    {78, 86, KEY_X, 98, 248}, {82, 88, KEY_ALPHA, 178, 0},
+    {86, 90, KEY_X, 248, 295},
+    {-1, 0, 0, 0, 0},
 };
-
-#undef START
-#undef END
+// clang-format on
 
 struct CutInState {
   KeyFrameTrack tracks[kCutInSprites];
