@@ -33,21 +33,9 @@ enum Handle : int32_t {
   kJulySixth = 3,
   kJulyEighth = 4,
   kStrip = 6,
-  kOldMark = 7,
-  kOldCaption = 8,
-  kOldMonthTens = 9,
-  kOldMonthOnes = 10,
-  kOldDayTens = 11,
-  kOldDayOnes = 12,
-  kOldWeekday = 13,
+  kOldMark = 7,  // the old date's line, 7..13
   kArrow = 14,
-  kNewMark = 15,
-  kNewCaption = 16,
-  kNewMonthTens = 17,
-  kNewMonthOnes = 18,
-  kNewDayTens = 19,
-  kNewDayOnes = 20,
-  kNewWeekday = 21,
+  kNewMark = 15,  // the new date's line, 15..21
   kHandleCount = 22,
 };
 
@@ -83,18 +71,17 @@ constexpr JulyPicture kJulyPictures[] = {
     {kJulyEighth, 8, {460, 355, 519, 414}, {232, 372}},
 };
 
-// One date's sprites: mark, caption, month and day digits, weekday.
-struct DateRow {
-  int32_t mark, caption, month_tens, month_ones, day_tens, day_ones, weekday;
-  Point mark_at, caption_at, month_tens_at, month_ones_at, day_tens_at, day_ones_at, weekday_at;
-  int32_t mark_left;  // the old date's marks are in the left column, the new date's in the right
+// One date's line: its sprites, on consecutive handles, are the event mark, the caption, the month's
+// two digits, the day's two digits and the weekday.
+enum DateLineSprite : int32_t { kMark, kCaption, kMonthTens, kMonthOnes, kDayTens, kDayOnes, kWeekday, kLineSprites };
+struct DateLine {
+  int32_t first_handle;
+  Point at[kLineSprites];
+  int32_t mark_left;  // the old date's marks are in the left column of the sheet, the new date's right
 };
-constexpr DateRow kOldRow = {kOldMark,    kOldCaption, kOldMonthTens, kOldMonthOnes, kOldDayTens,
-                             kOldDayOnes, kOldWeekday, {5, 0},        {123, 37},     {49, 41},
-                             {82, 41},    {169, 41},   {202, 41},     {318, 38},     0};
-constexpr DateRow kNewRow = {kNewMark,    kNewCaption, kNewMonthTens, kNewMonthOnes, kNewDayTens,
-                             kNewDayOnes, kNewWeekday, {64, 94},      {212, 130},    {138, 134},
-                             {171, 134},  {258, 134},  {291, 134},    {407, 131},    192};
+constexpr DateLine kOldLine = {kOldMark, {{5, 0}, {123, 37}, {49, 41}, {82, 41}, {169, 41}, {202, 41}, {318, 38}}, 0};
+constexpr DateLine kNewLine = {
+    kNewMark, {{64, 94}, {212, 130}, {138, 134}, {171, 134}, {258, 134}, {291, 134}, {407, 131}}, 192};
 
 // Marks of the special days: month, first and last day, mark.
 struct EventMark {
@@ -159,14 +146,19 @@ void Place(CMorvane& app, DateChangeState& d, int32_t handle, int32_t texture, c
                 255);
 }
 
-void PlaceDate(CMorvane& app, DateChangeState& d, const DateRow& row, int32_t month, int32_t day, int32_t weekday) {
-  Place(app, d, row.mark, kChipTexture, MarkSource(GetDateEventMark(month, day), row.mark_left), row.mark_at);
-  Place(app, d, row.caption, kChipTexture, kDateCaptionSource, row.caption_at);
-  Place(app, d, row.month_tens, kChipTexture, TensSource(month), row.month_tens_at);
-  Place(app, d, row.month_ones, kChipTexture, OnesSource(month), row.month_ones_at);
-  Place(app, d, row.day_tens, kChipTexture, TensSource(day), row.day_tens_at);
-  Place(app, d, row.day_ones, kChipTexture, OnesSource(day), row.day_ones_at);
-  Place(app, d, row.weekday, kChipTexture, WeekdaySource(weekday), row.weekday_at);
+void PlaceDate(CMorvane& app, DateChangeState& d, const DateLine& line, int32_t month, int32_t day, int32_t weekday) {
+  const SpriteRect sources[kLineSprites] = {
+      MarkSource(GetDateEventMark(month, day), line.mark_left),
+      kDateCaptionSource,
+      TensSource(month),
+      OnesSource(month),
+      TensSource(day),
+      OnesSource(day),
+      WeekdaySource(weekday),
+  };
+  for (int32_t i = 0; i < kLineSprites; ++i) {
+    Place(app, d, line.first_handle + i, kChipTexture, sources[i], line.at[i]);
+  }
 }
 
 // The strip's source at `elapsed` frames after the entry.
@@ -185,9 +177,9 @@ void BuildSprites(CMorvane& app, DateChangeState& d) {
     }
   }
   Place(app, d, kStrip, kStripTexture, StripSource(d, 0), {571, 0});
-  PlaceDate(app, d, kOldRow, d.old_month, d.old_day, d.old_weekday);
+  PlaceDate(app, d, kOldLine, d.old_month, d.old_day, d.old_weekday);
   Place(app, d, kArrow, kChipTexture, kArrowSource, {255, 76});
-  PlaceDate(app, d, kNewRow, d.new_month, d.new_day, d.new_weekday);
+  PlaceDate(app, d, kNewLine, d.new_month, d.new_day, d.new_weekday);
 }
 
 }  // namespace
