@@ -54,8 +54,8 @@ TEST(CalendarDate, NormalisedDates) {
       {1300, 1231},  // month 13 is January; its day 0 is 31 December
       {229, 301},    // no leap day
       {-5, 1125},    // month 0 is December; five days before its start
-      {131, 131},    {132, 201}, {430, 430}, {431, 501}, {1231, 1231}, {2507, 107},  // month 25 is two years on
-      {-1200, 1130},
+      {2507, 107},   // month 25 is two years on
+      {-1200, 1130}, {131, 131}, {132, 201}, {430, 430}, {431, 501}, {1231, 1231},
   };
   for (const Case& c : cases) EXPECT_EQ(NormalizeDate(c.date), c.normalised) << c.date;
 }
