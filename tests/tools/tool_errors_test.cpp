@@ -120,6 +120,7 @@ TEST_F(ToolErrors, ScriptAssemble) {
   cases.push_back({"script assemble -o out far.txt", 1, "far.txt: line 2: scene 10000 is outside 0..9999"});
   cases.push_back({"script assemble -o out jump.txt", 1, "jump.txt: line 2: jump 100 is outside 0..99"});
   cases.push_back({"script assemble -o out title.txt", 1, "unknown escape"});
+  cases.push_back({"script assemble -o out scene.txt jump.txt", 1, "jump.txt: line 2: jump 100"});
   cases.push_back({"script assemble -o", 2, "usage"});
   cases.push_back({"script", 2, "usage"});
   cases.push_back({"script frob", 2, "unknown script command"});

@@ -1,5 +1,6 @@
 // morvane-tool script: assembles the scenario text form into scene tables, scene texts and scripts,
 // and disassembles them back.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -47,15 +48,24 @@ int Assemble(const std::vector<std::string>& args) {
   }
   if (sources.empty()) return Usage();
   std::string source, error;
+  std::vector<size_t> last_line;  // of each source in the joined text
   for (const std::string& s : sources) {
     std::string text;
     if (!tool::ReadInput(s, kMaxSource, "a scenario source", &text, &error)) return Fail(Shown(error));
     source += text;
     if (!source.empty() && source.back() != '\n') source += '\n';
+    last_line.push_back(static_cast<size_t>(std::count(source.begin(), source.end(), '\n')));
   }
   std::vector<scripttext::OutputFile> files;
   if (!scripttext::Assemble(source, &files, &error)) {
-    return Fail((sources.size() == 1 ? Shown(sources[0]) + ": " : std::string()) + error);
+    // "line N: ..." of the joined text becomes "SOURCE: line M: ...".
+    size_t line = 0, which = 0;
+    if (std::sscanf(error.c_str(), "line %zu:", &line) == 1) {
+      while (which + 1 < sources.size() && line > last_line[which]) ++which;
+      const size_t first = which == 0 ? 0 : last_line[which - 1];
+      error = "line " + std::to_string(line - first) + error.substr(error.find(':'));
+    }
+    return Fail(Shown(sources[which]) + ": " + error);
   }
   if (files.empty()) return Fail("the source names no act; nothing to write");
   std::error_code ec;
