@@ -28,10 +28,11 @@ int UsageError(std::string_view command, const std::string& message) {
 
 void Report(std::string_view command, const std::string& message) { Print(command, message); }
 
-bool ReadInput(const std::string& path, uint64_t max_size, std::string_view what, std::string* out,
+bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what, std::string* out,
                std::string* error) {
+  const std::string path = Printable(file);
   uint64_t size = 0;
-  switch (plat::ReadHostFile(path, max_size, out, &size)) {
+  switch (plat::ReadHostFile(file, max_size, out, &size)) {
     case plat::HostRead::kOk:
       return true;
     case plat::HostRead::kMissing:
@@ -55,10 +56,11 @@ bool ReadInput(const std::string& path, uint64_t max_size, std::string_view what
   return false;
 }
 
-bool OutputFile::Begin(const std::string& path, std::string* error) {
-  path_ = path;
+bool OutputFile::Begin(const std::string& file, std::string* error) {
+  const std::string path = Printable(file);
+  shown_ = path;
   std::error_code ec;
-  fs::path target = path;
+  fs::path target = file;
   const fs::file_status status = fs::status(target, ec);
   if (fs::exists(status)) {
     if (fs::is_directory(status)) {
@@ -87,13 +89,13 @@ bool OutputFile::Begin(const std::string& path, std::string* error) {
 bool OutputFile::Write(std::string_view bytes, std::string* error) {
   if (writer_.Write(bytes.data(), bytes.size())) return true;
   writer_.Abandon();
-  *error = "cannot write " + path_ + " (disk full?); it is left as it was";
+  *error = "cannot write " + shown_ + " (disk full?); it is left as it was";
   return false;
 }
 
 bool OutputFile::Commit(std::string* error) {
   if (writer_.Commit()) return true;
-  *error = "cannot write " + path_ + " (disk full?); it is left as it was";
+  *error = "cannot write " + shown_ + " (disk full?); it is left as it was";
   return false;
 }
 

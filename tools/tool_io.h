@@ -43,7 +43,7 @@ class OutputFile {
 
  private:
   plat::HostFileWriter writer_;
-  std::string path_;
+  std::string shown_;  // the path as messages show it
 };
 
 // Begin, Write and Commit of a whole output at once.

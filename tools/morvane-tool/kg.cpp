@@ -20,10 +20,10 @@ int Encode(const std::string& in, const std::string& out) {
   if (!tool::ReadInput(in, kMaxPictureFile, "a picture", &file, &error)) return tool::Fail(kName, error);
   plat::DecodedImage image;
   if (plat::DecodeImageFromMemory(file.data(), file.size(), &image) != plat::kGfxOk) {
-    return tool::Fail(kName, in + " is not a picture this tool can read");
+    return tool::Fail(kName, tool::Printable(in) + " is not a picture this tool can read");
   }
   const std::string kg = EncodeKG(image.info.width, image.info.height, image.pixels.data());
-  if (kg.empty()) return tool::Fail(kName, in + " is too large for a KG picture (at most 65535 pixels each way)");
+  if (kg.empty()) return tool::Fail(kName, tool::Printable(in) + " is too large for a KG picture (at most 65535 pixels each way)");
   if (!tool::WriteOutput(out, kg, &error)) return tool::Fail(kName, error);
   return tool::kExitOk;
 }
@@ -33,13 +33,13 @@ int Decode(const std::string& in, const std::string& out) {
   if (!tool::ReadInput(in, kMaxPictureFile, "a KG picture", &file, &error)) return tool::Fail(kName, error);
   CKG kg;
   if (!kg.LoadFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size())) {
-    return tool::Fail(kName, in + " is not a valid KG picture");
+    return tool::Fail(kName, tool::Printable(in) + " is not a valid KG picture");
   }
   std::vector<uint32_t> pixels(static_cast<size_t>(kg.GetWidth()) * kg.GetHeight());
   kg.Decode(pixels.data());
   std::string png;
   if (!plat::WritePng(kg.GetWidth(), kg.GetHeight(), pixels.data(), &png)) {
-    return tool::Fail(kName, "cannot make a PNG picture of " + in);
+    return tool::Fail(kName, "cannot make a PNG picture of " + tool::Printable(in));
   }
   if (!tool::WriteOutput(out, png, &error)) return tool::Fail(kName, error);
   return tool::kExitOk;
