@@ -35,6 +35,8 @@
 #include "engine/script/script_flags.h"
 #include "engine/script/script_state.h"
 #include "engine/ui/backlog.h"
+#include "engine/ui/button_contexts.h"
+#include "engine/ui/button_manager.h"
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
@@ -552,6 +554,20 @@ class CMorvane : public CApp {
   // ==== end of picture loaders and standing characters ====
 
   // ==== Button manager, button contexts, rectangle table, animations and materials (engine/ui/, engine/data/). ====
+ public:
+  CButtonManager& GetButtonManager() { return button_manager_; }
+  // The per-frame hit test with the mouse pointer and the left button or the page key held;
+  // answers the id clicked on this frame, -1 none (engine/ui/button_app.cpp).
+  int32_t UpdateButtons();
+  // The enabled manager's current buttons into the upper draw list, by their states
+  // (engine/render/button_draw.cpp).
+  void AddButtonDrawCommands();
+  void AddButtonDrawCommand(const ButtonRecord* button);
+
+ private:
+  CButtonManager button_manager_;
+  // The buttons' leaving fade, from the settings at each snapshot.
+  bool button_fade_enabled_ = true;
   // ==== end of this area ====
 
   // ==== Screen effects and scene transitions (engine/render/). ====

@@ -2,6 +2,7 @@
 // message pages and waits for the reader, and moves on to the next scene at a scene end.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/app/morvane.h"
 #include "engine/script/interpreter_texts.h"
@@ -31,7 +32,7 @@ void CMorvane::ScriptError(const char* format, ...) {
 void CMorvane::ShowMessageWindow(bool show) {
   message_window_.visible = show ? 1 : 0;
   message_window_.hover_id = -1;
-  // The "Message" button context follows the window once the button manager joins.
+  if (std::strcmp(button_manager_.GetContextName(), kMessageContextName) == 0) button_manager_.SetEnable(show);
 }
 
 void CMorvane::BuildMessagePage(const ScriptCommand& command) {
