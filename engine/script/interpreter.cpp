@@ -155,9 +155,10 @@ void CMorvane::ScriptSetUp() {
   script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
   script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   SaveSysSave(nullptr);
-  // The "Message" button context is pushed here once the button manager joins.
+  PushMessageContext();
   ClearMessageWindow();
   ShowMessageWindow(true);
+  button_manager_.SetEnable(true);
   message_window_.page_complete = 1;
   message_window_.cursor_frame = GetFrameCount();
   message_window_.chip_source = {0, 0, 800, 208};
@@ -269,7 +270,7 @@ void CMorvane::ScriptSceneEnd() {
       StopBGM();
       if (s.replay) {
         WaitRenderIdle();
-        // The button context is popped here once the button manager joins.
+        button_manager_.Pop();
         PopStage();
         s.replay = false;
       } else {
@@ -351,7 +352,8 @@ void CMorvane::ScriptReturnToBoot() {
   s.auto_mode = s.skip_mode = false;
   s.pass_through_run = 0;
   StopBGM();
-  // The button contexts are cleared and the calendar hidden here as those areas join.
+  button_manager_.ClearAllContext();
+  // The calendar is hidden here as that area joins.
   ShowMessageWindow(false);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_BOOT);
