@@ -231,6 +231,17 @@ TEST_F(ToolErrors, FpkExtractAndList) {
   EXPECT_EQ(names.out.find('\x1b'), std::string::npos);
 }
 
+TEST_F(ToolErrors, Hmp) {
+  Write("old.hmp", "the old map");
+  ASSERT_EQ(Tool("hmp make SAVELOAD map.hmp").status, 0);
+  std::vector<Case> cases = NotAnInput("hmp show {} out.png");
+  cases.push_back({"hmp make SAVELOAD old.hmp", 1, "cannot write old.hmp", FullDisk()});
+  cases.push_back({"hmp make SAVELOAD folder", 1, "cannot write folder: it is a folder"});
+  cases.push_back({"hmp show map.hmp fifo", 1, "cannot write fifo: it is not a regular file"});
+  cases.push_back({"hmp make", 2, "usage"});
+  RunCases(cases);
+}
+
 TEST_F(ToolErrors, Install) {
   // Start-up reads the value into 260 bytes; a longer path could be registered but never found.
   std::string deep = "folder";
