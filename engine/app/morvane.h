@@ -133,6 +133,10 @@ class CMorvane : public CApp {
   bool IsQuitRunning() const { return quit_running_; }
   void StageQuit();
   void StagePictures();
+  // Around a full-screen sub-screen: the background, characters, message-window and cut-in
+  // switches and whether the calendar is shown.
+  void SaveDisplayState();
+  void RestoreDisplayState();
   // Confirmation (screens/confirm.cpp): prompt 0..5; the answer is 1 yes, 0 no, -1 none yet.
   void StartConfirm(int32_t prompt);
   int32_t GetConfirmResult() const;
@@ -176,6 +180,9 @@ class CMorvane : public CApp {
   RenderSwitches GetRenderSwitches() const;
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
+  // Puts the last drawn frame on the window again (a paint of the uncovered window); a frame
+  // being drawn presents itself.
+  void PresentLastFrame();
 
   // --- System data and save slots (engine/data/system_save.cpp).
   // The settings block and every persistent cell to their defaults.
