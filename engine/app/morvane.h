@@ -320,8 +320,6 @@ class CMorvane : public CApp {
   CSoundWrap se2_channel_;
   COGGS voice_channel_;
   BGMFadeState bgm_fade_;
-  // The mouse and keyboard devices join here with the input start-up.
-  // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;
   CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;

@@ -150,7 +150,7 @@ void CMorvane::ScriptSetUp() {
   SetDrawUpperSprites(true);
   SetDrawLowerSprites(true);
   SetDrawCutIn(true);
-  // The viewport from the flags joins with the viewport.
+  ApplyViewportFromFlags();
   script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
   script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   SaveSysSave(nullptr);
@@ -200,8 +200,14 @@ void CMorvane::ScriptBatch() {
   }
   if (s.pending_background != -1) {
     stage_record_.background = s.pending_background;
+    // Loading a picture resets the viewport; one the batch set is meant for the new picture.
+    const Viewport kept = viewport_;
     LoadCG(s.pending_background, 0);
-    if (!s.batch_viewport_set) SPTSetFlagValue(FLAG_VIEWPORT, 0);
+    if (s.batch_viewport_set) {
+      viewport_ = kept;
+    } else {
+      SPTSetFlagValue(FLAG_VIEWPORT, 0);
+    }
   }
   if (s.batch_wait_effect) sub = SCRIPT_WAIT_EFFECT;
 }
