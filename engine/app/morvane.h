@@ -272,6 +272,9 @@ class CMorvane : public CApp {
   int32_t SetSEVolume(int32_t volume);
   int32_t SetSystemSEVolume(int32_t volume);
   // Voices.
+  // True when no voice of the character sounds: voices muted, a character without a voice
+  // setting, or its voice switched off.
+  bool IsVoiceOff(int32_t character) const;
   int32_t PlayVoice(int32_t character, int32_t number);
   int32_t StopVoice();
   int32_t SetVoiceVolume(int32_t volume, int32_t character);

@@ -224,8 +224,9 @@ void CMorvane::ScriptPageWait() {
     return;
   }
   if (entry != nullptr) {
-    const bool silent =
-        s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id || entry->voice_number == 0;
+    // A page whose speaker's voice is switched off has no voice, like narration.
+    const bool silent = s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id ||
+                        entry->voice_number == 0 || IsVoiceOff(entry->voice_character);
     const bool voice_playing = voice_channel_.IsPlaying();
     if (SPTGetFlagValue(FLAG_PAGE_NO_WAIT) == 1) {
       if (silent || !voice_playing) {
