@@ -98,7 +98,7 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
     case 61:
       app.ClearMessageWindow();
       app.SetDrawMessageWindow(c.a7 == 61);
-      // The buttons are disabled (60) or enabled (61) here once the button manager joins.
+      app.GetButtonManager().SetEnable(c.a7 == 61);
       return false;
     case 74:
       if (c.a5 != 0 && c.a5 != 1) {
@@ -117,8 +117,7 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
         return false;
       }
       app.SPTSetFlagValue(FLAG_STATUS_BUTTON, c.a5);
-      // The message window's option button follows here (SetMessageOptionButton) once the button
-      // contexts join.
+      app.SetMessageOptionButton(c.a5 == 1);
       return false;
     case 85:
     case 86:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/ui/button_tables.h"
 #include "tests/script/interpreter_fixture.h"
 
 namespace script_test {
@@ -23,6 +24,13 @@ const char kRangeBox[] = "フラグ範囲指定エラー(1000)";
 std::vector<OpcodeCase> Cases() {
   auto reg = [](int32_t v) { return [v](CMorvane& a) { EXPECT_EQ(a.GetResultRegister(), v); }; };
   auto flag = [](int f, int32_t v) { return [f, v](CMorvane& a) { EXPECT_EQ(a.SPTGetFlagValue(f), v); }; };
+  // Flag 27 and the message window's option button (-1: not there).
+  auto status_button = [](int32_t value, int32_t button) {
+    return [value, button](CMorvane& a) {
+      EXPECT_EQ(a.SPTGetFlagValue(27), value);
+      EXPECT_EQ(a.GetButtonManager().FindButton(button_tables::kMessageOptionId).id, button);
+    };
+  };
   return {
       {"nop and flag continue to the end", "nop\nflag 500 3\nnop", 500, 3, {}, flag(500, 3)},
       {"mes shows a page", "mes 0 0 0 1\nnop", 110, 1, {}, nullptr},
@@ -148,13 +156,19 @@ std::vector<OpcodeCase> Cases() {
        100,
        1,
        {},
-       [](CMorvane& a) { EXPECT_FALSE(a.GetRenderSwitches().message_window); }},
+       [](CMorvane& a) {
+         EXPECT_FALSE(a.GetRenderSwitches().message_window);
+         EXPECT_FALSE(a.GetButtonManager().IsEnabled());
+       }},
       {"message window on",
        "misc 61",
        100,
        1,
        {},
-       [](CMorvane& a) { EXPECT_TRUE(a.GetRenderSwitches().message_window); }},
+       [](CMorvane& a) {
+         EXPECT_TRUE(a.GetRenderSwitches().message_window);
+         EXPECT_TRUE(a.GetButtonManager().IsEnabled());
+       }},
       {"window kind", "misc 74 1", 100, 1, {}, flag(26, 1)},
       {"window kind out of range",
        "misc 74 2",
@@ -162,8 +176,14 @@ std::vector<OpcodeCase> Cases() {
        1,
        {"メッセージウィンドウの種類がおかしい EF_C0074_2"},
        flag(26, 1)},
-      {"status button", "misc 76 1", 100, 1, {}, flag(27, 1)},
-      {"status button out of range", "misc 76 -1", 100, 1, {"不正なパラメータ EF_C0076_-1"}, flag(27, 1)},
+      {"status button", "misc 76 1", 100, 1, {}, status_button(1, button_tables::kMessageOptionId)},
+      {"status button out of range",
+       "misc 76 -1",
+       100,
+       1,
+       {"不正なパラメータ EF_C0076_-1"},
+       status_button(1, button_tables::kMessageOptionId)},
+      {"status button off", "misc 76 0", 100, 1, {}, status_button(0, -1)},
       {"viewport from four flags",
        "flag 400 10\nflag 401 20\nflag 402 410\nflag 403 320\nmisc 85 400",
        100,
