@@ -45,6 +45,17 @@ bool Black(CMorvane& app, const ScriptCommand&) {
   return true;
 }
 
+// SC_MISC 74 and 76: a5 (0 or 1) goes into `flag`; any other value shows `bad_value` with it and
+// changes nothing.
+bool SetSwitchFlag(CMorvane& app, const ScriptCommand& c, int32_t flag, const char* bad_value) {
+  if (c.a5 != 0 && c.a5 != 1) {
+    app.ScriptError(bad_value, c.a5);
+    return false;
+  }
+  app.SPTSetFlagValue(flag, c.a5);
+  return true;
+}
+
 // SC_MISC 85 (at once) and 86 (moving): a5 below 100 is the whole screen, 100..996 the first of
 // the four flags holding the rectangle.
 void ScriptViewport(CMorvane& app, const ScriptCommand& c) {
@@ -101,23 +112,16 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
       app.GetButtonManager().SetEnable(c.a7 == 61);
       return false;
     case 74:
-      if (c.a5 != 0 && c.a5 != 1) {
-        app.ScriptError(interpreter_texts::kWindowKind, c.a5);
-        return false;
-      }
-      app.SPTSetFlagValue(FLAG_WINDOW_KIND, c.a5);
       // The calendar takes the new look here (ShowCalendar with flag 23) once it joins.
+      SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind);
       return false;
     case 75:
       app.StartOptionNotice();
       return false;
     case 76:
-      if (c.a5 != 0 && c.a5 != 1) {
-        app.ScriptError(interpreter_texts::kStatusButton, c.a5);
-        return false;
+      if (SetSwitchFlag(app, c, FLAG_STATUS_BUTTON, interpreter_texts::kStatusButton)) {
+        app.SetMessageOptionButton(c.a5 == 1);
       }
-      app.SPTSetFlagValue(FLAG_STATUS_BUTTON, c.a5);
-      app.SetMessageOptionButton(c.a5 == 1);
       return false;
     case 85:
     case 86:

@@ -25,23 +25,36 @@ uint64_t Presented(CMorvane& app) {
   return app.GetD3D().GetDevice()->GetPresentedFrame().count;
 }
 
+// The game at a page of the script stage, with every quit voice at hand.
+class QuitSequence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sound_data::Start(h);
+    WriteQuitVoices(h);
+    h.Step();
+    App().SetStage(GAMESTAGE_SCRIPT);
+    App().SetSubState(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT);
+  }
+  CMorvane& App() { return h.App(); }
+  // The close button, and the frames up to the confirmation's answer.
+  void CloseAndAnswer() {
+    h.Close();
+    h.PumpMessages();
+    h.Step(4);  // quit: question pushed and spoken; confirmation: set-up, box, leave
+  }
+  FrameHarness h;
+};
+
 }  // namespace
 
-TEST(QuitSequence, TheQuestionIsSpokenAndYesClosesOnlyOnceTheVoiceIsSilent) {
-  FrameHarness h;
-  sound_data::Start(h);
-  WriteQuitVoices(h);
-  CMorvane& app = h.App();
-  h.Step();
-  app.SetStage(GAMESTAGE_SCRIPT);
+TEST_F(QuitSequence, TheQuestionIsSpokenAndYesClosesOnlyOnceTheVoiceIsSilent) {
+  CMorvane& app = App();
   bool spoken_while_asking = false;
   h.AnswerBoxes([&](const plat::MessageBoxRecord&) {
     spoken_while_asking = app.GetVoiceChannel().IsPlaying();
     return int(plat::kAnswerOk);
   });
-  h.Close();
-  h.PumpMessages();
-  h.Step(4);  // quit: question pushed and spoken; confirmation: set-up, box, leave
+  CloseAndAnswer();
   EXPECT_TRUE(spoken_while_asking);
   EXPECT_TRUE(h.Boxes().size() == 1u) << "a voice that cannot be opened would have shown its box";
   EXPECT_EQ(h.Stage(), GAMESTAGE_QUIT);
@@ -62,18 +75,11 @@ TEST(QuitSequence, TheQuestionIsSpokenAndYesClosesOnlyOnceTheVoiceIsSilent) {
   EXPECT_EQ(h.Window(), 0u);
 }
 
-TEST(QuitSequence, NoLeavesTheScreenBelowBeingDrawn) {
-  FrameHarness h;
-  sound_data::Start(h);
-  WriteQuitVoices(h);
-  CMorvane& app = h.App();
-  h.Step();
-  app.SetStage(GAMESTAGE_SCRIPT);
-  app.SetSubState(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT);
+TEST_F(QuitSequence, NoLeavesTheScreenBelowBeingDrawn) {
+  CMorvane& app = App();
   h.AnswerBoxesWith(plat::kAnswerCancel);
-  h.Close();
-  h.PumpMessages();
-  h.Step(5);
+  CloseAndAnswer();
+  h.Step();  // quit: no, back to the page
   ASSERT_EQ(h.Boxes().size(), 1u);
   EXPECT_EQ(h.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_FALSE(app.IsQuitRunning());
