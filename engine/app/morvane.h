@@ -135,6 +135,10 @@ class CMorvane : public CApp {
   bool IsQuitRunning() const { return quit_running_; }
   void StageQuit();
   void StagePictures();
+  // Around a full-screen sub-screen: the background, characters, message-window and cut-in
+  // switches and whether the calendar is shown.
+  void SaveDisplayState();
+  void RestoreDisplayState();
   // Confirmation (screens/confirm.cpp): prompt 0..5; the answer is 1 yes, 0 no, -1 none yet.
   void StartConfirm(int32_t prompt);
   int32_t GetConfirmResult() const;
@@ -178,6 +182,9 @@ class CMorvane : public CApp {
   RenderSwitches GetRenderSwitches() const;
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
+  // Puts the last drawn frame on the window again (a paint of the uncovered window); a frame
+  // being drawn presents itself.
+  void PresentLastFrame();
 
   // --- System data and save slots (engine/data/system_save.cpp).
   // The settings block and every persistent cell to their defaults.
@@ -267,6 +274,9 @@ class CMorvane : public CApp {
   int32_t SetSEVolume(int32_t volume);
   int32_t SetSystemSEVolume(int32_t volume);
   // Voices.
+  // True when no voice of the character sounds: voices muted, a character without a voice
+  // setting, or its voice switched off.
+  bool IsVoiceOff(int32_t character) const;
   int32_t PlayVoice(int32_t character, int32_t number);
   int32_t StopVoice();
   int32_t SetVoiceVolume(int32_t volume, int32_t character);
@@ -315,8 +325,6 @@ class CMorvane : public CApp {
   CSoundWrap se2_channel_;
   COGGS voice_channel_;
   BGMFadeState bgm_fade_;
-  // The mouse and keyboard devices join here with the input start-up.
-  // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;
   CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;
