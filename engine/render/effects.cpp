@@ -83,7 +83,15 @@ bool CMorvane::CaptureScreen(int32_t slot) {
   if (texture == nullptr) return false;
   CDD9Surface back;
   if (!d3d_.GetBackBuffer(&back, 0)) return false;
-  const bool ok = texture->UpdateFromSurface(&back, 0, 0, nullptr);
+  bool ok = texture->UpdateFromSurface(&back, 0, 0, nullptr);
+  if (!ok) {
+    // A texture the device cannot stretch into (one kept in the managed pool) is copied by
+    // software, which needs a readable picture in its own format: the device converts the
+    // screen into one first.
+    CDD9Surface staging;
+    ok = staging.Create(&d3d_, back.GetWidth(), back.GetHeight(), texture->GetTextureFormat(), false) &&
+         staging.BltFast(0, 0, &back, nullptr) && texture->UpdateFromSurface(&staging, 0, 0, nullptr);
+  }
   back.Detach();
   return ok;
 }
