@@ -2,6 +2,8 @@
 // here from the two backgrounds: cross-fade, mask fade, strips, slides, wipes and the iris.
 #include <algorithm>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "tests/effects/effect_fixture.h"
 
@@ -30,6 +32,10 @@ struct FadeCase {
   const char* command;
   uint32_t end;  // 0: background 1, else one colour
 };
+
+void PrintTo(const FadeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CrossFades : public EffectTest, public ::testing::WithParamInterface<FadeCase> {};
 
@@ -137,6 +143,10 @@ struct StripCase {
   uint32_t length;
   bool last_row_left;  // the last strip needs one step more than the effect lasts
 };
+
+void PrintTo(const StripCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class StripLengths : public EffectTest, public ::testing::WithParamInterface<StripCase> {};
 
