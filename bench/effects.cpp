@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFrameMs = 16.0;
 constexpr double kBudgetMs = 4.0;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 // Effects that run until stopped are measured over this many frames.
 constexpr int kOpenEndedFrames = 120;
 
@@ -222,6 +222,15 @@ BENCHMARK(BM_EffectWorstFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- The device against pixman on the same buffers.
 
+// The old background drawn and captured, as a transition starts with it.
+void CaptureBackground(CMorvane& app) {
+  FillSurface(app.GetSurface(0), OldPixel);
+  DrawOneFrame(app);
+  app.CaptureScreen(23);
+  FillSurface(app.GetSurface(0), NewPixel);
+  DrawOneFrame(app);
+}
+
 pixman_image_t* ImageOf(const CDD9Texture& texture) {
   const plat::PixelView v = texture.GetTiles()[0].colour->Level(0)->Pixels();
   return pixman_image_create_bits(PIXMAN_a8r8g8b8, v.width, v.height, reinterpret_cast<uint32_t*>(v.bits), v.pitch);
@@ -272,6 +281,7 @@ void BM_CrossFade_DeviceAndPixman(benchmark::State& state) {
   }
   CD3D9& d3d = app.GetD3D();
   CDD9Texture& capture = *app.GetTexture(23);
+  CaptureBackground(app);
   pixman_image_t* source = ImageOf(capture);
   pixman_image_t* target = BackBufferImage(d3d);
   pixman_color_t half = {0, 0, 0, 128 * 257};
@@ -309,6 +319,7 @@ void BM_MaskFade_DeviceAndPixman(benchmark::State& state) {
   CD3D9& d3d = app.GetD3D();
   CDD9Texture& capture = *app.GetTexture(23);
   CDD9Texture& mask = *app.GetTexture(22);
+  CaptureBackground(app);
   pixman_image_t* source = ImageOf(capture);
   pixman_image_t* mask_image = ImageOf(mask);
   pixman_image_t* target = BackBufferImage(d3d);

@@ -86,6 +86,8 @@ void WriteSpan(const DrawPlan& plan, const uint32_t* colors, int x, int py, int 
 
 // The axis-aligned quad fast path: false when it does not apply (nothing drawn then).
 bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v);
+// An axis-aligned quad of a span shader's stage set-up, row by row: false when it does not apply.
+bool DrawSpecialQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v);
 
 bool FastPathsEnabled();
 

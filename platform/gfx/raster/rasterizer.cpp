@@ -435,7 +435,9 @@ DrawResult DrawTriangleStrip(const PixelBuffer& target, const RenderState& state
   if (count == 4 && IsAffineQuad(plan, v)) {
     Interpolants shared;
     BuildInterpolants(plan, v[0], v[1], v[2], &shared);
-    if (FastPathsEnabled() && DrawFastQuad(plan, shared, v)) return DrawResult::kOk;
+    if (FastPathsEnabled() && (DrawFastQuad(plan, shared, v) || DrawSpecialQuad(plan, shared, v))) {
+      return DrawResult::kOk;
+    }
     DrawTriangle(plan, v[0], v[1], v[2], false, &shared);
     DrawTriangle(plan, v[1], v[2], v[3], true, &shared);
     return DrawResult::kOk;

@@ -97,8 +97,15 @@ MORVANE_AVX2 void SplitCoordinate(int64_t start, int64_t step, __m256i* whole, _
 // The linear filter's alpha of 0xAARRGGBB texels, eight pixels at a time wherever all four taps of
 // all eight lie inside the picture; the others go through the scalar filter. Same sums, same
 // rounding.
+// With `shape` set each result is made a pixel at once: the alpha over `colour`.
 MORVANE_AVX2 void SampleAlphaLinearAvx2(const PixelBuffer& tex, const SamplerState& smp, int64_t s, int64_t ds,
-                                        int64_t t, int64_t dt, int n, uint32_t* out) {
+                                        int64_t t, int64_t dt, int n, uint32_t* out, bool shape, uint32_t colour) {
+  const int shift = shape ? 24 : 0;
+  const __m256i vcolour = _mm256_set1_epi32(shape ? static_cast<int>(colour) : 0);
+  auto finish_scalar = [&](int from, int count) {
+    if (!shape) return;
+    for (int i = from; i < from + count; ++i) out[i] = colour | out[i] << 24;
+  };
   constexpr int64_t kHalf = int64_t{1} << (kTexelBits - 1);
   constexpr int kDrop = kTexelBits - 8;
   constexpr int64_t kRound = int64_t{1} << (kDrop - 1);
@@ -131,6 +138,7 @@ MORVANE_AVX2 void SampleAlphaLinearAvx2(const PixelBuffer& tex, const SamplerSta
       } else {
         SampleAlpha<kFormatA8R8G8B8, false>(tex, smp, true, s + k * ds, ds, t + k * dt, dt, 8, out + k);
       }
+      finish_scalar(k, 8);
       continue;
     }
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y0, row_step), x0);
@@ -145,7 +153,8 @@ MORVANE_AVX2 void SampleAlphaLinearAvx2(const PixelBuffer& tex, const SamplerSta
     const __m256i bottom = _mm256_add_epi32(_mm256_mullo_epi32(a01, gx), _mm256_mullo_epi32(a11, fx));
     const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, gy), _mm256_mullo_epi32(bottom, fy)),
                                          round);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_srli_epi32(sum, 16));
+    const __m256i alpha = _mm256_srli_epi32(sum, 16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(_mm256_sll_epi32(alpha, _mm_cvtsi32_si128(shift)), vcolour));
   }
   if (k < n) {
     if (smp.address_u == kAddressClamp && smp.address_v == kAddressClamp) {
@@ -153,7 +162,26 @@ MORVANE_AVX2 void SampleAlphaLinearAvx2(const PixelBuffer& tex, const SamplerSta
     } else {
       SampleAlpha<kFormatA8R8G8B8, false>(tex, smp, true, s + k * ds, ds, t + k * dt, dt, n - k, out + k);
     }
+    finish_scalar(k, n - k);
   }
+}
+
+// Picture colour with alpha = picture alpha · clamp(mask alpha + shift), eight pixels at a time.
+MORVANE_AVX2 int ThroughMaskAvx2(const uint32_t* picture, const uint32_t* mask, int shift, uint32_t* out, int n) {
+  const __m256i vshift = _mm256_set1_epi32(shift), zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF), half = _mm256_set1_epi32(128);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i m = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)), 24);
+    const __m256i q = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(m, vshift), zero), c255);
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+    // x / 255 rounded as Div255 does; both factors are below 256, so the product fits 16 bits.
+    __m256i x = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(p, 24), q), half);
+    x = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_or_si256(_mm256_and_si256(p, colour), _mm256_slli_epi32(x, 24)));
+  }
+  return i;
 }
 
 bool HasAvx2() {
@@ -168,7 +196,7 @@ void SampleAlphaBy(const PixelBuffer& tex, const SamplerState& smp, bool linear,
 #if defined(__x86_64__)
   if (kFormat == kFormatA8R8G8B8 && linear && (tex.pitch & 3) == 0 && HasAvx2() &&
       &ActiveBlendKernels() == Avx2BlendKernels()) {
-    SampleAlphaLinearAvx2(tex, smp, s, ds, t, dt, n, out);
+    SampleAlphaLinearAvx2(tex, smp, s, ds, t, dt, n, out, false, 0);
     return;
   }
 #endif
@@ -187,6 +215,14 @@ void ShadeShape(const DrawPlan& plan, const Interpolants& in, int py, int x0, in
   for (int x = x0; x < x1; x += kChunk) {
     const int n = std::min(kChunk, x1 - x);
     const int64_t s = in.s[0].At(x, py), t = in.t[0].At(x, py);
+#if defined(__x86_64__)
+    if (opacity == 255 && tex.format == kFormatA8R8G8B8 && in.linear[0] && (tex.pitch & 3) == 0 && HasAvx2() &&
+        &ActiveBlendKernels() == Avx2BlendKernels()) {
+      SampleAlphaLinearAvx2(tex, rs.samplers[0], s, in.s[0].dx, t, in.t[0].dx, n, cur, true, colour);
+      WriteSpan(plan, cur, x, py, n, 255, 0);
+      continue;
+    }
+#endif
     if (tex.format == kFormatA8) {
       SampleAlphaBy<kFormatA8>(tex, rs.samplers[0], in.linear[0], s, in.s[0].dx, t, in.t[0].dx, n, alpha);
     } else {
@@ -230,7 +266,11 @@ void ShadeThroughMask(const DrawPlan& plan, const Interpolants& in, int py, int 
       SampleRow(rs.textures[1], rs.samplers[1], in.linear[1], s1, in.s[1].dx, t1, in.t[1].dx, n, picture_row);
       picture = picture_row;
     }
-    for (int i = 0; i < n; ++i) {
+    int done = 0;
+#if defined(__x86_64__)
+    if (HasAvx2() && &ActiveBlendKernels() == Avx2BlendKernels()) done = ThroughMaskAvx2(picture, mask, level - 128, cur, n);
+#endif
+    for (int i = done; i < n; ++i) {
       const uint32_t p = picture[i], a = p >> 24, q = shown[mask[i] >> 24];
       cur[i] = (p & 0x00FFFFFFu) | (a == 255 ? q : Mul255(a, q)) << 24;
     }
