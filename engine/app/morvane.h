@@ -40,6 +40,7 @@
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
+#include "engine/render/effect_state.h"
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
@@ -620,6 +621,69 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Screen effects and scene transitions (engine/render/). ====
+ public:
+  // The length of the next effect: flag 41 in milliseconds when set (and then cleared), at least
+  // one frame; else `default_frames`.
+  uint32_t GetEffectDuration(uint32_t default_frames);
+  // Records a new running effect of `kind` lasting `frames` from now; draws nothing by itself.
+  void StartEffect(int32_t kind, uint32_t frames);
+  bool IsEffectActive() const { return effect_.running != 0; }
+  // Stops the overlays and the running effect, freeing its sprites and pictures.
+  void StopEffect();
+  void CancelEffect() { StopEffect(); }
+  // The last presented frame into texture slot `slot`; false when the back buffer cannot be had.
+  bool CaptureScreen(int32_t slot);
+  // The effects-off option, or skipping (mode or key) when effects are cut while skipping.
+  bool IsSkipRequested();
+  // The frame step's part: ends the effect by time or skip, else runs its kind's step.
+  void UpdateEffect();
+  // Clears the effect record, as the drawing objects are made.
+  void ResetEffectState() { effect_ = EffectState{}; }
+  const EffectState& GetEffectState() const { return effect_; }
+
+  // Screen effects (engine/render/effects.cpp). Mode: 0 both axes, 1 vertical, 2 horizontal.
+  void StartQuake(int32_t mode);
+  void StartFlash();
+  void StartNegativeEffect(int32_t unused);
+  void StartShakeFade();
+  void StartRadialEffect();
+  bool StartRayEffect();
+  void StartZoomBurst();
+  void StartZoomFlash();
+  void StartZoomFlashToWhite();
+  bool StartWaveOverlay();
+
+  // Scene transitions (engine/render/transitions.cpp); `background` becomes the pending background.
+  void StartTransition(int32_t background);
+  void StartMaskTransition(int32_t mask, int32_t background);
+  void StartStripTransition(int32_t type, int32_t background);
+  void StartSlideTransition(int32_t direction, int32_t background);
+  void StartWipeTransition(int32_t direction, int32_t background);
+  void StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y);
+  void EndIris() {}
+
+ private:
+  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
+  // its handle kept in entry `handle`; null when no slot was free.
+  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+                              const SpriteRect* source);
+  SpriteSlot* GetEffectSprite(int32_t handle);
+  // Texture slot 22 as a white 256 x 256 picture.
+  void MakeWhiteEffectTexture();
+  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
+  void AddZoomFlashSprite();
+  // Size of a capture texture (the screen's when it has none).
+  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
+  void SetPendingBackground(int32_t background) { script_state_.pending_background = background; }
+  void UpdateQuake();
+  void UpdateFlash();
+  void UpdateShakeFade();
+  void UpdateWaveOverlay();
+  void UpdateTransition();
+  void UpdateSlideTransition();
+  void UpdateIris();
+
+  EffectState effect_;
   // ==== end of this area ====
 
   // ==== Overlays, cut-ins and the calendar (engine/render/). ====

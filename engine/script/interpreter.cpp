@@ -65,9 +65,8 @@ void CMorvane::RunScript() {
       break;
     case SCRIPT_WAIT_EFFECT:
       if (IsHeld(INPUT_MOUSE0 | INPUT_MESPG)) s.auto_mode = s.skip_mode = false;
-      // Screen effects join here (stopped by a right click or cancel); with none running the
-      // batch goes on.
-      sub = SCRIPT_BATCH;
+      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) StopEffect();
+      if (!IsEffectActive()) sub = SCRIPT_BATCH;
       break;
     case SCRIPT_WAIT_CHARACTERS: {
       bool moving = false;

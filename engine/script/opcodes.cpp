@@ -1,5 +1,5 @@
 // The script opcodes: one table, one entry per opcode. An entry without an operation belongs to an
-// area that has not joined yet (effects, movies, cut-ins); its command
+// area that has not joined yet (movies, cut-ins); its command
 // does nothing and ends or continues the batch as the opcode does.
 #include <algorithm>
 #include <climits>
@@ -8,6 +8,7 @@
 #include "base/random.h"
 #include "engine/app/morvane.h"
 #include "engine/render/viewport_texts.h"
+#include "engine/script/effect_opcodes.h"
 #include "engine/script/interpreter_texts.h"
 #include "engine/script/picture_opcodes.h"
 
@@ -132,7 +133,8 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
       return true;
     default:
       if (picture_opcodes::CharacterMisc(app, c)) return false;
-      // The other sub-operations drive stars, irises, petals, the cut-in, the date change and the
+      if (effect_opcodes::EffectMisc(app, c)) return false;
+      // The other sub-operations drive stars, petals, the cut-in, the date change and the
       // calendar; they join with those areas.
       return false;
   }
@@ -300,15 +302,15 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     {nullptr, false},                      // 14 SC_MOVIE (movie screen)
     {nullptr, false},                      // 15 SC_LOGO (logo screen)
     kUndefined,                            // 16
-    {nullptr, false},                      // 17 SC_EFFECT (screen effects)
-    {nullptr, false},                      // 18 SC_TRANS (transitions)
+    {&effect_opcodes::Effect, false},      // 17 SC_EFFECT
+    {&effect_opcodes::Transition, false},  // 18 SC_TRANS
     {&Misc, false},       // 19 SC_MISC: flags, marks and the replay byte here, the rest with their areas
     {&White, true},       // 20 SC_WHITE
     {&Black, true},       // 21 SC_BLACK
-    {nullptr, false},     // 22 SC_FADE (transitions)
-    {nullptr, false},     // 23 SC_FADE white (transitions)
-    {nullptr, false},     // 24 SC_FADE (transitions)
-    {nullptr, false},     // 25 SC_FADE black (transitions)
+    {&effect_opcodes::Fade, false},  // 22 SC_FADE
+    {&effect_opcodes::Fade, false},  // 23 SC_FADE white
+    {&effect_opcodes::Fade, false},  // 24 SC_FADE
+    {&effect_opcodes::Fade, false},  // 25 SC_FADE black
     {nullptr, false},     // 26 SC_CUTIN (cut-ins)
     kUndefined,           // 27
     {&Wait, false},       // 28 SC_WAIT
