@@ -144,7 +144,7 @@ bool CMorvane::InitDrawObjects() {
     }
   }
 
-  // The screen effect's state joins here with its area.
+  ResetEffectState();
   InitCalendar();
 
   backlog_.SetMax(kBacklogMax);
@@ -156,7 +156,7 @@ bool CMorvane::InitDrawObjects() {
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) sprite_banks_.GetSprite(bank, i)->in_use = 0;
   }
 
-  // The button contexts (ClearAllContext) join here with the button manager.
+  button_manager_.ClearAllContext();
   InitCaption();
 
   ResetOptionNotice();

@@ -17,6 +17,7 @@ constexpr int32_t kScreenHeight = 600;
 // Overlay kinds recorded in flag 48.
 constexpr int32_t kOverlayNone = 0;
 constexpr int32_t kOverlayStars = 1;
+constexpr int32_t kOverlayWave = 2;
 constexpr int32_t kOverlayPetals = 3;
 
 // --- Stars.
@@ -326,7 +327,9 @@ void CMorvane::RestartOverlay(int32_t kind, int32_t parameter) {
     case kOverlayStars:
       StartStars(parameter);
       break;
-    // Kind 2, the wave overlay, joins here with the screen effects.
+    case kOverlayWave:
+      StartWaveOverlay();
+      break;
     case kOverlayPetals:
       StartPetals(parameter);
       break;

@@ -170,6 +170,16 @@ TEST_F(CalendarTest, ShownOnlyWhenEnabledByFlagAndSetting) {
   EXPECT_TRUE(Chips().empty());
 }
 
+TEST_F(CalendarTest, AScreenThatHidItPutsItBack) {
+  SetDate(10, 3);
+  App().ShowCalendar(true);
+  App().SaveDisplayState();
+  App().ShowCalendar(false);
+  ASSERT_TRUE(Chips().empty());
+  App().RestoreDisplayState();
+  EXPECT_EQ(Chips(), Expected(10, 3));
+}
+
 TEST_F(CalendarTest, PlaceAndTimeOfDayOutsideTheirRangesAreReportedAndTakenAsZero) {
   SetDate(9, 1, 5, 5);
   App().ShowCalendar(true);

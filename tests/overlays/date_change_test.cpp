@@ -84,14 +84,17 @@ TEST_F(DateChange, FromTheLastDayOfTheYearToTheFirst) {
   // 18 sprites: every handle but 5 and July's three pictures; the calendar is hidden meanwhile.
   EXPECT_EQ(CountInUse(1), 2 + 18);
   EXPECT_FALSE(App().IsCalendarShown());
-  // The flags change only when the screen ends.
+  // The flags change only when the screen ends; meanwhile an empty button context silences the
+  // message window's buttons.
   EXPECT_EQ(App().GetMonthFlag(), 12);
+  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "DATECHANGE");
 
   StepUndrawn(400);
   EXPECT_EQ(h_.SubState(GAMESTAGE_DATECHANGE), 100);  // no auto mode: waits however long
   ClickAway();
   EXPECT_EQ(App().GetMonthFlag(), 1);
   EXPECT_EQ(App().GetDayFlag(), 1);
+  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "Message");
   // The calendar is back, with the new date: 1 and 1.
   EXPECT_TRUE(App().IsCalendarShown());
   int chips = 0;

@@ -60,12 +60,13 @@ void OverlayTest::StartWith(const std::string& source) {
         {"CUT.KG", Solid(kCutInWidth, kCutInHeight, kCutInColour), kStored},
     });
   });
-  InstallCached(h_.InstallFolder(), "chip.fpk", "chip-1.fpk", [] {
+  InstallCached(h_.InstallFolder(), "chip.fpk", "chip-2.fpk", [] {
     const std::vector<uint32_t> date_base(800 * 600, 0xFF000000);
     return testing_support::ArchiveBytes({
         {"MesChip.kg", Solid(1024, 1024, 0xC0203048), kStored},
         {"star.kg", Solid(38, 38, 0xFFFFFFFF), kStored},
         {"hanachip.kg", Solid(200, 143, 0xFFFFC0E0), kStored},
+        {"wav.kg", Solid(16, 16, 0x80FFFFFF), kStored},
         {"DCBase.BMP", testing_support::MakeBmp(800, 600, 24, date_base), kStored},
         {"DCChip1.KG", Solid(800, 850, 0xFF40C040), kStored},
         {"DCChip2.KG", Solid(926, 420, 0xFF4040C0), kStored},

@@ -251,6 +251,22 @@ TEST_F(Overlays, StopOverlaysStopsWhicheverRuns) {
   EXPECT_EQ(Flag(48), 0);
   App().StopOverlays();  // nothing runs: nothing happens
   EXPECT_TRUE(h_.Boxes().empty());
+  // Stopping the screen effect stops them too, whether an effect runs or not.
+  App().StartPetals(0);
+  App().StopEffect();
+  EXPECT_FALSE(App().IsPetalsRunning());
+  App().StartStars(0);
+  App().InitNewGame();
+  EXPECT_FALSE(App().IsStarsRunning());
+  EXPECT_EQ(Flag(48), 0);
+}
+
+TEST_F(Overlays, KindTwoRestartsTheWave) {
+  App().RestartOverlay(2, 0);
+  EXPECT_TRUE(App().IsEffectActive());
+  EXPECT_FALSE(App().IsStarsRunning() || App().IsPetalsRunning());
+  App().RestartOverlay(7, 0);  // no such overlay: nothing else starts
+  EXPECT_FALSE(App().IsStarsRunning() || App().IsPetalsRunning());
 }
 
 TEST_F(OverlayScript, ScriptCommandsStartAndStopThem) {
