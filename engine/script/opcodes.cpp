@@ -1,5 +1,5 @@
 // The script opcodes: one table, one entry per opcode. An entry without an operation belongs to an
-// area that has not joined yet (movies, cut-ins); its command
+// area that has not joined yet (movies); its command
 // does nothing and ends or continues the batch as the opcode does.
 #include <algorithm>
 #include <climits>
@@ -114,8 +114,10 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
       app.GetButtonManager().SetEnable(c.a7 == 61);
       return false;
     case 74:
-      // The calendar takes the new look here (ShowCalendar with flag 23) once it joins.
-      SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind);
+      // The calendar's plate takes the window's look.
+      if (SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind)) {
+        app.ShowCalendar(app.IsCalendarShown());
+      }
       return false;
     case 75:
       app.StartOptionNotice();
