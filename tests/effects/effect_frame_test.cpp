@@ -10,9 +10,13 @@ namespace {
 
 using EffectFrame = EffectTest;
 
+// Sprites in use with a picture: the music caption keeps two empty ones of bank 1 for the whole run.
 int32_t SpritesInUse(CMorvane& app, int32_t bank) {
   int32_t n = 0;
-  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) n += app.GetSprite(bank, i)->in_use;
+  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+    const SpriteSlot* s = app.GetSprite(bank, i);
+    n += s->in_use != 0 && s->texture != -1;
+  }
   return n;
 }
 
