@@ -114,8 +114,10 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
       app.GetButtonManager().SetEnable(c.a7 == 61);
       return false;
     case 74:
-      // The calendar takes the new look here (ShowCalendar with flag 23) once it joins.
-      SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind);
+      // The calendar plate takes the new window's look.
+      if (SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind)) {
+        app.ShowCalendar(app.SPTGetFlagValue(FLAG_CALENDAR_SHOWN) != 0);
+      }
       return false;
     case 75:
       app.StartOptionNotice();
