@@ -92,17 +92,21 @@ void WriteEffectData(testing_support::FrameHarness& h, const std::string& comman
   testing_support::PutMember(&members, "bmp.tbl", "BG0.BMP\rBG1.BMP\r");
   for (const char* table : {"se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
   h.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
-  h.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes({{"BG0.BMP", Bmp(OldPixel)}, {"BG1.BMP", Bmp(NewPixel)}}));
+  // Stored as they are: packing pictures this size costs the tests more than reading them.
+  constexpr fpk::Packing kStored = fpk::Packing::kStored;
+  h.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes(
+                                   {{"BG0.BMP", Bmp(OldPixel), kStored}, {"BG1.BMP", Bmp(NewPixel), kStored}}));
   // A clear message-window sheet, so the window shows nothing over the effects.
   h.WriteInstallFile(
       "chip.fpk",
       testing_support::ArchiveBytes({
-          {"MesChip.kg", Kg(800, 416, [](int32_t, int32_t) { return 0u; })},
-          {"rad2.kg", Kg(256, 256, [](int32_t, int32_t) { return 0xFFFFFFFFu; })},
-          {"ray.kg", Kg(256, 512, [](int32_t, int32_t y) { return y < 256 ? kRayColour : 0xFF00FF00u; })},
-          {"wav.kg", Kg(1600, 600, WavePixel)},
-          {"mask.kg", Kg(512, 512, IrisPixel)},
-          {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return MaskAlpha(x, y) << 24 | 0x808080u; })},
+          {"MesChip.kg", Kg(800, 416, [](int32_t, int32_t) { return 0u; }), kStored},
+          {"rad2.kg", Kg(256, 256, [](int32_t, int32_t) { return 0xFFFFFFFFu; }), kStored},
+          {"ray.kg", Kg(256, 512, [](int32_t, int32_t y) { return y < 256 ? kRayColour : 0xFF00FF00u; }), kStored},
+          {"wav.kg", Kg(1600, 600, WavePixel), kStored},
+          {"mask.kg", Kg(512, 512, IrisPixel), kStored},
+          {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return MaskAlpha(x, y) << 24 | 0x808080u; }),
+           kStored},
       }));
 }
 
