@@ -18,7 +18,7 @@ void CMorvane::StagePictures() {
   switch (sub_state) {
     case 0:
       button_manager_.Push(nullptr);
-      // The running effect is stopped here once the effects have joined.
+      StopEffect();
       WaitRenderIdle();
       LoadSurface(kPictures[0], 0, nullptr);
       SetDrawMessageWindow(false);

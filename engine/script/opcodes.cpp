@@ -1,5 +1,5 @@
 // The script opcodes: one table, one entry per opcode. An entry without an operation belongs to an
-// area that has not joined yet (movies); its command
+// area that has not joined yet (movies, cut-ins); its command
 // does nothing and ends or continues the batch as the opcode does.
 #include <algorithm>
 #include <climits>
@@ -114,9 +114,9 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
       app.GetButtonManager().SetEnable(c.a7 == 61);
       return false;
     case 74:
-      // The calendar's plate takes the window's look.
+      // The calendar plate takes the new window's look.
       if (SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind)) {
-        app.ShowCalendar(app.IsCalendarShown());
+        app.ShowCalendar(app.SPTGetFlagValue(FLAG_CALENDAR_SHOWN) != 0);
       }
       return false;
     case 75:

@@ -10,13 +10,9 @@ namespace {
 
 using EffectFrame = EffectTest;
 
-// Sprites in use with a picture: the music caption keeps two empty ones of bank 1 for the whole run.
 int32_t SpritesInUse(CMorvane& app, int32_t bank) {
   int32_t n = 0;
-  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
-    const SpriteSlot* s = app.GetSprite(bank, i);
-    n += s->in_use != 0 && s->texture != -1;
-  }
+  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) n += app.GetSprite(bank, i)->in_use;
   return n;
 }
 
@@ -35,6 +31,8 @@ TEST_F(EffectFrame, LengthComesFromFlag41InMillisecondsOnce) {
 
 TEST_F(EffectFrame, ASecondEffectReplacesTheFirstAtOnce) {
   Begin("misc 52\n  wait 100\n  trans 1 1");
+  // Sprites other parts of the scene keep (the music caption's) are not the effects'.
+  const int32_t kept = SpritesInUse(App(), 1);
   ASSERT_TRUE(UntilEffect());
   EXPECT_EQ(Effect().kind, EFFECT_WAVE);
   EXPECT_EQ(SpritesInUse(App(), 0), 1);
@@ -42,13 +40,13 @@ TEST_F(EffectFrame, ASecondEffectReplacesTheFirstAtOnce) {
   for (int i = 0; i < 20 && Effect().kind == EFFECT_WAVE; ++i) Frame();
   ASSERT_EQ(Effect().kind, EFFECT_CROSS_FADE);
   EXPECT_EQ(SpritesInUse(App(), 0), 0);
-  EXPECT_EQ(SpritesInUse(App(), 1), 1);
+  EXPECT_EQ(SpritesInUse(App(), 1) - kept, 1);
   // A quake started during a flash: the flash is gone at once, the quake runs its own length.
   App().StartFlash();
   Frame();
   Frame();
   EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 1);
-  EXPECT_EQ(SpritesInUse(App(), 1), 0);
+  EXPECT_EQ(SpritesInUse(App(), 1) - kept, 0);
   App().StartQuake(0);
   EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 0);
   EXPECT_EQ(App().GetTexture(22)->GetTiles().size(), 0u);
@@ -78,6 +76,7 @@ class Skips : public EffectTest, public ::testing::WithParamInterface<SkipCase> 
 TEST_P(Skips, EndTheTransitionOnItsFinalPicture) {
   const SkipCase& c = GetParam();
   Begin("trans 1 1");
+  const int32_t kept = SpritesInUse(App(), 1);
   App().GetScriptState().skip_mode = c.skip_mode;
   App().GetSettings().effects_off = c.effects_off;
   App().GetSettings().effects_cut_while_skipping = c.cut_while_skipping;
@@ -85,7 +84,7 @@ TEST_P(Skips, EndTheTransitionOnItsFinalPicture) {
   ASSERT_EQ(App().GetStageRecord().background, 1);
   EXPECT_EQ(App().IsEffectActive(), !c.skipped);
   ExpectImage(Presented(), c.skipped ? NewImage() : OldImage());
-  EXPECT_EQ(SpritesInUse(App(), 1), c.skipped ? 0 : 1);
+  EXPECT_EQ(SpritesInUse(App(), 1) - kept, c.skipped ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
