@@ -37,6 +37,7 @@
 #include "engine/ui/backlog.h"
 #include "engine/ui/button_contexts.h"
 #include "engine/ui/button_manager.h"
+#include "engine/ui/rect_manager.h"
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
@@ -603,10 +604,14 @@ class CMorvane : public CApp {
   void PushStatusContext(int32_t page);
   void PushVoiceMessageContext();
 
+  // The screen-part rectangles of "data\\chip.def" (engine/ui/rect_manager.cpp).
+  CRectManager& GetRectManager() { return rect_manager_; }
+
  private:
   // Pushes `name`, then loads `map_file` when not null.
   void PushButtonContext(const char* name, const char* map_file);
   CButtonManager button_manager_;
+  CRectManager rect_manager_;
   // The buttons' leaving fade, from the settings at each snapshot.
   bool button_fade_enabled_ = true;
   // ==== end of this area ====
