@@ -105,23 +105,6 @@ std::string Kg(int32_t w, int32_t h, const std::vector<uint32_t>& px) {
   return EncodeKG(static_cast<uint32_t>(w), static_cast<uint32_t>(h), px.data());
 }
 
-// The window's client area as the screen shows it (0xFFRRGGBB).
-std::vector<uint32_t> Screen(const VirtualDisplay& display, plat::WindowHandle window) {
-  plat::Point origin{0, 0};
-  plat::ClientToScreen(window, &origin);
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> all;
-  if (!testing_support::CaptureScreen(display.name(), &w, &h, &all)) return {};
-  std::vector<uint32_t> out(kW * kH, 0);
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      const int32_t sx = origin.x + x, sy = origin.y + y;
-      if (sx >= 0 && sx < w && sy >= 0 && sy < h) out[y * kW + x] = all[static_cast<size_t>(sy) * w + sx];
-    }
-  }
-  return out;
-}
-
 // Near-white pixels inside the text lines of the window: the glyphs drawn so far.
 int TextPixels(const std::vector<uint32_t>& px) {
   int n = 0;
@@ -134,17 +117,7 @@ int TextPixels(const std::vector<uint32_t>& px) {
   return n;
 }
 
-// The screen, once two captures in a row agree (the display has caught up with the last present).
-std::vector<uint32_t> SettledScreen(FrameHarness& h, const VirtualDisplay& display) {
-  std::vector<uint32_t> last;
-  for (int i = 0; i < 40; ++i) {
-    std::vector<uint32_t> now = Screen(display, h.Window());
-    if (!now.empty() && now == last) return now;
-    last = std::move(now);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return last;
-}
+using testing_support::SettledScreen;
 
 class RealMessageWindow : public testing_support::RealDisplayGame {};
 
