@@ -24,7 +24,7 @@ void CMorvane::StagePictures() {
       SetDrawMessageWindow(false);
       SetDrawCharacters(false);
       SetDrawCutIn(false);
-      // The calendar is hidden here once it has joined.
+      ShowCalendar(false);
       deadline = now + kPictureFrames;
       sub_state = 100;
       break;

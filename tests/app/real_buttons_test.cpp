@@ -17,7 +17,7 @@
 
 namespace {
 
-using testing_support::SettledScreen;
+using testing_support::SettledClientScreen;
 
 constexpr int32_t kW = 800;
 // The sheet: each of the three buttons' normal, hover and pressed pictures side by side.
@@ -57,7 +57,7 @@ TEST_F(RealButtons, ThePointerLightsAButtonAndAClickIsReportedOnce) {
   };
   EXPECT_EQ(frames(4), -1);
   EXPECT_EQ(buttons.GetHoverId(), 2);
-  const std::vector<uint32_t> lit = SettledScreen(h_, display());
+  const std::vector<uint32_t> lit = SettledClientScreen(h_, display());
   ASSERT_FALSE(lit.empty());
   EXPECT_EQ(lit[210 * kW + 400], kNormal);
   EXPECT_EQ(lit[270 * kW + 400], kHover);
@@ -69,7 +69,7 @@ TEST_F(RealButtons, ThePointerLightsAButtonAndAClickIsReportedOnce) {
 
   ASSERT_TRUE(display().Run("xdotool mousedown 1"));
   EXPECT_EQ(frames(4), -1);
-  EXPECT_EQ(SettledScreen(h_, display())[270 * kW + 400], kPressed);
+  EXPECT_EQ(SettledClientScreen(h_, display())[270 * kW + 400], kPressed);
   ASSERT_TRUE(display().Run("xdotool mouseup 1"));
   EXPECT_EQ(frames(4), 2) << "the release over the pressed button is the click";
   EXPECT_EQ(frames(4), -1);

@@ -4,12 +4,10 @@
 // The last screen is kept as build/screenshots/message_window.png.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/app/morvane.h"
@@ -117,8 +115,6 @@ int TextPixels(const std::vector<uint32_t>& px) {
   return n;
 }
 
-using testing_support::SettledScreen;
-
 class RealMessageWindow : public testing_support::RealDisplayGame {};
 
 TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey) {
@@ -160,7 +156,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
     ASSERT_LT(++frames, 600) << "the page never started typing";
     h.Step();
   }
-  const int early = TextPixels(SettledScreen(h, display));
+  const int early = TextPixels(testing_support::SettledClientScreen(h, display));
 
   // To the end of the page.
   while (app.GetSubState(GAMESTAGE_SCRIPT) != SCRIPT_PAGE_WAIT) {
@@ -168,7 +164,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
     h.Step();
   }
   h.Step(2);
-  const std::vector<uint32_t> shown = SettledScreen(h, display);
+  const std::vector<uint32_t> shown = testing_support::SettledClientScreen(h, display);
   ASSERT_FALSE(shown.empty());
   const int full = TextPixels(shown);
   EXPECT_GT(early, 0) << "no glyph on the screen while typing";
@@ -195,7 +191,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
   app.ToggleScreenMode();
   h.Step(3);
   EXPECT_TRUE(app.GetD3D().IsWindowed());
-  const std::vector<uint32_t> again = SettledScreen(h, display);
+  const std::vector<uint32_t> again = testing_support::SettledClientScreen(h, display);
   ASSERT_EQ(again.size(), shown.size());
   int differing = 0;
   for (size_t i = 0; i < shown.size(); ++i) differing += again[i] != shown[i];

@@ -190,6 +190,8 @@ TEST_P(Zooms, GrowFromTheCapturedScreenAndFadeAway) {
   ASSERT_EQ(Length(), 30u);
   EXPECT_EQ(Sub(), SCRIPT_WAIT_EFFECT);
   ExpectImage(At(0), Compose(c.first), 1);
+  // Only the effect's own sprites in the list: the message window's buttons stay out of it.
+  App().GetButtonManager().SetEnable(false);
   At(15);
   const DrawList& list = App().GetDrawList(kUpperDrawList);
   ASSERT_EQ(list.size(), c.middle.size());
