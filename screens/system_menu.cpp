@@ -116,7 +116,7 @@ void CMorvane::StageSystemMenu() {
           break;
         case 2:  // save
         case 3:  // load
-          if (IsHudExtraBusy(true)) break;
+          if (ini_config_.quenlis && IsHudExtraBusy(true)) break;
           PlaySystemVoice(clicked == 2 ? kVoiceSave : kVoiceLoad, kAnyCharacter);
           // The save/load screen's mode (save or load, switching allowed) is set here once that
           // screen joins.

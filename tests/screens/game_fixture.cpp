@@ -23,6 +23,7 @@ scene 0/0 next=end title="first"
   flag 700 8
   cg 2 2
   mes 0 0 1 1
+  cg 3
   mes 0 0 2 1
   end
 )";
@@ -38,22 +39,28 @@ std::string Bmp(uint32_t colour) {
 
 }  // namespace
 
-void GameTest::StartGame() {
+void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::MemberInput>& extra_data) {
   auto members = testing_support::ScenarioMembers(kScene);
   testing_support::PutMember(&members, "charaid.tbl", "narrator\nmina\n");
-  testing_support::PutMember(&members, "bmp.tbl", "BG01.BMP\rA.KG\rB.KG\r");
+  testing_support::PutMember(&members, "bmp.tbl", "BG01.BMP\rA.KG\rB.KG\rBG02.BMP\r");
   for (const char* table : {"se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
   for (const fpk::MemberInput& m : testing_support::ButtonMapMembers()) members.push_back(m);
-  h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
-  h_.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes({{"BG01.BMP", Bmp(0xFF204060u)}}));
-  h_.WriteInstallFile("kg.fpk", testing_support::CharacterArchive({"A.KG", "B.KG"}));
-  h_.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes({
-                                      {"logo.bmp", Bmp(0xFF0000FFu)},
-                                      {"title.bmp", Bmp(0xFF00FF00u)},
+  for (const fpk::MemberInput& m : extra_data) testing_support::PutMember(&members, m.name, m.data);
+  h.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
+  h.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes(
+                                    {{"BG01.BMP", Bmp(kFirstBackground)}, {"BG02.BMP", Bmp(kLastBackground)}}));
+  h.WriteInstallFile("kg.fpk", testing_support::CharacterArchive({"A.KG", "B.KG"}));
+  h.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes({
+                                      {"logo.bmp", Bmp(kLogo)},
+                                      {"title.bmp", Bmp(kTitle)},
                                       {"titlechip.kg", Kg(1024, 1024, 0xFFC08040u)},
                                       {"selchip.kg", Kg(1024, 512, 0xFF8040C0u)},
                                       {"MesChip.kg", Kg(1024, 1024, 0xFF802020u)},
                                   }));
+}
+
+void GameTest::StartGame() {
+  WriteGameData(h_, {});
   ASSERT_TRUE(h_.Start());
   // The data set has no voices and no sound effects, which would each say so in a box.
   App().GetSettings().voices_muted = 1;

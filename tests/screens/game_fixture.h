@@ -10,8 +10,18 @@
 #include <vector>
 
 #include "tests/support/frame_harness.h"
+#include "tools/fpk_writer.h"
 
 namespace screens_test {
+
+// The pictures' colours: the logo, the title, the background of the first two pages and of the third.
+inline constexpr uint32_t kLogo = 0xFF0000FFu;
+inline constexpr uint32_t kTitle = 0xFF00FF00u;
+inline constexpr uint32_t kFirstBackground = 0xFF204060u;
+inline constexpr uint32_t kLastBackground = 0xFFC02020u;
+
+// The data set in the harness's install folder; `extra_data` members go into "data.fpk" too.
+void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::MemberInput>& extra_data);
 
 class GameTest : public ::testing::Test {
  public:

@@ -33,7 +33,7 @@ TEST_F(TitleTest, StartUpShowsTheLogoThenTheTitleMenu) {
   EXPECT_EQ(App().GetButtonManager().GetCurrentContext()->buttons.size(), 6u);
   EXPECT_FALSE(App().IsRenderSuspended());
   Frame();
-  EXPECT_EQ(Presented()[300 * 800 + 100], 0xFF00FF00u);  // the title picture
+  EXPECT_EQ(Presented()[300 * 800 + 100], kTitle);
 }
 
 TEST_F(TitleTest, TheGreetingFollowsTheDate) {
@@ -232,6 +232,23 @@ TEST_F(TitleTest, QuitAsksAndNoComesBackAndYesEndsByMouse) {
 TEST_F(TitleTest, QuitAsksAndNoComesBackAndYesEndsByKeyboard) {
   StartGame();
   QuitFromTitle(*this, h_, true);
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(TitleTest, TheLogoCommandShowsTheLogoOverTheGameAndThenTheTitle) {
+  StartGame();
+  StartNewGame();
+  ScriptCommand logo{};
+  logo.opcode = 15;
+  EXPECT_FALSE(App().ExecuteScriptCommand(logo));  // the batch ends
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
+  EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_SCRIPT);
+  UntilTitleMenu();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(MessageFunctionsTest, QuickSaveThenQuickLoadBringsBackThePageFlagsAndChar
   EXPECT_EQ(BoxTexts(), "");
   // The loaded game goes on.
   TurnPage();
-  EXPECT_EQ(App().GetScript().GetPosition(), 8);
+  EXPECT_EQ(App().GetScript().GetPosition(), 9);
 }
 
 TEST_F(MessageFunctionsTest, QuickSavesRotateAndAnIndexOutsideTheirSlotsIsRefused) {
