@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -97,3 +99,23 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
   }
 }
 
+// SIGTERM (logout, kill) and SIGINT (Ctrl+C in a terminal) end the game without a question, and
+// what the exit writes is written.
+TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    const std::filesystem::path system_dat = h_.DataHome() + "/HOLLYWICK/TOBIRUNA/system.dat";
+    std::filesystem::remove(system_dat);
+    GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    XClient x(server_.display());
+    ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    game.Signal(signal);
+    const int status = game.Wait(10000);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+    EXPECT_TRUE(std::filesystem::exists(system_dat));
+  }
+}
