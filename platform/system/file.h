@@ -78,5 +78,7 @@ namespace plat {
 enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCopy, kCreateFolder };
 using FileFaultHook = bool (*)(FileOp op, const char* host_path, void* context);
 void SetFileFaultHook(FileFaultHook hook, void* context);
+// For the platform's own file work outside this module: true when the hook fails the operation.
+bool Faulted(FileOp op, const std::string& host_path);
 
 }  // namespace plat
