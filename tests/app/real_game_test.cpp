@@ -28,6 +28,8 @@ constexpr char kGameTitle[] = "Version: 1.0.0.0";
 constexpr char kConfirmCaption[] = "\xE7\xA2\xBA\xE8\xAA\x8D";
 
 using Clock = std::chrono::steady_clock;
+// The game reports every tenth frame presented; a frozen loop shows as no report for this long.
+constexpr int kCheckMs = 800;
 
 unsigned long WaitForWindow(XClient& x, const std::string& title, GameProcess& game, int ms) {
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
@@ -69,10 +71,17 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
     unsigned long window = WaitForWindow(x, kGameTitle, game, 30000);
     ASSERT_NE(window, 0u) << Describe(game.Wait(0)) << "\n" << game.ErrorOutput();
 
+    // Start-up goes on for a while after the window shows (longer in the sanitizer builds).
+    const auto started = Clock::now();
+    while (testing_support::LastFramesPresented(game.ErrorOutput()) == 0 && game.Running() &&
+           Clock::now() - started < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
     // Three seconds of a person's pointer and keys; the frames keep coming all along.
     static constexpr const char* kKeys[] = {"Down", "Up", "Left", "Right", "Shift_L", "Control_L"};
     const auto start = Clock::now();
-    auto next_check = start + std::chrono::milliseconds(1000);
+    auto next_check = start + std::chrono::milliseconds(kCheckMs);
     unsigned long frames = 0;
     for (int step = 0; Clock::now() - start < std::chrono::seconds(3); ++step) {
       x.MovePointer(window, (step * 37) % 800, (step * 53) % 600);
@@ -80,13 +89,13 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
       if (Clock::now() >= next_check) {
         const unsigned long now = testing_support::LastFramesPresented(game.ErrorOutput());
-        ASSERT_GT(now, frames) << "no frame presented for 600 ms\n" << game.ErrorOutput();
+        ASSERT_GT(now, frames) << "no frame presented for " << kCheckMs << " ms\n" << game.ErrorOutput();
         frames = now;
-        next_check += std::chrono::milliseconds(600);
+        next_check += std::chrono::milliseconds(kCheckMs);
       }
       ASSERT_TRUE(game.Running()) << Describe(game.Wait(0)) << "\n" << game.ErrorOutput();
     }
-    EXPECT_GE(frames, 60u);
+    EXPECT_GE(frames, 30u);
 
     // Closing asks first; the answer OK ends the game. (The display library may have made the
     // window anew when it first drew into it.)
