@@ -520,6 +520,14 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
   }
 }
 
+bool OpenDisplay() {
+  return EnsureDisplay();
+}
+
+void ForwardDisplayEvent(const void* sdl_event) {
+  if (sdl_event != nullptr) TranslateDisplayEvent(*static_cast<const SDL_Event*>(sdl_event));
+}
+
 bool IsDisplayThread() {
   const std::thread::id display = g_display_thread.load();
   return display == std::thread::id() || display == std::this_thread::get_id();

@@ -6,7 +6,7 @@
 // thread that opened the display, the main thread. Every function of this module belongs to it,
 // and window procedures run on it, except these, which any thread may call:
 //   PostMessage, PostQuitMessage, InjectClose, IsDisplayThread, RequestDisplayWork;
-//   ShowMessageBox (a box asked for elsewhere is shown by the display thread, the caller waits).
+//   ShowMessageBox (off the display thread the box reaches standard error only).
 // Other threads never call the display library: the render thread composes into memory and hands
 // the finished frame to the display thread (platform/gfx/presenter), the frame timer only sets an
 // event. The display thread never sleeps without a bound while the display may report something:
@@ -103,10 +103,16 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms);
 
 // True on the display thread (or on any thread while no display is open).
 bool IsDisplayThread();
+// Opens the display on first use (the caller becomes the display thread); false headless or when
+// no display can be reached.
+bool OpenDisplay();
 // Work another thread hands to the display thread: `work` runs from the display thread's message
 // pump (PeekMessage, GetMessage, MsgWaitForEvent) after RequestDisplayWork, which wakes it.
 void SetDisplayWork(void (*work)());
 void RequestDisplayWork();
+// For the layer's own modal loops (the message box): an event read from the display elsewhere,
+// handled as the message pump would.
+void ForwardDisplayEvent(const void* sdl_event);
 
 // Per-window storage for the owner object.
 void SetWindowUserData(WindowHandle window, void* data);

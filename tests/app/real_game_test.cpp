@@ -102,7 +102,8 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
     window = x.FindWindow(kGameTitle);
     x.RequestClose(window);
     const unsigned long box = WaitForWindow(x, kConfirmCaption, game, 5000);
-    if (box != 0) x.PressKey(box, "Return");
+    ASSERT_NE(box, 0u) << Describe(game.Wait(0)) << "\n" << game.ErrorOutput();
+    x.PressKey(box, "Return");
     const int status = game.Wait(10000);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
   }
