@@ -35,9 +35,14 @@
 #include "engine/script/script_flags.h"
 #include "engine/script/script_state.h"
 #include "engine/ui/backlog.h"
+#include "engine/ui/button_contexts.h"
+#include "engine/ui/button_manager.h"
+#include "engine/ui/rect_manager.h"
+#include "engine/data/animation.h"
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
+#include "engine/render/effect_state.h"
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
@@ -133,6 +138,10 @@ class CMorvane : public CApp {
   bool IsQuitRunning() const { return quit_running_; }
   void StageQuit();
   void StagePictures();
+  // Around a full-screen sub-screen: the background, characters, message-window and cut-in
+  // switches and whether the calendar is shown.
+  void SaveDisplayState();
+  void RestoreDisplayState();
   // Confirmation (screens/confirm.cpp): prompt 0..5; the answer is 1 yes, 0 no, -1 none yet.
   void StartConfirm(int32_t prompt);
   int32_t GetConfirmResult() const;
@@ -176,6 +185,9 @@ class CMorvane : public CApp {
   RenderSwitches GetRenderSwitches() const;
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
+  // Puts the last drawn frame on the window again (a paint of the uncovered window); a frame
+  // being drawn presents itself.
+  void PresentLastFrame();
 
   // --- System data and save slots (engine/data/system_save.cpp).
   // The settings block and every persistent cell to their defaults.
@@ -265,6 +277,9 @@ class CMorvane : public CApp {
   int32_t SetSEVolume(int32_t volume);
   int32_t SetSystemSEVolume(int32_t volume);
   // Voices.
+  // True when no voice of the character sounds: voices muted, a character without a voice
+  // setting, or its voice switched off.
+  bool IsVoiceOff(int32_t character) const;
   int32_t PlayVoice(int32_t character, int32_t number);
   int32_t StopVoice();
   int32_t SetVoiceVolume(int32_t volume, int32_t character);
@@ -313,8 +328,6 @@ class CMorvane : public CApp {
   CSoundWrap se2_channel_;
   COGGS voice_channel_;
   BGMFadeState bgm_fade_;
-  // The mouse and keyboard devices join here with the input start-up.
-  // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;
   CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;
@@ -552,12 +565,217 @@ class CMorvane : public CApp {
   // ==== end of picture loaders and standing characters ====
 
   // ==== Button manager, button contexts, rectangle table, animations and materials (engine/ui/, engine/data/). ====
+ public:
+  CButtonManager& GetButtonManager() { return button_manager_; }
+  // The per-frame hit test with the mouse pointer and the left button or the page key held;
+  // answers the id clicked on this frame, -1 none (engine/ui/button_app.cpp).
+  int32_t UpdateButtons();
+  // The enabled manager's current buttons into the upper draw list, by their states
+  // (engine/render/button_draw.cpp).
+  void AddButtonDrawCommands();
+  void AddButtonDrawCommand(const ButtonRecord* button);
+
+  // The screens' button contexts (engine/ui/button_contexts.cpp). Each Push...Context pushes the
+  // named context, adds its buttons and loads its hit map from "data.fpk" where it has one.
+  void AddButtonDef(const ButtonDef& def) { button_manager_.AddButton(def); }
+  // Nothing when "Message" is already current. Quick save and load are left out during a replay,
+  // the option button unless flag 27 shows it.
+  void PushMessageContext();
+  // Adds the message window's option button once, or takes it away.
+  void SetMessageOptionButton(bool on);
+  void SetMessageSideButton();
+  void PushPopupContext();
+  // Menu 0 "Title" (continue only with a last saved slot), 1 "Omake" (id 4 only with flag 17 at
+  // 1), 2 "Init"; any other menu pushes nothing.
+  void PushTitleContext(int32_t menu);
+  void PushQueryContext();
+  // The bars of the current choice; unless `bars_only`, the message window's buttons too.
+  void PushSelectContext(bool bars_only);
+  void PushBacklogContext();
+  // The voice button of backlog line 0..3, moved by (dx, dy).
+  void AddBacklogVoiceButton(int32_t line, int32_t dx, int32_t dy);
+  // `save` chooses the save title over the load title; the tab of `page` (0..9) is left out.
+  void PushSaveLoadContext(bool save, int32_t page);
+  void SetSaveSlotButton(int32_t slot);
+  void RemoveSaveSlotButton(int32_t slot);
+  void PushSongContext();
+  // The gallery's buttons but the tab of `category`; a thumbnail of place 0..7.
+  void AddCGModeButtons(int32_t category);
+  void AddCGThumbnailButton(int32_t place);
+  void AddReminiscenceButtons(int32_t category);
+  void AddReminiscenceSceneButton(int32_t place);
+  // Back, then destinations 1..5 each when its flag is set.
+  void PushMapContext(bool first, bool second, bool third, bool fourth, bool fifth);
+  // Back, then the button of each of the first seven active destinations whose jump / 10 is 1..7.
+  void PushMap2Context(const MapDestinations* destinations);
+  // Back and the button of each ending seen.
+  void PushEndListContext();
+  // Back and the page tabs but that of `page`.
+  void PushStatusContext(int32_t page);
+  void PushVoiceMessageContext();
+
+  // The screen-part rectangles of "data\\chip.def" (engine/ui/rect_manager.cpp).
+  CRectManager& GetRectManager() { return rect_manager_; }
+
+  // Animated sprites (engine/data/animation_app.cpp): a definition file of "data.fpk" into the
+  // tables, its pictures into texture slots 18..21 from "chip.fpk", and a sprite slot made kind 6,
+  // which the render snapshot draws frame by frame (engine/render/animation_draw.cpp).
+  bool LoadAnimation(const char* file);
+  bool LoadAnimationTextures();
+  void ReleasePatternTextures();
+  void SetAnimatedSprite(int32_t bank, int32_t index, int32_t animation, int32_t x, int32_t y);
+  AnimationReader& GetAnimationReader() { return animation_reader_; }
+  const std::vector<Animation>& GetAnimations() const { return animations_; }
+  const std::vector<AnimPattern>& GetAnimPatterns() const { return anim_patterns_; }
+  const std::vector<AnimTexture>& GetAnimTextures() const { return anim_textures_; }
+
+ private:
+  // Pushes `name`, then loads `map_file` when not null.
+  void PushButtonContext(const char* name, const char* map_file);
+  CButtonManager button_manager_;
+  CRectManager rect_manager_;
+  std::vector<AnimTexture> anim_textures_;
+  std::vector<AnimPattern> anim_patterns_;
+  std::vector<Animation> animations_;
+  AnimationReader animation_reader_{[](const char* text) { GetMorvane()->ErrorBox(text); },
+                                    [](const char* text) { GetMorvane()->DebugLog(text); }};
+  // The command of an animated sprite's current frame; false when it shows nothing.
+  bool AddAnimationDrawCommand(const SpriteSlot* sprite, int list);
+  // The buttons' leaving fade, from the settings at each snapshot.
+  bool button_fade_enabled_ = true;
   // ==== end of this area ====
 
   // ==== Screen effects and scene transitions (engine/render/). ====
+ public:
+  // The length of the next effect: flag 41 in milliseconds when set (and then cleared), at least
+  // one frame; else `default_frames`.
+  uint32_t GetEffectDuration(uint32_t default_frames);
+  // Records a new running effect of `kind` lasting `frames` from now; draws nothing by itself.
+  void StartEffect(int32_t kind, uint32_t frames);
+  bool IsEffectActive() const { return effect_.running != 0; }
+  // Stops the overlays and the running effect, freeing its sprites and pictures.
+  void StopEffect();
+  void CancelEffect() { StopEffect(); }
+  // The last presented frame into texture slot `slot`; false when the back buffer cannot be had.
+  bool CaptureScreen(int32_t slot);
+  // The effects-off option, or skipping (mode or key) when effects are cut while skipping.
+  bool IsSkipRequested();
+  // The frame step's part: ends the effect by time or skip, else runs its kind's step.
+  void UpdateEffect();
+  // Clears the effect record, as the drawing objects are made.
+  void ResetEffectState() { effect_ = EffectState{}; }
+  const EffectState& GetEffectState() const { return effect_; }
+
+  // Screen effects (engine/render/effects.cpp). Mode: 0 both axes, 1 vertical, 2 horizontal.
+  void StartQuake(int32_t mode);
+  void StartFlash();
+  void StartNegativeEffect(int32_t unused);
+  void StartShakeFade();
+  void StartRadialEffect();
+  bool StartRayEffect();
+  void StartZoomBurst();
+  void StartZoomFlash();
+  void StartZoomFlashToWhite();
+  bool StartWaveOverlay();
+
+  // Scene transitions (engine/render/transitions.cpp); `background` becomes the pending background.
+  void StartTransition(int32_t background);
+  void StartMaskTransition(int32_t mask, int32_t background);
+  void StartStripTransition(int32_t type, int32_t background);
+  void StartSlideTransition(int32_t direction, int32_t background);
+  void StartWipeTransition(int32_t direction, int32_t background);
+  void StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y);
+  void EndIris() {}
+
+ private:
+  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
+  // its handle kept in entry `handle`; null when no slot was free.
+  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+                              const SpriteRect* source);
+  SpriteSlot* GetEffectSprite(int32_t handle);
+  // Texture slot 22 as a white 256 x 256 picture.
+  void MakeWhiteEffectTexture();
+  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
+  void AddZoomFlashSprite();
+  // Size of a capture texture (the screen's when it has none).
+  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
+  void SetPendingBackground(int32_t background) { script_state_.pending_background = background; }
+  void UpdateQuake();
+  void UpdateFlash();
+  void UpdateShakeFade();
+  void UpdateWaveOverlay();
+  void UpdateTransition();
+  void UpdateSlideTransition();
+  void UpdateIris();
+
+  EffectState effect_;
   // ==== end of this area ====
 
   // ==== Overlays, cut-ins and the calendar (engine/render/). ====
+ public:
+  // Stars and petals (engine/render/overlays.cpp): particles as sprites with their picture in
+  // texture slot 22. Flags 48 (1 stars, 3 petals, 0 none) and 49 (the parameter) record the running
+  // overlay, so a loaded scene or a returning screen starts it again.
+  void StartStars(int32_t area_type);
+  void StopStars();
+  // The band of area type 0..2, 5 or 6 (any other: no stars); every particle waits anew.
+  void ResetStarParticles(int32_t area_type);
+  void UpdateStars();
+  bool IsStarsRunning() const;
+  void StartPetals(int32_t parameter);
+  void StopPetals();
+  void UpdatePetals();
+  bool IsPetalsRunning() const;
+  // Stops stars and petals where they run; the screen effects' stop begins with it.
+  void StopOverlays();
+  // Starts the overlay of kind `kind` (as in flag 48) with its parameter; other kinds start nothing.
+  void RestartOverlay(int32_t kind, int32_t parameter);
+  // The frame step's overlay step: stars, then petals, each while it runs.
+  void UpdateOverlays();
+  // The music caption: two bank-1 sprites reserved for the whole run, never showing anything.
+  void InitCaption();
+  void ShowCaption(int32_t track);
+  void HideCaption();
+  void UpdateCaption();
+
+  // Cut-ins (engine/render/picture_cut_in.cpp, engine/render/character_cut_in.cpp). The picture
+  // cut-in is stage 14; its picture (texture slot 13) stays drawn while the flag below is set.
+  void PrepareCutInStage(int32_t picture, int32_t entry_mode, int32_t entry_edge);
+  void StageCutIn();
+  // The picture's draw commands at the snapshot frame, into the upper list (render snapshot).
+  void AnimateCutIn();
+  bool IsPictureCutInShown() const { return cg_shown_ != 0; }
+  void SetPictureCutInShown(bool shown) { cg_shown_ = shown ? 1 : 0; }
+  // The character cut-in with portrait a (0..49) and b (-1 none, else 0..49); false starts nothing.
+  bool StartCutIn(int32_t portrait_a, int32_t portrait_b);
+  // One step; true once it is over (150 frames) or when none runs.
+  bool UpdateCutIn();
+  void StopCutIn();
+
+  // Calendar (engine/render/calendar.cpp). Flags: 20 enabled, 21 month, 22 day, 23 shown, 24 place,
+  // 25 time of day, 26 the window kind that picks the plate.
+  void InitCalendar();
+  void ShowCalendar(bool show);
+  bool IsCalendarShown();
+  // False only when the plate's sprite could not be had.
+  bool BuildCalendar();
+  void FreeCalendarSprites();
+  // Moves the plate `percent` of the way out of the picture (outward) or back in.
+  void SlideCalendar(int32_t percent, bool outward);
+  void SetPlace(int32_t place);
+  void SetTimeOfDay(int32_t time);
+  int32_t GetMonthFlag();
+  int32_t GetDayFlag();
+  void SetMonthFlag(int32_t month);
+  void SetDayFlag(int32_t day);
+  int32_t GetWeekday();
+  static int32_t DayOfWeek(int32_t month, int32_t day);
+  // Month * 100 + day, carried over the year and month ends.
+  static int32_t NormalizeDate(int32_t date);
+
+  // Date change screen, stage 15 (screens/date_change.cpp): dates are month * 100 + day.
+  void SetDateChange(int32_t new_date, int32_t old_date);
+  void StageDateChange();
   // ==== end of this area ====
 
   // ==== Movies and the movie screen (media/video/, screens/movie.cpp). ====

@@ -4,10 +4,10 @@
 void CMorvane::InitNewGame() {
   script_flags_.StartNewGame();
   // Every play-through starts on the first of September with the calendar off.
-  SPTSetFlagValue(FLAG_MONTH, 9);
-  SPTSetFlagValue(FLAG_DAY, 1);
+  SetMonthFlag(9);
+  SetDayFlag(1);
   SPTSetFlagValue(FLAG_CALENDAR_ENABLED, 0);
-  // The calendar is hidden here (ShowCalendar off) once it joins.
+  ShowCalendar(false);
   backlog_.Clear();
   for (int32_t i = 0; i < 3; ++i) ClearKG(i);
   stage_record_.background = kBackgroundBlack;
@@ -19,7 +19,7 @@ void CMorvane::InitNewGame() {
   script_flags_.ClearAutoChoices();
   script_state_.skip_mode = false;
   script_state_.auto_mode = false;
-  // The running screen effect is stopped here (StopEffect) once the effects join.
+  StopEffect();
   ResetHudExtra(0, 0);
   StopBGM();
   StopVoice();
@@ -27,8 +27,11 @@ void CMorvane::InitNewGame() {
 }
 
 bool CMorvane::RestoreScene() {
+  // Read before anything stops the running overlay, which clears flag 48.
+  const int32_t overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
+  const int32_t overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   WaitRenderIdle();
-  // The running screen effect is stopped here (StopEffect) once the effects join.
+  StopEffect();
   PlayBGM(stage_record_.music);
   if (stage_record_.background == -1) {
     surfaces_[0].Release();
@@ -37,7 +40,7 @@ bool CMorvane::RestoreScene() {
   }
   if (stage_record_.shown_cg != -1) {
     LoadKG(stage_record_.shown_cg, 13);
-    // The cut-in stage is prepared with the picture here (PrepareCutInStage) once the cut-ins join.
+    PrepareCutInStage(stage_record_.shown_cg, 0, 0);
     cg_shown_ = 1;
   }
   ClearMessageWindow();
@@ -47,6 +50,9 @@ bool CMorvane::RestoreScene() {
   SetDrawCharacters(true);
   SetDrawCutIn(true);
   SetDrawMessageWindow(true);
+  // The loaded scene's stars or petals go on; otherwise they would wait for the next screen to
+  // close.
+  RestartOverlay(overlay_kind, overlay_parameter);
   PushStage(GAMESTAGE_SCRIPT);
   return true;
 }

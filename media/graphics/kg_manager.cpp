@@ -1,7 +1,5 @@
 #include "media/graphics/kg_manager.h"
 
-#include "media/graphics/kg_texts.h"
-
 #include <algorithm>
 #include <cstdio>
 

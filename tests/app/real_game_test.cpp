@@ -26,6 +26,9 @@ namespace {
 constexpr char kGameTitle[] = "Version: 1.0.0.0";
 // The caption of the quit confirmation, as its box shows it.
 constexpr char kConfirmCaption[] = "\xE7\xA2\xBA\xE8\xAA\x8D";
+// The caption of the error boxes (the small data set has no voices, so the quit's spoken question
+// reports one before the confirmation shows).
+constexpr char kErrorCaption[] = "\xE3\x82\xB7\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xA0\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";
 
 using Clock = std::chrono::steady_clock;
 // The game reports every tenth frame presented; a frozen loop shows as no report for this long.
@@ -35,6 +38,20 @@ unsigned long WaitForWindow(XClient& x, const std::string& title, GameProcess& g
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
   while (Clock::now() < until && game.Running()) {
     if (unsigned long w = x.FindWindow(title)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+// Waits for the confirmation box, answering the error boxes that come before it with Enter.
+unsigned long WaitForConfirmation(XClient& x, GameProcess& game) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until && game.Running()) {
+    if (unsigned long box = x.FindWindow(kConfirmCaption)) return box;
+    if (unsigned long error = x.FindWindow(kErrorCaption)) {
+      x.PressKey(error, "Return");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;
@@ -101,7 +118,7 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
     // window anew when it first drew into it.)
     window = x.FindWindow(kGameTitle);
     x.RequestClose(window);
-    const unsigned long box = WaitForWindow(x, kConfirmCaption, game, 5000);
+    const unsigned long box = WaitForConfirmation(x, game);
     ASSERT_NE(box, 0u) << Describe(game.Wait(0)) << "\n" << game.ErrorOutput();
     x.PressKey(box, "Return");
     const int status = game.Wait(10000);
@@ -128,4 +145,21 @@ TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
     EXPECT_TRUE(std::filesystem::exists(system_dat));
   }
+}
+
+// A question on screen does not hold the end back: SIGTERM while the quit box is up still ends
+// the game cleanly.
+TEST_F(RealGame, EndsOnSigtermWhileItsQuestionIsOnScreen) {
+  GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+  XClient x(server_.display());
+  ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  x.RequestClose(x.FindWindow(kGameTitle));
+  ASSERT_NE(WaitForConfirmation(x, game), 0u) << game.ErrorOutput();
+  game.Signal(SIGTERM);
+  const int status = game.Wait(10000);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
 }

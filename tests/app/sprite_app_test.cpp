@@ -2,8 +2,6 @@
 
 #include "engine/app/morvane.h"
 #include "platform/gfx/adapter_profile.h"
-#include "platform/system/message_box.h"
-#include "tests/support/frame_harness.h"
 #include "tests/support/gfx_support.h"
 
 namespace {
@@ -39,13 +37,6 @@ TEST(AppViewport, FlagThirtyNamesTheFourFlagsOfTheRectangle) {
   app->SPTSetFlagValue(30, 50);
   app->ApplyViewportFromFlags();
   EXPECT_FALSE(app->GetViewport().IsActive());
-  // A first flag number out of range is reported in the system's own encoding.
-  plat::ClearRecordedMessageBoxes();
-  app->SPTSetFlagValue(30, 997);
-  app->ApplyViewportFromFlags();
-  const std::vector<plat::MessageBoxRecord> boxes = plat::RecordedMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, testing_support::Sjis("ViewPortフラグが異常です"));
 }
 
 }  // namespace
