@@ -827,6 +827,17 @@ class CMorvane : public CApp {
   // ==== Headless player (engine/app/). ====
   // ==== end of this area ====
 
+  // ==== The game on a real display: ending on the system's request (engine/app/). ====
+ public:
+  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
+  // as after a confirmed quit, without asking.
+  void RequestTermination();
+
+ private:
+  void QuitWithoutAsking();
+  std::atomic<bool> termination_requested_{false};
+  // ==== end of this area ====
+
   // ==== Still frames (engine/render/). ====
   // ==== end of this area ====
 };
