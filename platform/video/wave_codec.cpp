@@ -33,6 +33,7 @@ bool HasWaveDecoder(uint16_t format_tag) {
 int32_t DecodeWave(const uint8_t* format, size_t format_bytes, const uint8_t* data, size_t bytes,
                    WaveFormatEx* out_format, std::vector<uint8_t>* out) {
   out->clear();
+  av_log_set_level(AV_LOG_FATAL);
   if (format == nullptr || format_bytes < sizeof(WaveFormatEx)) return kWaveCodecBadFormat;
   WaveFormatEx in{};
   std::memcpy(&in, format, sizeof in);
