@@ -101,7 +101,9 @@ void CMorvane::ExecuteDrawCommand(const DrawCommand& command) {
     case DRAW_VERTICAL_TEXT:
       ExecuteTextCommand(command);
       break;
-    // The movie frame joins here with the movie player.
+    case DRAW_MOVIE:
+      ExecuteMovieCommand(command);
+      break;
     default:
       break;
   }

@@ -61,6 +61,7 @@ int64_t ReadMoviePatternNumber(const uint8_t* bits, int32_t width, int32_t heigh
 }
 
 bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
+  av_log_set_level(AV_LOG_FATAL);
   if (spec.width < 32 || spec.height < 32 || spec.width % 2 || spec.height % 2 || spec.fps <= 0 || spec.frames <= 0) {
     *error = "the size must be even and at least 32 x 32, the rate and the frame count positive";
     return false;

@@ -591,7 +591,7 @@ bool MoviePlayer::GetEvent(int32_t* code) {
 
 MovieStats MoviePlayer::GetStats() {
   std::lock_guard<std::mutex> lock(in_->mutex);
-  return MovieStats{in_->frames_decoded, in_->frames_shown, in_->frames_dropped};
+  return MovieStats{in_->frames_decoded, in_->frames_shown, in_->frames_dropped, in_->sound_started.load()};
 }
 
 bool MoviePlayer::SetVolume(int32_t volume) {

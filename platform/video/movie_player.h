@@ -72,6 +72,7 @@ struct MovieStats {
   int64_t frames_decoded = 0;
   int64_t frames_shown = 0;
   int64_t frames_dropped = 0;
+  bool sound_started = false;  // the sound buffer plays (its clock runs)
 };
 
 class MoviePlayer {

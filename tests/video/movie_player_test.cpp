@@ -147,9 +147,12 @@ TEST_F(MovieTest, TheSoundClockPacesThePictures) {
   ASSERT_TRUE(video.Load("OP.MPG", pack.c_str()));
   ASSERT_TRUE(video.GetPlayer().HasSound());
   ASSERT_TRUE(video.Run());
+  for (int i = 0; i < 500 && !video.GetPlayer().GetStats().sound_started; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(video.GetPlayer().GetStats().sound_started);
   // The picture follows the sound played: each rendered tenth of a second moves it three frames.
   std::vector<int16_t> heard;
-  int64_t first_lag = 0;
   for (int step = 1; step <= 20; ++step) {
     if (step == 10) {
       ASSERT_TRUE(video.Pause());
@@ -159,13 +162,8 @@ TEST_F(MovieTest, TheSoundClockPacesThePictures) {
     const auto out = testing_support::RenderSound(&ds, 4410);
     heard.insert(heard.end(), out.begin(), out.end());
     const int64_t due = (step * 100 - 1) * 30 / 1000;
-    const int64_t shown = Shown(video, due - 2);
-    // The sound starts a moment after the first slice is rendered; from then on nothing drifts.
-    EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(due), 3.0) << "step " << step;
-    if (step == 2) first_lag = due - shown;
-    if (step > 2) {
-      EXPECT_NEAR(static_cast<double>(due - shown), static_cast<double>(first_lag), 1.0) << step;
-    }
+    const int64_t shown = Shown(video, due - 1);
+    EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(due), 1.0) << "step " << step;
   }
   const auto left = testing_support::ChannelOf(heard, 0);
   EXPECT_GT(testing_support::Rms(left, left.size() / 4, left.size()), 2000.0) << "the movie's tone is heard";
