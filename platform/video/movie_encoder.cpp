@@ -1,5 +1,6 @@
 #include "platform/video/movie_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -193,6 +194,78 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
   avio_flush(output.io());
   *file = output.bytes();
   return true;
+}
+
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+struct MemoryInput {
+  const std::string* bytes;
+  int64_t position = 0;
+};
+
+int ReadMemory(void* opaque, uint8_t* buffer, int size) {
+  auto* in = static_cast<MemoryInput*>(opaque);
+  const int64_t left = static_cast<int64_t>(in->bytes->size()) - in->position;
+  const int n = static_cast<int>(std::min<int64_t>(size, left));
+  if (n <= 0) return AVERROR_EOF;
+  std::memcpy(buffer, in->bytes->data() + in->position, static_cast<size_t>(n));
+  in->position += n;
+  return n;
+}
+
+int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+  auto* in = static_cast<MemoryInput*>(opaque);
+  const int64_t size = static_cast<int64_t>(in->bytes->size());
+  if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return size;
+  if ((whence & ~AVSEEK_FORCE) == SEEK_END) offset += size;
+  if (offset < 0 || offset > size) return AVERROR(EINVAL);
+  in->position = offset;
+  return offset;
+}
+
+}  // namespace
+
+int64_t DecodeMovieDirect(const std::string& file) {
+  MemoryInput input{&file};
+  auto* buffer = static_cast<uint8_t*>(av_malloc(65536));
+  AVIOContext* io = avio_alloc_context(buffer, 65536, 0, &input, &ReadMemory, nullptr, &SeekMemory);
+  AVFormatContext* format = avformat_alloc_context();
+  format->pb = io;
+  format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  int64_t frames = -1;
+  if (avformat_open_input(&format, nullptr, nullptr, nullptr) == 0) {
+    const AVCodec* codec = nullptr;
+    const int stream = avformat_find_stream_info(format, nullptr) >= 0
+                           ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)
+                           : -1;
+    if (stream >= 0 && codec != nullptr) {
+      av::CodecContextPtr decoder(avcodec_alloc_context3(codec));
+      avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar);
+      if (avcodec_open2(decoder.get(), codec, nullptr) >= 0) {
+        frames = 0;
+        av::PacketPtr packet = av::MakePacket();
+        av::FramePtr frame = av::MakeFrame();
+        auto drain = [&] {
+          while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) ++frames;
+        };
+        while (av_read_frame(format, packet.get()) >= 0) {
+          if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0) drain();
+          av_packet_unref(packet.get());
+        }
+        avcodec_send_packet(decoder.get(), nullptr);
+        drain();
+      }
+    }
+    avformat_close_input(&format);
+  } else {
+    format = nullptr;
+  }
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+  return frames;
 }
 
 }  // namespace plat

@@ -31,3 +31,10 @@ int64_t ReadMoviePatternNumber(const uint8_t* bits, int32_t width, int32_t heigh
                                int32_t pitch);
 
 }  // namespace plat
+
+namespace plat {
+// The codec library's own demux-and-decode loop over a movie in memory, pictures only, with
+// nothing else done with them: the reference the player's decoding is measured against. The
+// number of pictures decoded, -1 when the movie cannot be read.
+int64_t DecodeMovieDirect(const std::string& file);
+}  // namespace plat
