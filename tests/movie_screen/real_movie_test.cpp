@@ -1,0 +1,96 @@
+// A movie played by the script's movie command in a real window under an X server of its own:
+// the frame on the screen is read back (its number is drawn into the picture), and the screen
+// is kept as build/screenshots/movie.png.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/app/morvane.h"
+#include "engine/script/script_command.h"
+#include "platform/image/image_file.h"
+#include "platform/video/movie_encoder.h"
+#include "tests/support/real_display_game.h"
+#include "tests/support/x_display.h"
+#include "tools/fpk_writer.h"
+
+namespace {
+
+constexpr int32_t kW = 800, kH = 600;
+
+std::vector<uint32_t> Screen(const testing_support::VirtualDisplay& display, plat::WindowHandle window) {
+  plat::Point origin{0, 0};
+  plat::ClientToScreen(window, &origin);
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> all;
+  if (!testing_support::CaptureScreen(display.name(), &w, &h, &all)) return {};
+  std::vector<uint32_t> out(kW * kH, 0);
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const int32_t sx = origin.x + x, sy = origin.y + y;
+      if (sx >= 0 && sx < w && sy >= 0 && sy < h) out[y * kW + x] = all[static_cast<size_t>(sy) * w + sx];
+    }
+  }
+  return out;
+}
+
+class RealMovie : public testing_support::RealDisplayGame {
+ protected:
+  void Write(const std::string& name, const std::vector<fpk::MemberInput>& members) {
+    std::string archive, error;
+    ASSERT_TRUE(fpk::BuildArchive(members, fpk::WriteOptions(), &archive, nullptr, &error)) << error;
+    h_.WriteInstallFile(name, archive);
+  }
+};
+
+TEST_F(RealMovie, TheMovieCommandShowsTheMovieInTheWindow) {
+  plat::MovieSpec spec;
+  spec.width = kW;
+  spec.height = kH;
+  spec.frames = 90;
+  spec.audio_codec = "";
+  std::string movie, error;
+  ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+  Write("data.fpk", {{"charaid.tbl", ""}, {"bmp.tbl", ""}, {"se.tbl", ""}, {"bgm.tbl", ""}, {"movie.tbl", "OP.MPG\n"}});
+  Write("movie.fpk", {{"OP.MPG", movie}});
+  ASSERT_TRUE(h_.Start());
+  h_.Stages().stage = GAMESTAGE_SCRIPT;
+  ScriptCommand c{};
+  c.opcode = SC_MOVIE;
+  c.a7 = 0;
+  h_.App().ExecuteScriptCommand(c);
+  ASSERT_EQ(h_.Stage(), GAMESTAGE_MOVIE);
+  // Real time: a second of the movie.
+  for (int i = 0; i < 60; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    h_.Step();
+  }
+  ASSERT_EQ(h_.Stage(), GAMESTAGE_MOVIE);
+  // Without frame steps nothing new is presented: the screen holds the last frame.
+  std::vector<uint32_t> shown;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<uint32_t> now = Screen(display(), h_.Window());
+    if (!now.empty() && now == shown) break;
+    shown = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(shown.size(), static_cast<size_t>(kW * kH));
+  const int64_t number =
+      plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(shown.data()), kW, kH, 4, kW * 4);
+  EXPECT_GE(number, 20) << "about a second into the movie";
+  EXPECT_LE(number, 90);
+  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::string png;
+  ASSERT_TRUE(plat::WritePng(kW, kH, shown.data(), &png));
+  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/movie.png", std::ios::binary) << png;
+  // Skipped with a click, the stage leaves and the script goes on.
+  h_.HoldInput(INPUT_MOUSE0);
+  h_.Step();
+  h_.HoldInput(0);
+  h_.Step(3);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+}
+
+}  // namespace
