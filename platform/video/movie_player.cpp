@@ -50,6 +50,7 @@ int64_t SeekSource(void* opaque, int64_t offset, int whence) {
 struct MoviePlayer::Internals {
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
+  std::string path;  // a movie opened from a file
   av::CodecContextPtr video;
   av::CodecContextPtr audio;
   int video_stream = -1;
@@ -126,6 +127,7 @@ bool MoviePlayer::Open(MovieSource* source, VideoSink* sink, std::string* error)
 
 bool MoviePlayer::OpenFile(const char* path, VideoSink* sink, std::string* error) {
   Close();
+  in_->path = path != nullptr ? path : "";
   const int r = avformat_open_input(&in_->format, path, nullptr, nullptr);
   if (r < 0) {
     in_->format = nullptr;
@@ -202,6 +204,7 @@ void MoviePlayer::Close() {
     avio_context_free(&in.io);
   }
   in.pool.clear();
+  in.path.clear();
   in.sink = nullptr;
   in.started = false;
   format_ = nullptr;
@@ -216,10 +219,32 @@ void MoviePlayer::Close() {
 
 bool MoviePlayer::SeekToStart() {
   Internals& in = *in_;
-  if (av_seek_frame(in.format, -1, in.format->start_time != AV_NOPTS_VALUE ? in.format->start_time : 0,
-                    AVSEEK_FLAG_BACKWARD) < 0 &&
-      av_seek_frame(in.format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+  // The demuxer is opened anew on the same bytes: exact in every container, where a timestamp
+  // seek may land on a later key frame and a byte seek confuses demuxers that keep an index.
+  avformat_close_input(&in.format);
+  format_ = nullptr;
+  int r;
+  if (in.io != nullptr) {
+    if (avio_seek(in.io, 0, SEEK_SET) < 0) return false;
+    in.format = avformat_alloc_context();
+    in.format->pb = in.io;
+    in.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    r = avformat_open_input(&in.format, nullptr, nullptr, nullptr);
+  } else {
+    r = avformat_open_input(&in.format, in.path.c_str(), nullptr, nullptr);
+  }
+  if (r < 0 || avformat_find_stream_info(in.format, nullptr) < 0 ||
+      in.format->nb_streams <= static_cast<unsigned>(std::max(in.video_stream, audio_stream_))) {
+    if (r >= 0) avformat_close_input(&in.format);
+    in.format = nullptr;
     return false;
+  }
+  format_ = in.format;
+  for (unsigned i = 0; i < in.format->nb_streams; ++i) {
+    if (static_cast<int>(i) != in.video_stream && static_cast<int>(i) != audio_stream_) {
+      in.format->streams[i]->discard = AVDISCARD_ALL;
+    }
+  }
   avcodec_flush_buffers(in.video.get());
   if (in.audio != nullptr) avcodec_flush_buffers(in.audio.get());
   return true;

@@ -51,6 +51,15 @@ class MovieTest : public ::testing::Test {
     return plat::ReadMoviePatternNumber(g->GetFrameBits(), g->GetFrameWidth(), g->GetFrameHeight(), 3,
                                         g->GetFramePitch());
   }
+  // Waits for the grabbed picture to show frame `n`.
+  static bool WaitPicture(CVMRVideo& video, int64_t n) {
+    for (int i = 0; i < 400; ++i) {
+      video.GetGrabRenderer()->CopyHeldSample();
+      if (PictureNumber(video) == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
   static bool WaitEnd(CVMRVideo& video) {
     for (int i = 0; i < 1000 && video.IsPlaying(); ++i) {
       video.HandleEvents();
@@ -101,6 +110,13 @@ TEST_F(MovieTest, EveryContainerAndCodecPlaysEachFrameToTheEnd) {
     const plat::MovieStats stats = video.GetPlayer().GetStats();
     EXPECT_EQ(stats.frames_shown, spec.frames);
     EXPECT_EQ(stats.frames_dropped, 0);
+    // Rewound, the movie plays again from its first frame: the member is read again from its start.
+    ASSERT_TRUE(video.GetPlayer().Rewind());
+    ASSERT_TRUE(video.Run());
+    for (int64_t n = 0; n < 3; ++n) {
+      EXPECT_TRUE(WaitPicture(video, n)) << "frame " << n << " after the rewind";
+      plat::AdvanceClock(1000 / 30 + 1);
+    }
     video.Close();
   }
 }
