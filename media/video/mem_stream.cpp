@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-CMemStream g_MovieStream;
+CMemStream& GetMovieStream() {
+  static CMemStream stream;
+  return stream;
+}
 
 CMemStream::~CMemStream() {
   Close();

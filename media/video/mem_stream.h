@@ -1,5 +1,5 @@
 // CMemStream: one member of an archive as the random-access byte stream the movie player reads.
-// There is one, for the whole run (g_MovieStream); the player opens it for each movie from an
+// There is one, for the whole run (GetMovieStream); the player opens it for each movie from an
 // archive and closes it with the movie.
 #pragma once
 
@@ -43,4 +43,5 @@ class CMemStream : public plat::MovieSource {
   CFPK reader_;
 };
 
-extern CMemStream g_MovieStream;
+// Made on first use, so the application object, itself a static object, may use it as it is built.
+CMemStream& GetMovieStream();

@@ -25,7 +25,7 @@ bool HasExtension(const std::string& lower, const char* extension) {
 }  // namespace
 
 CVMRVideo::CVMRVideo() {
-  g_MovieStream.Close();
+  GetMovieStream().Close();
 }
 
 CVMRVideo::~CVMRVideo() {
@@ -130,13 +130,13 @@ bool CVMRVideo::LoadFileFromPack(const char* name, const char* archive) {
   if (!GetMediaTypeFromExtension(name, &type)) {
     DebugTrace("VMR ERR: LoadFileFromPack メディア情報が特定できませんでした\n");
   }
-  if (!g_MovieStream.Open(name, archive)) {
+  if (!GetMovieStream().Open(name, archive)) {
     DebugTrace("VMR ERR: LoadFileFromPack ソースファイルフィルタを関連付けられません\n");
     return false;
   }
   player_.SetSoundDevice(sound_ != nullptr ? sound_->GetDevice() : nullptr);
   std::string error;
-  if (!player_.Open(&g_MovieStream, Sink(), &error)) {
+  if (!player_.Open(&GetMovieStream(), Sink(), &error)) {
     DebugTrace("VMR ERR: LoadFileFrompack グラフを構成できません\n");
     return false;
   }
@@ -192,7 +192,7 @@ void CVMRVideo::Close() {
   grab_renderer_ = nullptr;
   if (allocator_ != nullptr) allocator_->Release();
   allocator_ = nullptr;
-  g_MovieStream.Close();
+  GetMovieStream().Close();
   texture_.Release();
   running_ = paused_ = false;
   video_width_ = video_height_ = 0;

@@ -55,6 +55,8 @@ TEST_F(RealMovie, TheMovieCommandShowsTheMovieInTheWindow) {
   ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
   Write("data.fpk", {{"charaid.tbl", ""}, {"bmp.tbl", ""}, {"se.tbl", ""}, {"bgm.tbl", ""}, {"movie.tbl", "OP.MPG\n"}});
   Write("movie.fpk", {{"OP.MPG", movie}});
+  // The test's clock: a slow build still sees a second of the movie after sixty frames.
+  h_.SetClock(1000);
   ASSERT_TRUE(h_.Start());
   h_.Stages().stage = GAMESTAGE_SCRIPT;
   ScriptCommand c{};
@@ -62,12 +64,12 @@ TEST_F(RealMovie, TheMovieCommandShowsTheMovieInTheWindow) {
   c.a7 = 0;
   h_.App().ExecuteScriptCommand(c);
   ASSERT_EQ(h_.Stage(), GAMESTAGE_MOVIE);
-  // Real time: a second of the movie.
   for (int i = 0; i < 60; ++i) {
+    h_.AdvanceClock(16);
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
     h_.Step();
   }
-  ASSERT_EQ(h_.Stage(), GAMESTAGE_MOVIE);
+  ASSERT_EQ(h_.Stage(), GAMESTAGE_MOVIE) << (h_.Boxes().empty() ? "" : h_.Boxes()[0].text);
   // Without frame steps nothing new is presented: the screen holds the last frame.
   std::vector<uint32_t> shown;
   for (int i = 0; i < 40; ++i) {
@@ -79,8 +81,8 @@ TEST_F(RealMovie, TheMovieCommandShowsTheMovieInTheWindow) {
   ASSERT_EQ(shown.size(), static_cast<size_t>(kW * kH));
   const int64_t number =
       plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(shown.data()), kW, kH, 4, kW * 4);
-  EXPECT_GE(number, 20) << "about a second into the movie";
-  EXPECT_LE(number, 90);
+  EXPECT_GE(number, 25) << "about a second into the movie";
+  EXPECT_LE(number, 30);
   std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(kW, kH, shown.data(), &png));

@@ -199,7 +199,7 @@ TEST_F(MovieTest, DamagedOrMissingMoviesFailToLoad) {
     video.SetRenderMode(VIDEO_RENDER_GRABBER);
     EXPECT_FALSE(video.Load(member, pack.c_str()));
     EXPECT_FALSE(video.Run());
-    EXPECT_FALSE(g_MovieStream.IsOpen());
+    EXPECT_FALSE(GetMovieStream().IsOpen());
   }
   CVMRVideo video;
   video.SetRenderMode(VIDEO_RENDER_GRABBER);
