@@ -12,15 +12,6 @@ namespace {
 enum MovieSubState { kMovieSetUp = 0, kMoviePlaying = 100, kMovieLeave = 900 };
 constexpr int32_t kMovieTableEntries = 10;
 
-// The member name is the entry's first field.
-std::string FirstToken(const char* text) {
-  std::string name(text != nullptr ? text : "");
-  const size_t begin = name.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  const size_t end = name.find_first_of(" \t\r\n", begin);
-  return name.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
 }  // namespace
 
 bool CMorvane::LoadVideo(int32_t n) {
@@ -33,7 +24,7 @@ bool CMorvane::LoadVideo(int32_t n) {
   video.SetSound(sound_device_.IsCreated() ? &sound_device_ : nullptr);
   const ResourceEntry& entry = resource_tables_.movies[n];
   DebugTrace(movie_texts::kTraceLoadVideo, n, entry.name.GetString());
-  const std::string name = FirstToken(entry.name.GetString());
+  const std::string name = EntryMemberName(entry.name.GetString());
   if (name.empty()) return false;
   if (!video.Load(name.c_str(), movie_texts::kMovieArchive)) {
     char text[320];

@@ -1,7 +1,5 @@
 // The movie on the render thread: the movie screen's frame (only the movie is drawn while it
 // plays), and the draw lists' movie kind, a player's texture drawn like a picture.
-#include <cstdlib>
-
 #include "engine/app/morvane.h"
 
 bool CMorvane::RenderMovieFrame() {
@@ -50,16 +48,9 @@ void CMorvane::ExecuteMovieCommand(const DrawCommand& command) {
   if (command.slot < 0 || command.slot > 2) return;
   CDD9Texture* texture = videos_[command.slot].GetTexture();
   if (texture == nullptr) return;
-  const int64_t w = command.width, h = command.height;
-  const int64_t sw = static_cast<int64_t>(command.source.right) - command.source.left;
-  const int64_t sh = static_cast<int64_t>(command.source.bottom) - command.source.top;
-  if (w == 0 || h == 0 || sw == 0 || sh == 0) return;
-  plat::GfxRect dest;
-  dest.left = static_cast<int32_t>(command.x - command.pivot_x * w / sw);
-  dest.top = static_cast<int32_t>(command.y - command.pivot_y * h / sh);
-  dest.right = static_cast<int32_t>(dest.left + w);
-  dest.bottom = static_cast<int32_t>(dest.top + h);
-  const plat::GfxRect source{command.source.left, command.source.top, command.source.right, command.source.bottom};
+  plat::GfxRect dest, source;
+  // Like an image, without rotation and with the sizes as they are.
+  if (!PlaceCommand(command, false, &dest, &source)) return;
   texture->SetAlpha(command.alpha);
   texture->SetTintColor(command.tint_red, command.tint_green, command.tint_blue);
   texture->SetTintAmount(command.tint_amount);

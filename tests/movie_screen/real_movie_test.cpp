@@ -21,19 +21,7 @@ namespace {
 constexpr int32_t kW = 800, kH = 600;
 
 std::vector<uint32_t> Screen(const testing_support::VirtualDisplay& display, plat::WindowHandle window) {
-  plat::Point origin{0, 0};
-  plat::ClientToScreen(window, &origin);
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> all;
-  if (!testing_support::CaptureScreen(display.name(), &w, &h, &all)) return {};
-  std::vector<uint32_t> out(kW * kH, 0);
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      const int32_t sx = origin.x + x, sy = origin.y + y;
-      if (sx >= 0 && sx < w && sy >= 0 && sy < h) out[y * kW + x] = all[static_cast<size_t>(sy) * w + sx];
-    }
-  }
-  return out;
+  return testing_support::CaptureClientArea(display, window, kW, kH);
 }
 
 class RealMovie : public testing_support::RealDisplayGame {
