@@ -146,7 +146,8 @@ bool CMorvane::InitDrawObjects() {
     }
   }
 
-  // The screen effect's state and the calendar join here with their areas.
+  ResetEffectState();
+  // The calendar joins here with its area.
 
   backlog_.SetMax(kBacklogMax);
   backlog_.Clear();
@@ -157,7 +158,8 @@ bool CMorvane::InitDrawObjects() {
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) sprite_banks_.GetSprite(bank, i)->in_use = 0;
   }
 
-  // The button contexts (ClearAllContext) and the music caption join here with their areas.
+  button_manager_.ClearAllContext();
+  // The music caption joins here with its area.
 
   ResetOptionNotice();
   ShowMessageWindow(false);

@@ -35,9 +35,12 @@
 #include "engine/script/script_flags.h"
 #include "engine/script/script_state.h"
 #include "engine/ui/backlog.h"
+#include "engine/ui/button_contexts.h"
+#include "engine/ui/button_manager.h"
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
+#include "engine/render/effect_state.h"
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
@@ -134,6 +137,10 @@ class CMorvane : public CApp {
   bool IsQuitRunning() const { return quit_running_; }
   void StageQuit();
   void StagePictures();
+  // Around a full-screen sub-screen: the background, characters, message-window and cut-in
+  // switches and whether the calendar is shown.
+  void SaveDisplayState();
+  void RestoreDisplayState();
   // Confirmation (screens/confirm.cpp): prompt 0..5; the answer is 1 yes, 0 no, -1 none yet.
   void StartConfirm(int32_t prompt);
   int32_t GetConfirmResult() const;
@@ -177,6 +184,9 @@ class CMorvane : public CApp {
   RenderSwitches GetRenderSwitches() const;
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
+  // Puts the last drawn frame on the window again (a paint of the uncovered window); a frame
+  // being drawn presents itself.
+  void PresentLastFrame();
 
   // --- System data and save slots (engine/data/system_save.cpp).
   // The settings block and every persistent cell to their defaults.
@@ -266,6 +276,9 @@ class CMorvane : public CApp {
   int32_t SetSEVolume(int32_t volume);
   int32_t SetSystemSEVolume(int32_t volume);
   // Voices.
+  // True when no voice of the character sounds: voices muted, a character without a voice
+  // setting, or its voice switched off.
+  bool IsVoiceOff(int32_t character) const;
   int32_t PlayVoice(int32_t character, int32_t number);
   int32_t StopVoice();
   int32_t SetVoiceVolume(int32_t volume, int32_t character);
@@ -314,8 +327,6 @@ class CMorvane : public CApp {
   CSoundWrap se2_channel_;
   COGGS voice_channel_;
   BGMFadeState bgm_fade_;
-  // The mouse and keyboard devices join here with the input start-up.
-  // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;
   CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;
@@ -553,9 +564,127 @@ class CMorvane : public CApp {
   // ==== end of picture loaders and standing characters ====
 
   // ==== Button manager, button contexts, rectangle table, animations and materials (engine/ui/, engine/data/). ====
+ public:
+  CButtonManager& GetButtonManager() { return button_manager_; }
+  // The per-frame hit test with the mouse pointer and the left button or the page key held;
+  // answers the id clicked on this frame, -1 none (engine/ui/button_app.cpp).
+  int32_t UpdateButtons();
+  // The enabled manager's current buttons into the upper draw list, by their states
+  // (engine/render/button_draw.cpp).
+  void AddButtonDrawCommands();
+  void AddButtonDrawCommand(const ButtonRecord* button);
+
+  // The screens' button contexts (engine/ui/button_contexts.cpp). Each Push...Context pushes the
+  // named context, adds its buttons and loads its hit map from "data.fpk" where it has one.
+  void AddButtonDef(const ButtonDef& def) { button_manager_.AddButton(def); }
+  // Nothing when "Message" is already current. Quick save and load are left out during a replay,
+  // the option button unless flag 27 shows it.
+  void PushMessageContext();
+  // Adds the message window's option button once, or takes it away.
+  void SetMessageOptionButton(bool on);
+  void SetMessageSideButton();
+  void PushPopupContext();
+  // Menu 0 "Title" (continue only with a last saved slot), 1 "Omake" (id 4 only with flag 17 at
+  // 1), 2 "Init"; any other menu pushes nothing.
+  void PushTitleContext(int32_t menu);
+  void PushQueryContext();
+  // The bars of the current choice; unless `bars_only`, the message window's buttons too.
+  void PushSelectContext(bool bars_only);
+  void PushBacklogContext();
+  // The voice button of backlog line 0..3, moved by (dx, dy).
+  void AddBacklogVoiceButton(int32_t line, int32_t dx, int32_t dy);
+  // `save` chooses the save title over the load title; the tab of `page` (0..9) is left out.
+  void PushSaveLoadContext(bool save, int32_t page);
+  void SetSaveSlotButton(int32_t slot);
+  void RemoveSaveSlotButton(int32_t slot);
+  void PushSongContext();
+  // The gallery's buttons but the tab of `category`; a thumbnail of place 0..7.
+  void AddCGModeButtons(int32_t category);
+  void AddCGThumbnailButton(int32_t place);
+  void AddReminiscenceButtons(int32_t category);
+  void AddReminiscenceSceneButton(int32_t place);
+  // Back, then destinations 1..5 each when its flag is set.
+  void PushMapContext(bool first, bool second, bool third, bool fourth, bool fifth);
+  // Back, then the button of each of the first seven active destinations whose jump / 10 is 1..7.
+  void PushMap2Context(const MapDestinations* destinations);
+  // Back and the button of each ending seen.
+  void PushEndListContext();
+  // Back and the page tabs but that of `page`.
+  void PushStatusContext(int32_t page);
+  void PushVoiceMessageContext();
+
+ private:
+  // Pushes `name`, then loads `map_file` when not null.
+  void PushButtonContext(const char* name, const char* map_file);
+  CButtonManager button_manager_;
+  // The buttons' leaving fade, from the settings at each snapshot.
+  bool button_fade_enabled_ = true;
   // ==== end of this area ====
 
   // ==== Screen effects and scene transitions (engine/render/). ====
+ public:
+  // The length of the next effect: flag 41 in milliseconds when set (and then cleared), at least
+  // one frame; else `default_frames`.
+  uint32_t GetEffectDuration(uint32_t default_frames);
+  // Records a new running effect of `kind` lasting `frames` from now; draws nothing by itself.
+  void StartEffect(int32_t kind, uint32_t frames);
+  bool IsEffectActive() const { return effect_.running != 0; }
+  // Stops the overlays and the running effect, freeing its sprites and pictures.
+  void StopEffect();
+  void CancelEffect() { StopEffect(); }
+  // The last presented frame into texture slot `slot`; false when the back buffer cannot be had.
+  bool CaptureScreen(int32_t slot);
+  // The effects-off option, or skipping (mode or key) when effects are cut while skipping.
+  bool IsSkipRequested();
+  // The frame step's part: ends the effect by time or skip, else runs its kind's step.
+  void UpdateEffect();
+  // Clears the effect record, as the drawing objects are made.
+  void ResetEffectState() { effect_ = EffectState{}; }
+  const EffectState& GetEffectState() const { return effect_; }
+
+  // Screen effects (engine/render/effects.cpp). Mode: 0 both axes, 1 vertical, 2 horizontal.
+  void StartQuake(int32_t mode);
+  void StartFlash();
+  void StartNegativeEffect(int32_t unused);
+  void StartShakeFade();
+  void StartRadialEffect();
+  bool StartRayEffect();
+  void StartZoomBurst();
+  void StartZoomFlash();
+  void StartZoomFlashToWhite();
+  bool StartWaveOverlay();
+
+  // Scene transitions (engine/render/transitions.cpp); `background` becomes the pending background.
+  void StartTransition(int32_t background);
+  void StartMaskTransition(int32_t mask, int32_t background);
+  void StartStripTransition(int32_t type, int32_t background);
+  void StartSlideTransition(int32_t direction, int32_t background);
+  void StartWipeTransition(int32_t direction, int32_t background);
+  void StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y);
+  void EndIris() {}
+
+ private:
+  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
+  // its handle kept in entry `handle`; null when no slot was free.
+  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+                              const SpriteRect* source);
+  SpriteSlot* GetEffectSprite(int32_t handle);
+  // Texture slot 22 as a white 256 x 256 picture.
+  void MakeWhiteEffectTexture();
+  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
+  void AddZoomFlashSprite();
+  // Size of a capture texture (the screen's when it has none).
+  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
+  void SetPendingBackground(int32_t background) { script_state_.pending_background = background; }
+  void UpdateQuake();
+  void UpdateFlash();
+  void UpdateShakeFade();
+  void UpdateWaveOverlay();
+  void UpdateTransition();
+  void UpdateSlideTransition();
+  void UpdateIris();
+
+  EffectState effect_;
   // ==== end of this area ====
 
   // ==== Overlays, cut-ins and the calendar (engine/render/). ====

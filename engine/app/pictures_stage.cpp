@@ -5,6 +5,8 @@
 namespace {
 
 constexpr uint32_t kPictureFrames = 300;
+// In the order shown; each replaces the last on surface 0.
+constexpr const char* kPictures[3] = {"BG500005.BMP", "BG500002.BMP", "BG500001.BMP"};
 
 }  // namespace
 
@@ -15,11 +17,10 @@ void CMorvane::StagePictures() {
   const bool move_on = now >= deadline || IsReleased(kInputMouse0) || IsPressed(kInputMesPg);
   switch (sub_state) {
     case 0:
-      // An unnamed button context is pushed and the running effect stopped here once the button
-      // manager and the effects have joined.
+      button_manager_.Push(nullptr);
+      // The running effect is stopped here once the effects have joined.
       WaitRenderIdle();
-      // "BG500005.BMP" is loaded into surface 0 from the default archive here once the loaders
-      // have joined.
+      LoadSurface(kPictures[0], 0, nullptr);
       SetDrawMessageWindow(false);
       SetDrawCharacters(false);
       SetDrawCutIn(false);
@@ -31,7 +32,7 @@ void CMorvane::StagePictures() {
     case 200:
       if (!move_on) break;
       WaitRenderIdle();
-      // The next picture ("BG500002.BMP" after 100, "BG500001.BMP" after 200) is loaded here.
+      LoadSurface(kPictures[sub_state / 100], 0, nullptr);
       deadline = now + kPictureFrames;
       sub_state += 100;
       break;
@@ -39,7 +40,7 @@ void CMorvane::StagePictures() {
       if (move_on) sub_state = 900;
       break;
     case 900:
-      // The button context is popped here once the button manager has joined.
+      button_manager_.Pop();
       SetRenderSuspended(true);
       SetStage(GAMESTAGE_TITLE);
       SetSubState(GAMESTAGE_TITLE, 0);

@@ -2,6 +2,7 @@
 // message pages and waits for the reader, and moves on to the next scene at a scene end.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/app/morvane.h"
 #include "engine/script/interpreter_texts.h"
@@ -31,7 +32,7 @@ void CMorvane::ScriptError(const char* format, ...) {
 void CMorvane::ShowMessageWindow(bool show) {
   message_window_.visible = show ? 1 : 0;
   message_window_.hover_id = -1;
-  // The "Message" button context follows the window once the button manager joins.
+  if (std::strcmp(button_manager_.GetContextName(), kMessageContextName) == 0) button_manager_.SetEnable(show);
 }
 
 void CMorvane::BuildMessagePage(const ScriptCommand& command) {
@@ -64,9 +65,8 @@ void CMorvane::RunScript() {
       break;
     case SCRIPT_WAIT_EFFECT:
       if (IsHeld(INPUT_MOUSE0 | INPUT_MESPG)) s.auto_mode = s.skip_mode = false;
-      // Screen effects join here (stopped by a right click or cancel); with none running the
-      // batch goes on.
-      sub = SCRIPT_BATCH;
+      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) StopEffect();
+      if (!IsEffectActive()) sub = SCRIPT_BATCH;
       break;
     case SCRIPT_WAIT_CHARACTERS: {
       bool moving = false;
@@ -150,13 +150,14 @@ void CMorvane::ScriptSetUp() {
   SetDrawUpperSprites(true);
   SetDrawLowerSprites(true);
   SetDrawCutIn(true);
-  // The viewport from the flags joins with the viewport.
+  ApplyViewportFromFlags();
   script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
   script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   SaveSysSave(nullptr);
-  // The "Message" button context is pushed here once the button manager joins.
+  PushMessageContext();
   ClearMessageWindow();
   ShowMessageWindow(true);
+  button_manager_.SetEnable(true);
   message_window_.page_complete = 1;
   message_window_.cursor_frame = GetFrameCount();
   message_window_.chip_source = {0, 0, 800, 208};
@@ -200,8 +201,14 @@ void CMorvane::ScriptBatch() {
   }
   if (s.pending_background != -1) {
     stage_record_.background = s.pending_background;
+    // Loading a picture resets the viewport; one the batch set is meant for the new picture.
+    const Viewport kept = viewport_;
     LoadCG(s.pending_background, 0);
-    if (!s.batch_viewport_set) SPTSetFlagValue(FLAG_VIEWPORT, 0);
+    if (s.batch_viewport_set) {
+      viewport_ = kept;
+    } else {
+      SPTSetFlagValue(FLAG_VIEWPORT, 0);
+    }
   }
   if (s.batch_wait_effect) sub = SCRIPT_WAIT_EFFECT;
 }
@@ -218,8 +225,9 @@ void CMorvane::ScriptPageWait() {
     return;
   }
   if (entry != nullptr) {
-    const bool silent =
-        s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id || entry->voice_number == 0;
+    // A page whose speaker's voice is switched off has no voice, like narration.
+    const bool silent = s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id ||
+                        entry->voice_number == 0 || IsVoiceOff(entry->voice_character);
     const bool voice_playing = voice_channel_.IsPlaying();
     if (SPTGetFlagValue(FLAG_PAGE_NO_WAIT) == 1) {
       if (silent || !voice_playing) {
@@ -268,7 +276,7 @@ void CMorvane::ScriptSceneEnd() {
       StopBGM();
       if (s.replay) {
         WaitRenderIdle();
-        // The button context is popped here once the button manager joins.
+        button_manager_.Pop();
         PopStage();
         s.replay = false;
       } else {
@@ -350,7 +358,8 @@ void CMorvane::ScriptReturnToBoot() {
   s.auto_mode = s.skip_mode = false;
   s.pass_through_run = 0;
   StopBGM();
-  // The button contexts are cleared and the calendar hidden here as those areas join.
+  button_manager_.ClearAllContext();
+  // The calendar is hidden here as that area joins.
   ShowMessageWindow(false);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_BOOT);

@@ -54,12 +54,11 @@ void CGrabRenderer::CopySample(const plat::VideoSample& sample) {
 }
 
 int32_t CGrabRenderer::DoRenderSample(const std::shared_ptr<const plat::VideoSample>& sample) {
-  {
-    std::lock_guard<std::mutex> lock(frame_lock_);
-    // The player's own samples are held until the render thread copies them: no copy here.
-    held_sample_ = sample;
-  }
-  if (window_ != 0) plat::InvalidateWindow(window_);
+  std::lock_guard<std::mutex> lock(frame_lock_);
+  // The player's own samples are held until the render thread copies them: no copy here. The
+  // window is not invalidated from this thread (the window calls belong to the main thread); the
+  // render thread presents each movie frame it draws.
+  held_sample_ = sample;
   return kRendererOk;
 }
 
