@@ -22,7 +22,7 @@ int32_t CVMRAllocator::InitializeDevice(int32_t width, int32_t height) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   FreeSurfaces();
   if (device_ == nullptr || width <= 0 || height <= 0) return kFail;
-  if (!surface_.Create(device_, width, height, plat::kFmtX8R8G8B8, true)) return kFail;
+  if (!surface_.Create(device_, width, height, plat::kFmtX8R8G8B8, false)) return kFail;
   if (!target_->CreateClamped(device_, width, height, false, false, plat::kFmtUnknown)) {
     surface_.Release();
     return kFail;
@@ -48,12 +48,17 @@ void CVMRAllocator::FreeSurfaces() {
   video_width_ = video_height_ = 1;
 }
 
+void CVMRAllocator::ReleaseSurface() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  surface_.Release();
+}
+
 void CVMRAllocator::ChangeDevice(CD3D9* device) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   device_ = device;
   const int32_t w = video_width_, h = video_height_;
   surface_.Release();
-  if (w > 1 || h > 1) surface_.Create(device_, w, h, plat::kFmtX8R8G8B8, true);
+  if (w > 1 || h > 1) surface_.Create(device_, w, h, plat::kFmtX8R8G8B8, false);
 }
 
 int32_t CVMRAllocator::PresentImage(const plat::VideoSample& sample) {

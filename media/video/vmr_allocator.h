@@ -28,7 +28,8 @@ class CVMRAllocator : public plat::VideoSink {
   int32_t StopPresenting() { return 0; }
   int32_t PresentImage(const plat::VideoSample& sample);
   void FreeSurfaces();
-  // A new device after a reset: the surface is made again on it.
+  // Around a device reset: the surface goes with the old device and is made again on the new one.
+  void ReleaseSurface();
   void ChangeDevice(CD3D9* device);
 
   int32_t GetVideoWidth() const { return video_width_; }

@@ -213,7 +213,10 @@ bool CVMRVideo::OnLostDevice() {
   was_running_ = running_;
   was_paused_ = paused_;
   Stop();
-  if (render_mode_ == VIDEO_RENDER_RENDERLESS) texture_.Release();
+  if (render_mode_ == VIDEO_RENDER_RENDERLESS) {
+    texture_.Release();
+    if (allocator_ != nullptr) allocator_->ReleaseSurface();
+  }
   return true;
 }
 

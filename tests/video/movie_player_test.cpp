@@ -11,6 +11,8 @@
 #include "media/video/vmr_video.h"
 #include "platform/system/clock.h"
 #include "platform/video/movie_encoder.h"
+#include "tests/support/gfx_support.h"
+#include "tests/support/picture_support.h"
 #include "tests/support/sound_render.h"
 #include "tests/support/temp_dir.h"
 #include "tools/fpk_writer.h"
@@ -218,6 +220,62 @@ TEST_F(MovieTest, DamagedOrMissingMoviesFailToLoad) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   EXPECT_TRUE(WaitEnd(video));
+}
+
+TEST_F(MovieTest, TheRenderlessModeFillsThePlayersTextureAndSurvivesADeviceReset) {
+  plat::MovieSpec spec;
+  spec.audio_codec = "";
+  spec.frames = 20;
+  const std::string pack = Pack({{"OP.AVI", Movie([&] {
+                                    plat::MovieSpec s = spec;
+                                    s.container = "avi";
+                                    s.video_codec = "mpeg4";
+                                    return s;
+                                  }())}});
+  CD3D9 d3d;
+  ASSERT_TRUE(testing_support::CreateTestDevice(&d3d));
+  plat::SetClockOverride(true, 0);
+  CVMRVideo video;
+  video.SetD3D(&d3d);
+  video.SetWindow(kWindow);
+  video.SetRenderMode(VIDEO_RENDER_RENDERLESS);
+  ASSERT_TRUE(video.Load("OP.AVI", pack.c_str()));
+  ASSERT_NE(video.GetTexture(), nullptr);
+  EXPECT_EQ(video.GetVideoWidth(), 320);
+  EXPECT_EQ(video.GetVideoHeight(), 240);
+  // The frame on the screen: the player's texture drawn over the back buffer.
+  auto screen_number = [&] {
+    CDD9Texture* texture = video.GetTexture();
+    if (texture == nullptr || !d3d.BeginScene()) return int64_t{-2};
+    const plat::GfxRect whole{0, 0, 320, 240};
+    texture->Draw(&whole, &whole, false);
+    d3d.EndScene();
+    CDD9Surface back;
+    if (!d3d.GetBackBuffer(&back, 0)) return int64_t{-2};
+    const std::vector<uint32_t> px = testing_support::ReadPixels(back.GetSurface());
+    const int32_t w = back.GetWidth();
+    back.Detach();
+    return plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(px.data()), 320, 240, 4, w * 4);
+  };
+  auto wait_number = [&](int64_t n) {
+    for (int i = 0; i < 300; ++i) {
+      if (screen_number() == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return false;
+  };
+  ASSERT_TRUE(video.Run());
+  plat::AdvanceClock(34);
+  EXPECT_TRUE(wait_number(1)) << "frame 0 is all black cells, as a new texture";
+  // Device lost and reset: the texture is made again and the movie goes on from where it was.
+  ASSERT_TRUE(video.OnLostDevice());
+  EXPECT_FALSE(video.IsPlaying());
+  d3d.Release();
+  ASSERT_TRUE(testing_support::CreateTestDevice(&d3d));
+  ASSERT_TRUE(video.OnResetDevice(&d3d));
+  EXPECT_TRUE(video.IsPlaying());
+  plat::AdvanceClock(34);
+  EXPECT_TRUE(wait_number(2));
 }
 
 TEST_F(MovieTest, StreamPointerAndReadsAreClippedToTheMember) {
