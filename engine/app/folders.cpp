@@ -1,5 +1,7 @@
 // The install folder from the registry, the per-user save folder, and the current folder. The
 // folders are kept as engine paths (Shift-JIS), like every name the engine hands to the system.
+#include <cstdio>
+
 #include "base/reg_profile.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
@@ -32,8 +34,14 @@ bool UsableFolder(const std::string& path) {
 bool CMorvane::InitFolders() {
   CRegProfile profile;
   char folder[kFolderCapacity] = {};
-  bool found = profile.Open(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
-  if (!found) {
+  bool found = false;
+  if (!install_folder_override_.empty()) {
+    found = install_folder_override_.size() < sizeof folder;
+    if (found) std::snprintf(folder, sizeof folder, "%s", install_folder_override_.c_str());
+  } else {
+    found = profile.Open(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
+  }
+  if (!found && install_folder_override_.empty()) {
     // Closed first: the root can only change while nothing is open, and the fallback must also
     // serve a user whose key exists without the value.
     profile.Close();
@@ -50,8 +58,8 @@ bool CMorvane::InitFolders() {
   DebugLog(texts::kLogInstallFolder);
   DebugLog(ini_config_.install_folder.c_str());
 
-  std::string save;
-  if (!GetSaveFolder(&save)) save = Join(ini_config_.install_folder, kInstallSaveFolder);
+  std::string save = save_folder_override_;
+  if (save.empty() && !GetSaveFolder(&save)) save = Join(ini_config_.install_folder, kInstallSaveFolder);
   ini_config_.save_folder = save;
   plat::CreateFolderTree(plat::MapPath(save.c_str()));
   DebugLog(texts::kLogSaveFolder);
