@@ -1,0 +1,314 @@
+#include "sample/builder/sheets.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "sample/builder/canvas.h"
+
+namespace sample {
+namespace {
+
+constexpr uint32_t kInk = 0xFF202840;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kFace = 0xFF6C8CD0;      // normal buttons
+constexpr uint32_t kHover = 0xFFE89AB4;     // hovered
+constexpr uint32_t kPressed = 0xFFB04A70;   // pressed
+constexpr uint32_t kPanel = 0xE0F4F0FA;
+
+// A button in its three states: normal at `box`, hover and pressed moved by (dx, dy) and twice.
+void ThreeStates(Canvas* c, Box box, int dx, int dy, const std::string& label) {
+  const uint32_t faces[3] = {kFace, kHover, kPressed};
+  for (int i = 0; i < 3; ++i) {
+    c->Button({box.left + dx * i, box.top + dy * i, box.right + dx * i, box.bottom + dy * i}, label, faces[i], kWhite);
+  }
+}
+
+// A screen background: gradient, title band and the screen's name.
+Canvas Background(const std::string& title, uint32_t top, uint32_t bottom) {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, top, bottom);
+  c.Fill({0, 0, 800, 70}, 0x80FFFFFF | (top & 0x00FFFFFF));
+  c.Text(24, 18, 30, title, kInk);
+  return c;
+}
+
+// A sheet whose layout is not drawn part by part yet: its name and a labelled grid, so a screen
+// that uses it shows where each part comes from.
+Canvas Placeholder(const std::string& name, int width, int height) {
+  Canvas c(width, height, 0xC0E8ECF8);
+  for (int y = 0; y < height; y += 64) c.Fill({0, y, width, y + 1}, 0xFF9098B8);
+  for (int x = 0; x < width; x += 64) c.Fill({x, 0, x + 1, height}, 0xFF9098B8);
+  for (int y = 0; y < height; y += 128) {
+    for (int x = 0; x < width; x += 256) c.Text(x + 4, y + 4, 14, name, kInk);
+  }
+  return c;
+}
+
+Canvas MessageSheet() {
+  Canvas c(1024, 1024, 0);
+  // Window pictures of the two kinds: a frame with a name plate; the backdrop below fills it.
+  for (int kind = 0; kind < 2; ++kind) {
+    const int top = kind * 208;
+    const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
+    c.Frame({4, top + 4, 796, top + 204}, 3, edge);
+    c.Fill({20, top + 8, 200, top + 44}, (edge & 0x00FFFFFF) | 0xD0000000);
+    c.Frame({20, top + 8, 200, top + 44}, 2, kWhite);
+  }
+  c.Fill({0, 416, 723, 612}, 0xB0182040);
+  c.Fill({0, 612, 723, 807}, 0xB0402030);
+  // The page-end cursor: a bouncing triangle over seven frames.
+  for (int f = 0; f < 7; ++f) {
+    const int x = 900 + 29 * (f % 4), y = 936 + 32 * (f / 4);
+    const int lift = static_cast<int>(4 * std::sin(f * 0.9));
+    for (int row = 0; row < 12; ++row) c.Fill({x + 4 + row / 2, y + 10 + row - lift, x + 25 - row / 2, y + 11 + row - lift}, kWhite);
+  }
+  // Window buttons (ids 1..3 at the bottom, 4 hide, 5..9 on the right, 10 the option button).
+  const char* bottom[3] = {"ログ", "オート", "スキップ"};
+  for (int i = 0; i < 3; ++i) ThreeStates(&c, {800, 271 + 21 * i, 868, 292 + 21 * i}, 68, 0, bottom[i]);
+  ThreeStates(&c, {988, 182, 1012, 206}, 0, 24, "×");
+  const char* side[5] = {"Qセーブ", "Qロード", "メニュー", "設定", "ボイス"};
+  for (int i = 0; i < 5; ++i) ThreeStates(&c, {690, 900 + 20 * i, 760, 920 + 20 * i}, 70, 0, side[i]);
+  ThreeStates(&c, {800, 0, 847, 47}, 47, 0, "状態");
+  c.Button({958, 968, 1005, 1013}, "！", 0xFFE0B040, kWhite);
+  ThreeStates(&c, {363, 424, 375, 459}, 0, 35, "");
+  // Captions of the window's buttons, shown while hovered.
+  const char* captions[12] = {"バックログ", "オートモード", "スキップ", "ウィンドウを消す", "クイックセーブ", "クイックロード",
+                              "システムメニュー", "設定", "ボイス再生", "ステータス", "オート中", "スキップ中"};
+  const Box caption_boxes[12] = {{326, 895, 489, 926}, {326, 926, 489, 957}, {326, 957, 489, 988},
+                                 {489, 895, 652, 926}, {0, 895, 163, 926},   {0, 926, 163, 957},
+                                 {0, 957, 163, 988},   {163, 895, 326, 926}, {163, 926, 326, 957},
+                                 {163, 957, 326, 988}, {489, 926, 652, 957}, {489, 957, 652, 988}};
+  for (int i = 0; i < 12; ++i) c.Button(caption_boxes[i], captions[i], 0xFF405080, kWhite);
+  // The system menu's panel and its five items.
+  c.Fill({800, 47, 967, 271}, kPanel);
+  c.Frame({800, 47, 967, 271}, 2, kFace);
+  c.Text(812, 56, 16, "システムメニュー", kInk);
+  const char* popup[5] = {"セーブ", "ロード", "設定", "タイトルへ", "終了"};
+  for (int i = 0; i < 5; ++i) ThreeStates(&c, {151 * i, 808, 151 * i + 151, 837}, 0, 29, popup[i]);
+  // Backlog parts.
+  ThreeStates(&c, {902, 825, 994, 862}, 0, 37, "戻る");
+  ThreeStates(&c, {800, 397, 819, 416}, 19, 0, "▲");
+  ThreeStates(&c, {857, 397, 876, 416}, 19, 0, "▼");
+  ThreeStates(&c, {755, 825, 902, 850}, 0, 25, "ボイス");
+  return c;
+}
+
+Canvas TitleSheet() {
+  Canvas c(1024, 1024, 0);
+  // Menu items by their source top; each 237 x 54 with hover and pressed to the right.
+  const struct {
+    int top;
+    const char* label;
+  } items[] = {{0, "つづきから"},   {54, "はじめから"},     {108, "ロード"},         {162, "おまけ"},
+               {216, "設定"},       {270, "初期化"},       {324, "終了"},           {378, "ボイスメッセージ"},
+               {432, "CGモード"},    {486, "回想モード"},    {540, "音楽モード"},      {594, "エンディング"},
+               {648, "おまけシナリオ"}, {702, "もどる"},     {756, "セーブデータ削除"}, {810, "設定の初期化"}};
+  for (const auto& item : items) ThreeStates(&c, {0, item.top + 7, 237, item.top + 47}, 237, 0, item.label);
+  // Hover captions (19 pixels high) along the bottom of the screen.
+  const struct {
+    Box box;
+    const char* text;
+  } captions[] = {{{191, 864, 381, 883}, "最初から始めます"},      {{381, 864, 526, 883}, "続きを読みます"},
+                  {{0, 864, 191, 883}, "前回の続きから"},        {{706, 864, 918, 883}, "設定を変えます"},
+                  {{526, 864, 706, 883}, "おまけを見ます"},        {{0, 883, 183, 902}, "データの初期化"},
+                  {{183, 883, 318, 902}, "終了します"},          {{613, 883, 805, 902}, "見たCGを見ます"},
+                  {{805, 883, 956, 902}, "場面を見直します"},      {{0, 902, 194, 921}, "音楽を聴きます"},
+                  {{318, 883, 613, 902}, "季節のボイスを聴きます"}, {{194, 902, 543, 921}, "見たエンディングの一覧です"},
+                  {{543, 902, 772, 921}, "おまけのお話を読みます"}, {{772, 902, 929, 921}, "タイトルに戻ります"},
+                  {{0, 921, 195, 940}, "セーブを消します"},        {{195, 921, 464, 940}, "設定を最初の状態に戻します"}};
+  for (const auto& caption : captions) {
+    c.Fill(caption.box, 0xC0203050);
+    c.TextCentred(caption.box, 15, caption.text, kWhite);
+  }
+  return c;
+}
+
+Canvas SelectSheet() {
+  Canvas c(1024, 512, 0);
+  // The choice bar in three states (the choice text is drawn over it by the screen).
+  const uint32_t bars[3] = {0xD0405890, 0xE0C06890, 0xF0903060};
+  for (int i = 0; i < 3; ++i) {
+    c.VerticalGradient({0, 56 * i, 763, 56 * i + 56}, bars[i] | 0x00202020, bars[i]);
+    c.Frame({0, 56 * i, 763, 56 * i + 56}, 2, kWhite);
+  }
+  ThreeStates(&c, {763, 0, 889, 28}, 0, 28, "はい");
+  ThreeStates(&c, {889, 0, 1015, 28}, 0, 28, "いいえ");
+  c.Fill({0, 168, 292, 284}, kPanel);
+  c.Frame({0, 168, 292, 284}, 3, kFace);
+  const struct {
+    int top;
+    const char* text;
+  } prompts[] = {{359, "タイトルに戻りますか？"}, {384, "ゲームを終了しますか？"}, {309, "セーブしますか？"},
+                 {334, "ロードしますか？"},      {284, "上書きしますか？"},      {409, "初期化しますか？"}};
+  for (const auto& p : prompts) c.TextCentred({0, p.top, 239, p.top + 25}, 18, p.text, kInk);
+  return c;
+}
+
+Canvas Logo() {
+  Canvas c(800, 600, kWhite);
+  c.Disc(400, 250, 70, 0xFF8AA4E0);
+  c.Disc(430, 230, 56, kWhite);
+  c.TextCentred({0, 340, 800, 400}, 36, "Morvane Sample Works", kInk);
+  c.TextCentred({0, 400, 800, 440}, 18, "この作品はエンジンの見本として作られました", 0xFF606880);
+  return c;
+}
+
+Canvas Title() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFF9CC8F0, 0xFFF8D8E8);
+  for (int i = 0; i < 40; ++i) c.Disc((i * 137) % 800, 300 + (i * 71) % 300, 4 + i % 5, 0xFFFFE0EC);
+  c.Fill({0, 480, 420, 600}, 0xFF88B088);
+  c.Text(40, 60, 72, "トビルナ", kInk);
+  c.Text(48, 150, 22, "〜 春の約束 〜　サンプルゲーム", 0xFF404870);
+  return c;
+}
+
+Canvas Mask(int n) {
+  Canvas c(800, 600);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      int v = 0;
+      switch (n % 5) {
+        case 0: v = x * 255 / 799; break;
+        case 1: v = y * 255 / 599; break;
+        case 2: v = static_cast<int>(std::hypot(x - 400, y - 300) * 255 / 500); break;
+        case 3: v = (x + y) * 255 / 1398; break;
+        default: v = ((x / 40 + y / 40) % 2) * 128 + (x % 40) * 127 / 39; break;
+      }
+      if (n >= 5) v = 255 - v;
+      const uint32_t g = static_cast<uint32_t>(std::min(v, 255));
+      c.Fill({x, y, x + 1, y + 1}, 0xFF000000 | g << 16 | g << 8 | g);
+    }
+  }
+  return c;
+}
+
+Canvas Scene(const std::string& label, uint32_t sky, uint32_t ground, int kind) {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 420}, sky, 0xFFFFFFFF);
+  c.VerticalGradient({0, 420, 800, 600}, ground, 0xFF303030 | ground);
+  if (kind == 0) {  // a room: window and floor
+    c.Fill({480, 80, 720, 300}, 0xFFBFE0FF);
+    c.Frame({480, 80, 720, 300}, 8, 0xFF806040);
+  } else if (kind == 1) {  // a street with trees
+    for (int i = 0; i < 5; ++i) {
+      c.Fill({60 + i * 160, 260, 80 + i * 160, 430}, 0xFF705030);
+      c.Disc(70 + i * 160, 240, 60, 0xFFF0B8C8);
+    }
+  } else {  // night: stars
+    for (int i = 0; i < 80; ++i) c.Disc((i * 97) % 800, (i * 53) % 400, 1 + i % 2, 0xFFFFFFE0);
+  }
+  c.Text(16, 560, 16, label, 0xFF202020);
+  return c;
+}
+
+Canvas Character(const std::string& name, uint32_t hair, bool smile) {
+  Canvas c(300, 560, 0);
+  c.Fill({90, 200, 210, 560}, hair & 0xFF7F7FFF);
+  c.Disc(150, 130, 80, hair);
+  c.Disc(150, 145, 66, 0xFFFFE4D0);
+  c.Disc(125, 140, 7, kInk);
+  c.Disc(175, 140, 7, kInk);
+  c.Fill({130, smile ? 178 : 182, 170, smile ? 184 : 185}, 0xFFC04050);
+  c.Fill({100, 520, 200, 552}, 0xC0FFFFFF);
+  c.TextCentred({100, 520, 200, 552}, 20, name, kInk);
+  return c;
+}
+
+}  // namespace
+
+std::vector<NamedFile> ChipSheets() {
+  std::vector<NamedFile> files;
+  files.push_back({"MesChip.kg", MessageSheet().EncodeKg()});
+  files.push_back({"titlechip.kg", TitleSheet().EncodeKg()});
+  files.push_back({"selchip.kg", SelectSheet().EncodeKg()});
+  files.push_back({"logo.bmp", Logo().EncodeBmp()});
+  files.push_back({"title.bmp", Title().EncodeBmp()});
+  for (int n = 0; n < 10; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Mask%02d.KG", n);
+    files.push_back({name, Mask(n).EncodeKg()});
+  }
+  Canvas star(64, 64, 0);
+  star.Disc(19, 19, 18, 0xFFFFF0A0);
+  star.Disc(19, 19, 8, kWhite);
+  files.push_back({"star.kg", star.EncodeKg()});
+  // Screens whose parts are not laid out one by one yet: named sheets and backgrounds.
+  const struct {
+    const char* name;
+    int width, height;
+  } sheets[] = {{"CFGChip.kg", 1024, 1024}, {"slchip.kg", 1024, 512},    {"songchip.kg", 1024, 1024},
+                {"songchip2.kg", 1024, 512}, {"histback.kg", 800, 600},   {"stchip.kg", 1024, 1024},
+                {"stchip2.kg", 1024, 1024},  {"stchip3.kg", 1024, 1024},  {"stchip4.kg", 1024, 1024},
+                {"hanachip.kg", 256, 256},   {"mapchip.kg", 1024, 1024},  {"cgchip.kg", 1024, 512},
+                {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},   {"EDChip.KG", 1024, 1024},
+                {"DCChip1.KG", 1024, 1024},  {"DCChip2.KG", 1024, 512},   {"DCChip3.KG", 1024, 512},
+                {"VMChip.kg", 1024, 1024},   {"VMChip2.kg", 1024, 512},   {"VMChip3.kg", 1024, 512},
+                {"wav.kg", 256, 256},        {"ray.kg", 256, 256},        {"rad2.kg", 256, 256},
+                {"mask.kg", 256, 256},       {"fx.kg", 256, 256},         {"holechip.kg", 256, 256},
+                {"bullet.kg", 64, 64},       {"kiaiyuge.kg", 256, 256},   {"kiaiyuge_mask.kg", 256, 256},
+                {"SONGTHM1.KG", 948, 944},   {"SONGTHM2.KG", 948, 236},   {"CGTM0100.KG", 1024, 512},
+                {"CGTML0100.KG", 1024, 512}, {"CGTM0200.KG", 1024, 512},  {"CGTML0200.KG", 1024, 512},
+                {"RMTM0100.KG", 1024, 512},  {"RMTML0100.KG", 1024, 512}};
+  for (const auto& s : sheets) files.push_back({s.name, Placeholder(s.name, s.width, s.height).EncodeKg()});
+  const struct {
+    const char* name;
+    const char* title;
+  } backgrounds[] = {{"cgbase.bmp", "CGモード"},        {"slbase.bmp", "セーブ／ロード"},   {"song.bmp", "音楽モード"},
+                     {"mapbase.bmp", "地図"},           {"CFGGenB.bmp", "設定：全般"},     {"CFGGraB.bmp", "設定：画面"},
+                     {"CFGSndB.bmp", "設定：音"},        {"EDBase.BMP", "エンディングリスト"}, {"DCBase.BMP", "日付の変更"},
+                     {"VMBase.bmp", "ボイスメッセージ"},  {"bossbg.bmp", "盤上遊戯"},         {"status_m.bmp", "ステータス"},
+                     {"status_f.bmp", "ステータス"},      {"status2_m.bmp", "ステータス"},     {"status2_f.bmp", "ステータス"},
+                     {"BG500001.BMP", "おしまい"},        {"BG500002.BMP", "スタッフ"},        {"BG500005.BMP", "Morvane"}};
+  for (const auto& b : backgrounds) files.push_back({b.name, Background(b.title, 0xFFB8D0F0, 0xFFF0E0F0).EncodeBmp()});
+  return files;
+}
+
+std::vector<NamedFile> ScenePictures() {
+  return {{"BG001.BMP", Scene("ソラの部屋", 0xFFFFE8C0, 0xFFB08050, 0).EncodeBmp()},
+          {"BG002.BMP", Scene("坂道", 0xFF9CC8F0, 0xFF80A070, 1).EncodeBmp()},
+          {"BG003.PNG", Scene("夜の川辺", 0xFF101838, 0xFF203040, 2).EncodePng()},
+          {"EV001.BMP", Scene("玄関の扉", 0xFFF0D0A0, 0xFF806040, 0).EncodeBmp()},
+          {"EV002.BMP", Scene("春の布団", 0xFFFFF0F0, 0xFFE0C0D0, 0).EncodeBmp()},
+          {"EV003.BMP", Scene("花びらの川", 0xFFF8D0E0, 0xFF6080C0, 1).EncodeBmp()}};
+}
+
+std::vector<NamedFile> CharacterPictures() {
+  return {{"MINA_A.KG", Character("ミナ", 0xFF603020, false).EncodeKg()},
+          {"MINA_B.KG", Character("ミナ", 0xFF603020, true).EncodeKg()},
+          {"SORA_A.KG", Character("ソラ", 0xFF202840, true).EncodeKg()}};
+}
+
+std::string PictureTable() {
+  // Line n names picture n; lines end in CR LF.
+  std::string table;
+  auto line = [&](int id, const char* name) {
+    int lines = 0;
+    for (char ch : table) lines += ch == '\r';
+    while (lines < id) {
+      table += "\r\n";
+      ++lines;
+    }
+    table += std::string(name) + "\r\n";
+  };
+  line(1, "BG001.BMP");
+  line(2, "BG002.BMP");
+  line(3, "BG003.PNG");
+  line(10, "EV001.BMP");
+  line(11, "EV002.BMP");
+  line(12, "EV003.BMP");
+  line(100, "MINA_A.KG");
+  line(101, "MINA_B.KG");
+  line(102, "SORA_A.KG");
+  return table;
+}
+
+std::vector<NamedFile> CutInPictures() {
+  Canvas band(800, 200, 0);
+  band.VerticalGradient({0, 40, 800, 160}, 0xC0F0A0C0, 0xC0A060A0);
+  Canvas portrait = Character("ミナ", 0xFF603020, true);
+  return {{"cutinbase.kg", band.EncodeKg()}, {"CUTIN0102.KG", portrait.EncodeKg()}};
+}
+
+}  // namespace sample
