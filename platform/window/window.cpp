@@ -89,22 +89,14 @@ State& S() {
   return *state;
 }
 
-std::atomic<bool> g_blocked_in_display{false};
-std::atomic<uint32_t> g_wake_event_type{0};
+// The longest the main thread sleeps without reading the display's events.
+constexpr std::chrono::milliseconds kDisplayPollSlice{16};
 
 constexpr WindowHandle kDesktop = 0xFFFFFFFFu;
 
 WindowRecord* Find(WindowHandle h) {
   auto it = S().windows.find(h);
   return it == S().windows.end() ? nullptr : it->second.get();
-}
-
-// Wakes a main thread that sleeps inside SDL's event wait.
-void WakeDisplay() {
-  if (!g_blocked_in_display.exchange(false)) return;
-  SDL_Event e{};
-  e.type = g_wake_event_type.load();
-  if (e.type != 0) SDL_PushEvent(&e);
 }
 
 bool EnsureDisplay() {
@@ -116,9 +108,6 @@ bool EnsureDisplay() {
     S().sdl_failed = true;
     return false;
   }
-  uint32_t type = SDL_RegisterEvents(1);
-  if (type != static_cast<uint32_t>(-1)) g_wake_event_type.store(type);
-  WaitAccess::SetWakeHook(WakeDisplay);
   S().sdl_ready = true;
   return true;
 }
@@ -240,7 +229,6 @@ void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
 
 void TranslateDisplayEvent(const SDL_Event& e) {
   for (auto& [observer, context] : S().observers) observer(&e, context);
-  if (e.type == g_wake_event_type.load()) return;
   if (e.type == SDL_QUIT) {
     if (WindowRecord* w = MainRecord()) Enqueue({w->handle, kMsgClose, 0, 0});
     return;
@@ -489,36 +477,20 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
       std::unique_lock<std::mutex> lock(WaitAccess::Mutex());
       if (event != nullptr && WaitAccess::Consume(*event)) return 0;
       if (!S().queue.empty()) return 1;
-      if (!S().sdl_ready) {
-        // Headless: the condition is signalled by every event set and every posted message.
-        if (timeout_ms == kInfinite) {
-          WaitAccess::Condition().wait(lock);
-        } else if (WaitAccess::Condition().wait_until(lock, deadline) == std::cv_status::timeout) {
-          if (event != nullptr && WaitAccess::Consume(*event)) return 0;
-          return S().queue.empty() ? kWaitTimeout : 1;
-        }
-        continue;
-      }
-      g_blocked_in_display.store(true);
-    }
-    // The display back end sleeps in SDL; an event set or a message posted meanwhile pushes a
-    // wake-up event (WakeDisplay), so nothing is missed between the check above and this wait.
-    SDL_Event e;
-    int got;
-    if (timeout_ms == kInfinite) {
-      got = SDL_WaitEvent(&e);
-    } else {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) {
-        g_blocked_in_display.store(false);
-        std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+      // Both back ends sleep on the condition, which every event set and every posted message
+      // signals. With a display the sleep is cut into short slices so that its events are read
+      // too: waking a thread that sleeps inside the display library from another thread crashes
+      // that library's X11 back end.
+      const auto slice = S().sdl_ready ? Clock::now() + kDisplayPollSlice : Clock::time_point::max();
+      const auto until = timeout_ms == kInfinite ? slice : std::min(slice, deadline);
+      if (until == Clock::time_point::max()) {
+        WaitAccess::Condition().wait(lock);
+      } else if (WaitAccess::Condition().wait_until(lock, until) == std::cv_status::timeout &&
+                 timeout_ms != kInfinite && Clock::now() >= deadline) {
         if (event != nullptr && WaitAccess::Consume(*event)) return 0;
         return S().queue.empty() ? kWaitTimeout : 1;
       }
-      got = SDL_WaitEventTimeout(&e, static_cast<int>(left));
     }
-    g_blocked_in_display.store(false);
-    if (got) TranslateDisplayEvent(e);
   }
 }
 
