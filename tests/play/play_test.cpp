@@ -13,6 +13,7 @@
 #include "media/graphics/kg_encoder.h"
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
+#include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
@@ -22,6 +23,8 @@ namespace {
 
 using headless_player::InputEvent;
 using testing_support::ArchiveBytes;
+using testing_support::CommandResult;
+using testing_support::RunCommand;
 using testing_support::TempDir;
 
 // The least a game needs to start: empty resource tables and the message window's chip sheet.
@@ -35,21 +38,8 @@ void WriteSmallGame(const TempDir& dir) {
   dir.Write("game/chip.fpk", ArchiveBytes({{"MesChip.kg", EncodeKG(800, 416, sheet.data())}}));
 }
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-ToolRun RunTool(const std::string& args) {
-  const std::string command = testing_support::MorvaneToolPath() + " play " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ToolRun run{-1, {}};
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+CommandResult RunTool(const std::string& args) {
+  return RunCommand(testing_support::MorvaneToolPath() + " play " + args);
 }
 
 TEST(PlayInput, ParsesEveryEventAndSkipsCommentsAndBlankLines) {
@@ -145,18 +135,18 @@ TEST(PlayTool, ExitStatusesAndOutput) {
   dir.Write("good.txt", "0 move 1 1\n1 key Space\n");
   const std::string game = dir.File("game");
 
-  ToolRun run = RunTool(game + " --frames 3 --input " + dir.File("good.txt"));
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "frames 3 stage 2 scene -/-/-\n");
+  CommandResult run = RunTool(game + " --frames 3 --input " + dir.File("good.txt"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "frames 3 stage 2 scene -/-/-\n");
 
   run = RunTool(dir.File("empty") + " --frames 3");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("box 0: "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("frames 0 stage 0"), std::string::npos) << run.out;
+  EXPECT_NE(run.output.find("box 0: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("frames 0 stage 0"), std::string::npos) << run.output;
 
   run = RunTool(game + " --input " + dir.File("bad.txt"));
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.out.find("line 3"), std::string::npos) << run.out;
+  EXPECT_NE(run.output.find("line 3"), std::string::npos) << run.output;
 
   for (const std::string& args : {std::string(""), game + " --frames x", game + " --date 2026-02-30",
                                   game + " --answer maybe", game + " --shot 5", game + " --wat",
