@@ -145,6 +145,156 @@ Canvas SelectSheet() {
   return c;
 }
 
+// Digits 0..9 in boxes of one size laid out by `box_of`.
+template <typename BoxOf>
+void Digits(Canvas* c, BoxOf box_of, int size, uint32_t colour) {
+  for (int d = 0; d < 10; ++d) c->TextCentred(box_of(d), size, std::to_string(d), colour);
+}
+
+Canvas SaveLoadSheet() {
+  Canvas c(1024, 1024, 0);
+  const char* modes[2] = {"セーブ", "ロード"};
+  for (int m = 0; m < 2; ++m) {
+    const uint32_t faces[3] = {kFace, kHover, kPressed};
+    for (int i = 0; i < 3; ++i) {
+      const Box b{466 * m, 92 * i, 466 * m + 466, 92 * i + 92};
+      c.VerticalGradient(b, faces[i] | 0x00303030, faces[i]);
+      c.Text(b.left + 24, b.top + 22, 40, modes[m], kWhite);
+      c.Text(b.left + 200, b.top + 40, 18, m == 0 ? "ロードへ切り替え" : "セーブへ切り替え", kWhite);
+    }
+  }
+  c.Frame({0, 276, 403, 370}, 4, kHover);
+  c.Frame({403, 276, 806, 370}, 4, kPressed);
+  Digits(&c, [](int d) { return Box{806 + 15 * d, 276, 821 + 15 * d, 292}; }, 14, kInk);
+  for (int n = 0; n < 10; ++n) {
+    c.Button({932, 27 * n, 958, 27 * n + 27}, std::to_string(n + 1), kFace, kWhite);
+    c.Button({958, 27 * n, 984, 27 * n + 27}, std::to_string(n + 1), kPressed, kWhite);
+  }
+  c.Button({956, 270, 995, 284}, "NEW", 0xFFE0A030, kWhite);
+  const char* units[5] = {"年", "月", "日", "時", "分"};
+  for (int i = 0; i < 5; ++i) c.Text(470 + 56 * i, 424, 16, units[i], kInk);
+  c.Text(470, 443, 16, "作中の日付", kInk);
+  c.Text(470 + 201, 443, 16, "月", kInk);
+  c.Text(470 + 257, 443, 16, "日", kInk);
+  // The slot pictures: 0 is "no picture", 1..9 scenes of the story, each normal, pressed, hover.
+  const int columns[8] = {0, 0, 444, 148, 222, 370, 296, 74};
+  const uint32_t tints[8] = {0, 0xFFF0C8D8, 0xFFC8E0F0, 0xFFF8E8B0, 0xFFD0F0C8, 0xFFE0D0F8, 0xFFF8D0B0, 0xFFC8F0F0};
+  for (int p = 1; p <= 7; ++p) {
+    for (int row = 0; row < 3; ++row) {
+      const Box b{columns[p], 511 + 74 * row, columns[p] + 74, 585 + 74 * row};
+      c.Fill(b, tints[p]);
+      c.Frame(b, 2, row == 0 ? kFace : row == 1 ? kPressed : kHover);
+      c.TextCentred(b, 20, "場面" + std::to_string(p), kInk);
+    }
+  }
+  const Box none[3] = {{950, 950, 1024, 1024}, {806, 292, 880, 366}, {880, 292, 954, 366}};
+  for (int i = 0; i < 3; ++i) {
+    c.Fill(none[i], 0xFFE0E0E8);
+    c.Frame(none[i], 2, i == 0 ? kFace : i == 1 ? kPressed : kHover);
+    c.TextCentred(none[i], 14, "NO IMAGE", kInk);
+  }
+  for (int page = 0; page < 10; ++page) {
+    ThreeStates(&c, {47 * page, 370, 47 * page + 47, 417}, 0, 47, std::to_string(page + 1));
+    c.Button({47 * page, 464, 47 * page + 47, 511}, std::to_string(page + 1), 0xFFE0A030, kWhite);
+  }
+  ThreeStates(&c, {470, 370, 589, 424}, 119, 0, "戻る");
+  for (int v = 0; v < 6; ++v) {
+    c.Disc(51 * v + 25, 758, 22, 0xFFF0C8D8);
+    c.TextCentred({51 * v, 733, 51 * v + 51, 784}, 14, "時計", kInk);
+  }
+  c.Button({0, 784, 51, 835}, "時計", kHover, kWhite);
+  c.Button({51, 784, 102, 835}, "時計", kPressed, kWhite);
+  Digits(&c, [](int d) { return Box{984, 26 * d, 1011, 26 * d + 26}; }, 22, kInk);
+  return c;
+}
+
+Canvas ConfigSheet() {
+  Canvas c(1024, 1024, 0);
+  const char* pages[3] = {"全般", "画面", "音"};
+  for (int p = 0; p < 3; ++p) {
+    c.Button({744, 190 + 51 * p, 795, 241 + 51 * p}, pages[p], kFace, kWhite);
+    c.Button({795, 190 + 51 * p, 846, 241 + 51 * p}, pages[p], kHover, kWhite);
+    c.Button({846, 190 + 51 * p, 897, 241 + 51 * p}, pages[p], kPressed, kWhite);
+  }
+  ThreeStates(&c, {0, 485, 119, 539}, 119, 0, "OK");
+  ThreeStates(&c, {0, 539, 119, 593}, 119, 0, "キャンセル");
+  // Option pictures: 138 x 29, hover and pressed to the right, lit at x + 414.
+  const struct {
+    int top;
+    const char* label;
+  } options[] = {{224, "する"},      {253, "しない"},      {282, "表示する"},   {311, "表示しない"},
+                 {340, "既読のみ"},  {369, "すべて"},      {398, "ウィンドウ"}, {427, "フルスクリーン"},
+                 {456, "拡大"}};
+  for (const auto& o : options) {
+    ThreeStates(&c, {0, o.top, 138, o.top + 29}, 138, 0, o.label);
+    c.Button({414, o.top, 552, o.top + 29}, o.label, 0xFFE0A030, kWhite);
+  }
+  const char* right_click[8] = {"メニュー", "ウィンドウ消去", "バックログ", "オート", "スキップ", "クイックセーブ",
+                                "クイックロード", "セーブ／ロード"};
+  for (int r = 0; r < 8; ++r) {
+    ThreeStates(&c, {0, 28 * r, 178, 28 * r + 28}, 178, 0, right_click[r]);
+    c.Button({534, 28 * r, 712, 28 * r + 28}, right_click[r], 0xFFE0A030, kWhite);
+  }
+  ThreeStates(&c, {712, 108, 764, 149}, 52, 0, "＜");
+  ThreeStates(&c, {712, 149, 764, 190}, 52, 0, "＞");
+  // Sound toggles: "on" at 712 (hover 920, pressed 972), "off" at 868 (hover 764, pressed 816).
+  c.Button({712, 64, 764, 108}, "ON", kFace, kWhite);
+  c.Button({920, 64, 972, 108}, "ON", kHover, kWhite);
+  c.Button({972, 64, 1024, 108}, "ON", kPressed, kWhite);
+  c.Button({868, 64, 920, 108}, "OFF", 0xFF808890, kWhite);
+  c.Button({764, 64, 816, 108}, "OFF", kHover, kWhite);
+  c.Button({816, 64, 868, 108}, "OFF", kPressed, kWhite);
+  ThreeStates(&c, {920, 36, 946, 62}, 26, 0, "♪");
+  // Slider knobs (normal, held) and bars (their filled part grows from the left).
+  c.Button({868, 137, 886, 188}, "", kFace, kWhite);
+  c.Button({886, 137, 904, 188}, "", kPressed, kWhite);
+  c.Button({904, 137, 922, 180}, "", kFace, kWhite);
+  c.Button({922, 137, 940, 180}, "", kPressed, kWhite);
+  c.VerticalGradient({712, 8, 992, 28}, 0xFFF0B8C8, kHover);
+  c.VerticalGradient({712, 42, 912, 58}, 0xFFF0B8C8, kHover);
+  return c;
+}
+
+Canvas GallerySheet(bool recollection) {
+  Canvas c(1024, 512, 0);
+  const char* tabs[7] = {"イベント", "背景", "ミナ", "ソラ", "その他", "おまけ", "すべて"};
+  const int tab_left[7] = {0, 98, 588, 196, 294, 392, 490};
+  for (int t = 0; t < 7; ++t) {
+    const int right = t == 2 ? 779 : tab_left[t] + 98;
+    ThreeStates(&c, {tab_left[t], 0, right, 29}, 0, 29, tabs[t]);
+  }
+  ThreeStates(&c, {0, 307, 119, 361}, 119, 0, "戻る");
+  ThreeStates(&c, {784, 0, 843, 59}, 59, 0, "CG");
+  ThreeStates(&c, {784, 59, 843, 118}, 59, 0, "音楽");
+  ThreeStates(&c, {784, 118, 843, 177}, 59, 0, "回想");
+  ThreeStates(&c, {618, 146, 670, 187}, 52, 0, "前");
+  ThreeStates(&c, {618, 187, 670, 228}, 52, 0, "次");
+  c.Frame({698, 228, 778, 297}, 4, kHover);
+  c.Text(8, 120, 20, recollection ? "回想モードの部品" : "CGモードの部品", kInk);
+  return c;
+}
+
+Canvas SongSheet() {
+  Canvas c(1024, 1024, 0);
+  for (int k = 0; k < 15; ++k) {
+    const std::string title = "曲 " + std::to_string(k + 1) + "　春の約束 その" + std::to_string(k + 1);
+    c.Button({0, 23 * k, 371, 23 * k + 23}, title, kFace, kWhite);
+    c.Button({371, 23 * k, 742, 23 * k + 23}, title, kHover, kWhite);
+    c.Button({0, 345 + 23 * k, 371, 368 + 23 * k}, title, kPressed, kWhite);
+  }
+  c.Button({904, 228, 1023, 282}, "戻る", kFace, kWhite);
+  c.Button({904, 282, 1023, 335}, "戻る", kHover, kWhite);
+  c.Button({904, 335, 1023, 389}, "戻る", kPressed, kWhite);
+  const struct {
+    int top;
+    const char* label;
+  } controls[] = {{177, "＜＜"}, {213, "＞"}, {285, "■"}, {321, "＞＞"}, {357, "||"}};
+  for (const auto& b : controls) ThreeStates(&c, {742, b.top, 777, b.top + 36}, 35, 0, b.label);
+  ThreeStates(&c, {801, 0, 860, 59}, 0, 59, "回想");
+  ThreeStates(&c, {742, 0, 801, 59}, 0, 59, "CG");
+  return c;
+}
+
 Canvas Logo() {
   Canvas c(800, 600, kWhite);
   c.Disc(400, 250, 70, 0xFF8AA4E0);
@@ -223,6 +373,10 @@ std::vector<NamedFile> ChipSheets() {
   files.push_back({"MesChip.kg", MessageSheet().EncodeKg()});
   files.push_back({"titlechip.kg", TitleSheet().EncodeKg()});
   files.push_back({"selchip.kg", SelectSheet().EncodeKg()});
+  files.push_back({"slchip.kg", SaveLoadSheet().EncodeKg()});
+  files.push_back({"CFGChip.kg", ConfigSheet().EncodeKg()});
+  files.push_back({"cgchip.kg", GallerySheet(false).EncodeKg()});
+  files.push_back({"songchip.kg", SongSheet().EncodeKg()});
   files.push_back({"logo.bmp", Logo().EncodeBmp()});
   files.push_back({"title.bmp", Title().EncodeBmp()});
   for (int n = 0; n < 10; ++n) {
@@ -238,11 +392,9 @@ std::vector<NamedFile> ChipSheets() {
   const struct {
     const char* name;
     int width, height;
-  } sheets[] = {{"CFGChip.kg", 1024, 1024}, {"slchip.kg", 1024, 512},    {"songchip.kg", 1024, 1024},
-                {"songchip2.kg", 1024, 512}, {"histback.kg", 800, 600},   {"stchip.kg", 1024, 1024},
+  } sheets[] = {{"songchip2.kg", 1024, 512}, {"histback.kg", 800, 600},   {"stchip.kg", 1024, 1024},
                 {"stchip2.kg", 1024, 1024},  {"stchip3.kg", 1024, 1024},  {"stchip4.kg", 1024, 1024},
-                {"hanachip.kg", 256, 256},   {"mapchip.kg", 1024, 1024},  {"cgchip.kg", 1024, 512},
-                {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},   {"EDChip.KG", 1024, 1024},
+                {"hanachip.kg", 256, 256},   {"mapchip.kg", 1024, 1024},  {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},   {"EDChip.KG", 1024, 1024},
                 {"DCChip1.KG", 1024, 1024},  {"DCChip2.KG", 1024, 512},   {"DCChip3.KG", 1024, 512},
                 {"VMChip.kg", 1024, 1024},   {"VMChip2.kg", 1024, 512},   {"VMChip3.kg", 1024, 512},
                 {"wav.kg", 256, 256},        {"ray.kg", 256, 256},        {"rad2.kg", 256, 256},
