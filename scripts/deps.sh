@@ -19,6 +19,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
+  # the peer measured by bench/first_page.sh
+  onscripter
 )
 
 missing=()
