@@ -205,8 +205,9 @@ bool ParseInput(const std::string& text, Options* options, std::string* error) {
       if (w.size() != 4 || !ParseCoordinate(w[2], &e.x) || !ParseCoordinate(w[3], &e.y)) {
         return fail(name + " takes X Y");
       }
-      e.kind = name == "click" ? InputEvent::Kind::kClick
-                               : name == "rclick" ? InputEvent::Kind::kRightClick : InputEvent::Kind::kMove;
+      e.kind = name == "click"    ? InputEvent::Kind::kClick
+               : name == "rclick" ? InputEvent::Kind::kRightClick
+                                  : InputEvent::Kind::kMove;
     } else if (name == "wheel") {
       if (w.size() != 3 || !ParseCoordinate(w[2], &e.x)) return fail("wheel takes N");
       e.kind = InputEvent::Kind::kWheel;
@@ -214,7 +215,9 @@ bool ParseInput(const std::string& text, Options* options, std::string* error) {
       if (w.size() != 3) return fail(name + " takes a key name");
       e.scancode = plat::ScancodeFromName(w[2].c_str());
       if (e.scancode <= 0 || plat::KeyCodeForScancode(e.scancode) == 0) return fail("unknown key '" + w[2] + "'");
-      e.kind = name == "key" ? InputEvent::Kind::kKey : name == "down" ? InputEvent::Kind::kDown : InputEvent::Kind::kUp;
+      e.kind = name == "key"    ? InputEvent::Kind::kKey
+               : name == "down" ? InputEvent::Kind::kDown
+                                : InputEvent::Kind::kUp;
     } else {
       return fail("unknown event '" + name + "'");
     }
@@ -246,8 +249,8 @@ int Play(const Options& options, std::FILE* out) {
   }
 
   plat::SetClockOverride(true, kStartClock);
-  plat::LocalTime date{options.year, options.month, options.day, DayOfWeek(options.year, options.month, options.day),
-                       12, 0, 0, 0};
+  plat::LocalTime date{
+      options.year, options.month, options.day, DayOfWeek(options.year, options.month, options.day), 12, 0, 0, 0};
   plat::SetLocalTimeOverride(&date);
 
   std::atomic<int64_t> frame{0};
@@ -287,8 +290,8 @@ int Play(const Options& options, std::FILE* out) {
         if (ok) {
           const plat::PresentedFrame shot = device->GetPresentedFrame();
           ok = shot.count > 0 &&
-               plat::WritePng(static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height),
-                              shot.pixels.data(), &png) &&
+               plat::WritePng(static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), shot.pixels.data(),
+                              &png) &&
                WriteHostFile(it->second, png);
         }
         if (!ok) {
@@ -303,8 +306,8 @@ int Play(const Options& options, std::FILE* out) {
     app.DestroyObjects();
   }
   for (auto it = options.shots.lower_bound(frame.load()); it != options.shots.end(); ++it) {
-    std::fprintf(stderr, "play: the game ended before frame %lld; no shot in %s\n",
-                 static_cast<long long>(it->first), it->second.c_str());
+    std::fprintf(stderr, "play: the game ended before frame %lld; no shot in %s\n", static_cast<long long>(it->first),
+                 it->second.c_str());
     shots_ok = false;
   }
   {

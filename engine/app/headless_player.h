@@ -27,8 +27,8 @@ struct Options {
   int year = 2026, month = 4, day = 1;
   int64_t frames = -1;  // stop after this many frames; -1: run until the game quits
   bool answer_ok = true;
-  std::multimap<int64_t, InputEvent> input;        // by frame
-  std::multimap<int64_t, std::string> shots;       // frame -> PNG file (host path)
+  std::multimap<int64_t, InputEvent> input;   // by frame
+  std::multimap<int64_t, std::string> shots;  // frame -> PNG file (host path)
 };
 
 // Parses an input script (one event a line: "FRAME EVENT ARGS"; blank lines and '#' comments

@@ -13,7 +13,9 @@ namespace sample {
 namespace {
 
 // "ＭＳ ゴシック": the game's default gothic face, which maps to the installed Japanese face.
-constexpr char kGothicFace[] = "\x82l\x82r \x83S\x83V\x83" "b\x83N";
+constexpr char kGothicFace[] =
+    "\x82l\x82r \x83S\x83V\x83"
+    "b\x83N";
 
 plat::Font* FontOfSize(int size) {
   static std::map<int, std::unique_ptr<plat::Font>> fonts;

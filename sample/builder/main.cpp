@@ -78,10 +78,10 @@ struct Voice {
 // The system voices every greeting character has, by number.
 const std::map<int, const char*> kSystemVoices = {
     {9000, "ようこそ、トビルナへ"},       {9001, "トビルナ"},
-    {9003, "このこえで、きこえますか？"},   {9004, "ほんとうに、おわりにしますか？"},
+    {9003, "このこえで、きこえますか？"}, {9004, "ほんとうに、おわりにしますか？"},
     {9005, "ロードしますか？"},           {9006, "セーブしますか？"},
-    {9010, "きょうは、とくべつなひだね"},   {9020, "メリークリスマス"},
-    {9030, "あけまして、おめでとう"},       {9040, "チョコレート、どうぞ"},
+    {9010, "きょうは、とくべつなひだね"}, {9020, "メリークリスマス"},
+    {9030, "あけまして、おめでとう"},     {9040, "チョコレート、どうぞ"},
     {9050, "きょうは、はなまつりだよ"}};
 constexpr int kVoiceCharacters[] = {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
@@ -111,7 +111,7 @@ int Build(const fs::path& source, const fs::path& out) {
   }
   data.push_back({"bmp.tbl", sample::PictureTable()});
   std::map<int, std::string> effects, effects_wave, music;
-  const std::map<int, int> effect_kinds = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+  const std::map<int, int> effect_kinds = {{0, 1},   {1, 1},   {2, 2},   {3, 3},   {4, 4},
                                            {130, 0}, {131, 0}, {133, 3}, {165, 4}, {231, 1}};
   std::vector<NamedFile> se, se2, bgm;
   for (const auto& [id, kind] : effect_kinds) {
@@ -181,7 +181,8 @@ int Build(const fs::path& source, const fs::path& out) {
 
   // Plain files; the settings file last, as the mark of a finished build.
   std::string chip_def, sjis;
-  if (!ReadFile(source / "chip.def", &chip_def) || !Sjis(chip_def, &sjis) || !WriteFile(out / "data" / "chip.def", sjis)) {
+  if (!ReadFile(source / "chip.def", &chip_def) || !Sjis(chip_def, &sjis) ||
+      !WriteFile(out / "data" / "chip.def", sjis)) {
     return fail("cannot write data/chip.def");
   }
   std::string ini;

@@ -11,9 +11,9 @@ namespace {
 
 constexpr uint32_t kInk = 0xFF202840;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kFace = 0xFF6C8CD0;      // normal buttons
-constexpr uint32_t kHover = 0xFFE89AB4;     // hovered
-constexpr uint32_t kPressed = 0xFFB04A70;   // pressed
+constexpr uint32_t kFace = 0xFF6C8CD0;     // normal buttons
+constexpr uint32_t kHover = 0xFFE89AB4;    // hovered
+constexpr uint32_t kPressed = 0xFFB04A70;  // pressed
 constexpr uint32_t kPanel = 0xE0F4F0FA;
 
 // A button in its three states: normal at `box`, hover and pressed moved by (dx, dy) and twice.
@@ -61,7 +61,8 @@ Canvas MessageSheet() {
   for (int f = 0; f < 7; ++f) {
     const int x = 900 + 29 * (f % 4), y = 936 + 32 * (f / 4);
     const int lift = static_cast<int>(4 * std::sin(f * 0.9));
-    for (int row = 0; row < 12; ++row) c.Fill({x + 4 + row / 2, y + 10 + row - lift, x + 25 - row / 2, y + 11 + row - lift}, kWhite);
+    for (int row = 0; row < 12; ++row)
+      c.Fill({x + 4 + row / 2, y + 10 + row - lift, x + 25 - row / 2, y + 11 + row - lift}, kWhite);
   }
   // Window buttons (ids 1..3 at the bottom, 4 hide, 5..9 on the right, 10 the option button).
   const char* bottom[3] = {"ログ", "オート", "スキップ"};
@@ -73,8 +74,9 @@ Canvas MessageSheet() {
   c.Button({958, 968, 1005, 1013}, "！", 0xFFE0B040, kWhite);
   ThreeStates(&c, {363, 424, 375, 459}, 0, 35, "");
   // Captions of the window's buttons, shown while hovered.
-  const char* captions[12] = {"バックログ", "オートモード", "スキップ", "ウィンドウを消す", "クイックセーブ", "クイックロード",
-                              "システムメニュー", "設定", "ボイス再生", "ステータス", "オート中", "スキップ中"};
+  const char* captions[12] = {"バックログ",     "オートモード",   "スキップ",         "ウィンドウを消す",
+                              "クイックセーブ", "クイックロード", "システムメニュー", "設定",
+                              "ボイス再生",     "ステータス",     "オート中",         "スキップ中"};
   const Box caption_boxes[12] = {{326, 895, 489, 926}, {326, 926, 489, 957}, {326, 957, 489, 988},
                                  {489, 895, 652, 926}, {0, 895, 163, 926},   {0, 926, 163, 957},
                                  {0, 957, 163, 988},   {163, 895, 326, 926}, {163, 926, 326, 957},
@@ -91,6 +93,8 @@ Canvas MessageSheet() {
   ThreeStates(&c, {800, 397, 819, 416}, 19, 0, "▲");
   ThreeStates(&c, {857, 397, 876, 416}, 19, 0, "▼");
   ThreeStates(&c, {755, 825, 902, 850}, 0, 25, "ボイス");
+  c.Button({1004, 254, 1019, 309}, "", kFace, kWhite);
+  c.Button({1004, 309, 1019, 364}, "", kPressed, kWhite);
   return c;
 }
 
@@ -100,23 +104,43 @@ Canvas TitleSheet() {
   const struct {
     int top;
     const char* label;
-  } items[] = {{0, "つづきから"},   {54, "はじめから"},     {108, "ロード"},         {162, "おまけ"},
-               {216, "設定"},       {270, "初期化"},       {324, "終了"},           {378, "ボイスメッセージ"},
-               {432, "CGモード"},    {486, "回想モード"},    {540, "音楽モード"},      {594, "エンディング"},
-               {648, "おまけシナリオ"}, {702, "もどる"},     {756, "セーブデータ削除"}, {810, "設定の初期化"}};
+  } items[] = {{0, "つづきから"},
+               {54, "はじめから"},
+               {108, "ロード"},
+               {162, "おまけ"},
+               {216, "設定"},
+               {270, "初期化"},
+               {324, "終了"},
+               {378, "ボイスメッセージ"},
+               {432, "CGモード"},
+               {486, "回想モード"},
+               {540, "音楽モード"},
+               {594, "エンディング"},
+               {648, "おまけシナリオ"},
+               {702, "もどる"},
+               {756, "セーブデータ削除"},
+               {810, "設定の初期化"}};
   for (const auto& item : items) ThreeStates(&c, {0, item.top + 7, 237, item.top + 47}, 237, 0, item.label);
   // Hover captions (19 pixels high) along the bottom of the screen.
   const struct {
     Box box;
     const char* text;
-  } captions[] = {{{191, 864, 381, 883}, "最初から始めます"},      {{381, 864, 526, 883}, "続きを読みます"},
-                  {{0, 864, 191, 883}, "前回の続きから"},        {{706, 864, 918, 883}, "設定を変えます"},
-                  {{526, 864, 706, 883}, "おまけを見ます"},        {{0, 883, 183, 902}, "データの初期化"},
-                  {{183, 883, 318, 902}, "終了します"},          {{613, 883, 805, 902}, "見たCGを見ます"},
-                  {{805, 883, 956, 902}, "場面を見直します"},      {{0, 902, 194, 921}, "音楽を聴きます"},
-                  {{318, 883, 613, 902}, "季節のボイスを聴きます"}, {{194, 902, 543, 921}, "見たエンディングの一覧です"},
-                  {{543, 902, 772, 921}, "おまけのお話を読みます"}, {{772, 902, 929, 921}, "タイトルに戻ります"},
-                  {{0, 921, 195, 940}, "セーブを消します"},        {{195, 921, 464, 940}, "設定を最初の状態に戻します"}};
+  } captions[] = {{{191, 864, 381, 883}, "最初から始めます"},
+                  {{381, 864, 526, 883}, "続きを読みます"},
+                  {{0, 864, 191, 883}, "前回の続きから"},
+                  {{706, 864, 918, 883}, "設定を変えます"},
+                  {{526, 864, 706, 883}, "おまけを見ます"},
+                  {{0, 883, 183, 902}, "データの初期化"},
+                  {{183, 883, 318, 902}, "終了します"},
+                  {{613, 883, 805, 902}, "見たCGを見ます"},
+                  {{805, 883, 956, 902}, "場面を見直します"},
+                  {{0, 902, 194, 921}, "音楽を聴きます"},
+                  {{318, 883, 613, 902}, "季節のボイスを聴きます"},
+                  {{194, 902, 543, 921}, "見たエンディングの一覧です"},
+                  {{543, 902, 772, 921}, "おまけのお話を読みます"},
+                  {{772, 902, 929, 921}, "タイトルに戻ります"},
+                  {{0, 921, 195, 940}, "セーブを消します"},
+                  {{195, 921, 464, 940}, "設定を最初の状態に戻します"}};
   for (const auto& caption : captions) {
     c.Fill(caption.box, 0xC0203050);
     c.TextCentred(caption.box, 15, caption.text, kWhite);
@@ -140,7 +164,7 @@ Canvas SelectSheet() {
     int top;
     const char* text;
   } prompts[] = {{359, "タイトルに戻りますか？"}, {384, "ゲームを終了しますか？"}, {309, "セーブしますか？"},
-                 {334, "ロードしますか？"},      {284, "上書きしますか？"},      {409, "初期化しますか？"}};
+                 {334, "ロードしますか？"},       {284, "上書きしますか？"},       {409, "初期化しますか？"}};
   for (const auto& p : prompts) c.TextCentred({0, p.top, 239, p.top + 25}, 18, p.text, kInk);
   return c;
 }
@@ -165,7 +189,12 @@ Canvas SaveLoadSheet() {
   }
   c.Frame({0, 276, 403, 370}, 4, kHover);
   c.Frame({403, 276, 806, 370}, 4, kPressed);
-  Digits(&c, [](int d) { return Box{806 + 15 * d, 276, 821 + 15 * d, 292}; }, 14, kInk);
+  Digits(
+      &c,
+      [](int d) {
+        return Box{806 + 15 * d, 276, 821 + 15 * d, 292};
+      },
+      14, kInk);
   for (int n = 0; n < 10; ++n) {
     c.Button({932, 27 * n, 958, 27 * n + 27}, std::to_string(n + 1), kFace, kWhite);
     c.Button({958, 27 * n, 984, 27 * n + 27}, std::to_string(n + 1), kPressed, kWhite);
@@ -204,7 +233,12 @@ Canvas SaveLoadSheet() {
   }
   c.Button({0, 784, 51, 835}, "時計", kHover, kWhite);
   c.Button({51, 784, 102, 835}, "時計", kPressed, kWhite);
-  Digits(&c, [](int d) { return Box{984, 26 * d, 1011, 26 * d + 26}; }, 22, kInk);
+  Digits(
+      &c,
+      [](int d) {
+        return Box{984, 26 * d, 1011, 26 * d + 26};
+      },
+      22, kInk);
   return c;
 }
 
@@ -222,15 +256,14 @@ Canvas ConfigSheet() {
   const struct {
     int top;
     const char* label;
-  } options[] = {{224, "する"},      {253, "しない"},      {282, "表示する"},   {311, "表示しない"},
-                 {340, "既読のみ"},  {369, "すべて"},      {398, "ウィンドウ"}, {427, "フルスクリーン"},
-                 {456, "拡大"}};
+  } options[] = {{224, "する"},   {253, "しない"},     {282, "表示する"},       {311, "表示しない"}, {340, "既読のみ"},
+                 {369, "すべて"}, {398, "ウィンドウ"}, {427, "フルスクリーン"}, {456, "拡大"}};
   for (const auto& o : options) {
     ThreeStates(&c, {0, o.top, 138, o.top + 29}, 138, 0, o.label);
     c.Button({414, o.top, 552, o.top + 29}, o.label, 0xFFE0A030, kWhite);
   }
-  const char* right_click[8] = {"メニュー", "ウィンドウ消去", "バックログ", "オート", "スキップ", "クイックセーブ",
-                                "クイックロード", "セーブ／ロード"};
+  const char* right_click[8] = {"メニュー", "ウィンドウ消去", "バックログ",     "オート",
+                                "スキップ", "クイックセーブ", "クイックロード", "セーブ／ロード"};
   for (int r = 0; r < 8; ++r) {
     ThreeStates(&c, {0, 28 * r, 178, 28 * r + 28}, 178, 0, right_click[r]);
     c.Button({534, 28 * r, 712, 28 * r + 28}, right_click[r], 0xFFE0A030, kWhite);
@@ -295,6 +328,65 @@ Canvas SongSheet() {
   return c;
 }
 
+Canvas BacklogBackground() {
+  Canvas c(800, 600, 0xD0101828);
+  c.Fill({0, 0, 800, 64}, 0xE0283858);
+  c.Text(24, 16, 28, "バックログ", kWhite);
+  c.Fill({767, 75, 778, 531}, 0xFF404C68);
+  return c;
+}
+
+// The date change: a calendar page with its digits, weekdays and event marks (DCChip1), the
+// season's pictures (DCChip2) and a tall strip that pans (DCChip3).
+Canvas DateSheet() {
+  Canvas c(1024, 1024, 0);
+  c.Fill({0, 0, 543, 362}, 0xF0FFFFFF);
+  c.Frame({0, 0, 543, 362}, 4, kFace);
+  c.Fill({0, 0, 543, 30}, kFace);
+  Digits(
+      &c,
+      [](int d) {
+        return Box{543 + 31 * d, 27, 574 + 31 * d, 59};
+      },
+      28, kInk);
+  const char* weekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
+  for (int w = 0; w < 7; ++w) {
+    c.TextCentred({543 + 38 * w, 59, 581 + 38 * w, 96}, 28, weekdays[w],
+                  w == 0   ? 0xFFD03040
+                  : w == 6 ? 0xFF3050D0
+                           : kInk);
+  }
+  c.Text(543, 100, 28, "月", kInk);
+  c.Text(543 + 112, 100, 28, "日", kInk);
+  c.TextCentred({543, 157, 583, 210}, 36, "↓", kPressed);
+  for (int m = 1; m <= 13; ++m) {
+    const int top = 362 + 37 * (m - 1);
+    c.Button({0, top, 192, top + 37}, "行事 " + std::to_string(m), 0xFF808890, kWhite);
+    c.Button({192, top, 384, top + 37}, "行事 " + std::to_string(m), kHover, kWhite);
+  }
+  return c;
+}
+
+Canvas SeasonSheet() {
+  Canvas c(1024, 512, 0);
+  c.VerticalGradient({0, 0, 463, 355}, 0xFF60B0F0, 0xFFF0F8FF);
+  c.TextCentred({0, 0, 463, 355}, 40, "夏", kWhite);
+  c.VerticalGradient({463, 0, 926, 355}, 0xFFF8C8D8, 0xFFFFF8F0);
+  c.TextCentred({463, 0, 926, 355}, 40, "春", kInk);
+  c.Button({0, 355, 394, 420}, "夏休み", 0xFF50A0E0, kWhite);
+  c.Disc(427, 387, 30, 0xFFFFE060);
+  c.Disc(489, 384, 28, 0xFFF08040);
+  return c;
+}
+
+Canvas PanoramaStrip() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 400, 600}, 0xFF3090E0, 0xFFE0F0FF);
+  c.VerticalGradient({400, 0, 800, 600}, 0xFFF0B0C8, 0xFFFFF0F4);
+  for (int i = 0; i < 12; ++i) c.Disc(420 + (i * 61) % 380, 80 + (i * 47) % 500, 10, 0xFFFFE0EC);
+  return c;
+}
+
 Canvas Logo() {
   Canvas c(800, 600, kWhite);
   c.Disc(400, 250, 70, 0xFF8AA4E0);
@@ -320,11 +412,21 @@ Canvas Mask(int n) {
     for (int x = 0; x < 800; ++x) {
       int v = 0;
       switch (n % 5) {
-        case 0: v = x * 255 / 799; break;
-        case 1: v = y * 255 / 599; break;
-        case 2: v = static_cast<int>(std::hypot(x - 400, y - 300) * 255 / 500); break;
-        case 3: v = (x + y) * 255 / 1398; break;
-        default: v = ((x / 40 + y / 40) % 2) * 128 + (x % 40) * 127 / 39; break;
+        case 0:
+          v = x * 255 / 799;
+          break;
+        case 1:
+          v = y * 255 / 599;
+          break;
+        case 2:
+          v = static_cast<int>(std::hypot(x - 400, y - 300) * 255 / 500);
+          break;
+        case 3:
+          v = (x + y) * 255 / 1398;
+          break;
+        default:
+          v = ((x / 40 + y / 40) % 2) * 128 + (x % 40) * 127 / 39;
+          break;
       }
       if (n >= 5) v = 255 - v;
       const uint32_t g = static_cast<uint32_t>(std::min(v, 255));
@@ -377,6 +479,10 @@ std::vector<NamedFile> ChipSheets() {
   files.push_back({"CFGChip.kg", ConfigSheet().EncodeKg()});
   files.push_back({"cgchip.kg", GallerySheet(false).EncodeKg()});
   files.push_back({"songchip.kg", SongSheet().EncodeKg()});
+  files.push_back({"histback.kg", BacklogBackground().EncodeKg()});
+  files.push_back({"DCChip1.KG", DateSheet().EncodeKg()});
+  files.push_back({"DCChip2.KG", SeasonSheet().EncodeKg()});
+  files.push_back({"DCChip3.KG", PanoramaStrip().EncodeKg()});
   files.push_back({"logo.bmp", Logo().EncodeBmp()});
   files.push_back({"title.bmp", Title().EncodeBmp()});
   for (int n = 0; n < 10; ++n) {
@@ -392,27 +498,29 @@ std::vector<NamedFile> ChipSheets() {
   const struct {
     const char* name;
     int width, height;
-  } sheets[] = {{"songchip2.kg", 1024, 512}, {"histback.kg", 800, 600},   {"stchip.kg", 1024, 1024},
-                {"stchip2.kg", 1024, 1024},  {"stchip3.kg", 1024, 1024},  {"stchip4.kg", 1024, 1024},
-                {"hanachip.kg", 256, 256},   {"mapchip.kg", 1024, 1024},  {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},   {"EDChip.KG", 1024, 1024},
-                {"DCChip1.KG", 1024, 1024},  {"DCChip2.KG", 1024, 512},   {"DCChip3.KG", 1024, 512},
-                {"VMChip.kg", 1024, 1024},   {"VMChip2.kg", 1024, 512},   {"VMChip3.kg", 1024, 512},
-                {"wav.kg", 256, 256},        {"ray.kg", 256, 256},        {"rad2.kg", 256, 256},
-                {"mask.kg", 256, 256},       {"fx.kg", 256, 256},         {"holechip.kg", 256, 256},
-                {"bullet.kg", 64, 64},       {"kiaiyuge.kg", 256, 256},   {"kiaiyuge_mask.kg", 256, 256},
-                {"SONGTHM1.KG", 948, 944},   {"SONGTHM2.KG", 948, 236},   {"CGTM0100.KG", 1024, 512},
-                {"CGTML0100.KG", 1024, 512}, {"CGTM0200.KG", 1024, 512},  {"CGTML0200.KG", 1024, 512},
-                {"RMTM0100.KG", 1024, 512},  {"RMTML0100.KG", 1024, 512}};
+  } sheets[] = {{"songchip2.kg", 1024, 512},    {"stchip.kg", 1024, 1024},   {"stchip2.kg", 1024, 1024},
+                {"stchip3.kg", 1024, 1024},     {"stchip4.kg", 1024, 1024},  {"hanachip.kg", 256, 256},
+                {"mapchip.kg", 1024, 1024},     {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},
+                {"EDChip.KG", 1024, 1024},      {"VMChip.kg", 1024, 1024},   {"VMChip2.kg", 1024, 512},
+                {"VMChip3.kg", 1024, 512},      {"wav.kg", 256, 256},        {"ray.kg", 256, 256},
+                {"rad2.kg", 256, 256},          {"mask.kg", 256, 256},       {"fx.kg", 256, 256},
+                {"holechip.kg", 256, 256},      {"bullet.kg", 64, 64},       {"kiaiyuge.kg", 256, 256},
+                {"kiaiyuge_mask.kg", 256, 256}, {"SONGTHM1.KG", 948, 944},   {"SONGTHM2.KG", 948, 236},
+                {"CGTM0100.KG", 1024, 512},     {"CGTML0100.KG", 1024, 512}, {"CGTM0200.KG", 1024, 512},
+                {"CGTML0200.KG", 1024, 512},    {"RMTM0100.KG", 1024, 512},  {"RMTML0100.KG", 1024, 512}};
   for (const auto& s : sheets) files.push_back({s.name, Placeholder(s.name, s.width, s.height).EncodeKg()});
   const struct {
     const char* name;
     const char* title;
-  } backgrounds[] = {{"cgbase.bmp", "CGモード"},        {"slbase.bmp", "セーブ／ロード"},   {"song.bmp", "音楽モード"},
-                     {"mapbase.bmp", "地図"},           {"CFGGenB.bmp", "設定：全般"},     {"CFGGraB.bmp", "設定：画面"},
-                     {"CFGSndB.bmp", "設定：音"},        {"EDBase.BMP", "エンディングリスト"}, {"DCBase.BMP", "日付の変更"},
-                     {"VMBase.bmp", "ボイスメッセージ"},  {"bossbg.bmp", "盤上遊戯"},         {"status_m.bmp", "ステータス"},
-                     {"status_f.bmp", "ステータス"},      {"status2_m.bmp", "ステータス"},     {"status2_f.bmp", "ステータス"},
-                     {"BG500001.BMP", "おしまい"},        {"BG500002.BMP", "スタッフ"},        {"BG500005.BMP", "Morvane"}};
+  } backgrounds[] = {{"cgbase.bmp", "CGモード"},      {"slbase.bmp", "セーブ／ロード"},
+                     {"song.bmp", "音楽モード"},      {"mapbase.bmp", "地図"},
+                     {"CFGGenB.bmp", "設定：全般"},   {"CFGGraB.bmp", "設定：画面"},
+                     {"CFGSndB.bmp", "設定：音"},     {"EDBase.BMP", "エンディングリスト"},
+                     {"DCBase.BMP", "日付の変更"},    {"VMBase.bmp", "ボイスメッセージ"},
+                     {"bossbg.bmp", "盤上遊戯"},      {"status_m.bmp", "ステータス"},
+                     {"status_f.bmp", "ステータス"},  {"status2_m.bmp", "ステータス"},
+                     {"status2_f.bmp", "ステータス"}, {"BG500001.BMP", "おしまい"},
+                     {"BG500002.BMP", "スタッフ"},    {"BG500005.BMP", "Morvane"}};
   for (const auto& b : backgrounds) files.push_back({b.name, Background(b.title, 0xFFB8D0F0, 0xFFF0E0F0).EncodeBmp()});
   return files;
 }

@@ -129,8 +129,8 @@ std::vector<float> ReadWave16(const std::string& file, int* rate) {
       bits = static_cast<uint8_t>(file[pos + 14]);
     } else if (id == "data" && channels == 1 && bits == 16) {
       for (size_t i = 0; i + 1 < size; i += 2) {
-        const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(file[pos + i]) |
-                                               static_cast<uint8_t>(file[pos + i + 1]) << 8);
+        const int16_t v =
+            static_cast<int16_t>(static_cast<uint8_t>(file[pos + i]) | static_cast<uint8_t>(file[pos + i + 1]) << 8);
         out.push_back(static_cast<float>(v) / 32768.0f);
       }
       return out;
@@ -185,8 +185,8 @@ std::string MakeVoice(const std::string& kana, int pitch, bool* spoken) {
   std::vector<float> samples;
   int rate = kRate;
   const std::string pitch_text = std::to_string(std::clamp(pitch, 0, 99));
-  std::vector<std::string> args = {"espeak-ng", "-v", "ja", "-s", "150", "-p", pitch_text,
-                                   "-f", text.string(), "-w", wav.string()};
+  std::vector<std::string> args = {"espeak-ng", "-v", "ja",          "-s", "150",       "-p",
+                                   pitch_text,  "-f", text.string(), "-w", wav.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -212,7 +212,8 @@ std::string MakeVoice(const std::string& kana, int pitch, bool* spoken) {
   std::vector<float> hum(static_cast<size_t>(kRate * 1.2), 0.0f);
   const size_t notes = std::min<size_t>(std::max<size_t>(kana.size() / 6, 2), 8);
   for (size_t i = 0; i < notes; ++i) {
-    AddTone(&hum, 1.2 * static_cast<double>(i) / notes, 1.2 / notes, NoteHz(pitch / 5 - 5 + static_cast<int>(i % 3) * 2), 0.3);
+    AddTone(&hum, 1.2 * static_cast<double>(i) / notes, 1.2 / notes,
+            NoteHz(pitch / 5 - 5 + static_cast<int>(i % 3) * 2), 0.3);
   }
   return oggwriter::EncodeOggVorbis(kRate, 1, hum, 0.2f);
 }

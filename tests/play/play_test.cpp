@@ -45,17 +45,18 @@ CommandResult RunTool(const std::string& args) {
 TEST(PlayInput, ParsesEveryEventAndSkipsCommentsAndBlankLines) {
   headless_player::Options o;
   std::string error;
-  ASSERT_TRUE(headless_player::ParseInput("# a comment\n\n10 click 400 300\n11 rclick 1 2  # trailing\n"
-                                          "12 move -5 7\n13 wheel -2\n14 key Return\n15 down Escape\n16 up F5\n",
-                                          &o, &error))
+  ASSERT_TRUE(
+      headless_player::ParseInput("# a comment\n\n10 click 400 300\n11 rclick 1 2  # trailing\n"
+                                  "12 move -5 7\n13 wheel -2\n14 key Return\n15 down Escape\n16 up F5\n",
+                                  &o, &error))
       << error;
   ASSERT_EQ(o.input.size(), 7u);
   std::vector<InputEvent::Kind> kinds;
   for (const auto& [frame, e] : o.input) kinds.push_back(e.kind);
-  EXPECT_EQ(kinds, (std::vector<InputEvent::Kind>{InputEvent::Kind::kClick, InputEvent::Kind::kRightClick,
-                                                  InputEvent::Kind::kMove, InputEvent::Kind::kWheel,
-                                                  InputEvent::Kind::kKey, InputEvent::Kind::kDown,
-                                                  InputEvent::Kind::kUp}));
+  EXPECT_EQ(kinds,
+            (std::vector<InputEvent::Kind>{InputEvent::Kind::kClick, InputEvent::Kind::kRightClick,
+                                           InputEvent::Kind::kMove, InputEvent::Kind::kWheel, InputEvent::Kind::kKey,
+                                           InputEvent::Kind::kDown, InputEvent::Kind::kUp}));
   const InputEvent& click = o.input.find(10)->second;
   EXPECT_EQ(click.x, 400);
   EXPECT_EQ(click.y, 300);
@@ -148,9 +149,9 @@ TEST(PlayTool, ExitStatusesAndOutput) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("line 3"), std::string::npos) << run.output;
 
-  for (const std::string& args : {std::string(""), game + " --frames x", game + " --date 2026-02-30",
-                                  game + " --answer maybe", game + " --shot 5", game + " --wat",
-                                  dir.File("missing"), game + " " + game}) {
+  for (const std::string& args :
+       {std::string(""), game + " --frames x", game + " --date 2026-02-30", game + " --answer maybe",
+        game + " --shot 5", game + " --wat", dir.File("missing"), game + " " + game}) {
     EXPECT_EQ(RunTool(args).status, 2) << args;
   }
 }

@@ -73,8 +73,8 @@ TEST(SampleGame, InstallFolderHoldsWhatTheScreensLoad) {
     EXPECT_GE(size.width, s.at_least.width) << s.name;
     EXPECT_GE(size.height, s.at_least.height) << s.name;
   }
-  for (const char* name : {"logo.bmp", "title.bmp", "cgbase.bmp", "slbase.bmp", "CFGGenB.bmp", "DCBase.BMP",
-                           "BG500005.BMP"}) {
+  for (const char* name :
+       {"logo.bmp", "title.bmp", "cgbase.bmp", "slbase.bmp", "CFGGenB.bmp", "DCBase.BMP", "BG500005.BMP"}) {
     const Size size = PictureSize("chip.fpk", name);
     EXPECT_EQ(size.width, 800) << name;
     EXPECT_EQ(size.height, 600) << name;
@@ -129,9 +129,9 @@ TEST(SampleGame, RunsOnARealDisplay) {
   TempDir home;
   testing_support::VirtualDisplay display(home.path());
   ASSERT_FALSE(display.name().empty());
-  const std::string env = "DISPLAY=" + display.name() + " HOME=" + home.path() + " XDG_CONFIG_HOME=" +
-                          home.File("config") + " XDG_DATA_HOME=" + home.File("data") + " XDG_RUNTIME_DIR=" +
-                          home.path() + " SDL_AUDIODRIVER=dummy MORVANE_HEADLESS=0 ";
+  const std::string env = "DISPLAY=" + display.name() + " HOME=" + home.path() +
+                          " XDG_CONFIG_HOME=" + home.File("config") + " XDG_DATA_HOME=" + home.File("data") +
+                          " XDG_RUNTIME_DIR=" + home.path() + " SDL_AUDIODRIVER=dummy MORVANE_HEADLESS=0 ";
   const CommandResult run = RunCommand(env + "timeout -s KILL 3 " MORVANE_BINARY_DIR "/morvane --install " + kGame);
   EXPECT_EQ(run.status, 128 + SIGKILL) << "the game ended early: " << run.output;
   EXPECT_TRUE(std::filesystem::exists(home.File("data/HOLLYWICK/TOBIRUNA/system.dat")));

@@ -65,7 +65,8 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   if (options.install_folder.empty()) return Bad("the install folder is missing");
   std::error_code ec;
-  if (!std::filesystem::is_directory(options.install_folder, ec)) return Bad(options.install_folder + " is not a folder");
+  if (!std::filesystem::is_directory(options.install_folder, ec))
+    return Bad(options.install_folder + " is not a folder");
   if (!input_file.empty()) {
     std::string text, error;
     if (!plat::ReadWholeFile(input_file.c_str(), &text)) return Bad("cannot read " + input_file);
