@@ -155,7 +155,8 @@ bool CMorvane::InitDrawObjects() {
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) sprite_banks_.GetSprite(bank, i)->in_use = 0;
   }
 
-  // The button contexts (ClearAllContext) and the music caption join here with their areas.
+  button_manager_.ClearAllContext();
+  // The music caption joins here with its area.
 
   ResetOptionNotice();
   ShowMessageWindow(false);

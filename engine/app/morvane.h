@@ -35,6 +35,8 @@
 #include "engine/script/script_flags.h"
 #include "engine/script/script_state.h"
 #include "engine/ui/backlog.h"
+#include "engine/ui/button_contexts.h"
+#include "engine/ui/button_manager.h"
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
@@ -552,6 +554,61 @@ class CMorvane : public CApp {
   // ==== end of picture loaders and standing characters ====
 
   // ==== Button manager, button contexts, rectangle table, animations and materials (engine/ui/, engine/data/). ====
+ public:
+  CButtonManager& GetButtonManager() { return button_manager_; }
+  // The per-frame hit test with the mouse pointer and the left button or the page key held;
+  // answers the id clicked on this frame, -1 none (engine/ui/button_app.cpp).
+  int32_t UpdateButtons();
+  // The enabled manager's current buttons into the upper draw list, by their states
+  // (engine/render/button_draw.cpp).
+  void AddButtonDrawCommands();
+  void AddButtonDrawCommand(const ButtonRecord* button);
+
+  // The screens' button contexts (engine/ui/button_contexts.cpp). Each Push...Context pushes the
+  // named context, adds its buttons and loads its hit map from "data.fpk" where it has one.
+  void AddButtonDef(const ButtonDef& def) { button_manager_.AddButton(def); }
+  // Nothing when "Message" is already current. Quick save and load are left out during a replay,
+  // the option button unless flag 27 shows it.
+  void PushMessageContext();
+  // Adds the message window's option button once, or takes it away.
+  void SetMessageOptionButton(bool on);
+  void SetMessageSideButton();
+  void PushPopupContext();
+  // Menu 0 "Title" (continue only with a last saved slot), 1 "Omake" (id 4 only with flag 17 at
+  // 1), 2 "Init"; any other menu pushes nothing.
+  void PushTitleContext(int32_t menu);
+  void PushQueryContext();
+  // The bars of the current choice; unless `bars_only`, the message window's buttons too.
+  void PushSelectContext(bool bars_only);
+  void PushBacklogContext();
+  // The voice button of backlog line 0..3, moved by (dx, dy).
+  void AddBacklogVoiceButton(int32_t line, int32_t dx, int32_t dy);
+  // `save` chooses the save title over the load title; the tab of `page` (0..9) is left out.
+  void PushSaveLoadContext(bool save, int32_t page);
+  void SetSaveSlotButton(int32_t slot);
+  void RemoveSaveSlotButton(int32_t slot);
+  void PushSongContext();
+  // The gallery's buttons but the tab of `category`; a thumbnail of place 0..7.
+  void AddCGModeButtons(int32_t category);
+  void AddCGThumbnailButton(int32_t place);
+  void AddReminiscenceButtons(int32_t category);
+  void AddReminiscenceSceneButton(int32_t place);
+  // Back, then destinations 1..5 each when its flag is set.
+  void PushMapContext(bool first, bool second, bool third, bool fourth, bool fifth);
+  // Back, then the button of each of the first seven active destinations whose jump / 10 is 1..7.
+  void PushMap2Context(const MapDestinations* destinations);
+  // Back and the button of each ending seen.
+  void PushEndListContext();
+  // Back and the page tabs but that of `page`.
+  void PushStatusContext(int32_t page);
+  void PushVoiceMessageContext();
+
+ private:
+  // Pushes `name`, then loads `map_file` when not null.
+  void PushButtonContext(const char* name, const char* map_file);
+  CButtonManager button_manager_;
+  // The buttons' leaving fade, from the settings at each snapshot.
+  bool button_fade_enabled_ = true;
   // ==== end of this area ====
 
   // ==== Screen effects and scene transitions (engine/render/). ====

@@ -15,8 +15,8 @@ void CMorvane::StagePictures() {
   const bool move_on = now >= deadline || IsReleased(kInputMouse0) || IsPressed(kInputMesPg);
   switch (sub_state) {
     case 0:
-      // An unnamed button context is pushed and the running effect stopped here once the button
-      // manager and the effects have joined.
+      button_manager_.Push(nullptr);
+      // The running effect is stopped here once the effects have joined.
       WaitRenderIdle();
       // "BG500005.BMP" is loaded into surface 0 from the default archive here once the loaders
       // have joined.
@@ -39,7 +39,7 @@ void CMorvane::StagePictures() {
       if (move_on) sub_state = 900;
       break;
     case 900:
-      // The button context is popped here once the button manager has joined.
+      button_manager_.Pop();
       SetRenderSuspended(true);
       SetStage(GAMESTAGE_TITLE);
       SetSubState(GAMESTAGE_TITLE, 0);

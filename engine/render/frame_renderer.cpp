@@ -81,8 +81,10 @@ void CMorvane::RenderThreadProc() {
 }
 
 bool CMorvane::BuildRenderSnapshot() {
-  // The draw layer of the current button context, the buttons themselves and their fade switch
-  // join here with the button manager.
+  // Layers 1 and 2 put the buttons first in the upper list, under the cut-in and the upper
+  // sprites; layer 0 puts them above the upper sprites.
+  const int32_t button_layer = button_manager_.GetDrawLayer();
+  button_fade_enabled_ = settings_.effects_off == 0;
   ClearDrawLists(kBothDrawLists);
   render_stage_record_ = stage_record_;
   UpdateViewport();
@@ -91,6 +93,7 @@ bool CMorvane::BuildRenderSnapshot() {
   for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
     AddSpriteDrawCommand(sprite_banks_.GetSprite(0, i), kLowerDrawList);
   }
+  if (button_layer == 2) AddButtonDrawCommands();
 
   for (int i = 0; i < 3; ++i) {
     CharacterSlot& copy = render_character_slots_[i];
@@ -113,6 +116,7 @@ bool CMorvane::BuildRenderSnapshot() {
     render_message_window_.hover_id = kSkipButtonId;
   }
   if (SPTGetFlagValue(kStatusButtonFlag) == 0) render_message_window_.option_notice = -1;
+  if (button_layer == 1) AddButtonDrawCommands();
 
   // The picture cut-in's commands (AnimateCutIn, while the cut-in switch and its flag are on)
   // join here with the cut-in.
@@ -120,6 +124,7 @@ bool CMorvane::BuildRenderSnapshot() {
   for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
     AddSpriteDrawCommand(sprite_banks_.GetSprite(1, i), kUpperDrawList);
   }
+  if (button_layer == 0) AddButtonDrawCommands();
   // The flash sprite covers everything else in the lists.
   AddSpriteDrawCommand(&sprite_banks_.GetFlashSprite(), kUpperDrawList);
 

@@ -2,6 +2,7 @@
 // message pages and waits for the reader, and moves on to the next scene at a scene end.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/app/morvane.h"
 #include "engine/script/interpreter_texts.h"
@@ -31,7 +32,7 @@ void CMorvane::ScriptError(const char* format, ...) {
 void CMorvane::ShowMessageWindow(bool show) {
   message_window_.visible = show ? 1 : 0;
   message_window_.hover_id = -1;
-  // The "Message" button context follows the window once the button manager joins.
+  if (std::strcmp(button_manager_.GetContextName(), kMessageContextName) == 0) button_manager_.SetEnable(show);
 }
 
 void CMorvane::BuildMessagePage(const ScriptCommand& command) {
@@ -154,9 +155,10 @@ void CMorvane::ScriptSetUp() {
   script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
   script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   SaveSysSave(nullptr);
-  // The "Message" button context is pushed here once the button manager joins.
+  PushMessageContext();
   ClearMessageWindow();
   ShowMessageWindow(true);
+  button_manager_.SetEnable(true);
   message_window_.page_complete = 1;
   message_window_.cursor_frame = GetFrameCount();
   message_window_.chip_source = {0, 0, 800, 208};
@@ -268,7 +270,7 @@ void CMorvane::ScriptSceneEnd() {
       StopBGM();
       if (s.replay) {
         WaitRenderIdle();
-        // The button context is popped here once the button manager joins.
+        button_manager_.Pop();
         PopStage();
         s.replay = false;
       } else {
@@ -350,7 +352,8 @@ void CMorvane::ScriptReturnToBoot() {
   s.auto_mode = s.skip_mode = false;
   s.pass_through_run = 0;
   StopBGM();
-  // The button contexts are cleared and the calendar hidden here as those areas join.
+  button_manager_.ClearAllContext();
+  // The calendar is hidden here as that area joins.
   ShowMessageWindow(false);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_BOOT);

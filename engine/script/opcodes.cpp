@@ -60,7 +60,7 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
     case 91:
       if (!s.replay) return true;
       SubState(app) = SCRIPT_SETUP;
-      // The button context is popped here once the button manager joins.
+      app.GetButtonManager().Pop();
       app.PopStage();
       app.SetRenderSuspended(true);
       s.replay = s.auto_mode = s.skip_mode = false;

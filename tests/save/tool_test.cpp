@@ -5,24 +5,11 @@
 #include <cstdlib>
 
 #include "tests/save/save_fixture.h"
+#include "tests/support/tool_path.h"
 
 namespace {
 
-// Runs morvane-tool with the arguments; its standard output and exit code.
-std::string RunTool(const std::string& args, int* exit_code) {
-  const char* tool = std::getenv("MORVANE_TOOL");
-  const std::string exe = tool != nullptr ? tool : MORVANE_BINARY_DIR "/morvane-tool";
-  std::string output;
-  FILE* pipe = popen(("'" + exe + "' " + args + " 2>/dev/null").c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = pclose(pipe);
-  *exit_code = WEXITSTATUS(status);
-  return output;
-}
+using testing_support::RunTool;
 
 TEST(SaveTool, DumpsSystemDataWithSettingsFlagsAndMarks) {
   testing_support::TempDir dir;

@@ -34,6 +34,27 @@ TEST_F(InterpreterTest, SetUpSceneStartAndBatchTrace) {
   EXPECT_EQ(App().GetBacklog().GetCount(), 1);
 }
 
+TEST_F(InterpreterTest, TheMessageContextFollowsTheWindow) {
+  Begin(kOnePage);
+  Frame();
+  CButtonManager& buttons = App().GetButtonManager();
+  EXPECT_STREQ(buttons.GetContextName(), "Message");
+  EXPECT_TRUE(buttons.IsEnabled());
+  App().ShowMessageWindow(false);
+  EXPECT_FALSE(buttons.IsEnabled());
+  App().ShowMessageWindow(true);
+  EXPECT_TRUE(buttons.IsEnabled());
+  // Another screen's context on top is not the window's to switch.
+  buttons.Push("Popup");
+  App().ShowMessageWindow(false);
+  EXPECT_TRUE(buttons.IsEnabled());
+  buttons.Pop();
+  // Setting up again (after a choice) does not stack a second "Message" context.
+  App().SetSubState(GAMESTAGE_SCRIPT, 0);
+  Frame();
+  EXPECT_EQ(buttons.GetContextCount(), 2u);
+}
+
 // Each text speed in its own process: the application object is one per process.
 struct SpeedCase {
   int speed;

@@ -71,6 +71,7 @@ TEST_F(InterpreterTest, AScenarioRunsFromStartToEnd) {
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
   EXPECT_EQ(Sub(), SCRIPT_SETUP);
   EXPECT_EQ(App().GetMessageWindow().visible, 0);
+  EXPECT_EQ(App().GetButtonManager().GetContextCount(), 1u) << "only the root context is left";
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
   // Read marks: scene A1 read to its end, scene B1 (global 300) too.
@@ -188,7 +189,10 @@ scene 1/0 next=A/2 jumps=0
 scene 2/0 next=end
   flag 601 1
 )");
-  // The gallery pushed itself and started the scene as a replay.
+  // The gallery pushed itself and started the scene as a replay, silencing its own buttons.
+  CButtonManager& buttons = App().GetButtonManager();
+  buttons.Push("ReminiscenceMode");
+  buttons.Push("DUMMY");
   App().SetStage(GAMESTAGE_REMINISCENCE);
   App().PushStage(GAMESTAGE_SCRIPT);
   App().GetScriptState().replay = true;
@@ -197,6 +201,7 @@ scene 2/0 next=end
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
   EXPECT_EQ(Sub(), SCRIPT_SETUP);
+  EXPECT_STREQ(buttons.GetContextName(), "DUMMY") << "the message window's context went with the replay";
   EXPECT_FALSE(App().GetScriptState().replay);
   EXPECT_FALSE(App().GetScriptState().auto_mode);
   EXPECT_EQ(App().SPTGetFlagValue(600), 0);
@@ -205,8 +210,11 @@ scene 2/0 next=end
   App().GetScriptState().replay = true;
   ASSERT_TRUE(App().GetScript().Jump(0, 2, 0));
   ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
+  EXPECT_STREQ(buttons.GetContextName(), "Message");
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
+  EXPECT_STREQ(buttons.GetContextName(), "DUMMY");
+  EXPECT_EQ(buttons.GetContextCount(), 3u);
   EXPECT_EQ(App().SPTGetFlagValue(601), 1);
   EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes().front());
 }

@@ -5,6 +5,12 @@
 
 namespace testing_support {
 
-inline std::string MorvaneToolPath() { return MORVANE_BINARY_DIR "/morvane-tool"; }
+inline std::string MorvaneToolPath() {
+  return MORVANE_BINARY_DIR "/morvane-tool";
+}
+
+// Runs morvane-tool (MORVANE_TOOL, when set, names another build of it) with the arguments, already
+// quoted for the shell; its standard output (and its error output too when asked) and exit code.
+std::string RunTool(const std::string& args, int* exit_code, bool with_errors = false);
 
 }  // namespace testing_support
