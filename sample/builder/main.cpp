@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "sample/builder/sheets.h"
 #include "sample/builder/sound.h"
 #include "tools/fpk_writer.h"
+#include "tools/hit_map_file.h"
 #include "tools/script_text.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +113,15 @@ int Build(const fs::path& source, const fs::path& out) {
     data.push_back({name, sjis});
   }
   data.push_back({"bmp.tbl", sample::PictureTable()});
+  // The screens' hit maps, made from their button tables; two screens share one map.
+  std::set<std::string> maps;
+  for (const ButtonContextTables& context : kButtonContexts) {
+    if (context.map_file == nullptr) continue;
+    std::string key = context.map_file;
+    for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (!maps.insert(key).second) continue;
+    data.push_back({context.map_file, hit_map_file::Encode(hit_map_file::MakeGrid(context))});
+  }
   std::map<int, std::string> effects, effects_wave, music;
   const std::map<int, int> effect_kinds = {{0, 1},   {1, 1},   {2, 2},   {3, 3},   {4, 4},
                                            {130, 0}, {131, 0}, {133, 3}, {165, 4}, {231, 1}};

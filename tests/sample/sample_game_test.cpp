@@ -14,6 +14,7 @@
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
 #include "tests/support/command_run.h"
+#include "tools/hit_map_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
 #include "tests/support/virtual_display.h"
@@ -92,6 +93,17 @@ TEST(SampleGame, InstallFolderHoldsWhatTheScreensLoad) {
   }
   for (const char* name : {"charaid.tbl", "bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl", "CG.DEF", "hint.txt"}) {
     EXPECT_TRUE(!Member("data.fpk", name).empty() || std::string(name) == "movie.tbl") << name;
+  }
+  // The hit maps of the screens that have one: the message window's log button covers its picture.
+  for (const char* name : {"meswindow.hmp", "popup.hmp", "slmask.hmp", "song.hmp", "cgmode.hmp", "map.hmp",
+                           "mapmask.hmp", "ed.hmp", "status.hmp"}) {
+    hit_map_file::Grid grid;
+    std::string error;
+    EXPECT_TRUE(hit_map_file::Decode(Member("data.fpk", name), &grid, &error)) << name << ": " << error;
+    EXPECT_EQ(grid.width * 10000 + grid.height, 800 * 10000 + 600) << name;
+    if (std::string(name) == "meswindow.hmp" && grid.width == 800) {
+      EXPECT_EQ(grid.cells[580 * 800 + 480], 1);
+    }
   }
   // Music 16 (the title's) and the system sounds' entries exist; voices are Ogg Vorbis.
   EXPECT_EQ(Member("bgm.fpk", "BGM16.OGG").compare(0, 4, "OggS"), 0);
