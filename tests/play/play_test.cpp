@@ -24,7 +24,6 @@ namespace {
 using headless_player::InputEvent;
 using testing_support::ArchiveBytes;
 using testing_support::CommandResult;
-using testing_support::RunCommand;
 using testing_support::TempDir;
 
 // The least a game needs to start: empty resource tables and the message window's chip sheet.
@@ -38,8 +37,10 @@ void WriteSmallGame(const TempDir& dir) {
   dir.Write("game/chip.fpk", ArchiveBytes({{"MesChip.kg", EncodeKG(800, 416, sheet.data())}}));
 }
 
-CommandResult RunTool(const std::string& args) {
-  return RunCommand(testing_support::MorvaneToolPath() + " play " + args);
+CommandResult RunPlay(const std::string& args) {
+  CommandResult run{0, {}};
+  run.output = testing_support::RunTool("play " + args, &run.status, true);
+  return run;
 }
 
 TEST(PlayInput, ParsesEveryEventAndSkipsCommentsAndBlankLines) {
@@ -136,23 +137,23 @@ TEST(PlayTool, ExitStatusesAndOutput) {
   dir.Write("good.txt", "0 move 1 1\n1 key Space\n");
   const std::string game = dir.File("game");
 
-  CommandResult run = RunTool(game + " --frames 3 --input " + dir.File("good.txt"));
+  CommandResult run = RunPlay(game + " --frames 3 --input " + dir.File("good.txt"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "frames 3 stage 2 scene -/-/-\n");
 
-  run = RunTool(dir.File("empty") + " --frames 3");
+  run = RunPlay(dir.File("empty") + " --frames 3");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("box 0: "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("frames 0 stage 0"), std::string::npos) << run.output;
 
-  run = RunTool(game + " --input " + dir.File("bad.txt"));
+  run = RunPlay(game + " --input " + dir.File("bad.txt"));
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("line 3"), std::string::npos) << run.output;
 
   for (const std::string& args :
        {std::string(""), game + " --frames x", game + " --date 2026-02-30", game + " --answer maybe",
         game + " --shot 5", game + " --wat", dir.File("missing"), game + " " + game}) {
-    EXPECT_EQ(RunTool(args).status, 2) << args;
+    EXPECT_EQ(RunPlay(args).status, 2) << args;
   }
 }
 

@@ -14,10 +14,10 @@
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
 #include "tests/support/command_run.h"
-#include "tools/hit_map_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
 #include "tests/support/virtual_display.h"
+#include "tools/hit_map_file.h"
 
 namespace {
 
@@ -116,22 +116,24 @@ TEST(SampleGame, InstallFolderHoldsWhatTheScreensLoad) {
 // system data written where the player was told.
 TEST(SampleGame, StartsHeadlessAndRunsTheSameEveryTime) {
   TempDir dir;
-  const std::string tool = testing_support::MorvaneToolPath();
-  const std::string common = tool + " play " + kGame + " --frames 90 --save-dir " + dir.File("saves");
-  const CommandResult first = RunCommand(common + " --shot 80:" + dir.File("a.png"));
-  const CommandResult second = RunCommand(common + " --shot 80:" + dir.File("b.png") + " --date 2026-12-24");
+  const std::string common = "play " + kGame + " --frames 90 --save-dir " + dir.File("saves");
+  int first_status = -1, second_status = -1;
+  const std::string first = testing_support::RunTool(common + " --shot 80:" + dir.File("a.png"), &first_status, true);
+  const std::string second =
+      testing_support::RunTool(common + " --shot 80:" + dir.File("b.png") + " --date 2026-12-24", &second_status, true);
   // Start-up passes to the logo stage (2), where the game stands until its screens join.
-  EXPECT_EQ(first.status, 0) << first.output;
-  EXPECT_EQ(first.output, "frames 90 stage 2 scene -/-/-\n");
-  EXPECT_EQ(second.output, first.output);
+  EXPECT_EQ(first_status, 0) << first;
+  EXPECT_EQ(first, "frames 90 stage 2 scene -/-/-\n");
+  EXPECT_EQ(second, first);
   std::string a, b;
   ASSERT_TRUE(plat::ReadWholeFile(dir.File("a.png").c_str(), &a));
   ASSERT_TRUE(plat::ReadWholeFile(dir.File("b.png").c_str(), &b));
   EXPECT_EQ(a, b);
 
-  const CommandResult dump = RunCommand(tool + " save dump " + dir.File("saves/system.dat"));
-  EXPECT_EQ(dump.status, 0) << dump.output;
-  EXPECT_NE(dump.output.find("flag"), std::string::npos) << dump.output;
+  int dump_status = -1;
+  const std::string dump = testing_support::RunTool("save dump " + dir.File("saves/system.dat"), &dump_status);
+  EXPECT_EQ(dump_status, 0) << dump;
+  EXPECT_NE(dump.find("flag"), std::string::npos) << dump;
 }
 
 // The real program on a display of its own keeps running (it crashed at its first frame when the

@@ -6,9 +6,9 @@
 
 namespace testing_support {
 
-CommandResult RunCommand(const std::string& command) {
+CommandResult RunCommand(const std::string& command, bool with_errors) {
   CommandResult result{-1, {}};
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = ::popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
