@@ -136,6 +136,23 @@ TEST(SampleGame, StartsHeadlessAndRunsTheSameEveryTime) {
   EXPECT_NE(dump.find("flag"), std::string::npos) << dump;
 }
 
+// A key of the input script reaches the game: the mode key switches the screen mode, which the
+// system data keeps when the run ends.
+TEST(SampleGame, TheInputScriptDrivesTheGame) {
+  TempDir dir;
+  dir.Write("input.txt", "# the mode key, pressed once\n10 key F1\n");
+  int status = -1;
+  for (const char* run : {"plain", "keyed"}) {
+    const std::string input = std::string(run) == "keyed" ? " --input " + dir.File("input.txt") : "";
+    testing_support::RunTool("play " + kGame + " --frames 40 --save-dir " + dir.File(run) + input, &status);
+    EXPECT_EQ(status, 0) << run;
+  }
+  const std::string plain = testing_support::RunTool("save dump " + dir.File("plain/system.dat"), &status);
+  const std::string keyed = testing_support::RunTool("save dump " + dir.File("keyed/system.dat"), &status);
+  EXPECT_NE(plain.find("screen_mode 0\n"), std::string::npos) << plain;
+  EXPECT_NE(keyed.find("screen_mode 1\n"), std::string::npos) << keyed;
+}
+
 // The real program on a display of its own keeps running (it crashed at its first frame when the
 // frame timer woke the display library from its own thread).
 TEST(SampleGame, RunsOnARealDisplay) {
