@@ -92,11 +92,14 @@ void Canvas::Button(const Box& box, const std::string& label, uint32_t face, uin
   TextCentred(box, fitted, label, text);
 }
 
-void Canvas::Disc(int cx, int cy, int radius, uint32_t colour) {
-  for (int y = cy - radius; y <= cy + radius; ++y) {
-    for (int x = cx - radius; x <= cx + radius; ++x) {
+void Canvas::Ellipse(int cx, int cy, int rx, int ry, uint32_t colour) {
+  rx = std::max(rx, 1);
+  ry = std::max(ry, 1);
+  for (int y = cy - ry; y <= cy + ry; ++y) {
+    for (int x = cx - rx; x <= cx + rx; ++x) {
       if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
-      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) At(x, y) = colour;
+      const int64_t dx = x - cx, dy = y - cy;
+      if (dx * dx * ry * ry + dy * dy * rx * rx <= int64_t{rx} * rx * ry * ry) At(x, y) = colour;
     }
   }
 }

@@ -27,7 +27,8 @@ class Canvas {
   void Frame(const Box& box, int thickness, uint32_t colour);
   // A button face: a gradient panel with a frame, the label centred.
   void Button(const Box& box, const std::string& label_utf8, uint32_t face, uint32_t text);
-  void Disc(int cx, int cy, int radius, uint32_t colour);
+  void Disc(int cx, int cy, int radius, uint32_t colour) { Ellipse(cx, cy, radius, radius, colour); }
+  void Ellipse(int cx, int cy, int rx, int ry, uint32_t colour);
   // UTF-8 text of em height `size`, blended over the pixels; returns the width drawn.
   int Text(int x, int y, int size, const std::string& utf8, uint32_t colour);
   int TextWidth(int size, const std::string& utf8);

@@ -1,11 +1,11 @@
 // sample-builder SOURCE_DIR INSTALL_DIR: builds the sample game's install folder from its sources
 // (sample/): the scenario assembled, tables, pictures drawn, music and sounds synthesised, voices
 // spoken, everything packed into the archives the engine reads.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>

@@ -1,5 +1,6 @@
 #include "sample/builder/sheets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -387,6 +388,22 @@ Canvas PanoramaStrip() {
   return c;
 }
 
+// Petals: three shapes for the far and the near layer, five frames each turning over.
+Canvas PetalSheet() {
+  Canvas c(256, 256, 0);
+  const struct {
+    int width, top, bottom;
+  } rows[6] = {{20, 56, 68}, {12, 68, 86}, {15, 124, 143}, {40, 0, 21}, {27, 21, 56}, {30, 86, 124}};
+  for (const auto& r : rows) {
+    for (int f = 0; f < 5; ++f) {
+      const int left = r.width * f, h = r.bottom - r.top;
+      const int rx = std::max(1, (r.width / 2 - 1) * (5 - (f % 3)) / 5);
+      c.Ellipse(left + r.width / 2, r.top + h / 2, rx, h / 2 - 1, f % 2 ? 0xF0F8C0D0 : 0xF0FFD8E4);
+    }
+  }
+  return c;
+}
+
 Canvas Logo() {
   Canvas c(800, 600, kWhite);
   c.Disc(400, 250, 70, 0xFF8AA4E0);
@@ -494,20 +511,21 @@ std::vector<NamedFile> ChipSheets() {
   star.Disc(19, 19, 18, 0xFFFFF0A0);
   star.Disc(19, 19, 8, kWhite);
   files.push_back({"star.kg", star.EncodeKg()});
+  files.push_back({"hanachip.kg", PetalSheet().EncodeKg()});
   // Screens whose parts are not laid out one by one yet: named sheets and backgrounds.
   const struct {
     const char* name;
     int width, height;
-  } sheets[] = {{"songchip2.kg", 1024, 512},    {"stchip.kg", 1024, 1024},   {"stchip2.kg", 1024, 1024},
-                {"stchip3.kg", 1024, 1024},     {"stchip4.kg", 1024, 1024},  {"hanachip.kg", 256, 256},
-                {"mapchip.kg", 1024, 1024},     {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},
-                {"EDChip.KG", 1024, 1024},      {"VMChip.kg", 1024, 1024},   {"VMChip2.kg", 1024, 512},
-                {"VMChip3.kg", 1024, 512},      {"wav.kg", 256, 256},        {"ray.kg", 256, 256},
-                {"rad2.kg", 256, 256},          {"mask.kg", 256, 256},       {"fx.kg", 256, 256},
-                {"holechip.kg", 256, 256},      {"bullet.kg", 64, 64},       {"kiaiyuge.kg", 256, 256},
-                {"kiaiyuge_mask.kg", 256, 256}, {"SONGTHM1.KG", 948, 944},   {"SONGTHM2.KG", 948, 236},
-                {"CGTM0100.KG", 1024, 512},     {"CGTML0100.KG", 1024, 512}, {"CGTM0200.KG", 1024, 512},
-                {"CGTML0200.KG", 1024, 512},    {"RMTM0100.KG", 1024, 512},  {"RMTML0100.KG", 1024, 512}};
+  } sheets[] = {{"songchip2.kg", 1024, 512}, {"stchip.kg", 1024, 1024},  {"stchip2.kg", 1024, 1024},
+                {"stchip3.kg", 1024, 1024},  {"stchip4.kg", 1024, 1024}, {"mapchip.kg", 1024, 1024},
+                {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},  {"EDChip.KG", 1024, 1024},
+                {"VMChip.kg", 1024, 1024},   {"VMChip2.kg", 1024, 512},  {"VMChip3.kg", 1024, 512},
+                {"wav.kg", 256, 256},        {"ray.kg", 256, 256},       {"rad2.kg", 256, 256},
+                {"mask.kg", 256, 256},       {"fx.kg", 256, 256},        {"holechip.kg", 256, 256},
+                {"bullet.kg", 64, 64},       {"kiaiyuge.kg", 256, 256},  {"kiaiyuge_mask.kg", 256, 256},
+                {"SONGTHM1.KG", 948, 944},   {"SONGTHM2.KG", 948, 236},  {"CGTM0100.KG", 1024, 512},
+                {"CGTML0100.KG", 1024, 512}, {"CGTM0200.KG", 1024, 512}, {"CGTML0200.KG", 1024, 512},
+                {"RMTM0100.KG", 1024, 512},  {"RMTML0100.KG", 1024, 512}};
   for (const auto& s : sheets) files.push_back({s.name, Placeholder(s.name, s.width, s.height).EncodeKg()});
   const struct {
     const char* name;

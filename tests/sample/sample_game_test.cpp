@@ -64,10 +64,11 @@ TEST(SampleGame, InstallFolderHoldsWhatTheScreensLoad) {
   } sheets[] = {
       {"chip.fpk", "MesChip.kg", {1016, 1013}}, {"chip.fpk", "titlechip.kg", {956, 940}},
       {"chip.fpk", "selchip.kg", {1015, 434}},  {"chip.fpk", "star.kg", {38, 38}},
-      {"chip.fpk", "Mask03.KG", {800, 600}},    {"chip.fpk", "SONGTHM1.KG", {948, 944}},
-      {"chip.fpk", "slchip.kg", {1024, 1024}},  {"chip.fpk", "CFGChip.kg", {1024, 593}},
-      {"chip.fpk", "cgchip.kg", {902, 361}},    {"chip.fpk", "songchip.kg", {1023, 690}},
-      {"kg.fpk", "MINA_A.KG", {1, 1}},          {"cutin.fpk", "cutinbase.kg", {1, 1}},
+      {"chip.fpk", "Mask03.KG", {800, 600}},    {"chip.fpk", "hanachip.kg", {200, 143}},
+      {"chip.fpk", "SONGTHM1.KG", {948, 944}},  {"chip.fpk", "slchip.kg", {1024, 1024}},
+      {"chip.fpk", "CFGChip.kg", {1024, 593}},  {"chip.fpk", "cgchip.kg", {902, 361}},
+      {"chip.fpk", "songchip.kg", {1023, 690}}, {"kg.fpk", "MINA_A.KG", {1, 1}},
+      {"cutin.fpk", "cutinbase.kg", {1, 1}},
   };
   for (const auto& s : sheets) {
     const Size size = KgSize(s.archive, s.name);
