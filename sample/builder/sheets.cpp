@@ -404,6 +404,56 @@ Canvas PetalSheet() {
   return c;
 }
 
+// A destination or button picture in two states, the second right below the first.
+void TwoStatesBelow(Canvas* c, Box box, const std::string& label) {
+  c->Button(box, label, kFace, kWhite);
+  c->Button({box.left, box.bottom, box.right, box.bottom + box.Height()}, label, kHover, kWhite);
+}
+
+Canvas MapSheet() {
+  Canvas c(1024, 1024, 0);
+  const struct {
+    Box box;
+    const char* name;
+  } places[] = {{{144, 0, 345, 232}, "家"},   {{0, 0, 144, 235}, "学校"},     {{492, 0, 654, 228}, "駅"},
+                {{654, 0, 797, 234}, "公園"}, {{345, 0, 492, 241}, "商店街"}, {{0, 470, 178, 706}, "川辺"},
+                {{797, 0, 938, 235}, "神社"}};
+  for (const auto& p : places) TwoStatesBelow(&c, p.box, p.name);
+  c.Button({178, 464, 302, 502}, "戻る", kFace, kWhite);
+  c.Button({178, 502, 302, 540}, "戻る", kHover, kWhite);
+  return c;
+}
+
+Canvas EndingSheet() {
+  Canvas c(1024, 1024, 0);
+  for (int i = 0; i < 3; ++i)
+    c.Button({870, 54 * i, 989, 54 * i + 54}, "戻る", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
+  for (int k = 0; k < 11; ++k) {
+    const std::string name = "エンディング " + std::to_string(k + 1) + (k == 0 ? "　春の約束" : "");
+    c.Button({0, 218 + 32 * k, 478, 250 + 32 * k}, name, kFace, kWhite);
+    c.Button({478, 218 + 32 * k, 956, 250 + 32 * k}, name, kHover, kWhite);
+    c.Button({0, 602 + 32 * k, 478, 634 + 32 * k}, name, kPressed, kWhite);
+  }
+  for (int k = 0; k < 6; ++k) ThreeStates(&c, {0, 31 * k, 290, 31 * k + 31}, 290, 0, "おまけ " + std::to_string(k + 1));
+  return c;
+}
+
+Canvas VoiceMessageSheet() {
+  Canvas c(1024, 1024, 0);
+  for (int i = 0; i < 3; ++i)
+    c.Button({810, 54 * i, 929, 54 * i + 54}, "戻る", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
+  for (int k = 1; k <= 10; ++k) {
+    for (int state = 0; state < 3; ++state) {
+      const Box b{81 * (k - 1), 225 * state, 81 * k, 225 * (state + 1)};
+      c.VerticalGradient(b, state == 0 ? 0xFFE8ECF8 : state == 1 ? 0xFFF8D8E4 : 0xFFE0A0B8, 0xFFFFFFFF);
+      c.Frame(b, 2, kFace);
+      c.Disc(b.left + 40, b.top + 80, 28, 0xFFFFE4D0);
+      c.TextCentred({b.left, b.top + 150, b.right, b.top + 190}, 16, "ボイス" + std::to_string(k), kInk);
+    }
+  }
+  return c;
+}
+
 Canvas Logo() {
   Canvas c(800, 600, kWhite);
   c.Disc(400, 250, 70, 0xFF8AA4E0);
@@ -512,14 +562,16 @@ std::vector<NamedFile> ChipSheets() {
   star.Disc(19, 19, 8, kWhite);
   files.push_back({"star.kg", star.EncodeKg()});
   files.push_back({"hanachip.kg", PetalSheet().EncodeKg()});
+  files.push_back({"mapchip.kg", MapSheet().EncodeKg()});
+  files.push_back({"EDChip.KG", EndingSheet().EncodeKg()});
+  files.push_back({"VMChip.kg", VoiceMessageSheet().EncodeKg()});
   // Screens whose parts are not laid out one by one yet: named sheets and backgrounds.
   const struct {
     const char* name;
     int width, height;
   } sheets[] = {{"songchip2.kg", 1024, 512}, {"stchip.kg", 1024, 1024},  {"stchip2.kg", 1024, 1024},
-                {"stchip3.kg", 1024, 1024},  {"stchip4.kg", 1024, 1024}, {"mapchip.kg", 1024, 1024},
-                {"cgchip2.kg", 1024, 512},   {"bosschip.kg", 512, 512},  {"EDChip.KG", 1024, 1024},
-                {"VMChip.kg", 1024, 1024},   {"VMChip2.kg", 1024, 512},  {"VMChip3.kg", 1024, 512},
+                {"stchip3.kg", 1024, 1024},  {"stchip4.kg", 1024, 1024}, {"cgchip2.kg", 1024, 512},
+                {"bosschip.kg", 512, 512},   {"VMChip2.kg", 1024, 512},  {"VMChip3.kg", 1024, 512},
                 {"wav.kg", 256, 256},        {"ray.kg", 256, 256},       {"rad2.kg", 256, 256},
                 {"mask.kg", 256, 256},       {"fx.kg", 256, 256},        {"holechip.kg", 256, 256},
                 {"bullet.kg", 64, 64},       {"kiaiyuge.kg", 256, 256},  {"kiaiyuge_mask.kg", 256, 256},
