@@ -404,6 +404,8 @@ Canvas PetalSheet() {
   return c;
 }
 
+Canvas Character(const std::string& name, uint32_t hair, bool smile);
+
 // A destination or button picture in two states, the second right below the first.
 void TwoStatesBelow(Canvas* c, Box box, const std::string& label) {
   c->Button(box, label, kFace, kWhite);
@@ -450,6 +452,38 @@ Canvas VoiceMessageSheet() {
       c.Disc(b.left + 40, b.top + 80, 28, 0xFFFFE4D0);
       c.TextCentred({b.left, b.top + 150, b.right, b.top + 190}, 16, "ボイス" + std::to_string(k), kInk);
     }
+  }
+  return c;
+}
+
+// The status screen's parts: page tabs and titles by character, level marks and the back button
+// (stchip, or stchip3 later in the story); its character pictures (stchip2, stchip4).
+Canvas StatusSheet(bool later) {
+  Canvas c(1024, 1024, 0);
+  const char* names[11] = {"ソラ",   "ミナ",   "カイ", "ユキ",   "ハル", "レン",
+                           "アオイ", "ツムギ", "先生", "ヒカリ", "ナギ"};
+  for (int p = 0; p < 11; ++p) {
+    c.Button({58 * p, 0, 58 * p + 58, 27}, names[p], kFace, kWhite);
+    c.Button({58 * p, 27, 58 * p + 58, 54}, names[p], kHover, kWhite);
+    c.Button({58 * p, 81, 58 * p + 58, 108}, names[p], later ? 0xFFB06080 : 0xFFE0A030, kWhite);
+  }
+  ThreeStates(&c, {638, 0, 757, 54}, 119, 0, "戻る");
+  for (int k = 0; k < 5; ++k) {
+    c.Disc(658 + 41 * k, 67, 10, 0xFFB0B8C8);
+    c.Disc(658 + 41 * k, 93, 10, 0xFFF0C040);
+  }
+  // Item pictures: labelled cells over the rest of the sheet.
+  for (int y = 120; y + 34 <= 1024; y += 34) {
+    for (int x = 0; x + 51 <= 1024; x += 51) c.Button({x, y, x + 51, y + 34}, "項目", 0xFF8090B0, kWhite);
+  }
+  return c;
+}
+
+Canvas StatusPictures() {
+  Canvas c(1024, 1024, 0);
+  for (int i = 0; i < 8; ++i) {
+    const int x = (i % 4) * 256, y = (i / 4) * 512;
+    c.Blit(Character("", 0xFF405070 + 0x101000 * i, i % 2 == 0), x - 22, y - 40);
   }
   return c;
 }
@@ -565,19 +599,22 @@ std::vector<NamedFile> ChipSheets() {
   files.push_back({"mapchip.kg", MapSheet().EncodeKg()});
   files.push_back({"EDChip.KG", EndingSheet().EncodeKg()});
   files.push_back({"VMChip.kg", VoiceMessageSheet().EncodeKg()});
+  files.push_back({"stchip.kg", StatusSheet(false).EncodeKg()});
+  files.push_back({"stchip3.kg", StatusSheet(true).EncodeKg()});
+  files.push_back({"stchip2.kg", StatusPictures().EncodeKg()});
+  files.push_back({"stchip4.kg", StatusPictures().EncodeKg()});
   // Screens whose parts are not laid out one by one yet: named sheets and backgrounds.
   const struct {
     const char* name;
     int width, height;
-  } sheets[] = {{"songchip2.kg", 1024, 512}, {"stchip.kg", 1024, 1024},  {"stchip2.kg", 1024, 1024},
-                {"stchip3.kg", 1024, 1024},  {"stchip4.kg", 1024, 1024}, {"cgchip2.kg", 1024, 512},
-                {"bosschip.kg", 512, 512},   {"VMChip2.kg", 1024, 512},  {"VMChip3.kg", 1024, 512},
-                {"wav.kg", 256, 256},        {"ray.kg", 256, 256},       {"rad2.kg", 256, 256},
-                {"mask.kg", 256, 256},       {"fx.kg", 256, 256},        {"holechip.kg", 256, 256},
-                {"bullet.kg", 64, 64},       {"kiaiyuge.kg", 256, 256},  {"kiaiyuge_mask.kg", 256, 256},
-                {"SONGTHM1.KG", 948, 944},   {"SONGTHM2.KG", 948, 236},  {"CGTM0100.KG", 1024, 512},
-                {"CGTML0100.KG", 1024, 512}, {"CGTM0200.KG", 1024, 512}, {"CGTML0200.KG", 1024, 512},
-                {"RMTM0100.KG", 1024, 512},  {"RMTML0100.KG", 1024, 512}};
+  } sheets[] = {{"songchip2.kg", 1024, 512}, {"cgchip2.kg", 1024, 512},      {"bosschip.kg", 512, 512},
+                {"VMChip2.kg", 1024, 512},   {"VMChip3.kg", 1024, 512},      {"wav.kg", 256, 256},
+                {"ray.kg", 256, 256},        {"rad2.kg", 256, 256},          {"mask.kg", 256, 256},
+                {"fx.kg", 256, 256},         {"holechip.kg", 256, 256},      {"bullet.kg", 64, 64},
+                {"kiaiyuge.kg", 256, 256},   {"kiaiyuge_mask.kg", 256, 256}, {"SONGTHM1.KG", 948, 944},
+                {"SONGTHM2.KG", 948, 236},   {"CGTM0100.KG", 1024, 512},     {"CGTML0100.KG", 1024, 512},
+                {"CGTM0200.KG", 1024, 512},  {"CGTML0200.KG", 1024, 512},    {"RMTM0100.KG", 1024, 512},
+                {"RMTML0100.KG", 1024, 512}};
   for (const auto& s : sheets) files.push_back({s.name, Placeholder(s.name, s.width, s.height).EncodeKg()});
   const struct {
     const char* name;
