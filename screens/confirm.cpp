@@ -50,6 +50,9 @@ void CMorvane::StageConfirm() {
     }
     case 900:
       WaitRenderIdle();
+      // Drawing was suspended at the set-up; whatever way the answer came, the screen below
+      // must go on being drawn.
+      SetRenderSuspended(false);
       PopStage();
       sub_state = 0;
       cursor_kind_ = g_confirm.saved_cursor_kind;

@@ -18,9 +18,10 @@ namespace scripttext {
 const char kFormSummary[] =
     "  act L [crlf]                      start act L (A..Z); crlf ends text lines with CR LF\n"
     "  text: LINE | text NAME: LINE      append a scene-text line (%NAME gives its number)\n"
+    "  etext: LINE | etext NAME: LINE    the same with \\\\, \\\" and \\xHH (a raw byte) escapes\n"
     "  scene S/J [type=normal|choice|pass|map|N] [param=N] [next=L/S|end] [jumps=J,J,...]\n"
     "        [title=\"...\"] [noscript]      a scene record; the commands after it are its script\n"
-    "  script S/J                        a script without a scene record\n"
+    "  script S/J                        a script without a scene record (S 0..9999, J 0..99)\n"
     "  NAME:                             a label; @NAME gives the index of the next command\n"
     "  OP [VALUE...] [aN=VALUE...]       a command: mes speaker voice line count, flag flag value,\n"
     "                                    goto cond pos-if-set pos-if-zero, wait ms, ... (see the doc);\n"
@@ -28,6 +29,9 @@ const char kFormSummary[] =
     "  # comment";
 
 namespace {
+
+constexpr int32_t kMaxScene = 9999;
+constexpr int32_t kMaxJump = 99;
 
 struct OpcodeForm {
   int32_t opcode;
@@ -139,7 +143,109 @@ std::optional<int32_t> ParseInt(std::string_view s) {
   return static_cast<int32_t>(value);
 }
 
-// Splits a line into words at blanks; a double-quoted part (with \" and \\) stays inside its word.
+// Decodes escaped text: UTF-8 with \\ (a backslash), \" (a quote) and \xHH (one byte as it stands);
+// the result is Shift-JIS.
+bool Unescape(std::string_view text, std::string* sjis, std::string* error) {
+  sjis->clear();
+  std::string run;
+  auto flush = [&]() {
+    std::string converted;
+    if (!run.empty() && !plat::Utf8ToCp932(run, &converted)) return false;
+    *sjis += converted;
+    run.clear();
+    return true;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      run.push_back(text[i]);
+      continue;
+    }
+    if (i + 1 >= text.size()) {
+      *error = "a '\\' ends the text (write \\\\ for a backslash)";
+      return false;
+    }
+    const char c = text[++i];
+    if (c == '\\' || c == '"') {
+      run.push_back(c);
+      continue;
+    }
+    auto hex = [](char h) {
+      return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+    };
+    if (c != 'x' || i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) {
+      *error = std::string("unknown escape '\\") + c + "' (\\\\, \\\" or \\xHH)";
+      return false;
+    }
+    if (!flush()) {
+      *error = "text is not representable in Shift-JIS";
+      return false;
+    }
+    sjis->push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+    i += 2;
+  }
+  if (!flush()) {
+    *error = "text is not representable in Shift-JIS";
+    return false;
+  }
+  return true;
+}
+
+// Shift-JIS text in the source form. `plain` is the UTF-8 text itself; `escaped` is the same with
+// every byte that would not come back unchanged (control characters other than tab, bytes that are
+// not Shift-JIS, characters whose UTF-8 turns back into other bytes) as \xHH, and backslashes (and,
+// when `quoted`, quotes) escaped. Answers whether the plain form would lose anything.
+bool EscapeText(std::string_view sjis, bool quoted, std::string* plain, std::string* escaped) {
+  plain->clear();
+  escaped->clear();
+  bool lossy = false;
+  auto control = [](unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F; };
+  // The common case in one conversion: every byte printable and the whole text coming back as it was.
+  if (std::none_of(sjis.begin(), sjis.end(), [&](char c) { return control(static_cast<unsigned char>(c)); })) {
+    std::string back;
+    if (plat::Cp932ToUtf8(sjis, plain) && plat::Utf8ToCp932(*plain, &back) && back == sjis) {
+      for (char c : *plain) {
+        if (c == '\\' || (quoted && c == '"')) escaped->push_back('\\');
+        escaped->push_back(c);
+      }
+      return false;
+    }
+  }
+  plain->clear();
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto byte = [&](unsigned char b) {
+    *escaped += "\\x";
+    escaped->push_back(kHex[b >> 4]);
+    escaped->push_back(kHex[b & 15]);
+    lossy = true;
+  };
+  for (size_t i = 0; i < sjis.size();) {
+    const auto b = static_cast<unsigned char>(sjis[i]);
+    if (b < 0x80) {
+      if (control(b)) {
+        byte(b);
+      } else {
+        if (b == '\\' || (quoted && b == '"')) escaped->push_back('\\');
+        escaped->push_back(static_cast<char>(b));
+        plain->push_back(static_cast<char>(b));
+      }
+      ++i;
+      continue;
+    }
+    const size_t length = plat::IsDBCSLeadByte(b) && i + 1 < sjis.size() ? 2 : 1;
+    std::string_view ch = sjis.substr(i, length);
+    std::string utf8, back;
+    if (plat::Cp932ToUtf8(ch, &utf8) && plat::Utf8ToCp932(utf8, &back) && back == ch) {
+      *escaped += utf8;
+      *plain += utf8;
+    } else {
+      for (char c : ch) byte(static_cast<unsigned char>(c));
+    }
+    i += length;
+  }
+  return lossy;
+}
+
+// Splits a line into words at blanks; a double-quoted part (escapes and all) stays inside its word.
 // A '#' outside quotes starts a comment.
 bool SplitWords(std::string_view line, std::vector<std::string>* words, std::string* error) {
   words->clear();
@@ -155,6 +261,8 @@ bool SplitWords(std::string_view line, std::vector<std::string>* words, std::str
         bool closed = false;
         while (i < line.size()) {
           if (line[i] == '\\' && i + 1 < line.size()) {
+            // Kept as written; the quoted text is decoded by whoever takes it (Unescape).
+            word.push_back(line[i]);
             word.push_back(line[i + 1]);
             i += 2;
           } else if (line[i] == '"') {
@@ -224,7 +332,7 @@ class Assembler {
   }
   bool Line(std::string_view line);
   bool Act(const std::vector<std::string>& words);
-  bool Text(std::string_view line);
+  bool Text(std::string_view rest, bool escaped);
   bool Scene(const std::vector<std::string>& words, bool record);
   bool Command(const std::vector<std::string>& words);
   bool Value(const std::string& word, size_t command, int operand, int32_t* out);
@@ -303,8 +411,11 @@ bool Assembler::Line(std::string_view line) {
   size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos || line[first] == '#') return true;
   std::string_view body = line.substr(first);
-  if (body.substr(0, 4) == "text" && (body.size() == 4 || body[4] == ':' || body[4] == ' ' || body[4] == '\t')) {
-    return Text(body);
+  for (std::string_view keyword : {"text", "etext"}) {
+    const size_t n = keyword.size();
+    if (body.substr(0, n) == keyword && (body.size() == n || body[n] == ':' || body[n] == ' ' || body[n] == '\t')) {
+      return Text(body.substr(n), n == 5);
+    }
   }
   std::vector<std::string> words;
   std::string split_error;
@@ -344,17 +455,22 @@ bool Assembler::Act(const std::vector<std::string>& words) {
   return true;
 }
 
-bool Assembler::Text(std::string_view body) {
+// `rest` is what follows the keyword: [NAME]: LINE.
+bool Assembler::Text(std::string_view rest, bool escaped) {
   if (act_ == nullptr) return Fail("text before any act");
-  size_t colon = body.find(':');
+  size_t colon = rest.find(':');
   if (colon == std::string_view::npos) return Fail("text needs ':' before the line");
-  std::string_view name = body.substr(4, colon - 4);
+  std::string_view name = rest.substr(0, colon);
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  std::string_view content = body.substr(colon + 1);
+  std::string_view content = rest.substr(colon + 1);
   if (!content.empty() && content[0] == ' ') content.remove_prefix(1);
-  std::string sjis;
-  if (!plat::Utf8ToCp932(content, &sjis) && !content.empty()) return Fail("text is not representable in Shift-JIS");
+  std::string sjis, unescape_error;
+  if (escaped) {
+    if (!Unescape(content, &sjis, &unescape_error)) return Fail(unescape_error);
+  } else if (!plat::Utf8ToCp932(content, &sjis) && !content.empty()) {
+    return Fail("text is not representable in Shift-JIS");
+  }
   if (!name.empty()) {
     if (!IsIdentifier(name)) return Fail("bad text label '" + std::string(name) + "'");
     if (!act_->text_labels.emplace(std::string(name), static_cast<int32_t>(act_->text.size())).second) {
@@ -381,6 +497,9 @@ bool Assembler::Scene(const std::vector<std::string>& words, bool record) {
   if (act_ == nullptr) return Fail("scene before any act");
   int32_t scene = 0, jump = 0;
   if (words.size() < 2 || !ParseSceneJump(words[1], &scene, &jump)) return Fail("expected SCENE/JUMP");
+  // Script names hold four digits of scene and two of jump.
+  if (scene < 0 || scene > kMaxScene) return Fail("scene " + std::to_string(scene) + " is outside 0..9999");
+  if (jump < 0 || jump > kMaxJump) return Fail("jump " + std::to_string(jump) + " is outside 0..99");
   bool with_script = true;
   SceneRecord r{};
   r.act = act_->letter - 'A';
@@ -446,9 +565,9 @@ bool Assembler::Scene(const std::vector<std::string>& words, bool record) {
       }
     } else if (key == "title") {
       if (value.size() < 2 || value.front() != '"' || value.back() != '"') return Fail("title needs quotes");
-      std::string sjis;
+      std::string sjis, unescape_error;
       std::string_view inner = std::string_view(value).substr(1, value.size() - 2);
-      if (!plat::Utf8ToCp932(inner, &sjis) && !inner.empty()) return Fail("title is not representable in Shift-JIS");
+      if (!Unescape(inner, &sjis, &unescape_error)) return Fail("title: " + unescape_error);
       if (sjis.size() >= static_cast<size_t>(kSceneTitleSize)) return Fail("title longer than 87 bytes");
       if (sjis.find('\0') != std::string::npos) return Fail("title holds a NUL");
       std::memcpy(r.title, sjis.data(), sjis.size());
@@ -555,13 +674,17 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Quote(const std::string& utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out + "\"";
+bool IsScriptLike(const std::string& name) {
+  const std::string upper = Upper(name);
+  return upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".SPT") == 0;
+}
+
+// A text line: the plain form when it comes back unchanged, else the escaped one.
+std::string TextLine(std::string_view sjis) {
+  std::string plain, escaped;
+  const bool lossy = EscapeText(sjis, false, &plain, &escaped);
+  const std::string& line = lossy ? escaped : plain;
+  return std::string(lossy ? "etext:" : "text:") + (line.empty() ? "" : " " + line) + "\n";
 }
 
 std::string FormatCommand(const ScriptCommand& c, const std::map<int32_t, std::string>& labels) {
@@ -614,11 +737,15 @@ bool Assemble(std::string_view source, std::vector<OutputFile>* files, std::stri
   return assembler.Run(source, files, error);
 }
 
-bool Disassemble(const std::map<std::string, std::string>& files, std::string* source, std::string* error) {
+bool Disassemble(const std::map<std::string, std::string>& files, std::string* source, std::string* error,
+                 std::vector<std::string>* notes) {
   struct ActFiles {
     const std::string* table = nullptr;
     const std::string* text = nullptr;
     std::map<std::pair<int32_t, int32_t>, std::pair<std::string, const std::string*>> scripts;
+  };
+  auto note = [&](std::string message) {
+    if (notes != nullptr) notes->push_back(std::move(message));
   };
   std::map<char, ActFiles> acts;
   for (const auto& [name, bytes] : files) {
@@ -631,29 +758,49 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
         acts[letter].table = &bytes;
       else if (upper.compare(5, 4, ".TXT") == 0)
         acts[letter].text = &bytes;
-    } else if (upper.size() >= 12 && upper[0] >= 'A' && upper[0] <= 'Z' &&
-               upper.compare(upper.size() - 4, 4, ".SPT") == 0) {
+    } else if (IsScriptLike(name)) {
       char tail[8] = {};
-      if (std::sscanf(upper.c_str() + 1, "%d_%d%7s", &scene, &jump, tail) == 3 && std::strcmp(tail, ".SPT") == 0) {
-        char canonical[64];
+      char canonical[64] = {};
+      if (upper[0] >= 'A' && upper[0] <= 'Z' &&
+          std::sscanf(upper.c_str() + 1, "%d_%d%7s", &scene, &jump, tail) == 3 && std::strcmp(tail, ".SPT") == 0 &&
+          scene >= 0 && scene <= kMaxScene && jump >= 0 && jump <= kMaxJump) {
         std::snprintf(canonical, sizeof canonical, "%c%04d_%02d.SPT", upper[0], scene, jump);
-        if (upper == canonical) acts[upper[0]].scripts[{scene, jump}] = {name, &bytes};
+      }
+      if (upper == canonical) {
+        acts[upper[0]].scripts[{scene, jump}] = {name, &bytes};
+      } else {
+        note(name + ": not a script name of the form A0001_00.spt (scene 0..9999, jump 0..99); left out");
       }
     }
+  }
+  if (acts.empty()) {
+    *error = "no scenario files (ACT_%c.DAT, ACT_%c.TXT, %c%04d_%02d.spt)";
+    return false;
   }
   std::string out;
   for (const auto& entry : acts) {
     const auto& letter = entry.first;
     const auto& act = entry.second;
-    bool crlf = act.text != nullptr && act.text->find("\r\n") != std::string::npos;
+    // Lines end with CR LF when every one does; otherwise a CR before a line end is part of its line.
+    const std::string_view text = act.text != nullptr ? std::string_view(*act.text) : std::string_view();
+    size_t breaks = 0, crlf_breaks = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n') continue;
+      ++breaks;
+      if (i > 0 && text[i - 1] == '\r') ++crlf_breaks;
+    }
+    const bool crlf = breaks > 0 && crlf_breaks == breaks;
     out += std::string("act ") + letter + (crlf ? " crlf" : "") + "\n";
     if (act.text != nullptr) {
-      std::vector<StringSpan> lines;
-      std::string_view text(*act.text);
-      CScript::SplitLines(text.data(), static_cast<int32_t>(text.size()), &lines);
-      for (const StringSpan& s : lines) {
-        std::string line = plat::Cp932ToUtf8Lenient(text.substr(s.offset, s.length));
-        out += line.empty() ? "text:\n" : "text: " + line + "\n";
+      size_t start = 0;
+      for (;;) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+          out += TextLine(text.substr(start));
+          break;
+        }
+        out += TextLine(text.substr(start, end - start - (crlf ? 1 : 0)));
+        start = end + 1;
       }
     }
     std::set<std::pair<int32_t, int32_t>> written;
@@ -678,6 +825,11 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
       }
       for (const SceneRecord& r : scenes) {
         static constexpr const char* kTypes[] = {"normal", "choice", "pass", "map"};
+        if (r.scene < 0 || r.scene > kMaxScene || r.jump < 0 || r.jump > kMaxJump) {
+          *error = std::string("ACT_") + letter + ".DAT: a record has scene " + std::to_string(r.scene) + " jump " +
+                   std::to_string(r.jump) + ", outside 0..9999 and 0..99";
+          return false;
+        }
         out += "\nscene " + std::to_string(r.scene) + "/" + std::to_string(r.jump);
         if (r.act != letter - 'A') {
           *error = std::string("ACT_") + letter + ".DAT: a record names act " + std::to_string(r.act);
@@ -700,8 +852,14 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
           out += " jumps=";
           for (int i = 0; i <= last; ++i) out += (i > 0 ? "," : "") + std::to_string(r.jumps[i]);
         }
-        std::string title = plat::Cp932ToUtf8Lenient(r.title);
-        if (!title.empty()) out += " title=" + Quote(title);
+        const size_t title_size = strnlen(r.title, kSceneTitleSize);
+        if (std::any_of(r.title + title_size, r.title + kSceneTitleSize, [](char c) { return c != 0; })) {
+          note(std::string("ACT_") + letter + ".DAT: scene " + std::to_string(r.scene) + "/" + std::to_string(r.jump) +
+               " has bytes after the end of its title; they are left out");
+        }
+        std::string plain, title;
+        EscapeText(std::string_view(r.title, title_size), true, &plain, &title);
+        if (title_size > 0) out += " title=\"" + title + "\"";
         std::pair<int32_t, int32_t> key{r.scene, r.jump};
         bool has_script = act.scripts.count(key) != 0 && written.count(key) == 0;
         out += has_script ? "\n" : " noscript\n";
@@ -717,6 +875,13 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
   }
   *source = out;
   return true;
+}
+
+bool IsScenarioName(const std::string& name) {
+  const std::string upper = Upper(name);
+  const bool act_file = upper.size() == 9 && upper.compare(0, 4, "ACT_") == 0 &&
+                        (upper.compare(5, 4, ".DAT") == 0 || upper.compare(5, 4, ".TXT") == 0);
+  return act_file || IsScriptLike(name);
 }
 
 }  // namespace scripttext

@@ -21,8 +21,13 @@ bool Assemble(std::string_view source, std::vector<OutputFile>* files, std::stri
 
 // Turns scenario files (member name -> bytes; names are matched without regard to case) back into
 // source text that assembles to the same files. Other members are ignored. False with a message
-// when a file is damaged.
-bool Disassemble(const std::map<std::string, std::string>& files, std::string* source, std::string* error);
+// when a file is damaged or none is a scenario file. What the source cannot carry (a script
+// whose name is not canonical, bytes after a title's end) is left out and told in `notes`.
+bool Disassemble(const std::map<std::string, std::string>& files, std::string* source, std::string* error,
+                 std::vector<std::string>* notes = nullptr);
+
+// Whether a file name is one Disassemble would take for a script (canonical or not).
+bool IsScenarioName(const std::string& name);
 
 // The usage text of the form, shown by the tool.
 extern const char kFormSummary[];

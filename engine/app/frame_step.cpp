@@ -99,7 +99,8 @@ void CMorvane::UpdateFrame() {
   // 10. The option-button notice of the message window.
   UpdateOptionNotice();
 
-  // 11. The running screen effect joins here with its area.
+  // 11.
+  if (IsEffectActive()) UpdateEffect();
 
   // 12.
   DrawFrame();

@@ -144,7 +144,8 @@ bool CMorvane::InitDrawObjects() {
     }
   }
 
-  // The screen effect's state and the calendar join here with their areas.
+  ResetEffectState();
+  // The calendar joins here with its area.
 
   backlog_.SetMax(kBacklogMax);
   backlog_.Clear();

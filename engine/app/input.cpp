@@ -47,9 +47,9 @@ bool CMorvane::LoadKeyBindings() {
   for (int i = 0; i < kKeyActionCount; ++i) key_codes_[i] = kKeyActions[i].default_code;
   for (int i = 0; i < kKeyActionCount; ++i) {
     const uint32_t value = plat::GetPrivateProfileInt(kKeyboardSection, kKeyActions[i].key, key_codes_[i], file.data());
-    // A number that is no key code leaves the action unbound rather than binding whatever key its
-    // low byte happens to name.
-    key_codes_[i] = value <= 0xFF ? static_cast<uint8_t>(value) : 0;
+    // Kept in one byte: stored settings files rely on a larger number binding the key of its low
+    // byte (284 is Enter).
+    key_codes_[i] = static_cast<uint8_t>(value & 0xFF);
   }
   return true;
 }

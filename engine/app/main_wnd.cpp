@@ -3,6 +3,18 @@
 
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "platform/gfx/presenter.h"
+
+namespace {
+
+// Fills a rectangle of the window's client area black: one black pixel stretched over it.
+void FillBlack(plat::WindowHandle window, const plat::GfxRect& rect) {
+  uint32_t black = 0;
+  const plat::PixelView pixel{reinterpret_cast<uint8_t*>(&black), 4, 1, 1, plat::kFmtX8R8G8B8};
+  plat::PresentToWindow(plat::GetNativeWindowHandle(window), pixel, plat::GfxRect{0, 0, 1, 1}, &rect, false);
+}
+
+}  // namespace
 
 CMainWnd::CMainWnd() = default;
 
@@ -27,8 +39,31 @@ intptr_t CMainWnd::OnCreate(intptr_t create_params) {
 }
 
 void CMainWnd::OnPaint(uintptr_t) {
-  // Without a Direct3D adapter in use there is nothing to paint. The letterbox bars and the
-  // present of the current back buffer join here with the graphics device.
+  CMorvane* app = GetMorvane();
+  const CD3D9& d3d = app->GetD3D();
+  if (d3d.GetAdapter() < 0) return;
+  if (d3d.IsLetterboxed()) {
+    const plat::GfxRect monitor = d3d.GetMonitorRect();
+    plat::Point origin{monitor.left, monitor.top};
+    plat::ScreenToClient(window_, &origin);
+    const plat::GfxRect m{origin.x, origin.y, origin.x + monitor.Width(), origin.y + monitor.Height()};
+    const plat::GfxRect l = d3d.GetLetterboxRect();
+    if (l.left > 0) {
+      FillBlack(window_, {m.left, m.top, l.left, m.bottom});
+      FillBlack(window_, {l.right, m.top, m.right, m.bottom});
+    } else if (l.top > 0) {
+      FillBlack(window_, {m.left, m.top, m.right, l.top});
+      FillBlack(window_, {m.left, l.bottom, m.right, m.bottom});
+    }
+  }
+  app->PresentLastFrame();
+}
+
+void CMorvane::PresentLastFrame() {
+  // The back buffer is kept across presents, so it still holds the last frame; a frame being
+  // drawn now presents itself when it is done.
+  if (IsRendering()) return;
+  d3d_.Present();
 }
 
 void CMainWnd::OnMoving(plat::Rect* rect) {

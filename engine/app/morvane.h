@@ -40,6 +40,7 @@
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
+#include "engine/render/effect_state.h"
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
@@ -135,6 +136,10 @@ class CMorvane : public CApp {
   bool IsQuitRunning() const { return quit_running_; }
   void StageQuit();
   void StagePictures();
+  // Around a full-screen sub-screen: the background, characters, message-window and cut-in
+  // switches and whether the calendar is shown.
+  void SaveDisplayState();
+  void RestoreDisplayState();
   // Confirmation (screens/confirm.cpp): prompt 0..5; the answer is 1 yes, 0 no, -1 none yet.
   void StartConfirm(int32_t prompt);
   int32_t GetConfirmResult() const;
@@ -178,6 +183,9 @@ class CMorvane : public CApp {
   RenderSwitches GetRenderSwitches() const;
   // Hands the frame to the render thread, or skips drawing it.
   void DrawFrame();
+  // Puts the last drawn frame on the window again (a paint of the uncovered window); a frame
+  // being drawn presents itself.
+  void PresentLastFrame();
 
   // --- System data and save slots (engine/data/system_save.cpp).
   // The settings block and every persistent cell to their defaults.
@@ -267,6 +275,9 @@ class CMorvane : public CApp {
   int32_t SetSEVolume(int32_t volume);
   int32_t SetSystemSEVolume(int32_t volume);
   // Voices.
+  // True when no voice of the character sounds: voices muted, a character without a voice
+  // setting, or its voice switched off.
+  bool IsVoiceOff(int32_t character) const;
   int32_t PlayVoice(int32_t character, int32_t number);
   int32_t StopVoice();
   int32_t SetVoiceVolume(int32_t volume, int32_t character);
@@ -315,8 +326,6 @@ class CMorvane : public CApp {
   CSoundWrap se2_channel_;
   COGGS voice_channel_;
   BGMFadeState bgm_fade_;
-  // The mouse and keyboard devices join here with the input start-up.
-  // The sound device, its three channels and the voice channel join here with sound start-up.
   CDIMouse mouse_;
   CDIKeyboard keyboard_;
   uint32_t input_current_ = 0;
@@ -612,6 +621,69 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Screen effects and scene transitions (engine/render/). ====
+ public:
+  // The length of the next effect: flag 41 in milliseconds when set (and then cleared), at least
+  // one frame; else `default_frames`.
+  uint32_t GetEffectDuration(uint32_t default_frames);
+  // Records a new running effect of `kind` lasting `frames` from now; draws nothing by itself.
+  void StartEffect(int32_t kind, uint32_t frames);
+  bool IsEffectActive() const { return effect_.running != 0; }
+  // Stops the overlays and the running effect, freeing its sprites and pictures.
+  void StopEffect();
+  void CancelEffect() { StopEffect(); }
+  // The last presented frame into texture slot `slot`; false when the back buffer cannot be had.
+  bool CaptureScreen(int32_t slot);
+  // The effects-off option, or skipping (mode or key) when effects are cut while skipping.
+  bool IsSkipRequested();
+  // The frame step's part: ends the effect by time or skip, else runs its kind's step.
+  void UpdateEffect();
+  // Clears the effect record, as the drawing objects are made.
+  void ResetEffectState() { effect_ = EffectState{}; }
+  const EffectState& GetEffectState() const { return effect_; }
+
+  // Screen effects (engine/render/effects.cpp). Mode: 0 both axes, 1 vertical, 2 horizontal.
+  void StartQuake(int32_t mode);
+  void StartFlash();
+  void StartNegativeEffect(int32_t unused);
+  void StartShakeFade();
+  void StartRadialEffect();
+  bool StartRayEffect();
+  void StartZoomBurst();
+  void StartZoomFlash();
+  void StartZoomFlashToWhite();
+  bool StartWaveOverlay();
+
+  // Scene transitions (engine/render/transitions.cpp); `background` becomes the pending background.
+  void StartTransition(int32_t background);
+  void StartMaskTransition(int32_t mask, int32_t background);
+  void StartStripTransition(int32_t type, int32_t background);
+  void StartSlideTransition(int32_t direction, int32_t background);
+  void StartWipeTransition(int32_t direction, int32_t background);
+  void StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y);
+  void EndIris() {}
+
+ private:
+  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
+  // its handle kept in entry `handle`; null when no slot was free.
+  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+                              const SpriteRect* source);
+  SpriteSlot* GetEffectSprite(int32_t handle);
+  // Texture slot 22 as a white 256 x 256 picture.
+  void MakeWhiteEffectTexture();
+  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
+  void AddZoomFlashSprite();
+  // Size of a capture texture (the screen's when it has none).
+  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
+  void SetPendingBackground(int32_t background) { script_state_.pending_background = background; }
+  void UpdateQuake();
+  void UpdateFlash();
+  void UpdateShakeFade();
+  void UpdateWaveOverlay();
+  void UpdateTransition();
+  void UpdateSlideTransition();
+  void UpdateIris();
+
+  EffectState effect_;
   // ==== end of this area ====
 
   // ==== Overlays, cut-ins and the calendar (engine/render/). ====

@@ -19,7 +19,7 @@ void CMorvane::InitNewGame() {
   script_flags_.ClearAutoChoices();
   script_state_.skip_mode = false;
   script_state_.auto_mode = false;
-  // The running screen effect is stopped here (StopEffect) once the effects join.
+  StopEffect();
   ResetHudExtra(0, 0);
   StopBGM();
   StopVoice();
@@ -28,7 +28,7 @@ void CMorvane::InitNewGame() {
 
 bool CMorvane::RestoreScene() {
   WaitRenderIdle();
-  // The running screen effect is stopped here (StopEffect) once the effects join.
+  StopEffect();
   PlayBGM(stage_record_.music);
   if (stage_record_.background == -1) {
     surfaces_[0].Release();

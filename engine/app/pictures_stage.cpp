@@ -5,6 +5,8 @@
 namespace {
 
 constexpr uint32_t kPictureFrames = 300;
+// In the order shown; each replaces the last on surface 0.
+constexpr const char* kPictures[3] = {"BG500005.BMP", "BG500002.BMP", "BG500001.BMP"};
 
 }  // namespace
 
@@ -18,8 +20,7 @@ void CMorvane::StagePictures() {
       button_manager_.Push(nullptr);
       // The running effect is stopped here once the effects have joined.
       WaitRenderIdle();
-      // "BG500005.BMP" is loaded into surface 0 from the default archive here once the loaders
-      // have joined.
+      LoadSurface(kPictures[0], 0, nullptr);
       SetDrawMessageWindow(false);
       SetDrawCharacters(false);
       SetDrawCutIn(false);
@@ -31,7 +32,7 @@ void CMorvane::StagePictures() {
     case 200:
       if (!move_on) break;
       WaitRenderIdle();
-      // The next picture ("BG500002.BMP" after 100, "BG500001.BMP" after 200) is loaded here.
+      LoadSurface(kPictures[sub_state / 100], 0, nullptr);
       deadline = now + kPictureFrames;
       sub_state += 100;
       break;

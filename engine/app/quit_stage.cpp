@@ -1,9 +1,15 @@
-// The quit sequence (stage 13): the confirmation, then the teardown and the end of the window.
+// The quit sequence (stage 13): the spoken confirmation, then the teardown and the end of the
+// window.
+#include "base/random.h"
 #include "engine/app/morvane.h"
 
 namespace {
 
 constexpr int32_t kQuitPrompt = 1;
+// The two spoken questions; one Random value chooses by its parity.
+constexpr int32_t kQuitVoiceOdd = 6;
+constexpr int32_t kQuitVoiceEven = 7;
+constexpr int32_t kAnyCharacter = -1;
 
 }  // namespace
 
@@ -12,13 +18,12 @@ void CMorvane::StageQuit() {
   switch (sub_state) {
     case 0:
       StartConfirm(kQuitPrompt);
-      // The spoken question (system voice situation 6 or 7 by the parity of one Random value,
-      // for a character chosen at random) joins here with sound control.
+      PlaySystemVoice((Random() & 1) != 0 ? kQuitVoiceOdd : kQuitVoiceEven, kAnyCharacter);
       sub_state = 100;
       break;
     case 100:
       if (GetConfirmResult() == 1) {
-        // StopVoice joins here with sound control.
+        StopVoice();
         sub_state = 500;
       } else {
         sub_state = 0;
@@ -27,8 +32,7 @@ void CMorvane::StageQuit() {
       }
       break;
     case 500:
-      // Stays here while the voice channel is playing, once sound control has joined.
-      sub_state = 510;
+      if (!voice_channel_.IsPlaying()) sub_state = 510;
       break;
     case 510:
       WaitRenderIdle();

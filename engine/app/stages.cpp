@@ -2,6 +2,19 @@
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 
+namespace {
+
+struct DisplayState {
+  bool background = true;
+  bool characters = false;
+  bool message_window = false;
+  bool cut_in = false;
+  int32_t calendar_shown = 0;
+};
+DisplayState g_saved_display;
+
+}  // namespace
+
 void CMorvane::PushStage(int32_t stage) {
   stage_record_.stage_stack.push_back(stage_record_.stage);
   stage_record_.stage = stage;
@@ -60,4 +73,19 @@ void CMorvane::RequestQuit() {
   quit_running_ = true;
   PushStage(GAMESTAGE_QUIT);
   SetSubState(GAMESTAGE_QUIT, 0);
+}
+
+void CMorvane::SaveDisplayState() {
+  const RenderSwitches on = GetRenderSwitches();
+  g_saved_display = {on.background, on.characters, on.message_window, on.cut_in, SPTGetFlagValue(FLAG_CALENDAR_SHOWN)};
+}
+
+void CMorvane::RestoreDisplayState() {
+  SetDrawBackground(g_saved_display.background);
+  SetDrawCharacters(g_saved_display.characters);
+  SetDrawMessageWindow(g_saved_display.message_window);
+  SetDrawCutIn(g_saved_display.cut_in);
+  // The calendar's own ShowCalendar (which also builds or frees its sprites) takes this over once
+  // it joins; until then only the shown flag comes back.
+  SPTSetFlagValue(FLAG_CALENDAR_SHOWN, g_saved_display.calendar_shown != 0 ? 1 : 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/sound/sound_texts.h"
 #include "platform/system/clock.h"
 #include "platform/system/frame_timer.h"
+#include "platform/system/message_box.h"
 
 namespace {
 
@@ -36,9 +37,11 @@ void CMorvane::StopFrameTimer() {
 bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
   if (!CApp::InitInstance(instance, previous, command_line, show_command)) return false;
 
-  // DirectX runtime check (CD3D9::CheckD3DXVersion) joins with the graphics device: on false it
-  // asks "対応しないDirectXのバージョンです\n添付のDirectXランタイムをインストールしてください"
-  // (caption "DirectXランタイムエラー", OK/Cancel); OK ends start-up, Cancel goes on.
+  // The graphics runtime: OK ends start-up, Cancel tries on all the same.
+  if (!d3d_.CheckD3DXVersion() && plat::ShowMessageBox(texts::kRuntimeUnsupported, texts::kRuntimeCaption,
+                                                       plat::MessageBoxType::kOkCancel) == plat::kAnswerOk) {
+    return false;
+  }
 
   // Cursors come from the folder the program was started in.
   cursor_kind_ = 0;

@@ -25,7 +25,7 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   std::memset(&p, 0, sizeof p);
   p.size = kSavePayloadSize;
   p.saved_at = Now();
-  p.game_date = SPTGetFlagValue(21) * 100 + SPTGetFlagValue(22);
+  p.game_date = GameDate(SPTGetFlagValue(FLAG_MONTH), SPTGetFlagValue(FLAG_DAY));
   p.play_time = settings_.play_time + static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
   SetSaveTitle(&p, title != nullptr ? title : scene->title);
   p.background = stage_record_.background;

@@ -20,6 +20,10 @@ int32_t LoadInt32(const uint8_t* p) {
 
 }  // namespace
 
+int32_t GameDate(int32_t month, int32_t day) {
+  return static_cast<int32_t>(static_cast<uint32_t>(month) * 100u + static_cast<uint32_t>(day));
+}
+
 SaveSlotSummary SummarizeSlot(const SaveSlotPayload& payload) {
   SaveSlotSummary summary;
   summary.used = true;
@@ -27,10 +31,7 @@ SaveSlotSummary SummarizeSlot(const SaveSlotPayload& payload) {
   summary.play_time = payload.play_time;
   std::memcpy(summary.title, payload.title, sizeof summary.title);
   summary.title[kSaveTitleSize - 1] = 0;
-  // Flags come from the file: a damaged slot may hold any value, so the sum wraps instead of
-  // overflowing.
-  summary.game_date =
-      static_cast<int32_t>(static_cast<uint32_t>(payload.flags[21]) * 100u + static_cast<uint32_t>(payload.flags[22]));
+  summary.game_date = GameDate(payload.flags[21], payload.flags[22]);
   summary.flag50 = payload.flags[50];
   return summary;
 }

@@ -83,6 +83,9 @@ struct SaveSlotSummary {
 };
 
 // The summary of a checked payload: date from flags 21 and 22, the value of flag 50.
+// Month x 100 + day. The flags may hold any value (scripts set them, damaged slots bring them),
+// so the sum wraps instead of overflowing.
+int32_t GameDate(int32_t month, int32_t day);
 SaveSlotSummary SummarizeSlot(const SaveSlotPayload& payload);
 
 // Copies `title` into the payload, cut to 39 bytes and zero-filled.

@@ -199,7 +199,8 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
   result.status = ReadOne(JoinPath(folder, name), &bytes, settings, cells);
   if (result.status == SystemDataStatus::kOk) {
     result.loaded_from = name;
-  } else if (main_file) {
+  } else if (main_file && result.status != SystemDataStatus::kMissing) {
+    // Only a damaged file is recovered: one that is gone was deleted to start afresh.
     std::vector<std::string> candidates = {kSystemDataLastGood};
     for (int n = 0; n < kSystemBackupCount; ++n) candidates.push_back(SystemBackupName(n));
     for (const std::string& candidate : candidates) {

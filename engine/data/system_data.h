@@ -98,8 +98,9 @@ struct SystemDataLoad {
 };
 
 // Reads `name` (null: "system.dat") from `folder` into `settings` and `cells`, which the caller has
-// set to their defaults. When "system.dat" itself is missing or damaged, the newest backup that
-// reads cleanly ("system.da_", then "system.da0".."9") is taken instead; the defaults stay only when
-// none does. The file loaded is copied over "system.da_".
+// set to their defaults. When "system.dat" itself is damaged, the newest backup that reads cleanly
+// ("system.da_", then "system.da0".."9") is taken instead; the defaults stay when none does, and
+// when "system.dat" is missing (a player who deletes it starts afresh). The file loaded is copied
+// over "system.da_".
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
                                   PersistentCellSpan cells);

@@ -1,4 +1,5 @@
 #include "engine/app/morvane.h"
+#include "engine/render/viewport_texts.h"
 
 namespace {
 constexpr int32_t kViewportFlag = 30;
@@ -7,7 +8,7 @@ constexpr int32_t kViewportFlag = 30;
 void CMorvane::ApplyViewportFromFlags() {
   const int32_t first = SPTGetFlagValue(kViewportFlag);
   if (first < 0 || first > 996) {
-    ErrorBox("ViewPortフラグが異常です");
+    ErrorBox(viewport_texts::kFlagAbnormal);
     return;
   }
   if (first < 100) {

@@ -65,9 +65,8 @@ void CMorvane::RunScript() {
       break;
     case SCRIPT_WAIT_EFFECT:
       if (IsHeld(INPUT_MOUSE0 | INPUT_MESPG)) s.auto_mode = s.skip_mode = false;
-      // Screen effects join here (stopped by a right click or cancel); with none running the
-      // batch goes on.
-      sub = SCRIPT_BATCH;
+      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) StopEffect();
+      if (!IsEffectActive()) sub = SCRIPT_BATCH;
       break;
     case SCRIPT_WAIT_CHARACTERS: {
       bool moving = false;
@@ -151,7 +150,7 @@ void CMorvane::ScriptSetUp() {
   SetDrawUpperSprites(true);
   SetDrawLowerSprites(true);
   SetDrawCutIn(true);
-  // The viewport from the flags joins with the viewport.
+  ApplyViewportFromFlags();
   script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
   script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   SaveSysSave(nullptr);
@@ -202,8 +201,14 @@ void CMorvane::ScriptBatch() {
   }
   if (s.pending_background != -1) {
     stage_record_.background = s.pending_background;
+    // Loading a picture resets the viewport; one the batch set is meant for the new picture.
+    const Viewport kept = viewport_;
     LoadCG(s.pending_background, 0);
-    if (!s.batch_viewport_set) SPTSetFlagValue(FLAG_VIEWPORT, 0);
+    if (s.batch_viewport_set) {
+      viewport_ = kept;
+    } else {
+      SPTSetFlagValue(FLAG_VIEWPORT, 0);
+    }
   }
   if (s.batch_wait_effect) sub = SCRIPT_WAIT_EFFECT;
 }
@@ -220,8 +225,9 @@ void CMorvane::ScriptPageWait() {
     return;
   }
   if (entry != nullptr) {
-    const bool silent =
-        s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id || entry->voice_number == 0;
+    // A page whose speaker's voice is switched off has no voice, like narration.
+    const bool silent = s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id ||
+                        entry->voice_number == 0 || IsVoiceOff(entry->voice_character);
     const bool voice_playing = voice_channel_.IsPlaying();
     if (SPTGetFlagValue(FLAG_PAGE_NO_WAIT) == 1) {
       if (silent || !voice_playing) {

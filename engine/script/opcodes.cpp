@@ -1,5 +1,5 @@
 // The script opcodes: one table, one entry per opcode. An entry without an operation belongs to an
-// area that has not joined yet (effects, movies, cut-ins); its command
+// area that has not joined yet (movies, cut-ins); its command
 // does nothing and ends or continues the batch as the opcode does.
 #include <algorithm>
 #include <climits>
@@ -7,6 +7,8 @@
 
 #include "base/random.h"
 #include "engine/app/morvane.h"
+#include "engine/render/viewport_texts.h"
+#include "engine/script/effect_opcodes.h"
 #include "engine/script/interpreter_texts.h"
 #include "engine/script/picture_opcodes.h"
 
@@ -44,6 +46,42 @@ bool Black(CMorvane& app, const ScriptCommand&) {
   return true;
 }
 
+// SC_MISC 74 and 76: a5 (0 or 1) goes into `flag`; any other value shows `bad_value` with it and
+// changes nothing.
+bool SetSwitchFlag(CMorvane& app, const ScriptCommand& c, int32_t flag, const char* bad_value) {
+  if (c.a5 != 0 && c.a5 != 1) {
+    app.ScriptError(bad_value, c.a5);
+    return false;
+  }
+  app.SPTSetFlagValue(flag, c.a5);
+  return true;
+}
+
+// SC_MISC 85 (at once) and 86 (moving): a5 below 100 is the whole screen, 100..996 the first of
+// the four flags holding the rectangle.
+void ScriptViewport(CMorvane& app, const ScriptCommand& c) {
+  if (c.a5 < 0 || c.a5 > 996) {
+    app.ScriptError("%s", viewport_texts::kBadViewport);
+    return;
+  }
+  int32_t rect[4] = {0, 0, Viewport::kScreenWidth, Viewport::kScreenHeight};
+  if (c.a5 >= 100) {
+    for (int i = 0; i < 4; ++i) rect[i] = app.SPTGetFlagValue(c.a5 + i);
+  }
+  if (c.a7 == 85) {
+    if (c.a5 < 100) {
+      app.ResetViewport();
+    } else {
+      app.SetViewport(rect[0], rect[1], rect[2], rect[3]);
+    }
+  } else {
+    const int32_t frames = static_cast<int32_t>(int64_t{std::max(c.a4, 0)} * 60 / 1000);
+    app.MoveViewport(rect[0], rect[1], rect[2], rect[3], frames);
+  }
+  app.SPTSetFlagValue(FLAG_VIEWPORT, c.a5);
+  app.GetScriptState().batch_viewport_set = true;
+}
+
 bool Misc(CMorvane& app, const ScriptCommand& c) {
   ScriptState& s = app.GetScriptState();
   ScriptFlags& flags = app.GetScriptFlags();
@@ -68,16 +106,36 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
     case 92:
       flags.SetAutoChoice(c.a5, c.a4);
       return false;
+    case 60:
+    case 61:
+      app.ClearMessageWindow();
+      app.SetDrawMessageWindow(c.a7 == 61);
+      app.GetButtonManager().SetEnable(c.a7 == 61);
+      return false;
+    case 74:
+      // The calendar takes the new look here (ShowCalendar with flag 23) once it joins.
+      SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind);
+      return false;
     case 75:
       app.StartOptionNotice();
+      return false;
+    case 76:
+      if (SetSwitchFlag(app, c, FLAG_STATUS_BUTTON, interpreter_texts::kStatusButton)) {
+        app.SetMessageOptionButton(c.a5 == 1);
+      }
+      return false;
+    case 85:
+    case 86:
+      ScriptViewport(app, c);
       return false;
     case 100:
       flags.CheckAllEndings();
       return true;
     default:
       if (picture_opcodes::CharacterMisc(app, c)) return false;
-      // The other sub-operations drive stars, irises, petals, the cut-in, the message
-      // window's parts, the date change, the calendar and the viewport; they join with those areas.
+      if (effect_opcodes::EffectMisc(app, c)) return false;
+      // The other sub-operations drive stars, petals, the cut-in, the date change and the
+      // calendar; they join with those areas.
       return false;
   }
 }
@@ -244,15 +302,15 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     {nullptr, false},                      // 14 SC_MOVIE (movie screen)
     {nullptr, false},                      // 15 SC_LOGO (logo screen)
     kUndefined,                            // 16
-    {nullptr, false},                      // 17 SC_EFFECT (screen effects)
-    {nullptr, false},                      // 18 SC_TRANS (transitions)
+    {&effect_opcodes::Effect, false},      // 17 SC_EFFECT
+    {&effect_opcodes::Transition, false},  // 18 SC_TRANS
     {&Misc, false},       // 19 SC_MISC: flags, marks and the replay byte here, the rest with their areas
     {&White, true},       // 20 SC_WHITE
     {&Black, true},       // 21 SC_BLACK
-    {nullptr, false},     // 22 SC_FADE (transitions)
-    {nullptr, false},     // 23 SC_FADE white (transitions)
-    {nullptr, false},     // 24 SC_FADE (transitions)
-    {nullptr, false},     // 25 SC_FADE black (transitions)
+    {&effect_opcodes::Fade, false},  // 22 SC_FADE
+    {&effect_opcodes::Fade, false},  // 23 SC_FADE white
+    {&effect_opcodes::Fade, false},  // 24 SC_FADE
+    {&effect_opcodes::Fade, false},  // 25 SC_FADE black
     {nullptr, false},     // 26 SC_CUTIN (cut-ins)
     kUndefined,           // 27
     {&Wait, false},       // 28 SC_WAIT

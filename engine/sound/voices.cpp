@@ -11,12 +11,16 @@ int32_t CMorvane::GetVoiceSettingIndex(int32_t character) {
   return kVoiceSettingIndex[character];
 }
 
+bool CMorvane::IsVoiceOff(int32_t character) const {
+  if (settings_.voices_muted != 0) return true;
+  const int32_t index = GetVoiceSettingIndex(character);
+  return index < 0 || settings_.voice_off[index] != 0;
+}
+
 int32_t CMorvane::PlayVoice(int32_t character, int32_t number) {
   voice_channel_.Stop();
   voice_channel_.Release();
-  if (settings_.voices_muted != 0) return 0;
-  const int32_t index = GetVoiceSettingIndex(character);
-  if (index < 0 || settings_.voice_off[index] != 0) return 0;
+  if (IsVoiceOff(character)) return 0;
   if (!LoadCV(character, number)) {
     char text[96];
     std::snprintf(text, sizeof text, sound_texts::kVoiceOpenFailed, character, number);

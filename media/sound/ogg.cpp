@@ -2,8 +2,8 @@
 // and the decoder while it runs; the main thread touches them only after joining it.
 #include "media/sound/ogg.h"
 
+#include <chrono>
 #include <cstring>
-#include <system_error>
 
 #include "media/sound/ds_obj.h"
 #include "media/sound/ogg_lock.h"
@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t kRingHalves = 6;       // positions run modulo six halves
 constexpr uint32_t kRingAllocHalves = 7;  // the seventh is spare room
 constexpr uint32_t kWaitMs = 50;
+// Stop and Free wait no longer than this for the stream thread.
+constexpr std::chrono::milliseconds kStopWait{2000};
 
 }  // namespace
 
@@ -203,9 +205,8 @@ bool COGG::StartStream(bool loop) {
   buffer()->ResetNotifications();
   buffer()->SetStreamed(true);
   buffer()->Play(plat::kPlayLooping);
-  try {
-    thread_ = std::thread(&COGG::StreamThread, this);
-  } catch (const std::system_error&) {
+  // Above normal where the system allows it, so refills keep ahead of the play cursor.
+  if (!thread_.Start([this] { StreamThread(); }, plat::ThreadPriority::kAboveNormal)) {
     buffer()->Stop();
     buffer()->ResetNotifications();
     buffer()->SetStreamed(false);
@@ -223,15 +224,23 @@ bool COGG::PlayLoop() {
 }
 
 void COGG::JoinThread() {
-  if (thread_.joinable()) thread_.join();
+  thread_.Join();
+}
+
+bool COGG::StopThread() {
+  if (!thread_.IsStarted()) return true;
+  stop_request_.store(true);
+  const auto start = std::chrono::steady_clock::now();
+  while (running_.load() && std::chrono::steady_clock::now() - start < kStopWait) plat::SleepMs(1);
+  if (running_.load()) return false;
+  thread_.Join();  // its last act is done: this returns at once
+  return true;
 }
 
 void COGG::Stop() {
   if (buffer() == nullptr) return;
-  if (thread_.joinable()) {
-    stop_request_.store(true);
-    thread_.join();
-  }
+  // A thread that does not end in time is left to end by itself; the next Play or Free joins it.
+  StopThread();
   running_.store(false);
 }
 
@@ -245,10 +254,9 @@ bool COGG::Rewind(int) {
 }
 
 void COGG::Free() {
-  if (thread_.joinable()) {
-    stop_request_.store(true);
-    thread_.join();
-  }
+  // A thread still running after the bounded wait owns the ring, the decoder and the buffer:
+  // they cannot be freed under it, so it is waited out.
+  if (!StopThread()) JoinThread();
   running_.store(false);
   ring_.clear();
   ring_.shrink_to_fit();

@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "base/fpk.h"
 #include "media/sound/dsb_obj.h"
 #include "media/sound/ogg_io.h"
+#include "platform/system/thread.h"
 
 class COGG : public CDSBObj {
  public:
@@ -38,6 +38,8 @@ class COGG : public CDSBObj {
   void Prepare();
   bool StartStream(bool loop);
   void JoinThread();
+  // Asks the stream thread to stop and waits for it, at most two seconds; true when it has ended.
+  bool StopThread();
   void StreamThread();
   void DecodeAhead();
   // Decodes into ring [from, to); true when a one-shot member ended in it.
@@ -51,7 +53,7 @@ class COGG : public CDSBObj {
   int current_section_ = 0;
   plat::WaveFormatEx format_{};
   int end_state_ = 0;
-  std::thread thread_;
+  plat::Thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_request_{false};
   bool loop_ = false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -138,10 +139,18 @@ bool File::Open(const char* path, OpenMode mode, bool write) {
     case OpenMode::kAppend: flags |= O_CREAT | O_APPEND; break;
   }
   if (!write && mode != OpenMode::kOpenExisting) flags = (flags & ~O_RDONLY) | O_RDWR;
+  // An existing file is opened without blocking: opening a FIFO for reading would otherwise wait
+  // for a writer forever. Only regular files are data.
+  if (mode == OpenMode::kOpenExisting) flags |= O_NONBLOCK;
   int fd = ::open(host.c_str(), flags, 0644);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  bool usable = ::fstat(fd, &st) == 0 && (mode == OpenMode::kOpenExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
+  if (usable && mode == OpenMode::kOpenExisting) {
+    const int status = ::fcntl(fd, F_GETFL);
+    usable = status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
+  }
+  if (!usable) {
     ::close(fd);
     return false;
   }
@@ -293,6 +302,147 @@ bool ReadWholeFile(const char* path, std::string* out) {
   if (size < 0) return false;
   out->resize(static_cast<size_t>(size));
   return f.Read(out->data(), size) == size;
+}
+
+HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size) {
+  out->clear();
+  if (Faulted(FileOp::kOpen, path)) return HostRead::kFailed;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return HostRead::kMissing;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return S_ISDIR(st.st_mode) ? HostRead::kFolder : HostRead::kNotRegular;
+    }
+    return HostRead::kFailed;
+  }
+  struct stat st;
+  HostRead result = HostRead::kOk;
+  if (::fstat(fd, &st) != 0) {
+    result = HostRead::kFailed;
+  } else if (S_ISDIR(st.st_mode)) {
+    result = HostRead::kFolder;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = HostRead::kNotRegular;
+  } else {
+    if (size != nullptr) *size = static_cast<uint64_t>(st.st_size);
+    if (static_cast<uint64_t>(st.st_size) > max_size) result = HostRead::kTooLarge;
+  }
+  if (result == HostRead::kOk) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) result = HostRead::kFailed;
+  }
+  if (result == HostRead::kOk) {
+    // The size may change under us; one byte past the limit tells a file that grew too far.
+    out->resize(static_cast<size_t>(std::min<uint64_t>(max_size, static_cast<uint64_t>(st.st_size)) + 1));
+    size_t got = 0;
+    while (got < out->size()) {
+      if (g_fault_hook.load() != nullptr && Faulted(FileOp::kRead, path)) {
+        result = HostRead::kFailed;
+        break;
+      }
+      ssize_t n = ::read(fd, out->data() + got, out->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = HostRead::kFailed;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+      // A file that grew: read on only to find whether it passed the limit.
+      if (got == out->size() && got <= max_size) out->resize(std::min<uint64_t>(max_size, got * 2) + 1);
+    }
+    if (result == HostRead::kOk && got > max_size) result = HostRead::kTooLarge;
+    if (result == HostRead::kOk) {
+      out->resize(got);
+    } else {
+      out->clear();
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+HostFileWriter::~HostFileWriter() { Abandon(); }
+
+bool HostFileWriter::Begin(const std::string& target) {
+  Abandon();
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = folder + "." + base + ".XXXXXX";
+  if (Faulted(FileOp::kOpen, temp)) return false;
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back(0);
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  // mkstemp's 0600 would make every tool output private; take the usual mode.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  fd_ = fd;
+  target_ = target;
+  temp_ = name.data();
+  return true;
+}
+
+bool HostFileWriter::Write(const void* data, size_t size) {
+  if (fd_ < 0) return false;
+  if (g_fault_hook.load() != nullptr && Faulted(FileOp::kWrite, temp_)) return false;
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool HostFileWriter::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = !Faulted(FileOp::kFlush, temp_) && ::fsync(fd_) == 0;
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  ok = ok && !Faulted(FileOp::kMove, target_) && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  temp_.clear();
+  const size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+void HostFileWriter::Abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+void GuardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
 }
 
 }  // namespace plat

@@ -69,6 +69,37 @@ bool FlushFolder(const char* path);
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::string* out);
 
+// Host paths (UTF-8, '/' separated, taken as they stand), for the command-line tools whose
+// arguments name files of this machine rather than game data.
+enum class HostRead { kOk, kMissing, kFolder, kNotRegular, kTooLarge, kFailed };
+// Reads a whole regular file of at most `max_size` bytes. A FIFO or device is refused without
+// waiting on it; `size` (optional) gets the file's size when it is known.
+HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size = nullptr);
+
+// A file written under a unique temporary name in the target's folder, pushed to the disk and
+// renamed over the target only by Commit; dropped without Commit, it removes the temporary.
+class HostFileWriter {
+ public:
+  HostFileWriter() = default;
+  ~HostFileWriter();
+  HostFileWriter(const HostFileWriter&) = delete;
+  HostFileWriter& operator=(const HostFileWriter&) = delete;
+
+  bool Begin(const std::string& target);
+  bool Write(const void* data, size_t size);
+  bool Commit();
+  void Abandon();
+
+ private:
+  int fd_ = -1;
+  std::string target_;
+  std::string temp_;
+};
+
+// Gives each closed standard stream (0, 1, 2) a read-only /dev/null, so files the process opens
+// later never take their numbers and writes to a closed output still fail.
+void GuardStandardStreams();
+
 }  // namespace plat
 
 namespace plat {

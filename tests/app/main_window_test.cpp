@@ -34,6 +34,14 @@ bool IsQuestion(const plat::MessageBoxRecord& box) {
          box.type == plat::MessageBoxType::kOkCancel;
 }
 
+// The quit questions asked so far. The data set has no voice archives, so the spoken question
+// adds its own box, which is not counted.
+size_t Questions(FrameHarness& h) {
+  size_t n = 0;
+  for (const auto& box : h.Boxes()) n += IsQuestion(box) ? 1 : 0;
+  return n;
+}
+
 }  // namespace
 
 TEST(MainWindow, CloseAsksAndNoLeavesTheGameWhereItWas) {
@@ -47,8 +55,7 @@ TEST(MainWindow, CloseAsksAndNoLeavesTheGameWhereItWas) {
   EXPECT_EQ(h.Stage(), GAMESTAGE_QUIT);
   EXPECT_TRUE(h.App().IsQuitRunning());
   h.Step(5);  // quit: confirmation pushed; confirmation: set-up, question, leave; quit: the answer
-  ASSERT_EQ(h.Boxes().size(), 1u);
-  EXPECT_TRUE(IsQuestion(h.Boxes()[0]));
+  EXPECT_EQ(Questions(h), 1u);
   EXPECT_EQ(h.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_TRUE(h.Stages().stage_stack.empty());
   EXPECT_FALSE(h.App().IsQuitRunning());
@@ -58,7 +65,7 @@ TEST(MainWindow, CloseAsksAndNoLeavesTheGameWhereItWas) {
   h.Close();
   h.PumpMessages();
   h.Step(5);
-  EXPECT_EQ(h.Boxes().size(), 2u);
+  EXPECT_EQ(Questions(h), 2u);
   EXPECT_EQ(h.Stage(), GAMESTAGE_SCRIPT);
 }
 
@@ -68,7 +75,8 @@ TEST(MainWindow, CloseRequestsDuringTheQuestionOrTheQuitSequenceAreIgnored) {
   h.Step();
   h.App().SetStage(GAMESTAGE_SYSTEMMENU);
   int asked = 0;
-  h.AnswerBoxes([&](const plat::MessageBoxRecord&) {
+  h.AnswerBoxes([&](const plat::MessageBoxRecord& box) {
+    if (!IsQuestion(box)) return int(plat::kAnswerOk);
     ++asked;
     h.Close();  // Alt+F4 while the question is up
     return int(plat::kAnswerCancel);
@@ -105,8 +113,7 @@ TEST(MainWindow, TheRunLoopRunsFramesUntilTheWindowIsClosed) {
   plat::PostMessage(1, plat::kMsgClose, 0, 0);
   EXPECT_EQ(h.App().Run(0, 0, "", plat::kShowDefault), 0);
   EXPECT_GE(h.App().GetFrameCount(), 4u);
-  ASSERT_EQ(h.Boxes().size(), 1u);
-  EXPECT_TRUE(IsQuestion(h.Boxes()[0]));
+  EXPECT_EQ(Questions(h), 1u);
 }
 
 TEST(MainWindow, RunAnswersMinusOneWhenStartUpFails) {
@@ -196,5 +203,27 @@ TEST(MainWindow, ThePointerFollowsTheCursorKind) {
   plat::Point p;
   ASSERT_TRUE(plat::GetCursorClientPos(h.Window(), &p));
   EXPECT_EQ(p, (plat::Point{11, 20}));
+  EXPECT_TRUE(h.Boxes().empty());
+}
+
+TEST(MainWindow, APaintPresentsTheLastFrameAgainWhileNothingIsDrawn) {
+  FrameHarness h;
+  ASSERT_TRUE(h.Start());
+  CMorvane& app = h.App();
+  h.Step(2);
+  const auto presented = [&] { return app.GetD3D().GetDevice()->GetPresentedFrame(); };
+  const plat::PresentedFrame last = presented();
+  ASSERT_GT(last.count, 0u);
+  // A screen setting itself up (or a question in a box) holds the drawing.
+  app.SetRenderSuspended(true);
+  h.Step(3);
+  EXPECT_EQ(presented().count, last.count);
+  plat::SendMessage(h.Window(), plat::kMsgPaint, 0, 0);
+  EXPECT_EQ(presented().count, last.count + 1);
+  EXPECT_EQ(presented().pixels, last.pixels);
+
+  // Without a device there is nothing to present.
+  app.DestroyObjects();
+  plat::SendMessage(h.Window(), plat::kMsgPaint, 0, 0);
   EXPECT_TRUE(h.Boxes().empty());
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/morvane.h"
+#include "media/graphics/kg_encoder.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/picture_support.h"
+#include "tests/support/scenario_data.h"
 
 using testing_support::FrameHarness;
 using testing_support::Sjis;
@@ -76,4 +79,58 @@ TEST(StageStack, ResetBringsBackTheBootStageAndTheDefaultSwitches) {
     EXPECT_EQ(r.positions[i], -1);
   }
   EXPECT_EQ(app.GetRenderSwitches(), (CMorvane::RenderSwitches{true, true, false, false, true, false}));
+}
+
+TEST(StageStack, DisplayStateComesBackAfterASubScreen) {
+  FrameHarness h;
+  ASSERT_TRUE(h.Start());
+  CMorvane& app = h.App();
+  app.SetDrawBackground(false);
+  app.SetDrawCharacters(true);
+  app.SetDrawMessageWindow(true);
+  app.SetDrawCutIn(true);
+  app.SPTSetFlagValue(FLAG_CALENDAR_SHOWN, 1);
+  app.SaveDisplayState();
+  // A sub-screen turns everything its own way; lower and upper sprites are its business.
+  app.SetDrawBackground(true);
+  app.SetDrawCharacters(false);
+  app.SetDrawMessageWindow(false);
+  app.SetDrawCutIn(false);
+  app.SPTSetFlagValue(FLAG_CALENDAR_SHOWN, 0);
+  app.SetDrawLowerSprites(false);
+  app.RestoreDisplayState();
+  EXPECT_EQ(app.GetRenderSwitches(), (CMorvane::RenderSwitches{false, false, true, true, true, true}));
+  EXPECT_EQ(app.SPTGetFlagValue(FLAG_CALENDAR_SHOWN), 1);
+}
+
+TEST(StageStack, ThePictureSequenceShowsItsThreePicturesInTurn) {
+  FrameHarness h;
+  const std::vector<uint32_t> sheet = testing_support::TestPicture(800, 416, 3);
+  const auto plain = [](uint32_t colour) { return std::vector<uint32_t>(8 * 6, colour); };
+  h.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes(
+                                     {{"MesChip.kg", EncodeKG(800, 416, sheet.data())},
+                                      {"BG500005.BMP", testing_support::MakeBmp(8, 6, 24, plain(0xFFFF0000))},
+                                      {"BG500002.BMP", testing_support::MakeBmp(8, 6, 24, plain(0xFF00FF00))},
+                                      {"BG500001.BMP", testing_support::MakeBmp(8, 6, 24, plain(0xFF0000FF))}}));
+  ASSERT_TRUE(h.Start());
+  CMorvane& app = h.App();
+  const auto shown = [&] { return testing_support::ReadPixels(app.GetSurface(0)->GetSurface()); };
+  h.Step();
+  app.PushStage(GAMESTAGE_PICTURES);
+  h.Step();
+  EXPECT_EQ(shown(), plain(0xFFFF0000));
+  // A click moves on when the button is let go.
+  h.HoldInput(INPUT_MOUSE0);
+  h.Step();
+  EXPECT_EQ(shown(), plain(0xFFFF0000));
+  h.HoldInput(0);
+  h.Step();
+  EXPECT_EQ(shown(), plain(0xFF00FF00));
+  EXPECT_EQ(h.SubState(GAMESTAGE_PICTURES), 200);
+  // The page key moves on as it is pressed.
+  h.HoldInput(INPUT_MESPG);
+  h.Step();
+  EXPECT_EQ(shown(), plain(0xFF0000FF));
+  EXPECT_EQ(h.SubState(GAMESTAGE_PICTURES), 300);
+  EXPECT_TRUE(h.Boxes().empty());
 }

@@ -109,9 +109,9 @@ TEST_F(InputActionsTest, DefaultBindings) {
   for (const auto& [code, word] : keys) EXPECT_EQ(FrameWithKey(code), word) << "key " << int{code};
 }
 
-// Values from the settings file: 0 unbinds, a pair key binds both keys of its pair, a number that
-// is no key code (above 255 or negative) leaves the action unbound, a value without digits reads
-// as 0, and keys not given keep their defaults.
+// Values from the settings file: 0 unbinds, a pair key binds both keys of its pair, a larger
+// number binds the key of its low byte (256 unbinds, 284 is Enter, -1 is 255), a value without
+// digits reads as 0, and keys not given keep their defaults.
 TEST_F(InputActionsTest, BindingsFromTheSettingsFile) {
   Start(
       "ok=0\n"
@@ -125,16 +125,16 @@ TEST_F(InputActionsTest, BindingsFromTheSettingsFile) {
       "qsave=none\n"
       "mode=  30\n");
   const std::pair<uint8_t, uint32_t> keys[] = {
-      {28, INPUT_MESPG | INPUT_BKLOG},   // Enter: ok unbound; bklog through the Enter pair
-      {156, INPUT_MESPG | INPUT_BKLOG},  // keypad Enter
+      {28, INPUT_MESPG | INPUT_BKLOG | INPUT_MENU},   // Enter: ok unbound; bklog through the Enter pair
+      {156, INPUT_MESPG | INPUT_BKLOG | INPUT_MENU},  // keypad Enter
       {29, INPUT_SKIP},
       {157, INPUT_SKIP},  // Ctrl pair
       {42, INPUT_MESHIDE},
       {54, INPUT_MESHIDE},  // Shift pair
       {56, INPUT_AUTO},
       {184, INPUT_AUTO},  // Alt pair
-      {1, 0},             // Esc: cancel and menu unbound
-      {63, 0},            // F5: boss unbound (not 255, the low byte of -1)
+      {1, 0},             // Esc: cancel unbound, menu moved to Enter
+      {63, 0},            // F5: boss moved to 255, which no key gives
       {61, 0},            // F3: qsave unbound
       {0x1E, INPUT_MODE},
       {59, 0},  // A took mode from F1

@@ -1,6 +1,9 @@
 // Files, path mapping, code page 932, clock and message boxes of the system layer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/system/clock.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
@@ -65,6 +68,86 @@ TEST(Files, FaultHookFailsTheChosenOperation) {
   EXPECT_EQ(f.Write("x", 1), -1);
   plat::SetFileFaultHook(nullptr, nullptr);
   EXPECT_EQ(f.Write("x", 1), 1);
+}
+
+// A FIFO opened for reading would wait for a writer forever; only regular files are data.
+TEST(Files, OnlyRegularFilesOpenForReading) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  std::filesystem::create_directories(dir.File("folder"));
+  for (const std::string& path : {fifo, dir.File("folder"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    plat::File f;
+    EXPECT_FALSE(f.Open(path.c_str(), plat::OpenMode::kOpenExisting, false));
+    std::string bytes;
+    EXPECT_FALSE(plat::ReadWholeFile(path.c_str(), &bytes));
+  }
+  // A regular file still reads whole: the open that cannot block leaves normal reads behind it.
+  const std::string data(200000, 'd');
+  dir.Write("file", data);
+  std::string bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(dir.File("file").c_str(), &bytes));
+  EXPECT_TRUE(bytes == data);
+}
+
+TEST(HostFiles, ReadsOnlyRegularFilesWithinTheLimit) {
+  TempDir dir;
+  dir.Write("ten", "0123456789");
+  std::filesystem::create_directories(dir.File("folder"));
+  ASSERT_EQ(std::system(("mkfifo '" + dir.File("fifo") + "'").c_str()), 0);
+  struct Case {
+    std::string path;
+    uint64_t limit;
+    plat::HostRead result;
+  };
+  const Case cases[] = {
+      {dir.File("ten"), 10, plat::HostRead::kOk},         {dir.File("ten"), 9, plat::HostRead::kTooLarge},
+      {dir.File("none"), 10, plat::HostRead::kMissing},   {dir.File("folder"), 10, plat::HostRead::kFolder},
+      {dir.File("fifo"), 10, plat::HostRead::kNotRegular}, {"/dev/zero", 10, plat::HostRead::kNotRegular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string out;
+    EXPECT_EQ(plat::ReadHostFile(c.path, c.limit, &out), c.result);
+    EXPECT_EQ(out, c.result == plat::HostRead::kOk ? "0123456789" : "");
+  }
+}
+
+// The written file replaces the old one only when it is whole; every failing step leaves the old
+// file and no temporary.
+TEST(HostFiles, WriterReplacesTheTargetOnlyWhenComplete) {
+  for (plat::FileOp fault : {plat::FileOp::kOpen, plat::FileOp::kWrite, plat::FileOp::kFlush, plat::FileOp::kMove}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    TempDir dir;
+    const std::string target = dir.Write("out.bin", "old");
+    plat::SetFileFaultHook([](plat::FileOp op, const char*, void* chosen) { return op == *static_cast<plat::FileOp*>(chosen); },
+                           &fault);
+    {
+      plat::HostFileWriter w;
+      const bool ok = w.Begin(target) && w.Write("new", 3) && w.Commit();
+      EXPECT_FALSE(ok);
+    }
+    plat::SetFileFaultHook(nullptr, nullptr);
+    std::string bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(target.c_str(), &bytes));
+    EXPECT_EQ(bytes, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+  TempDir dir;
+  const std::string target = dir.Write("out.bin", "old");
+  {
+    plat::HostFileWriter dropped;
+    ASSERT_TRUE(dropped.Begin(target));
+    ASSERT_TRUE(dropped.Write("half", 4));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  plat::HostFileWriter w;
+  ASSERT_TRUE(w.Begin(target) && w.Write("new", 3) && w.Commit());
+  std::string bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(target.c_str(), &bytes));
+  EXPECT_EQ(bytes, "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(CodePage932, LeadBytesAndConversions) {

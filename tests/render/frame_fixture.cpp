@@ -15,6 +15,8 @@ void FrameRendererTest::SetUp() {
     App().GetSurface(n)->Release();
     ASSERT_TRUE(App().GetSurface(n)->Create(&D3D(), kWidth, kHeight, plat::kFmtUnknown, false));
   }
+  // The new window's first paint presents too; it is over before a test counts the frames drawn.
+  harness_.PumpMessages();
 }
 
 void FrameRendererTest::TearDown() {

@@ -2,6 +2,7 @@
 // through the frame harness.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "tests/save/save_fixture.h"
@@ -129,6 +130,30 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が異常です"));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
   EXPECT_FALSE(App().GetSaveSlotSummary(2).used);
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts may put anything into the date flags; the date of the slot wraps as the summary's does.
+TEST_F(SaveGameApp, TheDateOfAnyMonthAndDayFlagsWrapsInsteadOfOverflowing) {
+  Begin(kThreePages);
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  struct Case {
+    int32_t month, day;
+  } cases[] = {{9, 1}, {INT32_MAX, 7}, {INT32_MIN, -1}, {-30000000, INT32_MIN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.month);
+    App().SPTSetFlagValue(21, c.month);
+    App().SPTSetFlagValue(22, c.day);
+    ASSERT_TRUE(App().SaveGame(3, nullptr));
+    const int32_t expected = static_cast<int32_t>(static_cast<uint32_t>(c.month) * 100u + static_cast<uint32_t>(c.day));
+    SaveSlotPayload p;
+    ASSERT_EQ(LoadSlotFromFile(Folder(), 3, &p), SlotFileResult::kOk);
+    EXPECT_EQ(p.game_date, expected);
+    EXPECT_EQ(App().GetSaveSlotSummary(3).game_date, expected);
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(SystemDataFiles, RoundTripRotatesTenBackupsAndKeepsTheLastGoodCopy) {
   EXPECT_EQ(ReadBytes(dir_.File("system.da_")), ReadBytes(dir_.File("system.dat")));
 }
 
-TEST_F(SystemDataFiles, MissingOrDamagedFileLoadsTheNewestGoodBackup) {
+TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDefaults) {
   for (int32_t mark = 1; mark <= 4; ++mark) ASSERT_TRUE(Save(mark));
   ASSERT_EQ(Load(), 4);  // system.da_ now holds mark 4; backups 0..2 hold 3, 2, 1
   const std::string garbage(18856, 'g');
@@ -82,8 +82,9 @@ TEST_F(SystemDataFiles, MissingOrDamagedFileLoadsTheNewestGoodBackup) {
   const Case cases[] = {
       {"damaged", [](auto& d, auto& g) { save_test::WriteBytes(d.File("system.dat"), g); }, SystemDataStatus::kDamaged,
        "system.da_", 4},
-      {"missing", [](auto& d, auto&) { std::remove(d.File("system.dat").c_str()); }, SystemDataStatus::kMissing,
-       "system.da_", 4},
+      // A player who deletes the file means to start afresh: no backup is taken, none is touched.
+      {"missing", [](auto& d, auto&) { std::remove(d.File("system.dat").c_str()); }, SystemDataStatus::kMissing, "",
+       -1},
       {"last good copy damaged too",
        [](auto& d, auto& g) {
          save_test::WriteBytes(d.File("system.dat"), "short");
@@ -111,7 +112,7 @@ TEST_F(SystemDataFiles, MissingOrDamagedFileLoadsTheNewestGoodBackup) {
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(result.loaded_from, c.loaded_from) << c.name;
     // The file taken becomes the last good copy; the backups themselves are not touched.
-    EXPECT_EQ(MarkIn("system.da_"), c.mark) << c.name;
+    EXPECT_EQ(MarkIn("system.da_"), c.mark == -1 ? 4 : c.mark) << c.name;
     for (int n = 0; n < 10 && std::string(c.name) != "newest backups damaged"; ++n) {
       EXPECT_EQ(ReadBytes(dir_.File(SystemBackupName(n))), backups[n]) << c.name << " backup " << n;
     }

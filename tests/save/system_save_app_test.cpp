@@ -155,3 +155,22 @@ TEST(SystemSaveApp, SlotListingShowsDamageButKeepsTheSoundSlots) {
 }
 
 }  // namespace
+
+// A player who deletes "system.dat" starts afresh, though good backups lie beside it; they stay
+// as they were, and the next save rotates them as usual.
+TEST(SystemSaveApp, AMissingFileStartsFromTheDefaultsWithoutABox) {
+  FrameHarness h;
+  const std::string folder = SaveFolder(h);
+  save_test::WriteBytes(folder + "/system.da_", MarkedFile(8));
+  save_test::WriteBytes(folder + "/system.da0", MarkedFile(8));
+  save_test::WriteBytes(folder + "/system.da1", MarkedFile(7));
+  ASSERT_TRUE(h.Start());
+  EXPECT_TRUE(h.Boxes().empty());
+  EXPECT_EQ(h.App().GetSettings().music_volume, 75);
+  EXPECT_EQ(h.App().SPTGetFlagValue(19), 0);
+  EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.dat")), -1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/system.da0"));  // there was no file to keep
+  EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.da1")), 8);
+  EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.da2")), 7);
+  EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.da_")), 8);
+}

@@ -41,7 +41,7 @@ TEST(SaveTool, DumpsSlotsWithSummariesAndMarksDamagedRecords) {
   save_test::WriteBytes(dir.File("gamesave.sav"), file);
   int code = -1;
   const std::string out = RunTool("save dump '" + dir.File("gamesave.sav") + "'", &code);
-  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(code, 1) << out;  // a damaged record is a damaged file, as for "system.dat"
   for (const char* expected :
        {"count 2\n", "record 0 slot 42\n", "saved 2026-12-14 15:30:05.250", "title \"slot title 5\"",
         "game_date 15359 (stored 512)", "play_time 3605", "flag50 355", "scene act 65 scene 5 jump 1 position 18",

@@ -1,6 +1,8 @@
 // The script stage driven frame by frame: set-up, batches, message pages at each text speed, the
 // reader's clicks, auto and skip mode, read marks, waits and scene ends.
 #include "tests/script/interpreter_fixture.h"
+#include "tests/support/ogg_fixture.h"
+#include "tests/support/sound_render.h"
 
 namespace script_test {
 namespace {
@@ -278,6 +280,79 @@ TEST_F(InterpreterTest, OptionNoticeShowsForSixtyFramesAndIsNotExtended) {
   Frame();
   EXPECT_EQ(App().GetMessageWindow().option_notice, 0);
   EXPECT_FALSE(App().StopOptionNotice());
+}
+
+}  // namespace
+}  // namespace script_test
+
+namespace script_test {
+namespace {
+
+// Speech pages of mina (character 1), voice 7: one plain, then two that advance by themselves.
+constexpr char kVoicedPages[] = R"(
+act A
+text: 　ミナ
+text: 台詞
+scene 1/0 next=end
+  mes 1 7 0 2
+  flag 40 1
+  mes 1 7 0 2
+  flag 40 1
+  mes 1 7 0 2
+  wait 0
+)";
+
+void SwitchMinaVoice(CMorvane& app, bool off) {
+  app.GetSettings().voice_off[CMorvane::GetVoiceSettingIndex(1)] = off ? 1 : 0;
+}
+
+TEST_F(InterpreterTest, AutoModeWaitsTheAutoWaitOnAPageWhoseVoiceIsSwitchedOff) {
+  Begin(kVoicedPages);
+  SwitchMinaVoice(App(), true);
+  App().GetScriptState().settings.text_speed = 0;
+  App().GetScriptState().settings.auto_wait = 20;
+  App().GetScriptState().auto_mode = true;
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  const uint32_t deadline = App().GetScriptState().auto_deadline;
+  while (App().GetFrameCount() <= deadline) {
+    Frame();
+    ASSERT_EQ(Sub(), SCRIPT_PAGE_WAIT);
+  }
+  Frame();
+  EXPECT_EQ(Sub(), SCRIPT_BATCH);
+  EXPECT_TRUE(Boxes().empty()) << "a voice switched off is not even opened";
+}
+
+TEST_F(InterpreterTest, ANoWaitPageWaitsForItsVoiceOnlyWhileThatVoiceIsOn) {
+  h_.WriteInstallFile("CV01.FPK",
+                      testing_support::ArchiveBytes(
+                          {{"0007.ogg", testing_support::MakeOggTone(22050, 1, 11025, 440.0), fpk::Packing::kStored}}));
+  Begin(kVoicedPages);
+  App().GetScriptState().settings.text_speed = 0;
+  App().GetScriptState().settings.stop_voice_on_page = false;
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  Click();
+  // The second page advances by itself once its voice has played out.
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  ASSERT_EQ(App().SPTGetFlagValue(40), 1);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(Sub(), SCRIPT_PAGE_WAIT);
+  testing_support::RenderSound(&App().GetSoundDevice(), 44100);
+  Frame();
+  EXPECT_EQ(Sub(), SCRIPT_BATCH);
+  EXPECT_EQ(App().SPTGetFlagValue(40), 0);
+
+  // The third page is mina's too, but her voice is switched off now: a page without voice, which
+  // advances at once, whatever voice still sounds from before (skip mode speaks no new one).
+  ASSERT_EQ(App().PlayVoice(1, 7), 0);
+  SwitchMinaVoice(App(), true);
+  App().GetScriptState().skip_mode = true;
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  ASSERT_TRUE(App().GetVoiceChannel().IsPlaying());
+  Frame();
+  EXPECT_EQ(Sub(), SCRIPT_BATCH);
+  EXPECT_EQ(App().SPTGetFlagValue(40), 0);
+  EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace

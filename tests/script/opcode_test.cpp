@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/ui/button_tables.h"
 #include "tests/script/interpreter_fixture.h"
 
 namespace script_test {
@@ -23,6 +24,13 @@ const char kRangeBox[] = "フラグ範囲指定エラー(1000)";
 std::vector<OpcodeCase> Cases() {
   auto reg = [](int32_t v) { return [v](CMorvane& a) { EXPECT_EQ(a.GetResultRegister(), v); }; };
   auto flag = [](int f, int32_t v) { return [f, v](CMorvane& a) { EXPECT_EQ(a.SPTGetFlagValue(f), v); }; };
+  // Flag 27 and the message window's option button (-1: not there).
+  auto status_button = [](int32_t value, int32_t button) {
+    return [value, button](CMorvane& a) {
+      EXPECT_EQ(a.SPTGetFlagValue(27), value);
+      EXPECT_EQ(a.GetButtonManager().FindButton(button_tables::kMessageOptionId).id, button);
+    };
+  };
   return {
       {"nop and flag continue to the end", "nop\nflag 500 3\nnop", 500, 3, {}, flag(500, 3)},
       {"mes shows a page", "mes 0 0 0 1\nnop", 110, 1, {}, nullptr},
@@ -143,6 +151,80 @@ std::vector<OpcodeCase> Cases() {
          EXPECT_EQ(a.GetStage(), GAMESTAGE_PICTURES);
          EXPECT_EQ(a.GetStackedStage(0), GAMESTAGE_SCRIPT);
        }},
+      {"message window off",
+       "misc 60",
+       100,
+       1,
+       {},
+       [](CMorvane& a) {
+         EXPECT_FALSE(a.GetRenderSwitches().message_window);
+         EXPECT_FALSE(a.GetButtonManager().IsEnabled());
+       }},
+      {"message window on",
+       "misc 61",
+       100,
+       1,
+       {},
+       [](CMorvane& a) {
+         EXPECT_TRUE(a.GetRenderSwitches().message_window);
+         EXPECT_TRUE(a.GetButtonManager().IsEnabled());
+       }},
+      {"window kind", "misc 74 1", 100, 1, {}, flag(26, 1)},
+      {"window kind out of range",
+       "misc 74 2",
+       100,
+       1,
+       {"メッセージウィンドウの種類がおかしい EF_C0074_2"},
+       flag(26, 1)},
+      {"status button", "misc 76 1", 100, 1, {}, status_button(1, button_tables::kMessageOptionId)},
+      {"status button out of range",
+       "misc 76 -1",
+       100,
+       1,
+       {"不正なパラメータ EF_C0076_-1"},
+       status_button(1, button_tables::kMessageOptionId)},
+      {"status button off", "misc 76 0", 100, 1, {}, status_button(0, -1)},
+      {"viewport from four flags",
+       "flag 400 10\nflag 401 20\nflag 402 410\nflag 403 320\nmisc 85 400",
+       100,
+       5,
+       {},
+       [](CMorvane& a) {
+         EXPECT_TRUE(a.GetViewport().IsActive());
+         EXPECT_EQ(a.GetViewport().GetRect(), (SpriteRect{10, 20, 410, 320}));
+         EXPECT_EQ(a.SPTGetFlagValue(30), 400);
+       }},
+      {"viewport below 100 is the whole screen",
+       "misc 85 99",
+       100,
+       1,
+       {},
+       [](CMorvane& a) {
+         EXPECT_FALSE(a.GetViewport().IsActive());
+         EXPECT_EQ(a.SPTGetFlagValue(30), 99);
+       }},
+      {"viewport out of range", "misc 85 997", 100, 1, {"ビューポートの指定がおかしいです"}, flag(30, 99)},
+      {"moving viewport out of range", "misc 86 -1 500", 100, 1, {"ビューポートの指定がおかしいです"}, flag(30, 99)},
+      {"viewport set with a new background is kept for it",
+       "black\nmisc 85 400",
+       100,
+       2,
+       {},
+       [](CMorvane& a) {
+         EXPECT_EQ(a.GetStageRecord().background, kBackgroundBlack);
+         EXPECT_TRUE(a.GetViewport().IsActive());
+         EXPECT_EQ(a.GetViewport().GetRect(), (SpriteRect{10, 20, 410, 320}));
+         EXPECT_EQ(a.SPTGetFlagValue(30), 400);
+       }},
+      {"moving viewport: 500 ms are 30 frames",
+       "misc 86 400 500",
+       100,
+       1,
+       {},
+       [](CMorvane& a) {
+         EXPECT_TRUE(a.GetViewport().IsMoving());
+         EXPECT_EQ(a.SPTGetFlagValue(30), 400);
+       }},
   };
 }
 
@@ -183,6 +265,57 @@ TEST_F(InterpreterTest, EveryOpcodeInOneTable) {
     }
     if (c.check) c.check(App());
   }
+}
+
+}  // namespace
+}  // namespace script_test
+
+namespace script_test {
+namespace {
+
+TEST_F(InterpreterTest, AMovingViewportReachesItsTargetAfterTheFramesOfItsMilliseconds) {
+  Begin(
+      "act A\ntext: x\nscene 1/0\n  flag 400 200\n  flag 401 150\n  flag 402 600\n  flag 403 450\n"
+      "  misc 86 400 500\n  wait 0\n  misc 86 50 -100\n  wait 0\n");
+  ASSERT_EQ(FramesUntil(SCRIPT_BATCH), 2);
+  Frame();  // the batch starts the move
+  int frames = 0;
+  while (App().GetViewport().IsMoving() && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 30);
+  EXPECT_TRUE(App().GetViewport().IsActive());
+  EXPECT_EQ(App().GetViewport().GetRect(), (SpriteRect{200, 150, 600, 450}));
+
+  // Back to the whole screen; no length takes the default 15 frames, and the viewport ends
+  // inactive.
+  Click();
+  Frame();  // the batch
+  frames = 0;
+  while (App().GetViewport().IsMoving() && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 15);
+  EXPECT_FALSE(App().GetViewport().IsActive());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InterpreterTest, TheSetUpTakesTheViewportFromTheFlags) {
+  Begin("act A\ntext: x\nscene 1/0\n  wait 0\n");
+  for (int i = 0; i < 4; ++i) App().SPTSetFlagValue(500 + i, (i + 1) * 100);
+  App().SPTSetFlagValue(30, 500);
+  Frame();
+  EXPECT_TRUE(App().GetViewport().IsActive());
+  EXPECT_EQ(App().GetViewport().GetRect(), (SpriteRect{100, 200, 300, 400}));
+  EXPECT_TRUE(Boxes().empty());
+
+  App().SPTSetFlagValue(30, 997);
+  App().SetSubState(GAMESTAGE_SCRIPT, 0);
+  Frame();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"ViewPortフラグが異常です"});
+  EXPECT_EQ(App().GetViewport().GetRect(), (SpriteRect{100, 200, 300, 400}));
 }
 
 }  // namespace

@@ -134,6 +134,11 @@ TEST(ScriptText, AssemblerErrorsNameTheLine) {
       {"act A\nscene 1/0 title=\"open", "line 2: unterminated quote"},
       {"text: x", "line 1: text before any act"},
       {"act A\ntext: \xF0\x9F\x98\x80", "line 2: text is not representable in Shift-JIS"},
+      {"act A\netext: a\\q", "line 2: unknown escape '\\q' (\\\\, \\\" or \\xHH)"},
+      {"act A\netext: a\\x4", "line 2: unknown escape '\\x' (\\\\, \\\" or \\xHH)"},
+      {"act A\nscene 1/0 title=\"a\\\"", "line 2: unterminated quote"},
+      {"act A\nscene -1/0", "line 2: scene -1 is outside 0..9999"},
+      {"act A\nscript 0/100", "line 2: jump 100 is outside 0..99"},
   };
   for (const Case& c : cases) {
     std::vector<scripttext::OutputFile> files;
@@ -153,6 +158,65 @@ TEST(ScriptText, DisassemblerRefusesDamagedFiles) {
   files["ACT_A.DAT"].resize(100);
   EXPECT_FALSE(scripttext::Disassemble(files, &source, &error));
   EXPECT_EQ(error, "ACT_A.DAT: damaged scene table");
+}
+
+// Bytes the plain form cannot carry (control characters, bytes that are not Shift-JIS, characters
+// whose UTF-8 turns back into other bytes, mixed line ends) come back unchanged through escapes.
+TEST(ScriptText, EveryTextAndTitleComesBackByteForByte) {
+  const std::string texts[] = {
+      "a\rb\nc",                                // a lone CR inside a line
+      "a\r\nb\nc\r\n",                          // mixed line ends
+      "a\r\nb\r\n",                             // CR LF throughout: an act with crlf
+      std::string("nul\0inside", 10),           // the engine stops at the NUL; the file keeps it
+      "\x80 not a lead\xFF and a cut lead \x82",  // bytes that are not Shift-JIS
+      "\x87\x90 and \x81\xE0",                  // two codes for one character: only one is plain
+      "esc\x1b[2J tab\t back\\slash \\x41",     // a terminal escape; backslashes stay literal
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    auto files = AssembleOk("act A\nscene 1/0\n  nop\n");
+    files["ACT_A.TXT"] = text;
+    std::string source, error;
+    ASSERT_TRUE(scripttext::Disassemble(files, &source, &error)) << error;
+    EXPECT_EQ(AssembleOk(source), files) << source;
+  }
+  const std::string titles[] = {
+      "x\"\n  scene 9/9 title=\"forged",  // a line end must not start a line of its own
+      "\x1b]0;title\x07 and \x80\xFF",
+      "\\ and \\x41 and \"",
+  };
+  for (const std::string& title : titles) {
+    SCOPED_TRACE(title);
+    auto files = AssembleOk("act A\nscene 1/0\n  nop\n");
+    files["ACT_A.DAT"].replace(4, title.size(), title);
+    std::string source, error;
+    ASSERT_TRUE(scripttext::Disassemble(files, &source, &error)) << error;
+    EXPECT_EQ(source.find("\nscene 9/9"), std::string::npos) << source;
+    EXPECT_EQ(source.find("\n  scene 9/9"), std::string::npos) << source;
+    EXPECT_EQ(AssembleOk(source), files) << source;
+  }
+  auto files = AssembleOk("act A\ntext: ok\nscene 1/0\n  nop\n");
+  files["ACT_A.TXT"] = "a\rb";
+  std::string source, error;
+  ASSERT_TRUE(scripttext::Disassemble(files, &source, &error)) << error;
+  EXPECT_NE(source.find("etext: a\\x0Db\n"), std::string::npos) << source;
+}
+
+TEST(ScriptText, WhatTheFormCannotCarryIsTold) {
+  auto files = AssembleOk("act A\nscene 1/0 title=\"t\"\n  nop\n");
+  files["A1_0.spt"] = files["A0001_00.spt"];
+  files["a0001_00x.spt"] = files["A0001_00.spt"];
+  files["ACT_A.DAT"][4 + 40] = 'z';  // a byte after the title's end
+  std::string source, error;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(scripttext::Disassemble(files, &source, &error, &notes)) << error;
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0], "A1_0.spt: not a script name of the form A0001_00.spt (scene 0..9999, jump 0..99); left out");
+  EXPECT_NE(notes[1].find("a0001_00x.spt: not a script name"), std::string::npos);
+  EXPECT_EQ(notes[2], "ACT_A.DAT: scene 1/0 has bytes after the end of its title; they are left out");
+  std::map<std::string, std::string> none = {{"readme.txt", "x"}};
+  EXPECT_FALSE(scripttext::Disassemble(none, &source, &error));
+  EXPECT_NE(error.find("no scenario files"), std::string::npos);
 }
 
 int RunTool(const std::string& arguments) {

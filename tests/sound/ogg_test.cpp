@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "media/sound/ds_obj.h"
 #include "media/sound/ogg_lock.h"
@@ -224,6 +231,72 @@ TEST_F(OggPlayers, StreamsAndVoiceMixTogetherAndCountLockUsers) {
     EXPECT_FALSE(voice.IsPlaying());
   }
   EXPECT_EQ(OGG_CriticalSection.GetUserCount(), users);
+}
+
+// The nice values of this process's threads.
+std::vector<int> ThreadNiceValues() {
+  std::vector<int> values;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(task.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields after the command's closing parenthesis: state is field 3, nice field 19.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    values.push_back(std::stoi(field));
+  }
+  return values;
+}
+
+// Raising a thread's priority takes CAP_SYS_NICE.
+bool MayRaisePriority() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("CapEff:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> 23 & 1) != 0;
+  }
+  return false;
+}
+
+TEST_F(OggPlayers, TheStreamThreadRunsAboveNormalPriorityWhereAllowed) {
+  if (!MayRaisePriority()) GTEST_SKIP() << "this process may not raise a thread's priority";
+  COGG music;
+  ASSERT_TRUE(music.Load(&ds_, Tone("a.ogg", 22050, 1, 2.0).c_str(), ""));
+  const auto raised = [] {
+    const std::vector<int> v = ThreadNiceValues();
+    return std::count_if(v.begin(), v.end(), [](int n) { return n < 0; });
+  };
+  EXPECT_EQ(raised(), 0);
+  ASSERT_TRUE(music.Play());
+  int found = 0;
+  for (int i = 0; i < 100 && found == 0; ++i) {
+    found = static_cast<int>(raised());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(found, 1);
+  music.Release();
+}
+
+TEST_F(OggPlayers, StopWaitsAtMostTwoSecondsForAStalledStreamThread) {
+  COGG music;
+  // Longer than the ring, so every refill decodes further through the archive lock.
+  ASSERT_TRUE(music.Load(&ds_, Tone("long.ogg", 22050, 1, 10.0).c_str(), ""));
+  ASSERT_TRUE(music.Play());
+  {
+    std::lock_guard<OggCriticalSection> held(OGG_CriticalSection);
+    // Past the middle of the buffer: the thread refills a half and then waits for the lock.
+    RenderSound(&ds_, kOutputRate / 2 + kSlice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    music.Stop();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  }
+  // Once it can go on, the thread ends; releasing the player waits for it.
+  music.Release();
+  EXPECT_FALSE(music.IsPlaying());
+  EXPECT_FALSE(music.IsCreated());
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "command.h"
-#include "platform/system/codepage.h"
 #include "tools/fpk_writer.h"
+#include "tools/tool_io.h"
 
 namespace {
 
@@ -25,39 +24,35 @@ constexpr const char kUsage[] =
     "  fpk extract ARCHIVE DIR   every member to DIR/name\n"
     "  fpk cat ARCHIVE MEMBER    the member's unpacked bytes to standard output";
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "morvane-tool fpk: %s\n", message.c_str());
-  return 1;
-}
+constexpr char kName[] = "fpk";
+// A member's unpacked size is a signed 32-bit count; the offsets of the whole archive are 32-bit.
+constexpr uint64_t kMaxMemberSize = 0x7FFFFFFF;
+constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFF;
 
-// Host names are UTF-8; archive names and engine paths are Shift-JIS.
-std::string ToEngine(const std::string& utf8) {
-  std::string out;
-  return plat::Utf8ToCp932(utf8, &out) ? out : utf8;
-}
+int Fail(const std::string& message) { return tool::Fail(kName, message); }
+int Usage(const std::string& message) { return tool::UsageError(kName, message); }
 
-std::string ToHost(const std::string& sjis) {
-  return plat::Cp932ToUtf8Lenient(sjis);
-}
+// Member names (Shift-JIS) and host paths (UTF-8) as a terminal may show them.
+std::string ShownMember(const std::string& sjis) { return tool::Printable(tool::FromShiftJis(sjis)); }
+std::string ShownPath(const fs::path& path) { return tool::Printable(path.string()); }
 
-bool ReadHostFile(const fs::path& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Adds a file as one member, or a folder's files (recursively, names joined with '\').
-bool AddInput(const fs::path& input, std::vector<fpk::MemberInput>* members, std::string* error) {
-  std::error_code ec;
-  if (fs::is_directory(input, ec)) {
+class MemberReader {
+ public:
+  // Adds a file as one member, or a folder's files (recursively, names joined with '\').
+  bool Add(const fs::path& input, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_directory(input, ec)) return AddFile(input, input.filename().string(), error);
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(input, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
       if (it->is_regular_file(ec)) files.push_back(it->path());
     }
     if (ec) {
-      *error = "cannot read folder " + input.string() + ": " + ec.message();
+      *error = "cannot read folder " + ShownPath(input) + ": " + ec.message();
+      return false;
+    }
+    if (files.empty()) {
+      *error = "folder " + ShownPath(input) + " holds no files";
       return false;
     }
     std::sort(files.begin(), files.end());
@@ -67,25 +62,32 @@ bool AddInput(const fs::path& input, std::vector<fpk::MemberInput>* members, std
         if (!relative.empty()) relative += '\\';
         relative += part.string();
       }
-      fpk::MemberInput m;
-      m.name = ToEngine(relative);
-      if (!ReadHostFile(file, &m.data)) {
-        *error = "cannot read " + file.string();
-        return false;
-      }
-      members->push_back(std::move(m));
+      if (!AddFile(file, relative, error)) return false;
     }
     return true;
   }
-  fpk::MemberInput m;
-  m.name = ToEngine(input.filename().string());
-  if (!ReadHostFile(input, &m.data)) {
-    *error = "cannot read " + input.string();
-    return false;
+
+  std::vector<fpk::MemberInput>& members() { return members_; }
+
+ private:
+  bool AddFile(const fs::path& file, const std::string& host_name, std::string* error) {
+    fpk::MemberInput m;
+    if (!tool::ToShiftJis(host_name, &m.name)) {
+      *error = "member name " + tool::Printable(host_name) + " (from " + ShownPath(file) +
+               ") has characters that Shift-JIS cannot hold";
+      return false;
+    }
+    // Both limits are checked before the file is read.
+    const uint64_t room = std::min(kMaxMemberSize, kMaxArchiveSize - std::min(kMaxArchiveSize, total_));
+    if (!tool::ReadInput(file.string(), room, "an archive member", &m.data, error)) return false;
+    total_ += m.data.size();
+    members_.push_back(std::move(m));
+    return true;
   }
-  members->push_back(std::move(m));
-  return true;
-}
+
+  std::vector<fpk::MemberInput> members_;
+  uint64_t total_ = 0;
+};
 
 int Pack(const std::vector<std::string>& args) {
   fpk::WriteOptions options;
@@ -112,37 +114,50 @@ int Pack(const std::vector<std::string>& args) {
       } else if (std::strcmp(v, "compact") == 0 || std::strcmp(v, "32") == 0) {
         options.layout = fpk::Layout::kCompact;
       } else {
-        return Fail(std::string("unknown layout '") + v + "' (trailer or compact)");
+        return Usage(std::string("unknown layout '") + v + "' (trailer or compact)");
       }
     } else if (const char* v = value("--key=")) {
       char* end = nullptr;
       unsigned long long key = std::strtoull(v, &end, 0);
-      if (*v == 0 || *end != 0 || key > 0xFFFFFFFFull) return Fail(std::string("bad key '") + v + "'");
+      if (*v == 0 || *end != 0 || key > 0xFFFFFFFFull) return Usage(std::string("bad key '") + v + "'");
       options.key = static_cast<uint32_t>(key);
     } else if (const char* v = value("--packing=")) {
       auto p = fpk::ParsePacking(v);
-      if (!p) return Fail(std::string("unknown packing '") + v + "' (auto, stored, zlc2 or rle0)");
+      if (!p) return Usage(std::string("unknown packing '") + v + "' (auto, stored, zlc2 or rle0)");
       packing = *p;
     } else if (const char* v = value("--packing-of=")) {
       const char* eq = std::strrchr(v, '=');
       auto p = eq ? fpk::ParsePacking(eq + 1) : std::nullopt;
-      if (!p) return Fail(std::string("--packing-of needs NAME=METHOD, got '") + v + "'");
-      packing_of[ToEngine(std::string(v, eq))] = *p;
+      if (!p) return Usage(std::string("--packing-of needs NAME=METHOD, got '") + v + "'");
+      std::string name;
+      if (!tool::ToShiftJis(std::string(v, eq), &name)) {
+        return Usage("--packing-of names " + tool::Printable(std::string(v, eq)) + ", which Shift-JIS cannot hold");
+      }
+      packing_of[name] = *p;
     } else {
-      return Fail("unknown option " + a);
+      return Usage("unknown option " + a);
     }
   }
-  if (positional.size() < 2) return Fail(std::string("usage: morvane-tool ") + kUsage);
+  if (positional.size() < 2) return Usage(std::string("usage: morvane-tool ") + kUsage);
   if (options.layout == fpk::Layout::kCompact && options.hashed) {
     // The compact layout has no hashes; asking for it without --plain means a plain directory.
     options.hashed = false;
   }
 
-  std::vector<fpk::MemberInput> members;
+  const fs::path out_path = positional[0];
+  std::error_code ec;
+  for (size_t i = 1; i < positional.size(); ++i) {
+    // Packing a file into itself would replace it with the archive.
+    if (fs::exists(out_path, ec) && fs::equivalent(out_path, positional[i], ec)) {
+      return Fail(ShownPath(out_path) + " is also an input; packing it would replace it with the archive");
+    }
+  }
+  MemberReader reader;
   std::string error;
   for (size_t i = 1; i < positional.size(); ++i) {
-    if (!AddInput(positional[i], &members, &error)) return Fail(error);
+    if (!reader.Add(positional[i], &error)) return Fail(error);
   }
+  std::vector<fpk::MemberInput>& members = reader.members();
   for (fpk::MemberInput& m : members) {
     m.packing = packing;
     for (const auto& [name, p] : packing_of) {
@@ -153,35 +168,33 @@ int Pack(const std::vector<std::string>& args) {
     const std::string& name = entry.first;
     bool found = std::any_of(members.begin(), members.end(),
                              [&](const fpk::MemberInput& m) { return CFPK::NameEquals(name.c_str(), m.name.c_str()); });
-    if (!found) return Fail("--packing-of names no member: " + ToHost(name));
+    if (!found) return Fail("--packing-of names no member: " + ShownMember(name));
   }
 
   std::string archive;
   std::vector<fpk::MemberReport> report;
-  if (!fpk::BuildArchive(members, options, &archive, &report, &error)) return Fail(ToHost(error));
-  fs::path out_path = positional[0];
-  fs::path temp_path = out_path;
-  temp_path += ".tmp";
-  {
-    std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
-    out.write(archive.data(), static_cast<std::streamsize>(archive.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp_path, ec);
-      return Fail("cannot write " + out_path.string());
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp_path, out_path, ec);
-  if (ec) return Fail("cannot write " + out_path.string() + ": " + ec.message());
-  return 0;
+  if (!fpk::BuildArchive(members, options, &archive, &report, &error)) return Fail(ShownMember(error));
+  if (!tool::WriteOutput(out_path.string(), archive, &error)) return Fail(error);
+  return tool::kExitOk;
 }
 
-bool OpenArchive(CFPK* reader, const std::string& path) {
+bool OpenArchive(CFPK* reader, const std::string& path, std::string* error) {
+  // The reader takes engine paths; a FIFO or device is refused before it is opened.
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  return reader->Create(ToEngine(path).c_str());
+  const fs::file_status status = fs::status(path, ec);
+  std::string engine_path;
+  if (!fs::exists(status)) {
+    *error = "cannot read archive " + ShownPath(path) + ": no such file";
+  } else if (!fs::is_regular_file(status)) {
+    *error = "cannot read archive " + ShownPath(path) + (fs::is_directory(status) ? ": it is a folder" : ": it is not a regular file");
+  } else if (!tool::ToShiftJis(path, &engine_path)) {
+    *error = "cannot read archive " + ShownPath(path) + ": its path has characters that Shift-JIS cannot hold";
+  } else if (!reader->Create(engine_path.c_str())) {
+    *error = "cannot read archive " + ShownPath(path) + ": not an .fpk archive, or damaged";
+  } else {
+    return true;
+  }
+  return false;
 }
 
 // The name of a directory entry; false when it has no terminator (a damaged entry).
@@ -193,57 +206,73 @@ bool EntryName(const FpkDirEntry& entry, std::string* name) {
 }
 
 int List(const std::vector<std::string>& args) {
-  if (args.size() != 1) return Fail("usage: morvane-tool fpk list ARCHIVE");
+  if (args.size() != 1) return Usage("usage: morvane-tool fpk list ARCHIVE");
+  const std::string& archive = args[0];
   CFPK reader;
-  if (!OpenArchive(&reader, args[0])) return Fail("cannot read archive " + args[0]);
-  int status = 0;
+  std::string error;
+  if (!OpenArchive(&reader, archive, &error)) return Fail(error);
+  int status = tool::kExitOk;
   for (int32_t i = 0; i < reader.GetMemberCount(); ++i) {
     const FpkDirEntry& e = reader.GetDirectory()[i];
     std::string name;
     if (!EntryName(e, &name)) {
-      std::fprintf(stderr, "morvane-tool fpk: entry %d has a name without terminator\n", i);
-      status = 1;
+      status = Fail(ShownPath(archive) + ": entry " + std::to_string(i) + " has a name without terminator");
       continue;
     }
     if (reader.Open(name.c_str())) {
       static constexpr const char* kPacking[] = {"stored", "ZLC2", "RLE0"};
-      std::printf("%s\t%u\t%u\t%d\t%s\n", ToHost(name).c_str(), e.offset, e.size, reader.GetFileSize(),
+      std::printf("%s\t%u\t%u\t%d\t%s\n", ShownMember(name).c_str(), e.offset, e.size, reader.GetFileSize(),
                   kPacking[reader.GetPackMethod()]);
       reader.Close();
     } else {
-      std::printf("%s\t%u\t%u\t-\tdamaged\n", ToHost(name).c_str(), e.offset, e.size);
-      status = 1;
+      std::printf("%s\t%u\t%u\t-\tdamaged\n", ShownMember(name).c_str(), e.offset, e.size);
+      status = Fail(ShownPath(archive) + ": member " + ShownMember(name) + " is damaged");
     }
   }
   return status;
 }
 
-// Copies the open member to `out`; false when it ends before its size.
-bool CopyMember(CFPK* reader, std::FILE* out) {
+enum class Copy { kDone, kDamaged, kUnwritable };
+
+// Copies the open member to `write` piece by piece; a member that ends before its size is damaged.
+template <typename Writer>
+Copy CopyMember(CFPK* reader, Writer write) {
   std::vector<char> buffer(1 << 16);
   int64_t left = reader->GetFileSize();
   while (left > 0) {
     int32_t n = reader->Read(buffer.data(), static_cast<int32_t>(std::min<int64_t>(left, buffer.size())));
-    if (n <= 0) return false;
-    if (std::fwrite(buffer.data(), 1, n, out) != static_cast<size_t>(n)) return false;
+    if (n <= 0) return Copy::kDamaged;
+    if (!write(std::string_view(buffer.data(), static_cast<size_t>(n)))) return Copy::kUnwritable;
     left -= n;
   }
-  return true;
+  return Copy::kDone;
 }
 
 int Cat(const std::vector<std::string>& args) {
-  if (args.size() != 2) return Fail("usage: morvane-tool fpk cat ARCHIVE MEMBER");
+  if (args.size() != 2) return Usage("usage: morvane-tool fpk cat ARCHIVE MEMBER");
+  const std::string& archive = args[0];
   CFPK reader;
-  if (!OpenArchive(&reader, args[0])) return Fail("cannot read archive " + args[0]);
-  if (!reader.Open(ToEngine(args[1]).c_str())) return Fail("no readable member " + args[1] + " in " + args[0]);
-  bool ok = CopyMember(&reader, stdout);
-  if (std::fflush(stdout) != 0) ok = false;
-  return ok ? 0 : Fail("member " + args[1] + " is damaged or could not be written");
+  std::string error, name;
+  if (!OpenArchive(&reader, archive, &error)) return Fail(error);
+  if (!tool::ToShiftJis(args[1], &name) || !reader.Open(name.c_str())) {
+    return Fail(ShownPath(archive) + ": no readable member " + tool::Printable(args[1]));
+  }
+  switch (CopyMember(&reader, [](std::string_view piece) {
+    return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+  })) {
+    case Copy::kDone:
+      return tool::kExitOk;
+    case Copy::kDamaged:
+      return Fail(ShownPath(archive) + ": member " + tool::Printable(args[1]) + " is damaged");
+    case Copy::kUnwritable:
+      break;
+  }
+  return Fail("cannot write to standard output");
 }
 
 // DIR/name for a member name, or empty when the name could leave DIR (absolute, "..", empty parts).
 fs::path SafeOutputPath(const fs::path& dir, const std::string& name) {
-  std::string host = ToHost(name);
+  std::string host = tool::FromShiftJis(name);
   fs::path out = dir;
   size_t start = 0;
   for (;;) {
@@ -256,59 +285,88 @@ fs::path SafeOutputPath(const fs::path& dir, const std::string& name) {
   }
 }
 
+// The first component of `path` below `dir` that already exists as a symbolic link; empty when
+// none does. Writing through one would put the member outside the folder.
+fs::path LinkOnTheWay(const fs::path& dir, const fs::path& path) {
+  fs::path at = dir;
+  std::error_code ec;
+  for (const fs::path& part : path.lexically_relative(dir)) {
+    at /= part;
+    if (fs::is_symlink(fs::symlink_status(at, ec))) return at;
+  }
+  return {};
+}
+
 int Extract(const std::vector<std::string>& args) {
-  if (args.size() != 2) return Fail("usage: morvane-tool fpk extract ARCHIVE DIR");
+  if (args.size() != 2) return Usage("usage: morvane-tool fpk extract ARCHIVE DIR");
+  const std::string& archive = args[0];
+  const std::string where = ShownPath(archive) + ": ";
   CFPK reader;
-  if (!OpenArchive(&reader, args[0])) return Fail("cannot read archive " + args[0]);
+  std::string error;
+  if (!OpenArchive(&reader, archive, &error)) return Fail(error);
   fs::path dir = args[1];
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir, ec)) return Fail("cannot make folder " + args[1]);
-  int status = 0;
+  if (!fs::is_directory(dir, ec)) return Fail("cannot make folder " + ShownPath(dir));
+  int status = tool::kExitOk;
   std::vector<std::string> done;
   for (int32_t i = 0; i < reader.GetMemberCount(); ++i) {
     std::string name;
     if (!EntryName(reader.GetDirectory()[i], &name)) {
-      status = Fail("entry " + std::to_string(i) + " has a name without terminator; skipped");
+      status = Fail(where + "entry " + std::to_string(i) + " has a name without terminator; skipped");
       continue;
     }
+    const std::string shown = ShownMember(name);
     bool duplicate = std::any_of(done.begin(), done.end(),
                                  [&](const std::string& d) { return CFPK::NameEquals(d.c_str(), name.c_str()); });
     if (duplicate) {
-      status = Fail("member " + ToHost(name) + " appears twice; only the first is extracted");
+      status = Fail(where + "member " + shown + " appears twice; only the first is extracted");
       continue;
     }
     done.push_back(name);
     fs::path path = SafeOutputPath(dir, name);
     if (path.empty()) {
-      status = Fail("member name " + ToHost(name) + " would leave the folder; skipped");
+      status = Fail(where + "member name " + shown + " would leave the folder; skipped");
+      continue;
+    }
+    if (fs::path link = LinkOnTheWay(dir, path); !link.empty()) {
+      status = Fail(where + "member " + shown + " would be written through the symbolic link " + ShownPath(link) +
+                    "; skipped");
+      continue;
+    }
+    if (fs::exists(path, ec) && fs::equivalent(path, archive, ec)) {
+      status = Fail(where + "member " + shown + " would replace the archive being read; skipped");
       continue;
     }
     if (!reader.Open(name.c_str())) {
-      status = Fail("member " + ToHost(name) + " is damaged; skipped");
+      status = Fail(where + "member " + shown + " is damaged; skipped");
       continue;
     }
     fs::create_directories(path.parent_path(), ec);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    bool ok = out != nullptr && CopyMember(&reader, out);
-    if (out != nullptr && std::fclose(out) != 0) ok = false;
+    tool::OutputFile out;
+    Copy copied = Copy::kUnwritable;
+    if (out.Begin(path.string(), &error)) {
+      copied = CopyMember(&reader, [&](std::string_view piece) { return out.Write(piece, &error); });
+      if (copied == Copy::kDone && !out.Commit(&error)) copied = Copy::kUnwritable;
+    }
     reader.Close();
-    if (!ok) {
-      fs::remove(path, ec);
-      status = Fail("cannot extract " + ToHost(name) + " to " + path.string());
+    if (copied == Copy::kDamaged) {
+      status = Fail(where + "member " + shown + " is damaged; skipped");
+    } else if (copied == Copy::kUnwritable) {
+      status = Fail(where + "member " + shown + ": " + error);
     }
   }
   return status;
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) return Fail(std::string("usage: morvane-tool ") + kUsage);
+  if (args.empty()) return Usage(std::string("usage: morvane-tool ") + kUsage);
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "pack") return Pack(rest);
   if (args[0] == "list") return List(rest);
   if (args[0] == "extract") return Extract(rest);
   if (args[0] == "cat") return Cat(rest);
-  return Fail("unknown fpk command '" + args[0] + "'\nusage: morvane-tool " + kUsage);
+  return Usage("unknown fpk command '" + tool::Printable(args[0]) + "'\nusage: morvane-tool " + kUsage);
 }
 
 const MorvaneToolCommand kFpkCommand("fpk", kUsage, Run);

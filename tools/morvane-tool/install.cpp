@@ -7,40 +7,47 @@
 
 #include "base/reg_profile.h"
 #include "command.h"
-#include "platform/system/codepage.h"
+#include "tools/tool_io.h"
 
 namespace {
 
+constexpr char kName[] = "install";
+// The game reads the value into a buffer of this many bytes, its terminator included.
+constexpr size_t kInstallFolderCapacity = 260;
+
 int RunInstall(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: morvane-tool install DIR\n");
-    return 2;
-  }
+  if (args.size() != 1) return tool::UsageError(kName, "usage: morvane-tool install DIR");
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::canonical(args[0], ec);
   if (ec || !std::filesystem::is_directory(dir, ec)) {
-    std::fprintf(stderr, "morvane-tool install: '%s' is not a folder\n", args[0].c_str());
-    return 1;
+    return tool::Fail(kName, "'" + tool::Printable(args[0]) + "' is not a folder");
   }
+  const std::string shown = tool::Printable(dir.string());
   // The engine reads the value as a Shift-JIS path, as the registry's text interface gives it.
   std::string value;
-  if (!plat::Utf8ToCp932(dir.string(), &value)) {
-    std::fprintf(stderr, "morvane-tool install: '%s' has characters that Shift-JIS cannot hold\n", dir.c_str());
-    return 1;
+  if (!tool::ToShiftJis(dir.string(), &value)) {
+    return tool::Fail(kName, "'" + shown + "' has characters that Shift-JIS cannot hold");
+  }
+  if (value.size() + 1 > kInstallFolderCapacity) {
+    return tool::Fail(kName, "'" + shown + "' is " + std::to_string(value.size()) +
+                                 " bytes long in Shift-JIS; the game reads at most " +
+                                 std::to_string(kInstallFolderCapacity - 1));
+  }
+  // The game takes '\' as a folder separator, so a name holding one would lead elsewhere.
+  if (value.find('\\') != std::string::npos) {
+    return tool::Fail(kName, "'" + shown + "' has a '\\' in a name, which the game reads as a folder separator");
   }
   CRegProfile profile;
   bool ok = profile.Create("HOLLYWICK\\TOBIRUNA") && profile.SetString("Install folder", value.c_str());
   profile.Close();
   if (!ok) {
-    std::fprintf(stderr, "morvane-tool install: cannot write the registry under %s\n",
-                 plat::RegistryRootFolder(plat::RegistryRoot::kCurrentUser).c_str());
-    return 1;
+    return tool::Fail(kName, "cannot write the registry under " +
+                                 plat::RegistryRootFolder(plat::RegistryRoot::kCurrentUser));
   }
-  std::printf("install folder: %s\n", dir.c_str());
-  return 0;
+  std::printf("install folder: %s\n", shown.c_str());
+  return tool::kExitOk;
 }
 
-const MorvaneToolCommand kInstall("install", "install DIR          register DIR as the game's install folder",
-                                  RunInstall);
+const MorvaneToolCommand kInstall(kName, "install DIR          register DIR as the game's install folder", RunInstall);
 
 }  // namespace

@@ -1,8 +1,7 @@
 // morvane-tool save: prints what "system.dat" or "gamesave.sav" holds, as readable text.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +9,7 @@
 #include "command.h"
 #include "engine/data/save_slots.h"
 #include "engine/data/system_data.h"
-#include "platform/system/codepage.h"
+#include "tools/tool_io.h"
 
 namespace {
 
@@ -18,14 +17,15 @@ constexpr const char kUsage[] =
     "save dump FILE           a system.dat (or backup) or gamesave.sav as text: settings, flags, marks,\n"
     "                           slots with their summaries";
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "morvane-tool save: %s\n", message.c_str());
-  return 1;
-}
+constexpr char kName[] = "save";
 
-// A fixed-size Shift-JIS field as quoted UTF-8.
+// The larger of the two files: the engine's limit for "system.dat", and a full "gamesave.sav".
+constexpr uint64_t kMaxSaveFile =
+    std::max<uint64_t>(kSystemDataMaxFileSize, kSaveRecordsOffset + uint64_t{kSaveSlotCount} * kSaveRecordSize);
+
+// A fixed-size Shift-JIS field as quoted UTF-8 that a terminal shows as it stands.
 std::string Text(const char* field, size_t size) {
-  return "\"" + plat::Cp932ToUtf8Lenient(std::string(field, strnlen(field, size))) + "\"";
+  return "\"" + tool::Printable(tool::FromShiftJis(std::string(field, strnlen(field, size)))) + "\"";
 }
 
 const char* StatusName(SystemDataStatus status) {
@@ -82,7 +82,7 @@ int DumpSystemData(const std::string& bytes) {
     std::printf("key 0x%08x\n", key);
   }
   std::printf("status %s\n", StatusName(status));
-  if (status != SystemDataStatus::kOk) return 1;
+  if (status != SystemDataStatus::kOk) return tool::kExitFailure;
 
   std::printf("settings\n");
   std::printf("  muted music %u voices %u effects %u\n", s.music_muted, s.voices_muted, s.effects_muted);
@@ -114,7 +114,7 @@ int DumpSystemData(const std::string& bytes) {
   PrintCells("endings", *cells, kCellEndingMarks, 200);
   PrintCells("read", *cells, kCellReadMarks, 5000);
   PrintCells("values", *cells, kCellGameValues, 40);
-  return 0;
+  return tool::kExitOk;
 }
 
 int DumpSaveSlots(const std::string& bytes) {
@@ -122,18 +122,21 @@ int DumpSaveSlots(const std::string& bytes) {
   std::printf("save slots\nsize %zu\n", bytes.size());
   if (file.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) != SaveFileStatus::kOk) {
     std::printf("status damaged\n");
-    return 1;
+    return tool::kExitFailure;
   }
   std::printf("status ok\ncount %d\n", file.count());
+  int status = tool::kExitOk;
   for (int32_t p = 0; p < file.count(); ++p) {
     SaveSlotPayload d;
     const int32_t slot = file.SlotAt(p);
     if (slot < 0) {
       std::printf("record %d: no usable slot number\n", p);
+      status = tool::kExitFailure;
       continue;
     }
     if (!file.ReadPayload(p, &d)) {
       std::printf("record %d slot %d: damaged\n", p, slot);
+      status = tool::kExitFailure;
       continue;
     }
     const SaveSlotSummary sum = SummarizeSlot(d);
@@ -155,20 +158,19 @@ int DumpSaveSlots(const std::string& bytes) {
     }
     std::printf("\n");
   }
-  return 0;
+  return status;
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() != 2 || args[0] != "dump") return Fail(std::string("usage: ") + kUsage);
-  std::string bytes;
-  std::ifstream in(args[1], std::ios::binary);
-  if (!in) return Fail("cannot read " + args[1]);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail("cannot read " + args[1]);
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), kSaveFileMagic, 4) == 0) return DumpSaveSlots(bytes);
-  return DumpSystemData(bytes);
+  if (args.size() != 2 || args[0] != "dump") return tool::UsageError(kName, std::string("usage: morvane-tool ") + kUsage);
+  std::string bytes, error;
+  if (!tool::ReadInput(args[1], kMaxSaveFile, "a save file", &bytes, &error)) return tool::Fail(kName, error);
+  const int status = bytes.size() >= 4 && std::memcmp(bytes.data(), kSaveFileMagic, 4) == 0 ? DumpSaveSlots(bytes)
+                                                                                             : DumpSystemData(bytes);
+  if (status != tool::kExitOk) tool::Report(kName, args[1] + " is damaged (see the status lines)");
+  return status;
 }
 
-const MorvaneToolCommand kCommand("save", kUsage, Run);
+const MorvaneToolCommand kCommand(kName, kUsage, Run);
 
 }  // namespace

@@ -1,21 +1,27 @@
 // morvane-tool script: assembles the scenario text form into scene tables, scene texts and scripts,
 // and disassembles them back.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fpk.h"
 #include "command.h"
-#include "platform/system/codepage.h"
 #include "tools/script_text.h"
+#include "tools/tool_io.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr char kName[] = "script";
+// Far beyond any real scenario, and small enough to hold in memory a few times over.
+constexpr uint64_t kMaxSource = 64u << 20;
+constexpr uint64_t kMaxScenarioFile = 64u << 20;
 
 const std::string kUsage = std::string(
                                "script assemble [-o OUTDIR] SOURCE...\n"
@@ -25,106 +31,148 @@ const std::string kUsage = std::string(
                                "  The source (UTF-8, one item a line; docs/script-text-form.md):\n") +
                            scripttext::kFormSummary;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "morvane-tool script: %s\n", message.c_str());
-  return 1;
-}
-
-bool ReadHostFile(const fs::path& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool WriteHostFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
+int Fail(const std::string& message) { return tool::Fail(kName, message); }
+int Usage() { return tool::UsageError(kName, "usage: morvane-tool " + kUsage); }
+std::string Shown(const std::string& text) { return tool::Printable(text); }
 
 int Assemble(const std::vector<std::string>& args) {
   fs::path out_dir = ".";
   std::vector<std::string> sources;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size()) {
+    if (args[i] == "-o") {
+      if (i + 1 >= args.size()) return Usage();
       out_dir = args[++i];
     } else {
       sources.push_back(args[i]);
     }
   }
-  if (sources.empty()) return Fail("usage: morvane-tool " + kUsage);
-  std::string source;
+  if (sources.empty()) return Usage();
+  std::string source, error;
+  std::vector<size_t> last_line;  // of each source in the joined text
   for (const std::string& s : sources) {
     std::string text;
-    if (!ReadHostFile(s, &text)) return Fail("cannot read " + s);
+    if (!tool::ReadInput(s, kMaxSource, "a scenario source", &text, &error)) return Fail(Shown(error));
     source += text;
     if (!source.empty() && source.back() != '\n') source += '\n';
+    last_line.push_back(static_cast<size_t>(std::count(source.begin(), source.end(), '\n')));
   }
   std::vector<scripttext::OutputFile> files;
-  std::string error;
   if (!scripttext::Assemble(source, &files, &error)) {
-    return Fail((sources.size() == 1 ? sources[0] + ": " : std::string()) + error);
+    // "line N: ..." of the joined text becomes "SOURCE: line M: ...".
+    size_t line = 0, which = 0;
+    if (std::sscanf(error.c_str(), "line %zu:", &line) == 1) {
+      while (which + 1 < sources.size() && line > last_line[which]) ++which;
+      const size_t first = which == 0 ? 0 : last_line[which - 1];
+      error = "line " + std::to_string(line - first) + error.substr(error.find(':'));
+    }
+    return Fail(Shown(sources[which]) + ": " + error);
   }
+  if (files.empty()) return Fail("the source names no act; nothing to write");
   std::error_code ec;
   fs::create_directories(out_dir, ec);
+  if (!fs::is_directory(out_dir, ec)) return Fail("cannot make folder " + Shown(out_dir.string()));
+  // Every file is written whole before any replaces its old version.
+  std::vector<std::unique_ptr<tool::OutputFile>> outputs;
   for (const scripttext::OutputFile& f : files) {
-    if (!WriteHostFile(out_dir / f.name, f.bytes)) return Fail("cannot write " + (out_dir / f.name).string());
+    outputs.push_back(std::make_unique<tool::OutputFile>());
+    if (!outputs.back()->Begin((out_dir / f.name).string(), &error) || !outputs.back()->Write(f.bytes, &error)) {
+      return Fail(Shown(error));
+    }
   }
-  return 0;
+  for (auto& out : outputs) {
+    if (!out->Commit(&error)) return Fail(Shown(error));
+  }
+  return tool::kExitOk;
+}
+
+// The scenario files of a folder or an archive, by name; other files are not read.
+bool ReadScenarioFiles(const std::string& input, std::map<std::string, std::string>* files, std::string* error) {
+  std::error_code ec;
+  if (fs::is_directory(input, ec)) {
+    for (auto it = fs::directory_iterator(input, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!scripttext::IsScenarioName(name)) continue;
+      if (!tool::ReadInput(it->path().string(), kMaxScenarioFile, "a scenario file", &(*files)[name], error)) {
+        return false;
+      }
+    }
+    if (ec) {
+      *error = "cannot read folder " + input + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+  const fs::file_status status = fs::status(input, ec);
+  CFPK reader;
+  std::string engine_path;
+  if (!fs::exists(status)) {
+    *error = "cannot read " + input + ": no such file or folder";
+    return false;
+  }
+  if (!fs::is_regular_file(status)) {
+    *error = input + " is not a folder, nor a regular file (a FIFO, device or socket)";
+    return false;
+  }
+  if (!tool::ToShiftJis(input, &engine_path) || !reader.Create(engine_path.c_str())) {
+    *error = "cannot read " + input + " (a folder or an .fpk archive)";
+    return false;
+  }
+  for (int32_t i = 0; i < reader.GetMemberCount(); ++i) {
+    const FpkDirEntry& e = reader.GetDirectory()[i];
+    const void* end = std::memchr(e.name, 0, sizeof e.name);
+    if (end == nullptr) {
+      *error = input + ": a member name has no terminator";
+      return false;
+    }
+    std::string name(e.name, static_cast<const char*>(end) - e.name);
+    if (!scripttext::IsScenarioName(name)) continue;
+    const std::string where = input + ": member " + tool::FromShiftJis(name);
+    if (!reader.Open(name.c_str())) {
+      *error = where + " is damaged";
+      return false;
+    }
+    if (static_cast<uint64_t>(reader.GetFileSize()) > kMaxScenarioFile) {
+      *error = where + " is too large for a scenario file (at most " + std::to_string(kMaxScenarioFile) + " bytes)";
+      return false;
+    }
+    std::string bytes(static_cast<size_t>(reader.GetFileSize()), '\0');
+    bool ok = bytes.empty() ||
+              reader.Read(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+    reader.Close();
+    if (!ok) {
+      *error = where + " is damaged";
+      return false;
+    }
+    (*files)[name] = std::move(bytes);
+  }
+  return true;
 }
 
 int Disassemble(const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) return Fail("usage: morvane-tool " + kUsage);
+  if (args.empty() || args.size() > 2) return Usage();
   std::map<std::string, std::string> files;
-  std::error_code ec;
-  if (fs::is_directory(args[0], ec)) {
-    for (const auto& entry : fs::directory_iterator(args[0], ec)) {
-      if (!entry.is_regular_file(ec)) continue;
-      std::string bytes;
-      if (!ReadHostFile(entry.path(), &bytes)) return Fail("cannot read " + entry.path().string());
-      files[entry.path().filename().string()] = bytes;
-    }
-  } else {
-    CFPK reader;
-    std::string engine_path;
-    if (!plat::Utf8ToCp932(args[0], &engine_path)) engine_path = args[0];
-    if (!fs::is_regular_file(args[0], ec) || !reader.Create(engine_path.c_str())) {
-      return Fail("cannot read " + args[0] + " (a folder or an .fpk archive)");
-    }
-    for (int32_t i = 0; i < reader.GetMemberCount(); ++i) {
-      const FpkDirEntry& e = reader.GetDirectory()[i];
-      const void* end = std::memchr(e.name, 0, sizeof e.name);
-      if (end == nullptr) return Fail("a member name has no terminator");
-      std::string name(e.name, static_cast<const char*>(end) - e.name);
-      if (!reader.Open(name.c_str())) return Fail("member " + name + " is damaged");
-      std::string bytes(static_cast<size_t>(reader.GetFileSize()), '\0');
-      bool ok = bytes.empty() ||
-                reader.Read(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
-      reader.Close();
-      if (!ok) return Fail("member " + name + " is damaged");
-      files[name] = bytes;
-    }
-  }
   std::string source, error;
-  if (!scripttext::Disassemble(files, &source, &error)) return Fail(error);
+  std::vector<std::string> notes;
+  if (!ReadScenarioFiles(args[0], &files, &error)) return Fail(Shown(error));
+  if (!scripttext::Disassemble(files, &source, &error, &notes)) return Fail(Shown(args[0]) + ": " + Shown(error));
   if (args.size() == 2) {
-    if (!WriteHostFile(args[1], source)) return Fail("cannot write " + args[1]);
+    if (!tool::WriteOutput(args[1], source, &error)) return Fail(Shown(error));
   } else {
     std::fwrite(source.data(), 1, source.size(), stdout);
   }
-  return 0;
+  // The source is written, but it does not give back everything the input held.
+  for (const std::string& n : notes) tool::Report(kName, Shown(args[0]) + ": " + Shown(n));
+  return notes.empty() ? tool::kExitOk : tool::kExitFailure;
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) return Fail("usage: morvane-tool " + kUsage);
+  if (args.empty()) return Usage();
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "assemble") return Assemble(rest);
   if (args[0] == "disassemble") return Disassemble(rest);
-  return Fail("unknown script command '" + args[0] + "'\nusage: morvane-tool " + kUsage);
+  return tool::UsageError(kName, "unknown script command '" + Shown(args[0]) + "'\nusage: morvane-tool " + kUsage);
 }
 
-const MorvaneToolCommand kScriptCommand("script", kUsage.c_str(), Run);
+const MorvaneToolCommand kScriptCommand(kName, kUsage.c_str(), Run);
 
 }  // namespace

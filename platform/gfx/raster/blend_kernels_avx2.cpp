@@ -81,8 +81,29 @@ MORVANE_AVX2 void OverAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t o
   const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i zero = _mm256_setzero_si256();
+  // Opaque pixels under an opacity all take that opacity as their alpha: their blend needs no
+  // per-pixel alpha (a cross-fade of a whole picture).
+  const __m256i opacity16 = _mm256_set1_epi16(static_cast<int16_t>(opacity));
+  const __m256i rest16 = _mm256_set1_epi16(static_cast<int16_t>(255 - opacity));
+  const __m256i opacity_lanes = _mm256_set1_epi32(static_cast<int>(opacity << 24));
   for (int i = 0; i < n; i += 8) {
     const int m = n - i;
+    if (opacity != 255 && m >= 8) {
+      const __m256i raw = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), vsrc_or);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(raw, alpha_mask), alpha_mask)) == -1) {
+        // The source's alpha channel becomes the opacity, as the general preparation makes it.
+        const __m256i s = _mm256_or_si256(_mm256_andnot_si256(alpha_mask, raw), opacity_lanes);
+        uint32_t* pd = dst + i;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd));
+        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), opacity16),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), rest16));
+        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), opacity16),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), rest16));
+        __m256i r = _mm256_packus_epi16(Div255x16(lo), Div255x16(hi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pd), _mm256_or_si256(r, vdst_or));
+        continue;
+      }
+    }
     // Lanes past the end read as transparent and are not stored.
     __m256i s = Prepare8(src + i, m, vsrc_or, opacity);
     uint32_t* pd = dst + i;

@@ -33,15 +33,14 @@ void FetchRow(uint32_t format, const uint8_t* row, const int32_t* columns, int n
   }
 }
 
-}  // namespace
-
-bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v) {
-  if (!plan.fast_pattern || in.linear[0] || !in.constant_diffuse) return false;
-  if (in.s[0].dy != 0 || in.t[0].dx != 0) return false;
+// The pixels an axis-aligned quad covers, [x0, x1) × [y0, y1); false when the quad is not
+// axis-aligned or leaves the guard band. An empty range when both triangles are culled.
+bool AxisAlignedCover(const DrawPlan& plan, const Vertex* v, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1) {
   if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) return false;
   for (int i = 0; i < 4; ++i) {
     if (!(std::fabs(v[i].x) <= kGuardBand && std::fabs(v[i].y) <= kGuardBand)) return false;
   }
+  *x0 = *x1 = *y0 = *y1 = 0;
   const RenderState& rs = *plan.state;
   if (rs.cull != kCullNone) {
     double area = (double{v[1].x} - v[0].x) * (double{v[2].y} - v[0].y);
@@ -52,9 +51,34 @@ bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v)
   int64_t ya = std::llround(std::min(v[0].y, v[2].y) * kScale), yb = std::llround(std::max(v[0].y, v[2].y) * kScale);
   // Pixel centres on the left and top edges are inside, on the right and bottom edges outside.
   const PixelBuffer& target = *plan.target;
-  int64_t x0 = std::max<int64_t>(0, CeilDiv256(xa)), x1 = std::min<int64_t>(target.width, CeilDiv256(xb));
-  int64_t y0 = std::max<int64_t>(0, CeilDiv256(ya)), y1 = std::min<int64_t>(target.height, CeilDiv256(yb));
+  *x0 = std::max<int64_t>(0, CeilDiv256(xa));
+  *x1 = std::min<int64_t>(target.width, CeilDiv256(xb));
+  *y0 = std::max<int64_t>(0, CeilDiv256(ya));
+  *y1 = std::min<int64_t>(target.height, CeilDiv256(yb));
+  return true;
+}
+
+}  // namespace
+
+bool DrawSpecialQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v) {
+  if (plan.span_pattern == SpanPattern::kGeneral) return false;
+  int64_t x0, x1, y0, y1;
+  if (!AxisAlignedCover(plan, v, &x0, &x1, &y0, &y1)) return false;
+  // Whole rows at once instead of the two triangles' halves. A shader refuses a draw for what
+  // holds over the whole quad, so only the first row can be refused.
+  for (int64_t py = y0; py < y1 && x0 < x1; ++py) {
+    if (!ShadeSpanSpecial(plan, in, static_cast<int>(py), static_cast<int>(x0), static_cast<int>(x1))) return false;
+  }
+  return true;
+}
+
+bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v) {
+  if (!plan.fast_pattern || in.linear[0] || !in.constant_diffuse) return false;
+  if (in.s[0].dy != 0 || in.t[0].dx != 0) return false;
+  int64_t x0, x1, y0, y1;
+  if (!AxisAlignedCover(plan, v, &x0, &x1, &y0, &y1)) return false;
   if (x0 >= x1 || y0 >= y1) return true;
+  const RenderState& rs = *plan.state;
 
   const PixelBuffer& tex = rs.textures[0];
   const SamplerState& smp = rs.samplers[0];

@@ -30,6 +30,17 @@ struct Interpolants {
   Plane color[4];  // blue, green, red, alpha when not constant
 };
 
+// Stage set-ups with a span shader of their own; the general one runs every other.
+enum class SpanPattern {
+  kGeneral,
+  // One stage whose colour is the diffuse colour whatever the texture holds, and whose alpha is
+  // the texture's alpha times the diffuse alpha: a picture's shape in one colour.
+  kShapeInDiffuse,
+  // A picture (stage 1) seen through the alpha of a mask (stage 0) shifted by the texture
+  // factor's alpha: alpha = picture alpha · clamp(mask alpha + factor alpha − ½).
+  kPictureThroughMask,
+};
+
 struct DrawPlan {
   const PixelBuffer* target = nullptr;
   const RenderState* state = nullptr;
@@ -39,7 +50,14 @@ struct DrawPlan {
   BlendRowFn kernel = nullptr;     // null: the generic blend
   bool fast_pattern = false;       // stage set-up the quad fast path handles
   bool fast_modulates = false;     // ...with the texture's alpha times the diffuse alpha
+  SpanPattern span_pattern = SpanPattern::kGeneral;
 };
+
+// The span shaders of the patterns above, for the same pixels the general stages give; false when
+// the span does not suit (then nothing was drawn).
+bool ShadeSpanSpecial(const DrawPlan& plan, const Interpolants& in, int py, int x0, int x1);
+// The pattern a plan's stages form (MakePlan's last step).
+SpanPattern FindSpanPattern(const RenderState& rs, int active_stages, const bool* samples);
 
 // Texel index along one axis after the address mode.
 inline int AddressTexel(int64_t i, int size, uint32_t mode) {
@@ -68,6 +86,8 @@ void WriteSpan(const DrawPlan& plan, const uint32_t* colors, int x, int py, int 
 
 // The axis-aligned quad fast path: false when it does not apply (nothing drawn then).
 bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v);
+// An axis-aligned quad of a span shader's stage set-up, row by row: false when it does not apply.
+bool DrawSpecialQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v);
 
 bool FastPathsEnabled();
 

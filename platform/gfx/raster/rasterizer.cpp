@@ -96,6 +96,7 @@ bool MakePlan(const PixelBuffer& target, const RenderState& rs, DrawPlan* plan) 
                        s0.color_arg1 == kArgTexture && (alpha_tex_diffuse || alpha_tex) &&
                        FormatBytes(target.format) == 4;
   plan->fast_modulates = alpha_tex_diffuse;
+  plan->span_pattern = FindSpanPattern(rs, plan->active_stages, plan->samples);
   return true;
 }
 
@@ -380,6 +381,9 @@ void WriteSpan(const DrawPlan& plan, const uint32_t* colors, int x, int py, int 
 }
 
 void ShadeSpan(const DrawPlan& plan, const Interpolants& in, int py, int x0, int x1) {
+  if (plan.span_pattern != SpanPattern::kGeneral && FastPathsEnabled() && ShadeSpanSpecial(plan, in, py, x0, x1)) {
+    return;
+  }
   const RenderState& rs = *plan.state;
   uint32_t diffuse[kChunk], cur[kChunk], tex[kChunk];
   for (int x = x0; x < x1; x += kChunk) {
@@ -431,7 +435,9 @@ DrawResult DrawTriangleStrip(const PixelBuffer& target, const RenderState& state
   if (count == 4 && IsAffineQuad(plan, v)) {
     Interpolants shared;
     BuildInterpolants(plan, v[0], v[1], v[2], &shared);
-    if (FastPathsEnabled() && DrawFastQuad(plan, shared, v)) return DrawResult::kOk;
+    if (FastPathsEnabled() && (DrawFastQuad(plan, shared, v) || DrawSpecialQuad(plan, shared, v))) {
+      return DrawResult::kOk;
+    }
     DrawTriangle(plan, v[0], v[1], v[2], false, &shared);
     DrawTriangle(plan, v[1], v[2], v[3], true, &shared);
     return DrawResult::kOk;

@@ -1,0 +1,424 @@
+// The screen effects: the frame of one running effect (start, per-frame step, stop, skip) and the
+// effects laid over the scene (quakes, flash, negative, shaking capture, light wheels, ray, zooms,
+// wave). Each effect is sprite slots moving by themselves; a few kinds also move a sprite or the
+// background's scroll offset in their step.
+#include "base/random.h"
+#include "engine/app/morvane.h"
+#include "engine/render/effect_texts.h"
+
+namespace {
+
+constexpr int32_t kEffectTexture = 22;
+constexpr int32_t kCaptureTexture = 23;
+constexpr int32_t kSecondCaptureTexture = 24;
+constexpr int32_t kEffectSurface = 2;
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+constexpr int32_t kUpperBank = 1;
+constexpr int32_t kLowerBank = 0;
+constexpr COLORREF kWhite = 0xFFFFFFFFu;
+
+constexpr uint32_t kFlashRiseFrames = 10;
+constexpr uint32_t kRadialFrames = 180;
+constexpr uint32_t kRayFrames = 120;
+constexpr uint32_t kWaveFrames = 60000;
+constexpr uint32_t kWavePeriod = 20;
+
+// True once `now` is past `deadline` (frame counters wrap).
+bool Passed(uint32_t now, uint32_t deadline) {
+  return static_cast<int32_t>(now - deadline) > 0;
+}
+
+// 256 at the start falling to 0 at the end of d frames (e elapsed).
+uint32_t Fading(uint32_t e, uint32_t d) {
+  return d == 0 ? 0 : 256 - static_cast<uint32_t>(static_cast<uint64_t>(e) * 256 / d);
+}
+
+void SetMotion(SpriteSlot* s, uint32_t flags, uint32_t start, uint32_t end) {
+  s->motion_flags = flags;
+  s->motion_start = start;
+  s->motion_end = end;
+}
+
+}  // namespace
+
+uint32_t CMorvane::GetEffectDuration(uint32_t default_frames) {
+  const int32_t ms = SPTGetFlagValue(FLAG_EFFECT_TIME);
+  if (ms == 0) return default_frames;
+  SPTSetFlagValue(FLAG_EFFECT_TIME, 0);
+  const uint32_t frames = static_cast<uint32_t>(ms) * 60u / 1000u;
+  return frames == 0 ? 1 : frames;
+}
+
+void CMorvane::StartEffect(int32_t kind, uint32_t frames) {
+  effect_ = EffectState{};
+  effect_.running = 1;
+  effect_.kind = kind;
+  effect_.start_frame = GetFrameCount();
+  effect_.end_frame = effect_.start_frame + frames;
+  effect_.start_frame_copy = effect_.start_frame;
+  effect_.bank = kLowerBank;
+  stage_record_.effect_words[0] = stage_record_.effect_words[1] = 0;
+}
+
+void CMorvane::StopEffect() {
+  // The star and petal overlays are stopped here (StopStars, StopPetals) once they join.
+  if (effect_.running == 0) return;
+  effect_.running = 0;
+  WaitRenderIdle();
+  textures_[kEffectTexture].Release();
+  for (int32_t& handle : effect_.sprites) {
+    if (handle != -1) FreeSprite(handle, effect_.bank);
+    handle = -1;
+  }
+  effect_.bank = kUpperBank;
+  stage_record_.effect_words[0] = stage_record_.effect_words[1] = 0;
+  sprite_banks_.GetFlashSprite().in_use = 0;
+  surfaces_[kEffectSurface].Release();
+}
+
+bool CMorvane::CaptureScreen(int32_t slot) {
+  WaitRenderIdle();
+  CDD9Texture* texture = GetTexture(slot);
+  if (texture == nullptr) return false;
+  CDD9Surface back;
+  if (!d3d_.GetBackBuffer(&back, 0)) return false;
+  bool ok = texture->UpdateFromSurface(&back, 0, 0, nullptr);
+  if (!ok) {
+    // A texture the device cannot stretch into (one kept in the managed pool) is copied by
+    // software, which needs a readable picture in its own format: the device converts the
+    // screen into one first.
+    CDD9Surface staging;
+    ok = staging.Create(&d3d_, back.GetWidth(), back.GetHeight(), texture->GetTextureFormat(), false) &&
+         staging.BltFast(0, 0, &back, nullptr) && texture->UpdateFromSurface(&staging, 0, 0, nullptr);
+  }
+  back.Detach();
+  return ok;
+}
+
+bool CMorvane::IsSkipRequested() {
+  if (settings_.effects_off != 0) return true;
+  return settings_.effects_cut_while_skipping != 0 && (script_state_.skip_mode || IsHeld(INPUT_SKIP));
+}
+
+void CMorvane::UpdateEffect() {
+  stage_record_.effect_words[0] = stage_record_.effect_words[1] = 0;
+  if (Passed(GetFrameCount(), effect_.end_frame) || IsSkipRequested()) {
+    if (effect_.kind == EFFECT_IRIS) EndIris();
+    StopEffect();
+    return;
+  }
+  switch (effect_.kind) {
+    case EFFECT_CROSS_FADE:
+      UpdateTransition();
+      break;
+    case EFFECT_WAVE:
+      UpdateWaveOverlay();
+      break;
+    case EFFECT_SLIDE:
+      UpdateSlideTransition();
+      break;
+    case EFFECT_QUAKE:
+      UpdateQuake();
+      break;
+    case EFFECT_FLASH:
+      UpdateFlash();
+      break;
+    case EFFECT_IRIS:
+      UpdateIris();
+      break;
+    case EFFECT_SHAKE_FADE:
+      UpdateShakeFade();
+      break;
+    default:
+      break;  // the sprites move by themselves
+  }
+}
+
+SpriteSlot* CMorvane::AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+                                      const SpriteRect* source) {
+  effect_.bank = bank;
+  const int32_t index = AllocSprite(bank, 0);
+  if (index < 0) return nullptr;
+  SetSpriteImage(bank, index, texture, x, y, source);
+  effect_.sprites[handle] = index;
+  return GetSprite(bank, index);
+}
+
+SpriteSlot* CMorvane::GetEffectSprite(int32_t handle) {
+  const int32_t index = effect_.sprites[handle];
+  return index < 0 ? nullptr : GetSprite(effect_.bank, index);
+}
+
+void CMorvane::MakeWhiteEffectTexture() {
+  WaitRenderIdle();
+  CDD9Texture& texture = textures_[kEffectTexture];
+  texture.Release();
+  if (!texture.CreateClamped(&d3d_, 256, 256, false, false, plat::kFmtUnknown)) return;
+  CDD9Surface surface;
+  if (texture.AttachSurface(&surface) != nullptr) surface.Fill(kWhite, nullptr);
+  surface.Detach();
+}
+
+void CMorvane::GetCaptureSize(int32_t slot, int32_t* width, int32_t* height) {
+  const CDD9Texture* texture = GetTexture(slot);
+  *width = texture != nullptr ? texture->GetWidth() : 0;
+  *height = texture != nullptr ? texture->GetHeight() : 0;
+  if (*width <= 0 || *height <= 0) {
+    *width = kScreenWidth;
+    *height = kScreenHeight;
+  }
+}
+
+// --- Quake.
+
+void CMorvane::StartQuake(int32_t mode) {
+  StopEffect();
+  StartEffect(EFFECT_QUAKE, GetEffectDuration(60));
+  effect_.parameters[0] = mode;
+}
+
+void CMorvane::UpdateQuake() {
+  const uint32_t e = GetFrameCount() - effect_.start_frame;
+  const uint32_t d = effect_.end_frame - effect_.start_frame;
+  int32_t a = static_cast<int32_t>(Fading(e, d)) / 32;
+  if (a < 1) a = 1;
+  const int32_t h = a / 2;
+  const int32_t mode = effect_.parameters[0];
+  if (mode == 0 || mode == 2) stage_record_.effect_words[0] = Random() % a - h;
+  if (mode == 0 || mode == 1) stage_record_.effect_words[1] = Random() % a - h;
+}
+
+// --- Flash and negative.
+
+void CMorvane::StartFlash() {
+  StopEffect();
+  StartEffect(EFFECT_FLASH, GetEffectDuration(20));
+  effect_.parameters[0] = 0;
+  MakeWhiteEffectTexture();
+  SpriteSlot& flash = sprite_banks_.GetFlashSprite();
+  const SpriteRect whole{0, 0, 256, 256};
+  flash.in_use = 1;
+  flash.bank = kUpperBank;
+  flash.kind = SPRITE_IMAGE;
+  flash.blend_mode = 0;
+  flash.texture = kEffectTexture;
+  flash.source = whole;
+  flash.x = flash.y = 0;
+  flash.width = kScreenWidth;
+  flash.height = kScreenHeight;
+  flash.angle = flash.tint_amount = flash.pivot_x = flash.pivot_y = 0;
+  flash.alpha = 0;
+  flash.alpha_end = 255;
+  SetMotion(&flash, kMotionAlpha, effect_.start_frame, effect_.start_frame + kFlashRiseFrames);
+}
+
+void CMorvane::UpdateFlash() {
+  const uint32_t e = GetFrameCount() - effect_.start_frame;
+  if (effect_.parameters[0] != 0 || e < kFlashRiseFrames) return;
+  SpriteSlot& flash = sprite_banks_.GetFlashSprite();
+  flash.alpha = 255;
+  flash.alpha_end = 0;
+  SetMotion(&flash, kMotionAlpha, effect_.start_frame + kFlashRiseFrames, effect_.end_frame);
+  effect_.parameters[0] = 1;
+}
+
+void CMorvane::StartNegativeEffect(int32_t) {
+  StopEffect();
+  StartEffect(EFFECT_NEGATIVE, GetEffectDuration(30));
+  MakeWhiteEffectTexture();
+  if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kEffectTexture, 0, 0, nullptr)) {
+    s->width = kScreenWidth;
+    s->height = kScreenHeight;
+    s->blend_mode = 2;  // white minus the screen
+  }
+}
+
+// --- Shaking capture.
+
+void CMorvane::StartShakeFade() {
+  StopEffect();
+  CaptureScreen(kCaptureTexture);
+  StartEffect(EFFECT_SHAKE_FADE, GetEffectDuration(300));
+  if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kCaptureTexture, 0, 0, nullptr)) {
+    s->width = kScreenWidth;
+    s->height = kScreenHeight;
+    s->alpha = 0;
+    s->blend_mode = 1;
+  }
+}
+
+void CMorvane::UpdateShakeFade() {
+  SpriteSlot* s = GetEffectSprite(0);
+  if (s == nullptr) return;
+  const uint32_t e = GetFrameCount() - effect_.start_frame;
+  const int32_t a = static_cast<int32_t>(Fading(e, effect_.end_frame - effect_.start_frame));
+  int32_t k = a / 32;
+  if (k < 1) k = 1;
+  s->x = Random() % k - 4;
+  s->y = Random() % k - 4;
+  s->alpha = a;
+}
+
+// --- Light wheels and the ray.
+
+void CMorvane::StartRadialEffect() {
+  StopEffect();
+  CaptureScreen(kCaptureTexture);
+  StartEffect(EFFECT_RADIAL, GetEffectDuration(180));
+  LoadTexture(effect_texts::kRadialPicture, kEffectTexture, nullptr);
+  const uint32_t now = GetFrameCount();
+  struct Wheel {
+    int32_t angle, angle_end;
+    int32_t colour[3], colour_end[3];
+  };
+  // The first wheel's colour ends on the second wheel's grey, so both settle on the same tone.
+  static constexpr Wheel kWheels[2] = {{0, 256, {128, 0, 255}, {128, 128, 128}},
+                                       {256, 0, {0, 255, 0}, {128, 128, 128}}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SpriteSlot* s = AddEffectSprite(i, kUpperBank, kEffectTexture, 400, 300, nullptr);
+    if (s == nullptr) continue;
+    const Wheel& w = kWheels[i];
+    s->width = s->width_end = 1000;
+    s->height = s->height_end = 1000;
+    s->pivot_x = s->pivot_x_end = 128;
+    s->pivot_y = s->pivot_y_end = 128;
+    s->alpha = s->alpha_end = 255;
+    s->blend_mode = 1;
+    s->tint_amount = s->tint_amount_end = 255;
+    s->angle = w.angle;
+    s->angle_end = w.angle_end;
+    s->tint_red = w.colour[0];
+    s->tint_green = w.colour[1];
+    s->tint_blue = w.colour[2];
+    s->tint_red_end = w.colour_end[0];
+    s->tint_green_end = w.colour_end[1];
+    s->tint_blue_end = w.colour_end[2];
+    SetMotion(s, kMotionRotation | kMotionTint, now, now + kRadialFrames);
+  }
+}
+
+bool CMorvane::StartRayEffect() {
+  StopEffect();
+  const uint32_t frames = GetEffectDuration(120);
+  if (!LoadTexture(effect_texts::kRayPicture, kEffectTexture, nullptr)) return false;
+  StartEffect(EFFECT_RAY, frames);
+  const uint32_t now = GetFrameCount();
+  const SpriteRect ray_source{0, 0, 256, 256};
+  if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kEffectTexture, 0, 0, &ray_source)) {
+    s->width = s->height = 0;
+    s->width_end = s->height_end = 800;
+    s->alpha = 64;
+    s->alpha_end = 256;
+    s->blend_mode = 1;
+    SetMotion(s, kMotionWidth | kMotionHeight | kMotionAlpha, now, now + kRayFrames);
+  }
+  const SpriteRect flare_source{0, 256, 256, 512};
+  struct Flare {
+    int32_t alpha, red, green, blue, size_scale, offset;
+  };
+  static constexpr Flare kFlares[2] = {{80, 240, 240, 255, 64, 0}, {100, 255, 240, 240, 48, 24}};
+  for (int32_t i = 0; i < 5; ++i) {
+    const int32_t n = i + 1;
+    for (int32_t f = 0; f < 2; ++f) {
+      SpriteSlot* s = AddEffectSprite(2 + 2 * i + f, kUpperBank, kEffectTexture, 20 * n, 20 * n, &flare_source);
+      if (s == nullptr) continue;
+      const Flare& k = kFlares[f];
+      const int32_t size = i * k.size_scale / 5 + 12;
+      s->width = s->height = 0;
+      s->width_end = s->height_end = size;
+      s->x_end = 120 * n + k.offset;
+      s->y_end = 50 * n + k.offset;
+      s->alpha = s->alpha_end = k.alpha;
+      s->tint_red = k.red;
+      s->tint_green = k.green;
+      s->tint_blue = k.blue;
+      SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight, now, now + kRayFrames);
+    }
+  }
+  return true;
+}
+
+// --- Zooming copies of the screen.
+
+void CMorvane::StartZoomBurst() {
+  StopEffect();
+  CaptureScreen(kCaptureTexture);
+  StartEffect(EFFECT_ZOOM_BURST, GetEffectDuration(30));
+  int32_t a = 0, b = 0;
+  GetCaptureSize(kCaptureTexture, &a, &b);
+  for (int32_t i = 0; i < 3; ++i) {
+    SpriteSlot* s = AddEffectSprite(i, kUpperBank, kCaptureTexture, 0, 0, nullptr);
+    if (s == nullptr) continue;
+    s->width = a;
+    s->height = b;
+    s->alpha = 255 - 30 * i;
+    s->alpha_end = 0;
+    s->width_end = (200 - 20 * i) * a / 100;
+    s->height_end = (200 - 20 * i) * b / 100;
+    s->x_end = (a - s->width_end) / 2;
+    s->y_end = (b - s->height_end) / 2;
+    SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight | kMotionAlpha, effect_.start_frame,
+              effect_.end_frame);
+  }
+}
+
+void CMorvane::StartZoomFlash() {
+  StopEffect();
+  CaptureScreen(kCaptureTexture);
+  StartEffect(EFFECT_ZOOM_FLASH, GetEffectDuration(30));
+  AddZoomFlashSprite();
+}
+
+void CMorvane::AddZoomFlashSprite() {
+  int32_t a = 0, b = 0;
+  GetCaptureSize(kCaptureTexture, &a, &b);
+  SpriteSlot* s = AddEffectSprite(1, kUpperBank, kCaptureTexture, 0, 0, nullptr);
+  if (s == nullptr) return;
+  s->alpha = 255;
+  s->alpha_end = 0;
+  s->width = a;
+  s->height = b;
+  s->width_end = 3 * a;
+  s->height_end = 3 * b;
+  s->x_end = -a;
+  s->y_end = -b;
+  s->blend_mode = 1;
+  SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight | kMotionAlpha, effect_.start_frame,
+            effect_.end_frame);
+}
+
+void CMorvane::StartZoomFlashToWhite() {
+  StopEffect();
+  CaptureScreen(kCaptureTexture);
+  CaptureScreen(kSecondCaptureTexture);
+  StartEffect(EFFECT_ZOOM_FLASH, GetEffectDuration(30));
+  // A still copy under the zoom flash fades out over the white background.
+  if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kSecondCaptureTexture, 0, 0, nullptr)) {
+    s->alpha = 255;
+    s->alpha_end = 0;
+    SetMotion(s, kMotionAlpha, effect_.start_frame, effect_.end_frame);
+  }
+  AddZoomFlashSprite();
+  SetPendingBackground(kBackgroundWhite);
+}
+
+// --- Wave.
+
+bool CMorvane::StartWaveOverlay() {
+  StopEffect();
+  if (!LoadTexture(effect_texts::kWavePicture, kEffectTexture, nullptr)) return false;
+  StartEffect(EFFECT_WAVE, kWaveFrames);
+  if (SpriteSlot* s = AddEffectSprite(0, kLowerBank, kEffectTexture, 0, 0, nullptr)) {
+    s->width = 2 * kScreenWidth;
+    s->height = kScreenHeight;
+  }
+  return true;
+}
+
+void CMorvane::UpdateWaveOverlay() {
+  SpriteSlot* s = GetEffectSprite(0);
+  if (s == nullptr) return;
+  const uint32_t e = GetFrameCount() - effect_.start_frame;
+  s->x = -static_cast<int32_t>(e % kWavePeriod) * kScreenWidth / static_cast<int32_t>(kWavePeriod);
+}

@@ -1,0 +1,20 @@
+// The scenario's commands that start screen effects and scene transitions.
+#pragma once
+
+#include "engine/script/script_command.h"
+
+class CMorvane;
+
+namespace effect_opcodes {
+
+// Screen effect by a7 (17), transition by a7 to the picture a5 (18), cross-fade to a picture or to
+// white or black (22..25). None of them lets the batch go on.
+bool Effect(CMorvane& app, const ScriptCommand& c);
+bool Transition(CMorvane& app, const ScriptCommand& c);
+bool Fade(CMorvane& app, const ScriptCommand& c);
+
+// The effect sub-operations of the miscellaneous command (irises, the wave and its cancel); false
+// when `c` is another sub-operation. None of them lets the batch go on.
+bool EffectMisc(CMorvane& app, const ScriptCommand& c);
+
+}  // namespace effect_opcodes

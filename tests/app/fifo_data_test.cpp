@@ -1,0 +1,35 @@
+// Start-up with a data file that is a FIFO: the game treats it as a file it cannot read instead of
+// waiting forever for a writer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/app/morvane.h"
+#include "tests/support/frame_harness.h"
+
+using testing_support::FrameHarness;
+
+namespace {
+
+void StartWithAFifo(FrameHarness& h, const std::string& folder, const char* name) {
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(std::system(("mkfifo '" + folder + "/" + name + "'").c_str()), 0);
+  ASSERT_TRUE(h.Start());
+  h.Step(2);
+}
+
+}  // namespace
+
+TEST(FifoDataFiles, SettingsFileIsTakenAsMissing) {
+  FrameHarness h;
+  StartWithAFifo(h, h.InstallFolder(), "Morvane.ini");
+}
+
+TEST(FifoDataFiles, SystemDataIsTakenAsMissingAndWrittenAnew) {
+  FrameHarness h;
+  const std::string folder = h.DataHome() + "/HOLLYWICK/TOBIRUNA";
+  StartWithAFifo(h, folder, "system.dat");
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/system.dat"));
+}

@@ -1,0 +1,65 @@
+// What every morvane-tool subcommand shares for its files and its exit: inputs read whole with a
+// limit that fits their format (only regular files; a FIFO or device is refused without waiting),
+// outputs written under a temporary name and renamed over the target only once complete, one exit
+// status convention and one message form ("morvane-tool COMMAND: message" on standard error).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/system/file.h"
+
+namespace tool {
+
+// Exit statuses of every subcommand.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the command ran and failed (bad input, unwritable output)
+inline constexpr int kExitUsage = 2;    // the command line itself is wrong
+
+// Prints "morvane-tool COMMAND: message" and answers kExitFailure.
+int Fail(std::string_view command, const std::string& message);
+// Prints "morvane-tool COMMAND: message" (usually the usage) and answers kExitUsage.
+int UsageError(std::string_view command, const std::string& message);
+// Prints "morvane-tool COMMAND: message" and answers nothing (a fault that does not stop the run).
+void Report(std::string_view command, const std::string& message);
+
+// Reads the regular file `path` whole. Refuses (false, a message naming the file in `error`) a
+// missing file, a folder, a FIFO, device or socket, and a file larger than `max_size`, which is
+// checked before anything is read; `what` names the expected content for that message ("a save
+// file").
+bool ReadInput(const std::string& path, uint64_t max_size, std::string_view what, std::string* out,
+               std::string* error);
+
+// An output file written under a temporary name in its folder and renamed over `path` only by
+// Commit. The old file (when there is one) stays as it was until then; a writer dropped without
+// Commit, or a Commit that fails, leaves no temporary behind. A target that exists and is not a
+// regular file (a folder, FIFO or device) is refused; a symbolic link is written through.
+class OutputFile {
+ public:
+  bool Begin(const std::string& path, std::string* error);
+  bool Write(std::string_view bytes, std::string* error);
+  bool Commit(std::string* error);
+
+ private:
+  plat::HostFileWriter writer_;
+  std::string shown_;  // the path as messages show it
+};
+
+// Begin, Write and Commit of a whole output at once.
+bool WriteOutput(const std::string& path, std::string_view bytes, std::string* error);
+
+// Flushes standard output; false when anything written to it was lost (full or closed).
+bool FlushStandardOutput();
+
+// Text for a terminal: control characters (C0, DEL and C1) become \xHH or \u00HH, so a name or
+// title can never move the cursor, clear the screen or forge a line of its own.
+std::string Printable(std::string_view utf8);
+
+// Host names are UTF-8; archive member names and engine paths are Shift-JIS. False when the name
+// has characters Shift-JIS cannot hold.
+bool ToShiftJis(std::string_view utf8, std::string* out);
+// Shift-JIS to UTF-8; bytes that are not Shift-JIS are replaced.
+std::string FromShiftJis(std::string_view sjis);
+
+}  // namespace tool
