@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -71,27 +70,6 @@ std::string MakeTempFolder(const char* prefix) {
     if (fs::create_directory(p, ec) && !ec) return p.string();
   }
   return {};
-}
-
-// Written under a temporary name and renamed over the file, so a shot is whole or absent.
-bool WriteHostFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
 }
 
 bool EnginePath(const std::string& host, std::string* out) {
@@ -235,7 +213,7 @@ int Play(const Options& options, std::FILE* out) {
   const bool temporary_saves = save_host.empty();
   if (temporary_saves) save_host = MakeTempFolder("morvane-play-save-");
   if (runtime.empty() || save_host.empty()) {
-    std::fprintf(stderr, "play: cannot make a temporary folder\n");
+    std::fprintf(stderr, "morvane-tool play: cannot make a temporary folder\n");
     return 1;
   }
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -244,7 +222,7 @@ int Play(const Options& options, std::FILE* out) {
 
   std::string install, save;
   if (!EnginePath(options.install_folder, &install) || !EnginePath(save_host, &save)) {
-    std::fprintf(stderr, "play: the folders must have names that Shift-JIS can hold\n");
+    std::fprintf(stderr, "morvane-tool play: the folders must have names that Shift-JIS can hold\n");
     return 2;
   }
 
@@ -285,18 +263,18 @@ int Play(const Options& options, std::FILE* out) {
       }
       for (auto [it, end] = options.shots.equal_range(f); it != end; ++it) {
         const plat::Device* device = app.GetD3D().GetDevice();
-        std::string png;
-        bool ok = device != nullptr;
-        if (ok) {
+        std::string png, error = "nothing was presented yet";
+        bool ok = false;
+        if (device != nullptr) {
           const plat::PresentedFrame shot = device->GetPresentedFrame();
           ok = shot.count > 0 &&
                plat::WritePng(static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), shot.pixels.data(),
                               &png) &&
-               WriteHostFile(it->second, png);
+               options.write_file && options.write_file(it->second, png, &error);
         }
         if (!ok) {
-          std::fprintf(stderr, "play: no shot of frame %lld written to %s\n", static_cast<long long>(f),
-                       it->second.c_str());
+          std::fprintf(stderr, "morvane-tool play: no shot of frame %lld in %s: %s\n", static_cast<long long>(f),
+                       it->second.c_str(), error.c_str());
           shots_ok = false;
         }
       }
@@ -306,8 +284,8 @@ int Play(const Options& options, std::FILE* out) {
     app.DestroyObjects();
   }
   for (auto it = options.shots.lower_bound(frame.load()); it != options.shots.end(); ++it) {
-    std::fprintf(stderr, "play: the game ended before frame %lld; no shot in %s\n", static_cast<long long>(it->first),
-                 it->second.c_str());
+    std::fprintf(stderr, "morvane-tool play: the game ended before frame %lld; no shot in %s\n",
+                 static_cast<long long>(it->first), it->second.c_str());
     shots_ok = false;
   }
   {

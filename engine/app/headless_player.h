@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct Options {
   bool answer_ok = true;
   std::multimap<int64_t, InputEvent> input;   // by frame
   std::multimap<int64_t, std::string> shots;  // frame -> PNG file (host path)
+  // Writes a shot's PNG bytes to its file; false with a reason in `error`.
+  std::function<bool(const std::string& path, const std::string& bytes, std::string* error)> write_file;
 };
 
 // Parses an input script (one event a line: "FRAME EVENT ARGS"; blank lines and '#' comments

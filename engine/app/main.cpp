@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
       std::error_code ec;
       const std::filesystem::path folder = std::filesystem::absolute(argv[++i], ec);
       std::string engine_path;
-      if (ec || !plat::Utf8ToCp932(folder.string(), &engine_path)) {
+      // The game takes '\\' in a path as a folder separator, so a name holding one leads elsewhere.
+      if (ec || !plat::Utf8ToCp932(folder.string(), &engine_path) || engine_path.find('\\') != std::string::npos) {
         std::fprintf(stderr, "morvane: '%s' cannot be used as the install folder\n", argv[i]);
         return EXIT_FAILURE;
       }

@@ -18,6 +18,7 @@
 #include "tools/fpk_writer.h"
 #include "tools/hit_map_file.h"
 #include "tools/script_text.h"
+#include "tools/tool_io.h"
 
 namespace fs = std::filesystem;
 using sample::NamedFile;
@@ -33,16 +34,10 @@ bool ReadFile(const fs::path& path, std::string* out) {
 
 // Written under a temporary name and renamed over the old file.
 bool WriteFile(const fs::path& path, const std::string& bytes) {
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  return !ec;
+  std::string error;
+  if (tool::WriteOutput(path.string(), bytes, &error)) return true;
+  std::fprintf(stderr, "sample-builder: %s\n", error.c_str());
+  return false;
 }
 
 bool Sjis(const std::string& utf8, std::string* out) {

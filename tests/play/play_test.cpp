@@ -18,6 +18,7 @@
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
+#include "tools/tool_io.h"
 
 namespace {
 
@@ -105,6 +106,9 @@ TEST(PlayRun, StartsTheGameRunsItsFramesAndShowsThePresentedFrame) {
   o.save_folder = dir.File("saves");
   o.frames = 4;
   o.shots.emplace(2, dir.File("two.png"));
+  o.write_file = [](const std::string& path, const std::string& bytes, std::string* error) {
+    return tool::WriteOutput(path, bytes, error);
+  };
   FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   const int status = headless_player::Play(o, out);

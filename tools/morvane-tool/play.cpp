@@ -8,17 +8,19 @@
 
 #include "command.h"
 #include "engine/app/headless_player.h"
-#include "platform/system/file.h"
+#include "tools/tool_io.h"
 
 namespace {
 
+constexpr char kName[] = "play";
 constexpr char kUsage[] =
     "usage: morvane-tool play DIR [--date YYYY-MM-DD] [--save-dir DIR] [--input FILE] [--frames N]\n"
-    "                             [--shot N:FILE.png]... [--answer ok|cancel]\n";
+    "                             [--shot N:FILE.png]... [--answer ok|cancel]";
+// An input script has one short line an event; no real one comes near this.
+constexpr uint64_t kMaxInputSize = 16u << 20;
 
 int Bad(const std::string& why) {
-  std::fprintf(stderr, "play: %s\n%s", why.c_str(), kUsage);
-  return 2;
+  return tool::UsageError(kName, why + "\n" + kUsage);
 }
 
 bool ParseCount(const std::string& text, int64_t* out) {
@@ -56,7 +58,7 @@ int RunPlay(const std::vector<std::string>& args) {
         options.answer_ok = v == "ok";
       }
     } else if (!a.empty() && a[0] == '-') {
-      return Bad("unknown option " + a);
+      return Bad("unknown option " + tool::Printable(a));
     } else if (options.install_folder.empty()) {
       options.install_folder = a;
     } else {
@@ -65,17 +67,24 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   if (options.install_folder.empty()) return Bad("the install folder is missing");
   std::error_code ec;
-  if (!std::filesystem::is_directory(options.install_folder, ec))
-    return Bad(options.install_folder + " is not a folder");
+  if (!std::filesystem::is_directory(options.install_folder, ec)) {
+    return Bad("'" + tool::Printable(options.install_folder) + "' is not a folder");
+  }
   if (!input_file.empty()) {
     std::string text, error;
-    if (!plat::ReadWholeFile(input_file.c_str(), &text)) return Bad("cannot read " + input_file);
-    if (!headless_player::ParseInput(text, &options, &error)) return Bad(input_file + ": " + error);
+    if (!tool::ReadInput(input_file, kMaxInputSize, "an input script", &text, &error)) return Bad(error);
+    if (!headless_player::ParseInput(text, &options, &error)) {
+      return Bad(tool::Printable(input_file) + ": " + error);
+    }
   }
-  return headless_player::Play(options, stdout);
+  options.write_file = [](const std::string& path, const std::string& bytes, std::string* error) {
+    return tool::WriteOutput(path, bytes, error);
+  };
+  const int status = headless_player::Play(options, stdout);
+  return tool::FlushStandardOutput() ? status : tool::kExitFailure;
 }
 
-const MorvaneToolCommand kPlay("play",
+const MorvaneToolCommand kPlay(kName,
                                "play DIR [--date D] [--save-dir DIR] [--input FILE] [--frames N] [--shot N:F.png]... "
                                "[--answer ok|cancel]\n"
                                "                       run the game in DIR headless and deterministically",
