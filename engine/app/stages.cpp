@@ -85,7 +85,5 @@ void CMorvane::RestoreDisplayState() {
   SetDrawCharacters(g_saved_display.characters);
   SetDrawMessageWindow(g_saved_display.message_window);
   SetDrawCutIn(g_saved_display.cut_in);
-  // The calendar's own ShowCalendar (which also builds or frees its sprites) takes this over once
-  // it joins; until then only the shown flag comes back.
-  SPTSetFlagValue(FLAG_CALENDAR_SHOWN, g_saved_display.calendar_shown != 0 ? 1 : 0);
+  ShowCalendar(g_saved_display.calendar_shown != 0);
 }
