@@ -857,6 +857,15 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Headless player (engine/app/). ====
+ public:
+  // Folders named on the command line (engine paths; empty: none): the install folder takes the
+  // place of the registry lookup, the save folder that of the per-user one.
+  void SetInstallFolderOverride(const std::string& folder) { install_folder_override_ = folder; }
+  void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
+
+ private:
+  std::string install_folder_override_;
+  std::string save_folder_override_;
   // ==== end of this area ====
 
   // ==== The game on a real display: ending on the system's request (engine/app/). ====
