@@ -29,7 +29,8 @@ constexpr int32_t kPanelX = 320, kPanelY = 119, kPanelHeight = 224;
 // The panel unrolls upward from its bottom edge.
 constexpr int32_t kPanelStartY = 343;
 constexpr uint32_t kUnrollFrames = 30;
-constexpr std::array<ScreenPoint, 6> kMenuPoints = {{{400, 160}, {400, 196}, {400, 232}, {400, 258}, {400, 294}, {466, 135}}};
+constexpr std::array<ScreenPoint, 6> kMenuPoints = {
+    {{400, 160}, {400, 196}, {400, 232}, {400, 258}, {400, 294}, {466, 135}}};
 
 constexpr int32_t kAnyCharacter = -1;
 constexpr int32_t kOpenSound = 2, kCloseSound = 3, kClickSound = 0;
@@ -126,9 +127,7 @@ void CMorvane::StageSystemMenu() {
           break;
         case 4:  // configuration: the menu closes for good
           WaitRenderIdle();
-          SetDrawCharacters(false);
-          SetDrawMessageWindow(false);
-          SetDrawCutIn(false);
+          SetSceneLayers(false);
           // The calendar is hidden here (ShowCalendar off) once it joins.
           ShowHudExtra(false);
           PlaySystemVoice(kVoiceConfig, kAnyCharacter);
@@ -169,9 +168,7 @@ void CMorvane::StageSystemMenu() {
       sub_state = MENU_SETUP;
       break;
     case MENU_BACK_FROM_CONFIG:
-      SetDrawCharacters(true);
-      SetDrawMessageWindow(true);
-      SetDrawCutIn(true);
+      SetSceneLayers(true);
       // The calendar is shown again here (ShowCalendar on) once it joins.
       ShowHudExtra(true);
       button_manager_.SetEnable(true);
