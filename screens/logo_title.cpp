@@ -187,7 +187,7 @@ void CMorvane::StageLogo() {
       SetDrawCutIn(false);
       SetDrawUpperSprites(true);
       SetDrawLowerSprites(false);
-      // The calendar is hidden here (ShowCalendar off) once it joins.
+      ShowCalendar(false);
       ShowHudExtra(false);
       LoadCG(kBackgroundWhite, 0);
       l.greeting = PickGreetingVoice();
@@ -231,7 +231,7 @@ void CMorvane::SetUpTitle(int32_t entry) {
   SetDrawLowerSprites(true);
   SetDrawCutIn(false);
   ShowMessageWindow(false);
-  // The calendar is hidden here (ShowCalendar off) once it joins.
+  ShowCalendar(false);
   ShowHudExtra(false);
   StopBGM();
   StopVoice();

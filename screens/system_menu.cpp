@@ -127,8 +127,8 @@ void CMorvane::StageSystemMenu() {
           break;
         case 4:  // configuration: the menu closes for good
           WaitRenderIdle();
+          ShowCalendar(false);
           SetSceneLayers(false);
-          // The calendar is hidden here (ShowCalendar off) once it joins.
           ShowHudExtra(false);
           PlaySystemVoice(kVoiceConfig, kAnyCharacter);
           button_manager_.SetEnable(false);
@@ -168,8 +168,8 @@ void CMorvane::StageSystemMenu() {
       sub_state = MENU_SETUP;
       break;
     case MENU_BACK_FROM_CONFIG:
+      ShowCalendar(true);
       SetSceneLayers(true);
-      // The calendar is shown again here (ShowCalendar on) once it joins.
       ShowHudExtra(true);
       button_manager_.SetEnable(true);
       sub_state = MENU_SETUP;

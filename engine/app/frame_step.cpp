@@ -27,8 +27,8 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StagePictures,  // 11
     &CMorvane::StageConfirm,   // 12
     &CMorvane::StageQuit,      // 13
-    nullptr,                   // 14: cut-in (StageCutIn)
-    nullptr,                   // 15: date change (StageDateChange)
+    &CMorvane::StageCutIn,     // 14
+    &CMorvane::StageDateChange,  // 15
     nullptr,                   // 16: backlog (StageBacklog)
     nullptr,                   // 17: save/load (StageSaveLoad)
     nullptr,                   // 18: music mode (StageSong)
@@ -83,7 +83,8 @@ void CMorvane::UpdateFrame() {
   // 4.
   UpdateBGMFade();
 
-  // 5. UpdateCaption joins with the overlays.
+  // 5.
+  UpdateCaption();
 
   // 6. The current stage's handler.
   RunStageHandler();
@@ -94,7 +95,8 @@ void CMorvane::UpdateFrame() {
   // 8.
   UpdateHudExtra();
 
-  // 9. Stars and petals (overlays) join here with their area.
+  // 9. Stars and petals.
+  UpdateOverlays();
 
   // 10. The option-button notice of the message window.
   UpdateOptionNotice();

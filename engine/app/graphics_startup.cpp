@@ -145,7 +145,7 @@ bool CMorvane::InitDrawObjects() {
   }
 
   ResetEffectState();
-  // The calendar joins here with its area.
+  InitCalendar();
 
   backlog_.SetMax(kBacklogMax);
   backlog_.Clear();
@@ -157,7 +157,7 @@ bool CMorvane::InitDrawObjects() {
   }
 
   button_manager_.ClearAllContext();
-  // The music caption joins here with its area.
+  InitCaption();
 
   ResetOptionNotice();
   ShowMessageWindow(false);

@@ -37,6 +37,8 @@
 #include "engine/ui/backlog.h"
 #include "engine/ui/button_contexts.h"
 #include "engine/ui/button_manager.h"
+#include "engine/ui/rect_manager.h"
+#include "engine/data/animation.h"
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
@@ -612,10 +614,33 @@ class CMorvane : public CApp {
   void PushStatusContext(int32_t page);
   void PushVoiceMessageContext();
 
+  // The screen-part rectangles of "data\\chip.def" (engine/ui/rect_manager.cpp).
+  CRectManager& GetRectManager() { return rect_manager_; }
+
+  // Animated sprites (engine/data/animation_app.cpp): a definition file of "data.fpk" into the
+  // tables, its pictures into texture slots 18..21 from "chip.fpk", and a sprite slot made kind 6,
+  // which the render snapshot draws frame by frame (engine/render/animation_draw.cpp).
+  bool LoadAnimation(const char* file);
+  bool LoadAnimationTextures();
+  void ReleasePatternTextures();
+  void SetAnimatedSprite(int32_t bank, int32_t index, int32_t animation, int32_t x, int32_t y);
+  AnimationReader& GetAnimationReader() { return animation_reader_; }
+  const std::vector<Animation>& GetAnimations() const { return animations_; }
+  const std::vector<AnimPattern>& GetAnimPatterns() const { return anim_patterns_; }
+  const std::vector<AnimTexture>& GetAnimTextures() const { return anim_textures_; }
+
  private:
   // Pushes `name`, then loads `map_file` when not null.
   void PushButtonContext(const char* name, const char* map_file);
   CButtonManager button_manager_;
+  CRectManager rect_manager_;
+  std::vector<AnimTexture> anim_textures_;
+  std::vector<AnimPattern> anim_patterns_;
+  std::vector<Animation> animations_;
+  AnimationReader animation_reader_{[](const char* text) { GetMorvane()->ErrorBox(text); },
+                                    [](const char* text) { GetMorvane()->DebugLog(text); }};
+  // The command of an animated sprite's current frame; false when it shows nothing.
+  bool AddAnimationDrawCommand(const SpriteSlot* sprite, int list);
   // The buttons' leaving fade, from the settings at each snapshot.
   bool button_fade_enabled_ = true;
   // ==== end of this area ====
@@ -687,6 +712,70 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Overlays, cut-ins and the calendar (engine/render/). ====
+ public:
+  // Stars and petals (engine/render/overlays.cpp): particles as sprites with their picture in
+  // texture slot 22. Flags 48 (1 stars, 3 petals, 0 none) and 49 (the parameter) record the running
+  // overlay, so a loaded scene or a returning screen starts it again.
+  void StartStars(int32_t area_type);
+  void StopStars();
+  // The band of area type 0..2, 5 or 6 (any other: no stars); every particle waits anew.
+  void ResetStarParticles(int32_t area_type);
+  void UpdateStars();
+  bool IsStarsRunning() const;
+  void StartPetals(int32_t parameter);
+  void StopPetals();
+  void UpdatePetals();
+  bool IsPetalsRunning() const;
+  // Stops stars and petals where they run; the screen effects' stop begins with it.
+  void StopOverlays();
+  // Starts the overlay of kind `kind` (as in flag 48) with its parameter; other kinds start nothing.
+  void RestartOverlay(int32_t kind, int32_t parameter);
+  // The frame step's overlay step: stars, then petals, each while it runs.
+  void UpdateOverlays();
+  // The music caption: two bank-1 sprites reserved for the whole run, never showing anything.
+  void InitCaption();
+  void ShowCaption(int32_t track);
+  void HideCaption();
+  void UpdateCaption();
+
+  // Cut-ins (engine/render/picture_cut_in.cpp, engine/render/character_cut_in.cpp). The picture
+  // cut-in is stage 14; its picture (texture slot 13) stays drawn while the flag below is set.
+  void PrepareCutInStage(int32_t picture, int32_t entry_mode, int32_t entry_edge);
+  void StageCutIn();
+  // The picture's draw commands at the snapshot frame, into the upper list (render snapshot).
+  void AnimateCutIn();
+  bool IsPictureCutInShown() const { return cg_shown_ != 0; }
+  void SetPictureCutInShown(bool shown) { cg_shown_ = shown ? 1 : 0; }
+  // The character cut-in with portrait a (0..49) and b (-1 none, else 0..49); false starts nothing.
+  bool StartCutIn(int32_t portrait_a, int32_t portrait_b);
+  // One step; true once it is over (150 frames) or when none runs.
+  bool UpdateCutIn();
+  void StopCutIn();
+
+  // Calendar (engine/render/calendar.cpp). Flags: 20 enabled, 21 month, 22 day, 23 shown, 24 place,
+  // 25 time of day, 26 the window kind that picks the plate.
+  void InitCalendar();
+  void ShowCalendar(bool show);
+  bool IsCalendarShown();
+  // False only when the plate's sprite could not be had.
+  bool BuildCalendar();
+  void FreeCalendarSprites();
+  // Moves the plate `percent` of the way out of the picture (outward) or back in.
+  void SlideCalendar(int32_t percent, bool outward);
+  void SetPlace(int32_t place);
+  void SetTimeOfDay(int32_t time);
+  int32_t GetMonthFlag();
+  int32_t GetDayFlag();
+  void SetMonthFlag(int32_t month);
+  void SetDayFlag(int32_t day);
+  int32_t GetWeekday();
+  static int32_t DayOfWeek(int32_t month, int32_t day);
+  // Month * 100 + day, carried over the year and month ends.
+  static int32_t NormalizeDate(int32_t date);
+
+  // Date change screen, stage 15 (screens/date_change.cpp): dates are month * 100 + day.
+  void SetDateChange(int32_t new_date, int32_t old_date);
+  void StageDateChange();
   // ==== end of this area ====
 
   // ==== Movies and the movie screen (media/video/, screens/movie.cpp). ====
@@ -742,6 +831,17 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Headless player (engine/app/). ====
+  // ==== end of this area ====
+
+  // ==== The game on a real display: ending on the system's request (engine/app/). ====
+ public:
+  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
+  // as after a confirmed quit, without asking.
+  void RequestTermination();
+
+ private:
+  void QuitWithoutAsking();
+  std::atomic<bool> termination_requested_{false};
   // ==== end of this area ====
 
   // ==== Still frames (engine/render/). ====

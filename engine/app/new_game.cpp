@@ -4,10 +4,10 @@
 void CMorvane::InitNewGame() {
   script_flags_.StartNewGame();
   // Every play-through starts on the first of September with the calendar off.
-  SPTSetFlagValue(FLAG_MONTH, 9);
-  SPTSetFlagValue(FLAG_DAY, 1);
+  SetMonthFlag(9);
+  SetDayFlag(1);
   SPTSetFlagValue(FLAG_CALENDAR_ENABLED, 0);
-  // The calendar is hidden here (ShowCalendar off) once it joins.
+  ShowCalendar(false);
   backlog_.Clear();
   for (int32_t i = 0; i < 3; ++i) ClearKG(i);
   stage_record_.background = kBackgroundBlack;
@@ -27,6 +27,9 @@ void CMorvane::InitNewGame() {
 }
 
 bool CMorvane::RestoreScene() {
+  // Read before anything stops the running overlay, which clears flag 48.
+  const int32_t overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
+  const int32_t overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   WaitRenderIdle();
   StopEffect();
   PlayBGM(stage_record_.music);
@@ -37,7 +40,7 @@ bool CMorvane::RestoreScene() {
   }
   if (stage_record_.shown_cg != -1) {
     LoadKG(stage_record_.shown_cg, 13);
-    // The cut-in stage is prepared with the picture here (PrepareCutInStage) once the cut-ins join.
+    PrepareCutInStage(stage_record_.shown_cg, 0, 0);
     cg_shown_ = 1;
   }
   ClearMessageWindow();
@@ -47,6 +50,9 @@ bool CMorvane::RestoreScene() {
   SetDrawCharacters(true);
   SetDrawCutIn(true);
   SetDrawMessageWindow(true);
+  // The loaded scene's stars or petals go on; otherwise they would wait for the next screen to
+  // close.
+  RestartOverlay(overlay_kind, overlay_parameter);
   PushStage(GAMESTAGE_SCRIPT);
   return true;
 }

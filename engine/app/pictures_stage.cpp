@@ -18,13 +18,13 @@ void CMorvane::StagePictures() {
   switch (sub_state) {
     case 0:
       button_manager_.Push(nullptr);
-      // The running effect is stopped here once the effects have joined.
+      StopEffect();
       WaitRenderIdle();
       LoadSurface(kPictures[0], 0, nullptr);
       SetDrawMessageWindow(false);
       SetDrawCharacters(false);
       SetDrawCutIn(false);
-      // The calendar is hidden here once it has joined.
+      ShowCalendar(false);
       deadline = now + kPictureFrames;
       sub_state = 100;
       break;

@@ -62,7 +62,7 @@ void CMorvane::StartEffect(int32_t kind, uint32_t frames) {
 }
 
 void CMorvane::StopEffect() {
-  // The star and petal overlays are stopped here (StopStars, StopPetals) once they join.
+  StopOverlays();
   if (effect_.running == 0) return;
   effect_.running = 0;
   WaitRenderIdle();

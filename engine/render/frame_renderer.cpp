@@ -118,8 +118,7 @@ bool CMorvane::BuildRenderSnapshot() {
   if (SPTGetFlagValue(kStatusButtonFlag) == 0) render_message_window_.option_notice = -1;
   if (button_layer == 1) AddButtonDrawCommands();
 
-  // The picture cut-in's commands (AnimateCutIn, while the cut-in switch and its flag are on)
-  // join here with the cut-in.
+  if (draw_cut_in_.load() && IsPictureCutInShown()) AnimateCutIn();
 
   for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
     AddSpriteDrawCommand(sprite_banks_.GetSprite(1, i), kUpperDrawList);

@@ -136,6 +136,12 @@ void CMorvane::RunScript() {
       }
       break;
     }
+    case SCRIPT_CUT_IN:
+      if (UpdateCutIn()) {
+        StopCutIn();
+        sub = SCRIPT_BATCH;
+      }
+      break;
     case SCRIPT_CALENDAR_SLIDE:
     case SCRIPT_CALENDAR_SLIDING:
     case SCRIPT_HIDE:
@@ -151,7 +157,7 @@ void CMorvane::RunScript() {
       RunMessageFunctionState();
       break;
     default:
-      // The cut-in wait (1200) joins with the cut-ins; any other value does nothing.
+      // Any other value does nothing.
       break;
   }
 }
@@ -174,7 +180,7 @@ void CMorvane::ScriptSetUp() {
   message_window_.page_complete = 1;
   message_window_.cursor_frame = GetFrameCount();
   message_window_.chip_source = {0, 0, 800, 208};
-  // The calendar is shown here once it joins.
+  ShowCalendar(true);
   SetRenderSuspended(true);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;
 }
@@ -363,8 +369,8 @@ void CMorvane::ScriptReturnToBoot() {
   s.pass_through_run = 0;
   StopBGM();
   button_manager_.ClearAllContext();
-  // The calendar is hidden here as that area joins.
   ShowMessageWindow(false);
+  ShowCalendar(false);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_BOOT);
   stage_record_.sub_states[GAMESTAGE_TITLE] = 0;

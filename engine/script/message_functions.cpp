@@ -1,6 +1,7 @@
 // The message window's functions while a complete page waits for the reader: its buttons, the
 // keys and the right-click function, and the sub-states they pass through (the hidden window,
 // the calendar slide, the returns from the screens they open, quick save and quick load).
+#include <algorithm>
 #include <cstring>
 
 #include "engine/app/morvane.h"
@@ -44,19 +45,7 @@ int32_t CMorvane::MapRightClick(int32_t save_load_action) {
 }
 
 void CMorvane::RestartOverlay() {
-  switch (script_state_.overlay_kind) {
-    case 1:
-      // The stars (StartStars with the overlay parameter) start again here once they join.
-      break;
-    case 2:
-      StartWaveOverlay();
-      break;
-    case 3:
-      // The petals (StartPetals with the overlay parameter) start again here once they join.
-      break;
-    default:
-      break;
-  }
+  RestartOverlay(script_state_.overlay_kind, script_state_.overlay_parameter);
 }
 
 bool CMorvane::QuickSave() {
@@ -104,7 +93,7 @@ void CMorvane::EnterCoveringScreen(int32_t stage) {
   PlaySystemSE(kClickSound);
   button_manager_.SetEnable(false);
   ShowMessageWindow(false);
-  // The calendar is hidden here (ShowCalendar off) once it joins.
+  ShowCalendar(false);
   SetSceneLayers(false);
   PushStage(stage);
 }
@@ -242,17 +231,20 @@ void CMorvane::RunMessageFunctionState() {
       sub = SCRIPT_CALENDAR_SLIDING;
       break;
     case SCRIPT_CALENDAR_SLIDING:
-      // The calendar slides (SlideCalendar) here once it joins.
-      if (now - s.calendar_slide_start >= kCalendarSlideFrames) {
+    {
+      const uint32_t t = std::min<uint32_t>(now - s.calendar_slide_start, kCalendarSlideFrames);
+      SlideCalendar(static_cast<int32_t>(t * 100 / kCalendarSlideFrames), settings_.calendar_left == 0);
+      if (t >= kCalendarSlideFrames) {
         settings_.calendar_left = settings_.calendar_left != 0 ? 0 : 1;
-        // The calendar is built again on its new side here once it joins.
+        BuildCalendar();
         sub = SCRIPT_PAGE_WAIT;
       }
+    }
       break;
     case SCRIPT_HIDE:
       ShowMessageWindow(false);
       button_manager_.Push(kMessageHideContextName);
-      // The calendar is hidden here (ShowCalendar off) once it joins.
+      ShowCalendar(false);
       sub = SCRIPT_HIDDEN;
       break;
     case SCRIPT_HIDDEN: {
@@ -266,7 +258,7 @@ void CMorvane::RunMessageFunctionState() {
         // Popped first: showing the window enables the buttons only while its own context is current.
         button_manager_.Pop();
         ShowMessageWindow(true);
-        // The calendar is shown again here (ShowCalendar on) once it joins.
+        ShowCalendar(true);
         PushStage(GAMESTAGE_SYSTEMMENU);
         sub = SCRIPT_BACK_FROM_MENU;
       }
@@ -275,13 +267,13 @@ void CMorvane::RunMessageFunctionState() {
     case SCRIPT_SHOW:
       button_manager_.Pop();
       ShowMessageWindow(true);
-      // The calendar is shown again here (ShowCalendar on) once it joins.
+      ShowCalendar(true);
       sub = SCRIPT_PAGE_WAIT;
       break;
     case SCRIPT_BACK_FROM_SCREEN:
       button_manager_.SetEnable(true);
       ShowMessageWindow(true);
-      // The calendar is shown again here (ShowCalendar on) once it joins.
+      ShowCalendar(true);
       SetSceneLayers(true);
       SetRenderSuspended(false);
       RestartOverlay();
@@ -321,7 +313,7 @@ void CMorvane::RunMessageFunctionState() {
       sub = SCRIPT_PAGE_WAIT;
       if (!InQuickSaveRange(settings_.quick_save_index)) break;
       if (QuickLoad()) {
-        // The calendar is shown again here (ShowCalendar on) once it joins.
+        ShowCalendar(true);
         ApplyViewportFromFlags();
         SetMessageOptionButton(SPTGetFlagValue(FLAG_STATUS_BUTTON) != 0);
         stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;

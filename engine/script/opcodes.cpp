@@ -10,6 +10,7 @@
 #include "engine/render/viewport_texts.h"
 #include "engine/script/effect_opcodes.h"
 #include "engine/script/interpreter_texts.h"
+#include "engine/script/overlay_opcodes.h"
 #include "engine/script/picture_opcodes.h"
 
 namespace {
@@ -119,8 +120,10 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
       app.GetButtonManager().SetEnable(c.a7 == 61);
       return false;
     case 74:
-      // The calendar takes the new look here (ShowCalendar with flag 23) once it joins.
-      SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind);
+      // The calendar plate takes the new window's look.
+      if (SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind)) {
+        app.ShowCalendar(app.SPTGetFlagValue(FLAG_CALENDAR_SHOWN) != 0);
+      }
       return false;
     case 75:
       app.StartOptionNotice();
@@ -140,8 +143,7 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
     default:
       if (picture_opcodes::CharacterMisc(app, c)) return false;
       if (effect_opcodes::EffectMisc(app, c)) return false;
-      // The other sub-operations drive stars, petals, the cut-in, the date change and the
-      // calendar; they join with those areas.
+      if (overlay_opcodes::OverlayMisc(app, c)) return false;
       return false;
   }
 }
@@ -171,7 +173,7 @@ bool Pictures(CMorvane& app, const ScriptCommand&) {
 
 bool Flag(CMorvane& app, const ScriptCommand& c) {
   app.SPTSetFlagValue(c.a7, c.a4);
-  // Flags 23 (calendar shown) and 20 (calendar enabled) show or hide the calendar once it joins.
+  overlay_opcodes::FlagSet(app, c.a7, c.a4);
   return true;
 }
 
@@ -296,10 +298,10 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     {&picture_opcodes::Picture, true},     // 2 SC_CG
     {&picture_opcodes::PictureOff, true},  // 3 SC_CGOFF
     {&picture_opcodes::Character, true},   // 4 SC_CHARA
-    {&Sound, true},                        // 5 SC_BGMCHANGE (the music caption joins with the overlays)
-    {&Sound, true},                        // 6 SC_BGM (the music caption joins with the overlays)
-    {&Sound, true},                        // 7 SC_BGMFADE (the caption is hidden here once the overlays join)
-    {&Sound, true},                        // 8 SC_BGMSTOP (the caption is hidden here once the overlays join)
+    {&overlay_opcodes::Music, true},       // 5 SC_BGMCHANGE
+    {&overlay_opcodes::Music, true},       // 6 SC_BGM
+    {&overlay_opcodes::Music, true},       // 7 SC_BGMFADE
+    {&overlay_opcodes::Music, true},       // 8 SC_BGMSTOP
     {&Sound, true},                        // 9 SC_SE
     {&Sound, true},                        // 10 SC_SELOOP
     {&Sound, true},                        // 11 SC_SE
@@ -317,7 +319,7 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     {&effect_opcodes::Fade, false},  // 23 SC_FADE white
     {&effect_opcodes::Fade, false},  // 24 SC_FADE
     {&effect_opcodes::Fade, false},  // 25 SC_FADE black
-    {nullptr, false},     // 26 SC_CUTIN (cut-ins)
+    {&overlay_opcodes::CutIn, false},  // 26 SC_CUTIN
     kUndefined,           // 27
     {&Wait, false},       // 28 SC_WAIT
     {&Pictures, false},   // 29 SC_PICTURES

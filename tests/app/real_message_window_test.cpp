@@ -4,12 +4,10 @@
 // The last screen is kept as build/screenshots/message_window.png.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/app/morvane.h"
@@ -105,23 +103,6 @@ std::string Kg(int32_t w, int32_t h, const std::vector<uint32_t>& px) {
   return EncodeKG(static_cast<uint32_t>(w), static_cast<uint32_t>(h), px.data());
 }
 
-// The window's client area as the screen shows it (0xFFRRGGBB).
-std::vector<uint32_t> Screen(const VirtualDisplay& display, plat::WindowHandle window) {
-  plat::Point origin{0, 0};
-  plat::ClientToScreen(window, &origin);
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> all;
-  if (!testing_support::CaptureScreen(display.name(), &w, &h, &all)) return {};
-  std::vector<uint32_t> out(kW * kH, 0);
-  for (int32_t y = 0; y < kH; ++y) {
-    for (int32_t x = 0; x < kW; ++x) {
-      const int32_t sx = origin.x + x, sy = origin.y + y;
-      if (sx >= 0 && sx < w && sy >= 0 && sy < h) out[y * kW + x] = all[static_cast<size_t>(sy) * w + sx];
-    }
-  }
-  return out;
-}
-
 // Near-white pixels inside the text lines of the window: the glyphs drawn so far.
 int TextPixels(const std::vector<uint32_t>& px) {
   int n = 0;
@@ -132,18 +113,6 @@ int TextPixels(const std::vector<uint32_t>& px) {
     }
   }
   return n;
-}
-
-// The screen, once two captures in a row agree (the display has caught up with the last present).
-std::vector<uint32_t> SettledScreen(FrameHarness& h, const VirtualDisplay& display) {
-  std::vector<uint32_t> last;
-  for (int i = 0; i < 40; ++i) {
-    std::vector<uint32_t> now = Screen(display, h.Window());
-    if (!now.empty() && now == last) return now;
-    last = std::move(now);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return last;
 }
 
 class RealMessageWindow : public testing_support::RealDisplayGame {};
@@ -187,7 +156,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
     ASSERT_LT(++frames, 600) << "the page never started typing";
     h.Step();
   }
-  const int early = TextPixels(SettledScreen(h, display));
+  const int early = TextPixels(testing_support::SettledClientScreen(h, display));
 
   // To the end of the page.
   while (app.GetSubState(GAMESTAGE_SCRIPT) != SCRIPT_PAGE_WAIT) {
@@ -195,7 +164,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
     h.Step();
   }
   h.Step(2);
-  const std::vector<uint32_t> shown = SettledScreen(h, display);
+  const std::vector<uint32_t> shown = testing_support::SettledClientScreen(h, display);
   ASSERT_FALSE(shown.empty());
   const int full = TextPixels(shown);
   EXPECT_GT(early, 0) << "no glyph on the screen while typing";
@@ -222,7 +191,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
   app.ToggleScreenMode();
   h.Step(3);
   EXPECT_TRUE(app.GetD3D().IsWindowed());
-  const std::vector<uint32_t> again = SettledScreen(h, display);
+  const std::vector<uint32_t> again = testing_support::SettledClientScreen(h, display);
   ASSERT_EQ(again.size(), shown.size());
   int differing = 0;
   for (size_t i = 0; i < shown.size(); ++i) differing += again[i] != shown[i];

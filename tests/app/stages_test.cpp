@@ -116,9 +116,12 @@ TEST(StageStack, ThePictureSequenceShowsItsThreePicturesInTurn) {
   CMorvane& app = h.App();
   const auto shown = [&] { return testing_support::ReadPixels(app.GetSurface(0)->GetSurface()); };
   h.Step();
+  app.StartQuake(0);
+  ASSERT_TRUE(app.IsEffectActive());
   app.PushStage(GAMESTAGE_PICTURES);
   h.Step();
   EXPECT_EQ(shown(), plain(0xFFFF0000));
+  EXPECT_FALSE(app.IsEffectActive());
   // A click moves on when the button is let go.
   h.HoldInput(INPUT_MOUSE0);
   h.Step();

@@ -85,30 +85,42 @@ uint32_t Add(uint32_t source, uint32_t dest, int alpha) {
   return Rgb(sum(16), sum(8), sum(0));
 }
 
-void EffectTest::Begin(const std::string& commands) {
+void WriteEffectData(testing_support::FrameHarness& h, const std::string& commands) {
   const std::string source = "act A\ntext: x\nscene 1/0 jumps=0\n  cg 0\n  wait 100\n" + commands + "\n  wait 0\n";
   auto members = testing_support::ScenarioMembers(source);
   testing_support::PutMember(&members, "charaid.tbl", "narrator\n");
   testing_support::PutMember(&members, "bmp.tbl", "BG0.BMP\rBG1.BMP\r");
   for (const char* table : {"se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
-  h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
-  h_.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes({{"BG0.BMP", Bmp(OldPixel)}, {"BG1.BMP", Bmp(NewPixel)}}));
+  h.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
+  // Stored as they are: packing pictures this size costs the tests more than reading them.
+  constexpr fpk::Packing kStored = fpk::Packing::kStored;
+  h.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes(
+                                   {{"BG0.BMP", Bmp(OldPixel), kStored}, {"BG1.BMP", Bmp(NewPixel), kStored}}));
   // A clear message-window sheet, so the window shows nothing over the effects.
-  h_.WriteInstallFile(
+  h.WriteInstallFile(
       "chip.fpk",
       testing_support::ArchiveBytes({
-          {"MesChip.kg", Kg(800, 416, [](int32_t, int32_t) { return 0u; })},
-          {"rad2.kg", Kg(256, 256, [](int32_t, int32_t) { return 0xFFFFFFFFu; })},
-          {"ray.kg", Kg(256, 512, [](int32_t, int32_t y) { return y < 256 ? kRayColour : 0xFF00FF00u; })},
-          {"wav.kg", Kg(1600, 600, WavePixel)},
-          {"mask.kg", Kg(512, 512, IrisPixel)},
-          {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return MaskAlpha(x, y) << 24 | 0x808080u; })},
+          {"MesChip.kg", Kg(800, 416, [](int32_t, int32_t) { return 0u; }), kStored},
+          {"rad2.kg", Kg(256, 256, [](int32_t, int32_t) { return 0xFFFFFFFFu; }), kStored},
+          {"ray.kg", Kg(256, 512, [](int32_t, int32_t y) { return y < 256 ? kRayColour : 0xFF00FF00u; }), kStored},
+          {"wav.kg", Kg(1600, 600, WavePixel), kStored},
+          {"mask.kg", Kg(512, 512, IrisPixel), kStored},
+          {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return MaskAlpha(x, y) << 24 | 0x808080u; }),
+           kStored},
       }));
+}
+
+void EnterScene(CMorvane& app) {
+  app.GetScriptState().settings.text_speed = 0;
+  ASSERT_TRUE(app.GetScript().Jump(0, 1, 0));
+  app.SetStage(GAMESTAGE_SCRIPT);
+  app.SetSubState(GAMESTAGE_SCRIPT, SCRIPT_SETUP);
+}
+
+void EffectTest::Begin(const std::string& commands) {
+  WriteEffectData(h_, commands);
   ASSERT_TRUE(h_.Start());
-  App().GetScriptState().settings.text_speed = 0;
-  ASSERT_TRUE(App().GetScript().Jump(0, 1, 0));
-  App().SetStage(GAMESTAGE_SCRIPT);
-  App().SetSubState(GAMESTAGE_SCRIPT, SCRIPT_SETUP);
+  EnterScene(App());
   // The background is up once the first wait runs.
   for (int i = 0; i < 30 && Sub() != SCRIPT_TIMED_WAIT; ++i) Frame();
   ASSERT_EQ(Sub(), SCRIPT_TIMED_WAIT);

@@ -42,6 +42,12 @@ uint32_t Over(uint32_t source, uint32_t dest, int alpha);
 // `dest` plus `source` at `alpha`, saturated.
 uint32_t Add(uint32_t source, uint32_t dest, int alpha);
 
+// The data set of the effect tests: scene 1 of act A shows background 0, waits 100 ms, runs
+// `commands` and waits for a click; the effects' pictures are in "chip.fpk".
+void WriteEffectData(testing_support::FrameHarness& h, const std::string& commands);
+// Enters that scene from its set-up.
+void EnterScene(CMorvane& app);
+
 class EffectTest : public ::testing::Test {
  protected:
   // Starts the game on scene 1: background 0 shown for a few frames, then `commands`, then a wait

@@ -31,6 +31,8 @@ TEST_F(EffectFrame, LengthComesFromFlag41InMillisecondsOnce) {
 
 TEST_F(EffectFrame, ASecondEffectReplacesTheFirstAtOnce) {
   Begin("misc 52\n  wait 100\n  trans 1 1");
+  // Sprites other parts of the scene keep (the music caption's) are not the effects'.
+  const int32_t kept = SpritesInUse(App(), 1);
   ASSERT_TRUE(UntilEffect());
   EXPECT_EQ(Effect().kind, EFFECT_WAVE);
   EXPECT_EQ(SpritesInUse(App(), 0), 1);
@@ -38,13 +40,13 @@ TEST_F(EffectFrame, ASecondEffectReplacesTheFirstAtOnce) {
   for (int i = 0; i < 20 && Effect().kind == EFFECT_WAVE; ++i) Frame();
   ASSERT_EQ(Effect().kind, EFFECT_CROSS_FADE);
   EXPECT_EQ(SpritesInUse(App(), 0), 0);
-  EXPECT_EQ(SpritesInUse(App(), 1), 1);
+  EXPECT_EQ(SpritesInUse(App(), 1) - kept, 1);
   // A quake started during a flash: the flash is gone at once, the quake runs its own length.
   App().StartFlash();
   Frame();
   Frame();
   EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 1);
-  EXPECT_EQ(SpritesInUse(App(), 1), 0);
+  EXPECT_EQ(SpritesInUse(App(), 1) - kept, 0);
   App().StartQuake(0);
   EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 0);
   EXPECT_EQ(App().GetTexture(22)->GetTiles().size(), 0u);
@@ -74,6 +76,7 @@ class Skips : public EffectTest, public ::testing::WithParamInterface<SkipCase> 
 TEST_P(Skips, EndTheTransitionOnItsFinalPicture) {
   const SkipCase& c = GetParam();
   Begin("trans 1 1");
+  const int32_t kept = SpritesInUse(App(), 1);
   App().GetScriptState().skip_mode = c.skip_mode;
   App().GetSettings().effects_off = c.effects_off;
   App().GetSettings().effects_cut_while_skipping = c.cut_while_skipping;
@@ -81,7 +84,7 @@ TEST_P(Skips, EndTheTransitionOnItsFinalPicture) {
   ASSERT_EQ(App().GetStageRecord().background, 1);
   EXPECT_EQ(App().IsEffectActive(), !c.skipped);
   ExpectImage(Presented(), c.skipped ? NewImage() : OldImage());
-  EXPECT_EQ(SpritesInUse(App(), 1), c.skipped ? 0 : 1);
+  EXPECT_EQ(SpritesInUse(App(), 1) - kept, c.skipped ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

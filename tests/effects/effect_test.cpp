@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <ostream>
+#include <vector>
 #include <string>
 
 #include "tests/effects/effect_fixture.h"
@@ -190,13 +191,15 @@ TEST_P(Zooms, GrowFromTheCapturedScreenAndFadeAway) {
   ASSERT_EQ(Length(), 30u);
   EXPECT_EQ(Sub(), SCRIPT_WAIT_EFFECT);
   ExpectImage(At(0), Compose(c.first), 1);
+  // Only the effect's own sprites in the list: the message window's buttons stay out of it.
+  App().GetButtonManager().SetEnable(false);
   At(15);
-  const DrawList& list = App().GetDrawList(kUpperDrawList);
-  ASSERT_EQ(list.size(), c.middle.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    const DrawCommand& d = list[i];
-    EXPECT_EQ((std::array<int32_t, 5>{d.x, d.y, d.width, d.height, d.alpha}), c.middle[i]) << i;
+  // The copies of the captures, among whatever else the upper list holds (the window's buttons).
+  std::vector<std::array<int32_t, 5>> copies;
+  for (const DrawCommand& d : App().GetDrawList(kUpperDrawList)) {
+    if (d.slot == 23 || d.slot == 24) copies.push_back({d.x, d.y, d.width, d.height, d.alpha});
   }
+  EXPECT_EQ(copies, c.middle);
   ExpectImage(At(30), Compose(c.last));
   Frame();
   EXPECT_FALSE(App().IsEffectActive());

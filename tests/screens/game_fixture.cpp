@@ -54,7 +54,7 @@ void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::Memb
                                      {"logo.bmp", Bmp(kLogo)},
                                      {"title.bmp", Bmp(kTitle)},
                                      {"titlechip.kg", Kg(1024, 1024, 0xFFC08040u)},
-                                     {"selchip.kg", Kg(1024, 512, 0xFF8040C0u)},
+                                     {"selchip.kg", Kg(1024, 512, kQuestionSheet)},
                                      {"MesChip.kg", Kg(1024, 1024, 0xFF802020u)},
                                  }));
 }

@@ -282,17 +282,18 @@ TEST_F(OggPlayers, StopWaitsAtMostTwoSecondsForAStalledStreamThread) {
   // Longer than the ring, so every refill decodes further through the archive lock.
   ASSERT_TRUE(music.Load(&ds_, Tone("long.ogg", 22050, 1, 10.0).c_str(), ""));
   ASSERT_TRUE(music.Play());
-  {
-    std::lock_guard<OggCriticalSection> held(OGG_CriticalSection);
-    // Past the middle of the buffer: the thread refills a half and then waits for the lock.
-    RenderSound(&ds_, kOutputRate / 2 + kSlice);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = std::chrono::steady_clock::now();
-    music.Stop();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    EXPECT_LT(waited, std::chrono::milliseconds(4000));
-  }
+  std::unique_lock<OggCriticalSection> held(OGG_CriticalSection);
+  // Past the middle of the buffer: the thread refills a half and then waits for the lock. The
+  // output waits for the refill meanwhile, as a sound card's callback would, on a thread of its own.
+  std::thread output([this] { RenderSound(&ds_, kOutputRate / 2 + kSlice); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = std::chrono::steady_clock::now();
+  music.Stop();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  held.unlock();
+  output.join();
   // Once it can go on, the thread ends; releasing the player waits for it.
   music.Release();
   EXPECT_FALSE(music.IsPlaying());

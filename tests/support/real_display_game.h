@@ -5,14 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/virtual_display.h"
 
 namespace testing_support {
+
+// The game window's 800 x 600 client area as the screen shows it (0xFFRRGGBB); empty when the
+// screen cannot be read.
+std::vector<uint32_t> ClientScreen(const VirtualDisplay& display, plat::WindowHandle window);
+// The client area once two reads in a row agree (the display has caught up with the last present).
+std::vector<uint32_t> SettledClientScreen(FrameHarness& h, const VirtualDisplay& display);
 
 class RealDisplayGame : public ::testing::Test {
  protected:

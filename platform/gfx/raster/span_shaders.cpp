@@ -77,8 +77,17 @@ void SampleAlpha(const PixelBuffer& tex, const SamplerState& smp, bool linear, i
 }
 
 #if defined(__x86_64__)
-MORVANE_AVX2 inline __m256i GatherAlpha(const int* base, __m256i index) {
-  return _mm256_srli_epi32(_mm256_i32gather_epi32(base, index, 4), 24);
+// The alphas of the texels at `index` (left) and index + 1 (right) of eight pixels, each pair
+// fetched as one 64-bit element.
+MORVANE_AVX2 inline void GatherPairAlphas(const int* base, __m256i index, __m256i* left, __m256i* right) {
+  const long long* pairs = reinterpret_cast<const long long*>(base);
+  const __m256i first = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(index), 4);
+  const __m256i second = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(index, 1), 4);
+  // Left texels to the low half, right texels to the high half of each.
+  const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m256i a = _mm256_permutevar8x32_epi32(first, split), b = _mm256_permutevar8x32_epi32(second, split);
+  *left = _mm256_srli_epi32(_mm256_permute2x128_si256(a, b, 0x20), 24);
+  *right = _mm256_srli_epi32(_mm256_permute2x128_si256(a, b, 0x31), 24);
 }
 
 // Lanes 0..7 of a span coordinate in 1/256 texel as a whole and a fractional part (see below).
@@ -142,11 +151,9 @@ MORVANE_AVX2 void SampleAlphaLinearAvx2(const PixelBuffer& tex, const SamplerSta
       continue;
     }
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y0, row_step), x0);
-    const __m256i a00 = GatherAlpha(base, index);
-    const __m256i a10 = GatherAlpha(base, _mm256_add_epi32(index, _mm256_set1_epi32(1)));
-    const __m256i below = _mm256_add_epi32(index, row_step);
-    const __m256i a01 = GatherAlpha(base, below);
-    const __m256i a11 = GatherAlpha(base, _mm256_add_epi32(below, _mm256_set1_epi32(1)));
+    __m256i a00, a10, a01, a11;
+    GatherPairAlphas(base, index, &a00, &a10);
+    GatherPairAlphas(base, _mm256_add_epi32(index, row_step), &a01, &a11);
     const __m256i fx = _mm256_and_si256(vs, c255), fy = _mm256_and_si256(vt, c255);
     const __m256i gx = _mm256_sub_epi32(c256, fx), gy = _mm256_sub_epi32(c256, fy);
     const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(a00, gx), _mm256_mullo_epi32(a10, fx));
@@ -164,6 +171,52 @@ MORVANE_AVX2 void SampleAlphaLinearAvx2(const PixelBuffer& tex, const SamplerSta
     }
     finish_scalar(k, n - k);
   }
+}
+
+// The point filter's alpha of 0xAARRGGBB texels, as SampleAlphaLinearAvx2 does the linear one.
+MORVANE_AVX2 void SampleAlphaPointAvx2(const PixelBuffer& tex, const SamplerState& smp, int64_t s, int64_t ds,
+                                       int64_t t, int64_t dt, int n, uint32_t* out, bool shape, uint32_t colour) {
+  const int shift = shape ? 24 : 0;
+  const __m256i vcolour = _mm256_set1_epi32(shape ? static_cast<int>(colour) : 0);
+  const bool clamp = smp.address_u == kAddressClamp && smp.address_v == kAddressClamp;
+  auto scalar = [&](int from, int count) {
+    if (clamp) {
+      SampleAlpha<kFormatA8R8G8B8, true>(tex, smp, false, s + from * ds, ds, t + from * dt, dt, count, out + from);
+    } else {
+      SampleAlpha<kFormatA8R8G8B8, false>(tex, smp, false, s + from * ds, ds, t + from * dt, dt, count, out + from);
+    }
+    if (shape) {
+      for (int i = from; i < from + count; ++i) out[i] = colour | out[i] << 24;
+    }
+  };
+  // Whole texels are the 1/256-texel coordinates shifted down by 8.
+  __m256i s_whole, s_part, s_whole_step, s_part_step, t_whole, t_part, t_whole_step, t_part_step;
+  SplitCoordinate(s, ds, &s_whole, &s_part, &s_whole_step, &s_part_step);
+  SplitCoordinate(t, dt, &t_whole, &t_part, &t_whole_step, &t_part_step);
+  const int* base = reinterpret_cast<const int*>(tex.bits);
+  const __m256i last_x = _mm256_set1_epi32(tex.width - 1), last_y = _mm256_set1_epi32(tex.height - 1);
+  const __m256i zero = _mm256_setzero_si256(), row_step = _mm256_set1_epi32(tex.pitch / 4);
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i x = _mm256_srai_epi32(_mm256_add_epi32(s_whole, _mm256_srli_epi32(s_part, 16)), 8);
+    const __m256i y = _mm256_srai_epi32(_mm256_add_epi32(t_whole, _mm256_srli_epi32(t_part, 16)), 8);
+    s_whole = _mm256_add_epi32(s_whole, s_whole_step);
+    s_part = _mm256_add_epi32(s_part, s_part_step);
+    t_whole = _mm256_add_epi32(t_whole, t_whole_step);
+    t_part = _mm256_add_epi32(t_part, t_part_step);
+    const __m256i outside =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(x, last_x), _mm256_cmpgt_epi32(zero, x)),
+                        _mm256_or_si256(_mm256_cmpgt_epi32(y, last_y), _mm256_cmpgt_epi32(zero, y)));
+    if (!_mm256_testz_si256(outside, outside)) {
+      scalar(k, 8);
+      continue;
+    }
+    const __m256i texel = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(y, row_step), x), 4);
+    const __m256i alpha = _mm256_srli_epi32(texel, 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_or_si256(_mm256_sll_epi32(alpha, _mm_cvtsi32_si128(shift)), vcolour));
+  }
+  if (k < n) scalar(k, n - k);
 }
 
 // Picture colour with alpha = picture alpha · clamp(mask alpha + shift), eight pixels at a time.
@@ -216,9 +269,13 @@ void ShadeShape(const DrawPlan& plan, const Interpolants& in, int py, int x0, in
     const int n = std::min(kChunk, x1 - x);
     const int64_t s = in.s[0].At(x, py), t = in.t[0].At(x, py);
 #if defined(__x86_64__)
-    if (opacity == 255 && tex.format == kFormatA8R8G8B8 && in.linear[0] && (tex.pitch & 3) == 0 && HasAvx2() &&
+    if (opacity == 255 && tex.format == kFormatA8R8G8B8 && (tex.pitch & 3) == 0 && HasAvx2() &&
         &ActiveBlendKernels() == Avx2BlendKernels()) {
-      SampleAlphaLinearAvx2(tex, rs.samplers[0], s, in.s[0].dx, t, in.t[0].dx, n, cur, true, colour);
+      if (in.linear[0]) {
+        SampleAlphaLinearAvx2(tex, rs.samplers[0], s, in.s[0].dx, t, in.t[0].dx, n, cur, true, colour);
+      } else {
+        SampleAlphaPointAvx2(tex, rs.samplers[0], s, in.s[0].dx, t, in.t[0].dx, n, cur, true, colour);
+      }
       WriteSpan(plan, cur, x, py, n, 255, 0);
       continue;
     }

@@ -1,0 +1,13 @@
+// Texts of the calendar, in Shift-JIS as the system shows them.
+#pragma once
+
+namespace calendar_texts {
+
+// "場所の指定が間違っています %d"
+inline constexpr char kPlaceWrong[] =
+    "\x8F\xEA\x8F\x8A\x82\xCC\x8Ew\x92\xE8\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7 %d";
+// "時間帯の指定が間違っています %d"
+inline constexpr char kTimeOfDayWrong[] =
+    "\x8E\x9E\x8A\xD4\x91\xD1\x82\xCC\x8Ew\x92\xE8\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7 %d";
+
+}  // namespace calendar_texts

@@ -1,0 +1,98 @@
+#include "engine/script/overlay_opcodes.h"
+
+#include "engine/app/morvane.h"
+#include "engine/render/calendar_date.h"
+
+namespace overlay_opcodes {
+
+namespace {
+
+constexpr int32_t kPictureIdCount = 8000;
+
+int32_t CurrentDate(CMorvane& app) {
+  return app.GetMonthFlag() * 100 + app.GetDayFlag();
+}
+
+void StartDateChange(CMorvane& app, int32_t new_date) {
+  app.SetDateChange(new_date, CurrentDate(app));
+  app.PushStage(GAMESTAGE_DATECHANGE);
+  app.SetSubState(GAMESTAGE_DATECHANGE, 0);
+}
+
+}  // namespace
+
+bool CutIn(CMorvane& app, const ScriptCommand& c) {
+  StageRecord& record = app.GetStageRecord();
+  if (c.a7 == -1) {
+    record.shown_cg = -1;
+    app.SetPictureCutInShown(false);
+    return false;
+  }
+  if (c.a7 >= 0 && c.a7 < kPictureIdCount) app.GetPersistentCells().Set(PersistentCells::kSeenBase + c.a7, 1);
+  app.PrepareCutInStage(c.a7, c.a4, c.a5);
+  record.shown_cg = c.a7;
+  app.PushStage(GAMESTAGE_CUTIN);
+  app.SetSubState(GAMESTAGE_CUTIN, 0);
+  return false;
+}
+
+bool Music(CMorvane& app, const ScriptCommand& c) {
+  const bool continues = app.RunSoundCommand(c.opcode, c.a7, &app.GetScriptState().batch_sound_played);
+  if (c.opcode == SC_BGMCHANGE || c.opcode == SC_BGM) {
+    app.ShowCaption(c.a7);
+  } else {
+    app.HideCaption();
+  }
+  return continues;
+}
+
+void FlagSet(CMorvane& app, int32_t flag, int32_t value) {
+  if (flag == FLAG_CALENDAR_SHOWN) {
+    app.ShowCalendar(value == 1);
+  } else if (flag == FLAG_CALENDAR_ENABLED) {
+    if (value != 0) {
+      app.ShowCalendar(true);
+    } else if (app.IsCalendarShown()) {
+      app.ShowCalendar(false);
+    }
+  }
+}
+
+bool OverlayMisc(CMorvane& app, const ScriptCommand& c) {
+  switch (c.a7) {
+    case 21:
+      app.StartStars(c.a5);
+      return true;
+    case 22:
+      app.StopStars();
+      return true;
+    case 50:
+      app.StartPetals(0);
+      return true;
+    case 51:
+      app.StopPetals();
+      return true;
+    case 55:
+      app.StartCutIn(c.a5, c.a4);
+      app.UpdateCutIn();
+      app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = SCRIPT_CUT_IN;
+      return true;
+    case 70:
+      StartDateChange(app, c.a5);
+      return true;
+    case 71:
+      // A day count carried over month ends in either direction, never into the month digits.
+      StartDateChange(app, calendar_date::AddDays(CurrentDate(app), c.a5));
+      return true;
+    case 72:
+      app.SetPlace(c.a5);
+      return true;
+    case 73:
+      app.SetTimeOfDay(c.a5);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace overlay_opcodes

@@ -1,0 +1,263 @@
+// The date change (stage 15): over a full-screen picture the old date fades in, then an arrow, then
+// the new date, each with its weekday and the mark of a special day, while a picture strip at the
+// right edge pans slowly; a click ends it and the new date goes into the month and day flags.
+#include <cstdint>
+
+#include "engine/app/morvane.h"
+#include "engine/render/sprite_handles.h"
+
+namespace {
+
+enum DateChangeSubState : int32_t { kSetUp = 0, kShowing = 100, kLeave = 900 };
+
+constexpr char kButtonContext[] = "DATECHANGE";
+constexpr char kBasePicture[] = "DCBase.BMP";
+constexpr char kChipPicture[] = "DCChip1.KG";
+constexpr char kJulyPicture[] = "DCChip2.KG";
+constexpr char kStripPicture[] = "DCChip3.KG";
+constexpr int32_t kChipTexture = 8;
+constexpr int32_t kJulyTexture = 13;
+constexpr int32_t kStripTexture = 14;
+constexpr int32_t kJuly = 7;
+constexpr uint32_t kAutoEndFrames = 300;
+
+// The strip at the right edge pans from source x 222 to 0 over this many frames, then stays.
+constexpr int32_t kPanFrames = 1780;
+constexpr int32_t kPanStart = 222;
+constexpr int32_t kStripWidth = 178;
+constexpr int32_t kStripOtherMonths = 400;  // the July strip's source left, then the others'
+
+enum Handle : int32_t {
+  kBackdrop = 0,
+  kMonthPicture = 1,
+  kJulyFourteenth = 2,
+  kJulySixth = 3,
+  kJulyEighth = 4,
+  kStrip = 6,
+  kOldMark = 7,  // the old date's line, 7..13
+  kArrow = 14,
+  kNewMark = 15,  // the new date's line, 15..21
+  kHandleCount = 22,
+};
+
+struct Fade {
+  uint32_t start, end;
+};
+// Alpha 0 -> 255 between these frames after the entry, by handle (5 is not used).
+constexpr Fade kFades[kHandleCount] = {
+    {0, 120},   {0, 120},   {0, 120},   {0, 120},   {0, 120},   {0, 0},     {0, 120},   {140, 146},
+    {144, 162}, {144, 162}, {144, 162}, {144, 162}, {144, 162}, {144, 162}, {192, 200}, {230, 236},
+    {234, 250}, {234, 250}, {234, 250}, {234, 250}, {234, 250}, {234, 250},
+};
+
+struct Point {
+  int32_t x, y;
+};
+constexpr SpriteRect kEmpty = {0, 0, 0, 0};
+constexpr SpriteRect kBackdropSource = {0, 0, 543, 362};
+constexpr SpriteRect kJulyMonthSource = {0, 0, 463, 355};
+constexpr SpriteRect kOtherMonthSource = {463, 0, 926, 355};
+constexpr SpriteRect kDateCaptionSource = {543, 96, 793, 135};
+constexpr SpriteRect kArrowSource = {543, 157, 583, 210};
+
+// July's pictures that appear once the new date has reached their day.
+struct JulyPicture {
+  int32_t handle, from_day;
+  SpriteRect source;
+  Point at;
+};
+constexpr JulyPicture kJulyPictures[] = {
+    {kJulyFourteenth, 14, {0, 355, 394, 420}, {68, 508}},
+    {kJulySixth, 6, {394, 355, 460, 420}, {60, 427}},
+    {kJulyEighth, 8, {460, 355, 519, 414}, {232, 372}},
+};
+
+// One date's line: its sprites, on consecutive handles, are the event mark, the caption, the month's
+// two digits, the day's two digits and the weekday.
+enum DateLineSprite : int32_t { kMark, kCaption, kMonthTens, kMonthOnes, kDayTens, kDayOnes, kWeekday, kLineSprites };
+struct DateLine {
+  int32_t first_handle;
+  Point at[kLineSprites];
+  int32_t mark_left;  // the old date's marks are in the left column of the sheet, the new date's right
+};
+constexpr DateLine kOldLine = {kOldMark, {{5, 0}, {123, 37}, {49, 41}, {82, 41}, {169, 41}, {202, 41}, {318, 38}}, 0};
+constexpr DateLine kNewLine = {
+    kNewMark, {{64, 94}, {212, 130}, {138, 134}, {171, 134}, {258, 134}, {291, 134}, {407, 131}}, 192};
+
+// Marks of the special days: month, first and last day, mark.
+struct EventMark {
+  int32_t month, first, last, mark;
+};
+constexpr EventMark kEventMarks[] = {
+    {7, INT32_MIN, 4, 1}, {7, 5, 5, 2},   {7, 7, 7, 3},  {7, 8, 8, 4},  {7, 11, 11, 5},  {7, 12, 12, 6},
+    {7, 18, 18, 7},       {7, 22, 26, 8}, {8, 3, 7, 10}, {8, 8, 8, 11}, {8, 10, 10, 13},
+};
+
+int32_t GetDateEventMark(int32_t month, int32_t day) {
+  for (const EventMark& e : kEventMarks) {
+    if (e.month == month && day >= e.first && day <= e.last) return e.mark;
+  }
+  return 0;
+}
+
+SpriteRect DigitSource(int32_t digit) {
+  return {543 + 31 * digit, 27, 574 + 31 * digit, 59};
+}
+// A leading zero is blank.
+SpriteRect TensSource(int32_t value) {
+  return value / 10 == 0 ? kEmpty : DigitSource(value / 10 % 10);
+}
+SpriteRect OnesSource(int32_t value) {
+  return DigitSource(value % 10);
+}
+SpriteRect WeekdaySource(int32_t weekday) {
+  return {543 + 38 * weekday, 59, 581 + 38 * weekday, 96};
+}
+SpriteRect MarkSource(int32_t mark, int32_t left) {
+  if (mark < 1) return kEmpty;
+  return {left, 362 + 37 * (mark - 1), left + 192, 399 + 37 * (mark - 1)};
+}
+
+struct DateChangeState {
+  int32_t new_month = 0, new_day = 0;
+  int32_t old_month = 0, old_day = 0;
+  int32_t new_weekday = 0, old_weekday = 0;
+  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  uint32_t entry_frame = 0;
+  bool message_window = false, characters = false, cut_in = false;
+  bool calendar_shown = false;
+  bool auto_mode = false, skip_mode = false;
+};
+
+DateChangeState& DateChange() {
+  static DateChangeState state;
+  return state;
+}
+
+bool IsJuly(const DateChangeState& d) {
+  return d.new_month == kJuly;
+}
+
+// The handle's sprite showing `source` of `texture` at `at`, fading in on its schedule.
+void Place(CMorvane& app, DateChangeState& d, int32_t handle, int32_t texture, const SpriteRect& source, Point at) {
+  const int32_t index = d.handles.Alloc(handle, 1);
+  if (index == -1) return;  // the bank is full: the screen goes on without it
+  app.SetSpriteImage(1, index, texture, at.x, at.y, &source);
+  SetSpriteFade(d.handles.Get(handle), d.entry_frame + kFades[handle].start, d.entry_frame + kFades[handle].end, 0,
+                255);
+}
+
+void PlaceDate(CMorvane& app, DateChangeState& d, const DateLine& line, int32_t month, int32_t day, int32_t weekday) {
+  const SpriteRect sources[kLineSprites] = {
+      MarkSource(GetDateEventMark(month, day), line.mark_left),
+      kDateCaptionSource,
+      TensSource(month),
+      OnesSource(month),
+      TensSource(day),
+      OnesSource(day),
+      WeekdaySource(weekday),
+  };
+  for (int32_t i = 0; i < kLineSprites; ++i) {
+    Place(app, d, line.first_handle + i, kChipTexture, sources[i], line.at[i]);
+  }
+}
+
+// The strip's source at `elapsed` frames after the entry.
+SpriteRect StripSource(const DateChangeState& d, uint32_t elapsed) {
+  const int32_t e = static_cast<int32_t>(elapsed < kPanFrames ? elapsed : kPanFrames);
+  const int32_t left = kPanStart - e * kPanStart / kPanFrames + (IsJuly(d) ? 0 : kStripOtherMonths);
+  return {left, 0, left + kStripWidth, 600};
+}
+
+void BuildSprites(CMorvane& app, DateChangeState& d) {
+  Place(app, d, kBackdrop, kChipTexture, kBackdropSource, {0, 238});
+  Place(app, d, kMonthPicture, kJulyTexture, IsJuly(d) ? kJulyMonthSource : kOtherMonthSource, {0, 245});
+  if (IsJuly(d)) {
+    for (const JulyPicture& p : kJulyPictures) {
+      if (d.new_day >= p.from_day) Place(app, d, p.handle, kJulyTexture, p.source, p.at);
+    }
+  }
+  Place(app, d, kStrip, kStripTexture, StripSource(d, 0), {571, 0});
+  PlaceDate(app, d, kOldLine, d.old_month, d.old_day, d.old_weekday);
+  Place(app, d, kArrow, kChipTexture, kArrowSource, {255, 76});
+  PlaceDate(app, d, kNewLine, d.new_month, d.new_day, d.new_weekday);
+}
+
+}  // namespace
+
+void CMorvane::SetDateChange(int32_t new_date, int32_t old_date) {
+  DateChangeState& d = DateChange();
+  const int32_t to = NormalizeDate(new_date);
+  const int32_t from = NormalizeDate(old_date);
+  d.new_month = to / 100;
+  d.new_day = to % 100;
+  d.old_month = from / 100;
+  d.old_day = from % 100;
+}
+
+void CMorvane::StageDateChange() {
+  DateChangeState& d = DateChange();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_DATECHANGE];
+  const uint32_t now = GetFrameCount();
+  switch (sub_state) {
+    case kSetUp: {
+      d.handles.Reset();
+      const RenderSwitches on = GetRenderSwitches();
+      d.message_window = on.message_window;
+      d.characters = on.characters;
+      d.cut_in = on.cut_in;
+      d.calendar_shown = IsCalendarShown();
+      SetDrawMessageWindow(false);
+      SetDrawCharacters(false);
+      SetDrawCutIn(false);
+      ShowCalendar(false);
+      d.auto_mode = script_state_.auto_mode;
+      d.skip_mode = script_state_.skip_mode;
+      // The render thread may be drawing the characters from the cache: it finishes first.
+      WaitRenderIdle();
+      kg_manager_.FreeAll();
+      StopEffect();
+      // An empty context, so no button of the screen below reacts.
+      button_manager_.Push(kButtonContext);
+      LoadSurface(kBasePicture, 0, nullptr);
+      LoadTexture(kChipPicture, kChipTexture, nullptr);
+      LoadTexture(kJulyPicture, kJulyTexture, nullptr);
+      LoadTexture(kStripPicture, kStripTexture, nullptr);
+      d.entry_frame = now;
+      d.new_weekday = DayOfWeek(d.new_month, d.new_day);
+      d.old_weekday = DayOfWeek(d.old_month, d.old_day);
+      BuildSprites(*this, d);
+      sub_state = kShowing;
+      break;
+    }
+    case kShowing: {
+      const uint32_t elapsed = now - d.entry_frame;
+      if (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG)) sub_state = kLeave;
+      if ((script_state_.auto_mode || script_state_.skip_mode) && elapsed >= kAutoEndFrames) sub_state = kLeave;
+      if (SpriteSlot* strip = d.handles.Get(kStrip)) strip->source = StripSource(d, elapsed);
+      break;
+    }
+    case kLeave:
+      WaitRenderIdle();
+      if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
+      SetMonthFlag(d.new_month);
+      SetDayFlag(d.new_day);
+      button_manager_.Pop();
+      ClearMessageWindow();
+      SetDrawMessageWindow(d.message_window);
+      SetDrawCharacters(d.characters);
+      SetDrawCutIn(d.cut_in);
+      ShowCalendar(d.calendar_shown);
+      d.handles.FreeAll();
+      script_state_.auto_mode = d.auto_mode;
+      script_state_.skip_mode = d.skip_mode;
+      textures_[kJulyTexture].SetFilter(1);
+      textures_[kChipTexture].SetFilter(1);
+      for (int32_t slot : {kChipTexture, kJulyTexture, kStripTexture, 15, 12}) textures_[slot].Release();
+      PopStage();
+      sub_state = kSetUp;
+      break;
+    default:
+      break;
+  }
+}
