@@ -7,7 +7,6 @@
 
 #include "base/random.h"
 #include "engine/app/morvane.h"
-#include "engine/script/message_function_texts.h"
 #include "platform/system/clock.h"
 #include "screens/screen_kit.h"
 
@@ -26,8 +25,8 @@ struct GreetingDay {
   int32_t character;
 };
 constexpr GreetingDay kGreetingDays[] = {
-    {1, 1, 9030, 9, 0},    {2, 14, 9040, 9, 0},  {12, 24, 9020, 10, 0}, {4, 8, 9050, 0, 12},
-    {5, 3, 9010, 0, 11},   {8, 8, 9010, 0, 8},   {10, 18, 9010, 0, 12}, {11, 11, 9010, 0, 5},
+    {1, 1, 9030, 9, 0},  {2, 14, 9040, 9, 0}, {12, 24, 9020, 10, 0}, {4, 8, 9050, 0, 12},
+    {5, 3, 9010, 0, 11}, {8, 8, 9010, 0, 8},  {10, 18, 9010, 0, 12}, {11, 11, 9010, 0, 5},
 };
 constexpr int32_t kOrdinaryVoice = 9000;
 
@@ -119,8 +118,8 @@ constexpr std::array<Caption, 4> kInitCaptions = {{
 }};
 
 // The stages the extras' items 1..5 open.
-constexpr int32_t kExtrasStages[] = {GAMESTAGE_CGMODE, GAMESTAGE_REMINISCENCE, GAMESTAGE_SONG,
-                                     GAMESTAGE_VOICEMESSAGE, GAMESTAGE_ENDLIST};
+constexpr int32_t kExtrasStages[] = {GAMESTAGE_CGMODE, GAMESTAGE_REMINISCENCE, GAMESTAGE_SONG, GAMESTAGE_VOICEMESSAGE,
+                                     GAMESTAGE_ENDLIST};
 // The extra scenario: act 6; holding left while choosing it clears these flags first.
 constexpr int32_t kExtraScenarioAct = 6;
 constexpr int32_t kExtraScenarioFlags[] = {2, 17, 18};
@@ -425,14 +424,7 @@ void CMorvane::StageTitle() {
 }
 
 void CMorvane::ContinueFromTitle(int32_t slot) {
-  ResetStageState();
-  InitNewGame();
-  if (!LoadGame(slot)) {
-    ErrorBox(message_function_texts::kSaveUnreadable);
-    SetStage(GAMESTAGE_TITLE);
-    stage_record_.sub_states[GAMESTAGE_SCRIPT] = 0;
-    return;
-  }
+  if (!LoadSlotAsNewGame(slot)) return;
   stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   button_manager_.Pop();
   FreeTitleHoverSprite(*this);

@@ -29,7 +29,8 @@ constexpr int32_t kPanelX = 320, kPanelY = 119, kPanelHeight = 224;
 // The panel unrolls upward from its bottom edge.
 constexpr int32_t kPanelStartY = 343;
 constexpr uint32_t kUnrollFrames = 30;
-constexpr std::array<ScreenPoint, 6> kMenuPoints = {{{400, 160}, {400, 196}, {400, 232}, {400, 258}, {400, 294}, {466, 135}}};
+constexpr std::array<ScreenPoint, 6> kMenuPoints = {
+    {{400, 160}, {400, 196}, {400, 232}, {400, 258}, {400, 294}, {466, 135}}};
 
 constexpr int32_t kAnyCharacter = -1;
 constexpr int32_t kOpenSound = 2, kCloseSound = 3, kClickSound = 0;
@@ -126,10 +127,8 @@ void CMorvane::StageSystemMenu() {
           break;
         case 4:  // configuration: the menu closes for good
           WaitRenderIdle();
-          SetDrawCharacters(false);
-          SetDrawMessageWindow(false);
-          SetDrawCutIn(false);
           ShowCalendar(false);
+          SetSceneLayers(false);
           ShowHudExtra(false);
           PlaySystemVoice(kVoiceConfig, kAnyCharacter);
           button_manager_.SetEnable(false);
@@ -169,10 +168,8 @@ void CMorvane::StageSystemMenu() {
       sub_state = MENU_SETUP;
       break;
     case MENU_BACK_FROM_CONFIG:
-      SetDrawCharacters(true);
-      SetDrawMessageWindow(true);
-      SetDrawCutIn(true);
       ShowCalendar(true);
+      SetSceneLayers(true);
       ShowHudExtra(true);
       button_manager_.SetEnable(true);
       sub_state = MENU_SETUP;

@@ -835,6 +835,12 @@ class CMorvane : public CApp {
   // The last quick save brought back as a running game (the script stage pushed over a clean
   // stage machine); false when there is none, or after the box and with the title set.
   bool QuickLoad();
+  // Slot 0..99 loaded into a new play-through over a clean stage machine; on failure the box says
+  // so and the title comes next (stage 3 from its set-up).
+  bool LoadSlotAsNewGame(int32_t slot);
+  // The layers of the scene a covering screen hides: the characters, the message window and the
+  // cut-in.
+  void SetSceneLayers(bool on);
 
  private:
   void SetUpTitle(int32_t entry);

@@ -64,17 +64,25 @@ bool CMorvane::QuickLoad() {
   const int32_t index = settings_.quick_save_index;
   if (!InQuickSaveRange(index)) return false;
   WaitRenderIdle();
-  ResetStageState();
-  InitNewGame();
-  if (!LoadGame(kQuickSaveFirstSlot + index)) {
-    ErrorBox(message_function_texts::kSaveUnreadable);
-    SetStage(GAMESTAGE_TITLE);
-    stage_record_.sub_states[GAMESTAGE_TITLE] = 0;
-    return false;
-  }
+  if (!LoadSlotAsNewGame(kQuickSaveFirstSlot + index)) return false;
   ClearStageStack();
   RestoreScene();
   return true;
+}
+
+bool CMorvane::LoadSlotAsNewGame(int32_t slot) {
+  ResetStageState();
+  InitNewGame();
+  if (LoadGame(slot)) return true;
+  ErrorBox(message_function_texts::kSaveUnreadable);
+  SetStage(GAMESTAGE_TITLE);
+  return false;
+}
+
+void CMorvane::SetSceneLayers(bool on) {
+  SetDrawCharacters(on);
+  SetDrawMessageWindow(on);
+  SetDrawCutIn(on);
 }
 
 // Leaving the page for a screen that covers it (configuration, status, save/load).
@@ -86,9 +94,7 @@ void CMorvane::EnterCoveringScreen(int32_t stage) {
   button_manager_.SetEnable(false);
   ShowMessageWindow(false);
   ShowCalendar(false);
-  SetDrawCharacters(false);
-  SetDrawMessageWindow(false);
-  SetDrawCutIn(false);
+  SetSceneLayers(false);
   PushStage(stage);
 }
 
@@ -268,9 +274,7 @@ void CMorvane::RunMessageFunctionState() {
       button_manager_.SetEnable(true);
       ShowMessageWindow(true);
       ShowCalendar(true);
-      SetDrawCharacters(true);
-      SetDrawMessageWindow(true);
-      SetDrawCutIn(true);
+      SetSceneLayers(true);
       SetRenderSuspended(false);
       RestartOverlay();
       ApplyViewportFromFlags();

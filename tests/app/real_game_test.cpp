@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -26,8 +26,8 @@ namespace {
 constexpr char kGameTitle[] = "Version: 1.0.0.0";
 // The caption of the quit confirmation, as its box shows it.
 constexpr char kConfirmCaption[] = "\xE7\xA2\xBA\xE8\xAA\x8D";
-// The caption of the error boxes (the small data set has no voices, so the quit's spoken question
-// reports one before the confirmation shows).
+// The caption of the error boxes (the small data set has no voices, so the logo's greeting, the
+// title's call and the quit's spoken question each report one).
 constexpr char kErrorCaption[] = "\xE3\x82\xB7\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xA0\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";
 
 using Clock = std::chrono::steady_clock;
@@ -101,6 +101,14 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
     auto next_check = start + std::chrono::milliseconds(kCheckMs);
     unsigned long frames = 0;
     for (int step = 0; Clock::now() - start < std::chrono::seconds(3); ++step) {
+      // The logo's greeting and the title's call have no voice in the small data set: their
+      // error boxes hold the game until answered, which is no freeze of the loop.
+      if (unsigned long error = x.FindWindow(kErrorCaption)) {
+        x.PressKey(error, "Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        next_check = Clock::now() + std::chrono::milliseconds(kCheckMs);
+        continue;
+      }
       x.MovePointer(window, (step * 37) % 800, (step * 53) % 600);
       if (step % 3 == 0) x.PressKey(window, kKeys[step / 3 % 6]);
       std::this_thread::sleep_for(std::chrono::milliseconds(15));

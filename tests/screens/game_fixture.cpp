@@ -48,15 +48,15 @@ void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::Memb
   for (const fpk::MemberInput& m : extra_data) testing_support::PutMember(&members, m.name, m.data);
   h.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
   h.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes(
-                                    {{"BG01.BMP", Bmp(kFirstBackground)}, {"BG02.BMP", Bmp(kLastBackground)}}));
+                                   {{"BG01.BMP", Bmp(kFirstBackground)}, {"BG02.BMP", Bmp(kLastBackground)}}));
   h.WriteInstallFile("kg.fpk", testing_support::CharacterArchive({"A.KG", "B.KG"}));
   h.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes({
-                                      {"logo.bmp", Bmp(kLogo)},
-                                      {"title.bmp", Bmp(kTitle)},
-                                      {"titlechip.kg", Kg(1024, 1024, 0xFFC08040u)},
-                                      {"selchip.kg", Kg(1024, 512, 0xFF8040C0u)},
-                                      {"MesChip.kg", Kg(1024, 1024, 0xFF802020u)},
-                                  }));
+                                     {"logo.bmp", Bmp(kLogo)},
+                                     {"title.bmp", Bmp(kTitle)},
+                                     {"titlechip.kg", Kg(1024, 1024, 0xFFC08040u)},
+                                     {"selchip.kg", Kg(1024, 512, kQuestionSheet)},
+                                     {"MesChip.kg", Kg(1024, 1024, 0xFF802020u)},
+                                 }));
 }
 
 void GameTest::StartGame() {

@@ -19,6 +19,7 @@ inline constexpr uint32_t kLogo = 0xFF0000FFu;
 inline constexpr uint32_t kTitle = 0xFF00FF00u;
 inline constexpr uint32_t kFirstBackground = 0xFF204060u;
 inline constexpr uint32_t kLastBackground = 0xFFC02020u;
+inline constexpr uint32_t kQuestionSheet = 0xFF8040C0u;
 
 // The data set in the harness's install folder; `extra_data` members go into "data.fpk" too.
 void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::MemberInput>& extra_data);

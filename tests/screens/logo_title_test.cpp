@@ -1,12 +1,13 @@
 // The logo and the title from start-up: the greeting by date, every title item by mouse and the
 // menus by keyboard alone.
+#include "screens/logo_title.h"
+
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 
 #include "base/random.h"
-
-#include "screens/logo_title.h"
 #include "tests/screens/game_fixture.h"
 
 namespace screens_test {
@@ -249,6 +250,41 @@ TEST_F(TitleTest, TheLogoCommandShowsTheLogoOverTheGameAndThenTheTitle) {
   EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
   EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_SCRIPT);
   UntilTitleMenu();
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(TitleTest, AContinueThatCannotBeReadSaysSoAndOpensTheTitleAgain) {
+  StartGame();
+  StartNewGame();
+  ASSERT_TRUE(App().SaveGame(12, nullptr));
+  // The slot's record damaged behind the program's back.
+  std::string bytes;
+  {
+    FILE* f = std::fopen(SaveFile().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  for (size_t i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  FILE* f = std::fopen(SaveFile().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+
+  App().ResetStageState();
+  App().SetStage(GAMESTAGE_TITLE);
+  UntilTitleMenu();
+  ClickAt(kTitleButton[3].x, kTitleButton[3].y);
+  UntilTitleMenu();
+  EXPECT_NE(BoxTexts().find("セーブデータが読み込めませんのでタイトルに戻ります"), std::string::npos) << BoxTexts();
+  EXPECT_TRUE(h_.Stages().stage_stack.empty());
+  EXPECT_EQ(ContextName(), "Title");
 }
 
 }  // namespace

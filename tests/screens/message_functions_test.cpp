@@ -94,10 +94,14 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
     size_t boxes;
   };
   const Case cases[] = {
-      {0, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},    {1, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},
-      {2, GAMESTAGE_SYSTEMMENU, 0, 0},            {4, GAMESTAGE_SCRIPT, SCRIPT_PAGE_BUILD, 0},
-      {5, GAMESTAGE_SAVELOAD, 0, 1},              {6, GAMESTAGE_CONFIG, 0, 1},
-      {7, GAMESTAGE_BOSS, 0, 1},                  {9, GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 1},
+      {0, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},
+      {1, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},
+      {2, GAMESTAGE_SYSTEMMENU, 0, 0},
+      {4, GAMESTAGE_SCRIPT, SCRIPT_PAGE_BUILD, 0},
+      {5, GAMESTAGE_SAVELOAD, 0, 1},
+      {6, GAMESTAGE_CONFIG, 0, 1},
+      {7, GAMESTAGE_BOSS, 0, 1},
+      {9, GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);

@@ -68,7 +68,7 @@ std::vector<fpk::MemberInput> SoundTables() {
   return {{"se.tbl", se, fpk::Packing::kAuto}, {"bgm.tbl", bgm, fpk::Packing::kAuto}};
 }
 
-class RealGame : public ::testing::Test {
+class PlayedGame : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!VirtualDisplay::Available() || !VirtualDisplay::HaveXdotool()) {
@@ -211,26 +211,32 @@ constexpr Point kQuickSave = {728, 468};
 constexpr Point kQuickLoad = {728, 489};
 constexpr Point kMenu = {728, 510};
 constexpr Point kMenuQuit = {400, 307};
+// Long enough for a page of the scene to type out.
+constexpr int kTypingMs = 1500;
+// A point of the confirmation's question panel, and the colour of its sheet.
+constexpr Point kPanel = {262, 124};
+constexpr uint32_t kQuestionPanel = kQuestionSheet;
 
-// Disabled: under Xvfb the program's run loop advances frames only while display events arrive (the
-// frame timer's wake-up does not end the wait in the display library), so the logo never moves on
-// by itself. They run once the real display's run loop wakes on its timer.
-TEST_F(RealGame, DISABLED_LogoTitleNewGameQuickSaveQuickLoadAndQuitByMouse) {
+TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByMouse) {
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLogo));
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle));
   Click(kTitleButton[1].x, kTitleButton[1].y);
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Sleep(kTypingMs);  // the buttons act on a page typed out
   Click(kQuickSave.x, kQuickSave.y);
-  Sleep(500);
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Click(kYes.x, kYes.y);
   ASSERT_TRUE(UntilSaved(90));
   Click(kScene.x, kScene.y);
+  Sleep(kTypingMs);
   Click(kScene.x, kScene.y);
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLastBackground));
+  Sleep(kTypingMs);
   Click(kQuickLoad.x, kQuickLoad.y);
-  Sleep(500);
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Click(kYes.x, kYes.y);
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Sleep(kTypingMs);
   Click(kMenu.x, kMenu.y);
   Sleep(1000);
   Click(kMenuQuit.x, kMenuQuit.y);
@@ -239,24 +245,28 @@ TEST_F(RealGame, DISABLED_LogoTitleNewGameQuickSaveQuickLoadAndQuitByMouse) {
   EXPECT_EQ(UntilExit(), 0);
 }
 
-TEST_F(RealGame, DISABLED_LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
+TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
   Key("Down");
   Key("Return");
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Sleep(kTypingMs);  // the keys act on a page typed out
   Key("F3");
-  Sleep(500);
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Key("Left");
   Key("Return");
   ASSERT_TRUE(UntilSaved(90));
   Key("Return");
+  Sleep(kTypingMs);
   Key("Return");
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLastBackground));
+  Sleep(kTypingMs);
   Key("F4");
-  Sleep(500);
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Key("Left");
   Key("Return");
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Sleep(kTypingMs);
   Key("Escape");
   Sleep(1000);
   for (int i = 0; i < 5; ++i) Key("Down");
