@@ -144,8 +144,13 @@ int ShowBoxWindow(const char* text, const char* caption, MessageBoxType type, Na
       answer = escape_answer;
       break;
     }
+    // Polled, not waited for: the display library's timed wait arms a wake-up that other threads'
+    // events send to whichever window it chose, and a box window may already be gone by then.
     SDL_Event e;
-    if (!SDL_WaitEventTimeout(&e, 50)) continue;
+    if (!SDL_PollEvent(&e)) {
+      SDL_Delay(10);
+      continue;
+    }
     if (e.type == SDL_WINDOWEVENT && e.window.windowID != id) {
       ForwardDisplayEvent(&e);  // the parent's own state (size, focus, exposure) stays right
       continue;
