@@ -431,7 +431,7 @@ void CMorvane::StageSong() {
       WaitRenderIdle();
       SetRenderSuspended(true);
       s.handles.FreeAll();
-      for (int32_t slot = 18; slot <= 21; ++slot) textures_[slot].Release();
+      ReleasePatternTextures();
       StopBGM();
       StopSE();
       settings_.music_volume = s.saved_volume;

@@ -19,7 +19,7 @@ std::string Bmp(int32_t w, int32_t h, uint32_t argb) {
 
 }  // namespace
 
-void GalleryTest::StartGallery(const char* cg_def) {
+void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def) {
   auto members = testing_support::ScenarioMembers(kReplayScenes);
   testing_support::PutMember(&members, "charaid.tbl", script_test::kCharacterTable);
   testing_support::PutMember(&members, "bmp.tbl", kPictureTable);
@@ -57,6 +57,10 @@ void GalleryTest::StartGallery(const char* cg_def) {
                            {{"X.OGG", sound_data::OggTone(330, half_second)},
                             {"S0.OGG", sound_data::OggTone(sound_data::kBgmOgg, half_second)},
                             {"S1.OGG", sound_data::OggTone(sound_data::kBgmOggOther, half_second)}});
+}
+
+void GalleryTest::StartGallery(const char* cg_def) {
+  WriteGalleryData(h_, cg_def);
   ASSERT_TRUE(h_.Start());
   SettingsBlock& s = App().GetSettings();
   s.master_volume = 100;

@@ -32,6 +32,9 @@ scene 10/20 next=end
   misc 91
 )";
 
+// Writes the data set into the harness's install folder, with `cg_def` as "CG.DEF" (none when null).
+void WriteGalleryData(testing_support::FrameHarness& h, const char* cg_def = kGalleryTable);
+
 class GalleryTest : public script_test::InterpreterTest {
  protected:
   // Writes the data set (with `cg_def` as "CG.DEF", none when null) and starts the program on the
