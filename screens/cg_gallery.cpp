@@ -46,9 +46,13 @@ constexpr SpriteRect kTitleSource = {0, 810, 323, 894};
 constexpr char kHitMap[] = "CGMODE.HMP";
 constexpr int32_t kSystemVoiceSituation = 11;
 
-// Button ids of "CGMode".
-constexpr int32_t kRecollectionId = 9, kMusicId = 10, kBackId = 11, kPreviousId = 12, kNextId = 13;
+// The thumbnails' button ids of "CGMode".
 constexpr int32_t kFirstThumbnailId = 14;
+
+int32_t CGPages(int32_t category) {
+  return std::clamp(GetGalleryTable().pages[category], 1, kCGPages);
+}
+constexpr GalleryKind kCGGallery = {kCGCategories, GAMESTAGE_REMINISCENCE, &CGPages};
 
 // Completion: flag 15 bit 1 the CG gallery, bit 2 the recollection; both unlock flags 17 and 18.
 constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
@@ -66,12 +70,10 @@ struct Place {
 
 struct CGModeState {
   int32_t cursor = -1;
-  int32_t category = 0, page = 0, page_count = 1;
+  GalleryNavigation nav;
   int32_t chosen = 0, shown = 0, first = 0, count = 0;
-  bool new_category = true;
   bool scroll = false;
   int32_t picture_width = 0, picture_height = 0, scroll_x = 0, scroll_y = 0;
-  int32_t leave_target = 0;
   Place places[kCGPlaces];
   CMaskedInt total, seen;
   int32_t hover = 0;
@@ -90,7 +92,7 @@ SpriteRect Whole(int32_t width, int32_t height) {
 }
 
 void ShowCGModeHoverMark(CMorvane& app, CGModeState& m) {
-  if (m.category < 0 || m.category >= kCGCategories) return;
+  if (m.nav.category < 0 || m.nav.category >= kCGCategories) return;
   const int32_t place = m.hover > 0 ? (m.hover - 1) % kCGPlaces + 1 : 0;
   ShowGallerySprite(app, m.handles, kPreview, kLower, kGalleryPreviews, kGalleryPreviewX, kGalleryPreviewY,
                     GalleryPreviewSource(place));
@@ -112,7 +114,7 @@ void UpdateCompletion(CMorvane& app, CGModeState& m) {
 }
 
 void ShowPlace(CMorvane& app, CGModeState& m, int32_t k) {
-  const CGTableEntry& cell = GetGalleryTable().cells[m.category][m.page][k];
+  const CGTableEntry& cell = GetGalleryTable().cells[m.nav.category][m.nav.page][k];
   Place& place = m.places[k];
   for (int32_t h : {kFrame + k, kThumbnail + k, kBar + k}) m.handles.Free(h);
   if (cell.IsEmpty()) {
@@ -134,39 +136,10 @@ void ShowPlace(CMorvane& app, CGModeState& m, int32_t k) {
 
 void LoadSheets(CMorvane& app, const CGModeState& m) {
   char name[32];
-  std::snprintf(name, sizeof name, "CGTM%02d%02d.KG", m.category + 1, m.page);
+  std::snprintf(name, sizeof name, "CGTM%02d%02d.KG", m.nav.category + 1, m.nav.page);
   app.LoadTexture(name, kGalleryThumbnails, nullptr);
-  std::snprintf(name, sizeof name, "CGTML%02d%02d.KG", m.category + 1, m.page);
+  std::snprintf(name, sizeof name, "CGTML%02d%02d.KG", m.nav.category + 1, m.nav.page);
   app.LoadTexture(name, kGalleryPreviews, nullptr);
-}
-
-// The page after a click on 12 or 13: false when there is none.
-bool TurnPage(CGModeState& m, int32_t id) {
-  const GalleryTable& table = GetGalleryTable();
-  if (id == kPreviousId) {
-    if (m.page > 0) {
-      --m.page;
-      m.new_category = false;
-    } else if (m.category > 0) {
-      --m.category;
-      m.page = std::clamp(table.pages[m.category], 1, kCGPages) - 1;
-      m.new_category = true;
-    } else {
-      return false;
-    }
-    return true;
-  }
-  if (m.page < m.page_count - 1) {
-    ++m.page;
-    m.new_category = false;
-  } else if (m.category < kCGCategories - 1) {
-    ++m.category;
-    m.page = 0;
-    m.new_category = true;
-  } else {
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -181,10 +154,8 @@ void CMorvane::StageCGMode() {
       LoadTexture(kGalleryChipFile, kGalleryChip, nullptr);
       LoadTexture(kGalleryChip2File, kGalleryChip2, nullptr);
       for (Place& p : m.places) p = Place{CMaskedInt(0), CMaskedInt(0), CMaskedInt(1)};
-      m.category = m.page = 0;
-      m.new_category = true;
+      m.nav = GalleryNavigation{};
       m.hover = 0;
-      m.leave_target = 0;
       m.handles.Reset();
       m.cursor = -1;
       UpdateCompletion(*this, m);
@@ -198,18 +169,18 @@ void CMorvane::StageCGMode() {
       break;
     }
     case kGalleryBuildPage: {
-      m.page_count = std::clamp(GetGalleryTable().pages[m.category], 1, kCGPages);
-      m.page = std::clamp(m.page, 0, kCGPages - 1);
+      m.nav.page_count = CGPages(m.nav.category);
+      m.nav.page = std::clamp(m.nav.page, 0, kCGPages - 1);
       button_manager_.ClearAllButton();
-      AddCGModeButtons(m.category);
+      AddCGModeButtons(m.nav.category);
       LoadSheets(*this, m);
-      ShowGalleryPageFrame(*this, m.view, m.category, m.page, m.page_count);
-      ShowCategoryPicture(*this, m.view, m.category, m.new_category);
+      ShowGalleryPageFrame(*this, m.view, m.nav.category, m.nav.page, m.nav.page_count);
+      ShowCategoryPicture(*this, m.view, m.nav.category, m.nav.new_category);
       for (int32_t k = 0; k < kCGPlaces; ++k) ShowPlace(*this, m, k);
       SetRenderSuspended(false);
       m.hover = 0;
       ShowCGModeHoverMark(*this, m);
-      sub_state = m.new_category ? kGalleryCategoryIn : kGalleryRunning;
+      sub_state = m.nav.new_category ? kGalleryCategoryIn : kGalleryRunning;
       break;
     }
     case kGalleryCategoryIn:
@@ -217,37 +188,22 @@ void CMorvane::StageCGMode() {
     case kGalleryPageLeave:
     case kGalleryShadowBack:
     case kGalleryCategoryOut:
-      sub_state = StepCategoryAnimation(*this, m.view, sub_state, m.new_category);
+      sub_state = StepCategoryAnimation(*this, m.view, sub_state, m.nav.new_category);
       break;
     case kGalleryRunning: {
-      int32_t id = UpdateButtons();
+      const int32_t id = ReadGalleryInput(*this, kCursorPoints, &m.cursor);
       const int32_t h = button_manager_.GetHoverId() - (kFirstThumbnailId - 1);
-      const int32_t mark = h >= 1 && h <= kCGPlaces ? h + kCGPlaces * m.page : 0;
+      const int32_t mark = h >= 1 && h <= kCGPlaces ? h + kCGPlaces * m.nav.page : 0;
       if (mark != m.hover) {
         m.hover = mark;
         ShowCGModeHoverMark(*this, m);
       }
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kBackId;
-      if (IsPressed(INPUT_MESHIDE)) id = kRecollectionId;
-      StepKeyboardCursor(*this, kCursorPoints, &m.cursor);
-      if (IsPressed(INPUT_LEFT)) id = kPreviousId;
-      if (IsPressed(INPUT_RIGHT)) id = kNextId;
-      if (id >= 1 && id <= kCGCategories) {
-        if (id - 1 != m.category) {
-          m.category = id - 1;
-          m.page = 0;
-          m.new_category = true;
-          sub_state = kGalleryPageLeave;
-        }
-      } else if (id == kRecollectionId || id == kMusicId || id == kBackId) {
-        m.leave_target = id == kRecollectionId ? GAMESTAGE_REMINISCENCE : id == kMusicId ? GAMESTAGE_SONG : 0;
-        sub_state = kGalleryLeave;
-      } else if (id == kPreviousId || id == kNextId) {
-        if (TurnPage(m, id)) sub_state = kGalleryPageLeave;
+      if (const int32_t next = RunGalleryId(m.nav, kCGGallery, id); next != -1) {
+        sub_state = next;
       } else if (id >= kFirstThumbnailId && id < kFirstThumbnailId + kCGPlaces) {
         const int32_t k = id - kFirstThumbnailId;
         if (m.places[k].opened.Get() == 1) {
-          const CGTableEntry& cell = GetGalleryTable().cells[m.category][m.page][k];
+          const CGTableEntry& cell = GetGalleryTable().cells[m.nav.category][m.nav.page][k];
           m.chosen = k;
           m.shown = 0;
           m.first = cell.index;
@@ -358,8 +314,8 @@ void CMorvane::StageCGMode() {
       for (int32_t slot : {kGalleryChip, kGalleryThumbnails, kGalleryPreviews}) textures_[slot].Release();
       surfaces_[kViewerLayer].Release();
       sub_state = kGallerySetUp;
-      if (m.leave_target != 0) {
-        SetStage(m.leave_target);
+      if (m.nav.leave_target != 0) {
+        SetStage(m.nav.leave_target);
       } else {
         PopStage();
       }

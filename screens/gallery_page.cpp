@@ -200,3 +200,58 @@ SpriteRect GalleryProgressBar(int32_t seen, int32_t count) {
   if (seen >= count) return kGalleryFullBar;
   return {440, 146, 440 + 68 * seen / count, 152};
 }
+
+namespace {
+constexpr int32_t kOtherGalleryId = 9, kMusicId = 10, kBackId = 11, kPreviousId = 12, kNextId = 13;
+}  // namespace
+
+int32_t ReadGalleryInput(CMorvane& app, std::span<const ScreenPoint> points, int32_t* cursor) {
+  int32_t id = app.UpdateButtons();
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) id = kBackId;
+  if (app.IsPressed(INPUT_MESHIDE)) id = kOtherGalleryId;
+  StepKeyboardCursor(app, points, cursor);
+  if (app.IsPressed(INPUT_LEFT)) id = kPreviousId;
+  if (app.IsPressed(INPUT_RIGHT)) id = kNextId;
+  return id;
+}
+
+int32_t RunGalleryId(GalleryNavigation& nav, const GalleryKind& kind, int32_t id) {
+  if (id >= 1 && id <= kind.categories) {
+    if (id - 1 == nav.category) return kGalleryRunning;
+    nav.category = id - 1;
+    nav.page = 0;
+    nav.new_category = true;
+    return kGalleryPageLeave;
+  }
+  if (id == kOtherGalleryId || id == kMusicId || id == kBackId) {
+    nav.leave_target = id == kOtherGalleryId ? kind.other_gallery_stage : id == kMusicId ? GAMESTAGE_SONG : 0;
+    return kGalleryLeave;
+  }
+  if (id == kPreviousId) {
+    if (nav.page > 0) {
+      --nav.page;
+      nav.new_category = false;
+    } else if (nav.category > 0) {
+      --nav.category;
+      nav.page = kind.pages_of(nav.category) - 1;
+      nav.new_category = true;
+    } else {
+      return kGalleryRunning;
+    }
+    return kGalleryPageLeave;
+  }
+  if (id == kNextId) {
+    if (nav.page < nav.page_count - 1) {
+      ++nav.page;
+      nav.new_category = false;
+    } else if (nav.category < kind.categories - 1) {
+      ++nav.category;
+      nav.page = 0;
+      nav.new_category = true;
+    } else {
+      return kGalleryRunning;
+    }
+    return kGalleryPageLeave;
+  }
+  return -1;
+}

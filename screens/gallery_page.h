@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/render/sprite_handles.h"
 #include "engine/render/sprite_slot.h"
+#include "screens/screen_helpers.h"
 
 class CMorvane;
 
@@ -64,3 +66,24 @@ SpriteRect GalleryProgressBar(int32_t seen, int32_t count);
 // Shows `source` of `texture` at (x, y) on the handle in `bank`; an empty source shows nothing.
 void ShowGallerySprite(CMorvane& app, SpriteHandleTable& handles, int32_t handle, int32_t bank, int32_t texture,
                        int32_t x, int32_t y, const SpriteRect& source);
+
+// Category and page of a gallery, and where leaving it goes (0 back).
+struct GalleryNavigation {
+  int32_t category = 0, page = 0, page_count = 1;
+  bool new_category = true;
+  int32_t leave_target = 0;
+};
+
+// What differs between the two galleries' navigation.
+struct GalleryKind {
+  int32_t categories;
+  int32_t other_gallery_stage;  // where button 9 leads
+  int32_t (*pages_of)(int32_t category);
+};
+
+// This frame's id: the clicked button, or back (11) on the right button or cancel, the other gallery
+// (9) on the hide key, previous and next page (12, 13) on left and right; up and down walk the cursor.
+int32_t ReadGalleryInput(CMorvane& app, std::span<const ScreenPoint> points, int32_t* cursor);
+// A tab, leave or page id: the next sub-state (the running one when nothing changes); -1 for any
+// other id.
+int32_t RunGalleryId(GalleryNavigation& nav, const GalleryKind& kind, int32_t id);

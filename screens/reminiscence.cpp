@@ -43,7 +43,7 @@ constexpr char kHitMap[] = "cgmode.hmp";
 constexpr int32_t kSystemVoiceSituation = 12;
 constexpr int32_t kReplayAct = 22;
 
-constexpr int32_t kCGModeId = 9, kMusicId = 10, kBackId = 11, kPreviousId = 12, kNextId = 13;
+// The scenes' button ids of "ReminiscenceMode".
 constexpr int32_t kFirstSceneId = 18;
 
 constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
@@ -77,10 +77,8 @@ constexpr SceneCaption kSceneCaptions[kCategories][10] = {
 };
 
 struct ReminiscenceState {
-  int32_t category = 0, page = 0, page_count = 1;
-  bool new_category = true;
+  GalleryNavigation nav;
   int32_t cursor = -1;
-  int32_t leave_target = 0;
   int32_t seen = 0, total = 1, percent = 0;
   int32_t hover = 0;
   CMaskedInt places[kPlaces];
@@ -97,17 +95,18 @@ ReminiscenceState& Reminiscence() {
 int32_t PageCount(int32_t category) {
   return (kSceneCounts[category] + kPlaces - 1) / kPlaces;
 }
+constexpr GalleryKind kRecollection = {kCategories, GAMESTAGE_CGMODE, &PageCount};
 
 int32_t SceneMark(CMorvane& app, int32_t category, int32_t scene) {
   return app.GetPersistentCells().Get(PersistentCells::kEndingBase + 100 + 10 * category + scene);
 }
 
 void ShowReminiscenceHover(CMorvane& app, ReminiscenceState& r) {
-  if (r.category < 0 || r.category >= kCategories || r.hover < 0 || r.hover > 10) return;
+  if (r.nav.category < 0 || r.nav.category >= kCategories || r.hover < 0 || r.hover > 10) return;
   const SpriteRect none = {0, 0, 0, 0};
   ShowGallerySprite(app, r.handles, kHoverFrame, kUpper, kGalleryChip, 15, 419, r.hover == 0 ? none : kGalleryPageBar);
   SceneCaption caption = {kGalleryChip, 0, 0};
-  if (r.hover > 0 && r.hover <= kSceneCounts[r.category]) caption = kSceneCaptions[r.category][r.hover - 1];
+  if (r.hover > 0 && r.hover <= kSceneCounts[r.nav.category]) caption = kSceneCaptions[r.nav.category][r.hover - 1];
   const SpriteRect strip = r.hover == 0 ? none
                                         : SpriteRect{caption.left, caption.top, caption.left + kCaptionW,
                                                      caption.top + kCaptionH};
@@ -140,26 +139,26 @@ void LoadPictures(CMorvane& app) {
 }
 
 void BuildPage(CMorvane& app, ReminiscenceState& r) {
-  r.page_count = PageCount(r.category);
+  r.nav.page_count = PageCount(r.nav.category);
   app.GetButtonManager().ClearAllButton();
-  app.AddReminiscenceButtons(r.category);
+  app.AddReminiscenceButtons(r.nav.category);
   char name[32];
-  std::snprintf(name, sizeof name, "RMTM%02d%02d.KG", r.category + 1, r.page);
+  std::snprintf(name, sizeof name, "RMTM%02d%02d.KG", r.nav.category + 1, r.nav.page);
   app.LoadTexture(name, kGalleryThumbnails, nullptr);
-  std::snprintf(name, sizeof name, "RMTML%02d%02d.KG", r.category + 1, r.page);
+  std::snprintf(name, sizeof name, "RMTML%02d%02d.KG", r.nav.category + 1, r.nav.page);
   app.LoadTexture(name, kGalleryPreviews, nullptr);
-  ShowGalleryPageFrame(app, r.view, r.category, r.page, r.page_count);
-  ShowCategoryPicture(app, r.view, r.category, r.new_category);
+  ShowGalleryPageFrame(app, r.view, r.nav.category, r.nav.page, r.nav.page_count);
+  ShowCategoryPicture(app, r.view, r.nav.category, r.nav.new_category);
   for (int32_t k = 0; k < kPlaces; ++k) {
     for (int32_t h : {kFrame + k, kThumbnail + k, kBar + k}) r.handles.Free(h);
     r.places[k] = CMaskedInt(0);
   }
   for (int32_t k = 0; k < kPlaces; ++k) {
-    const int32_t scene = kPlaces * r.page + k;
-    if (scene >= kSceneCounts[r.category]) break;
+    const int32_t scene = kPlaces * r.nav.page + k;
+    if (scene >= kSceneCounts[r.nav.category]) break;
     const int32_t x = 14 + 97 * k, y = 475;
     ShowGallerySprite(app, r.handles, kFrame + k, kUpper, kGalleryChip, x, y, kGalleryThumbnailFrame);
-    if (SceneMark(app, r.category, scene) != 1) continue;
+    if (SceneMark(app, r.nav.category, scene) != 1) continue;
     r.places[k] = CMaskedInt(1);
     ShowGallerySprite(app, r.handles, kThumbnail + k, kUpper, kGalleryThumbnails, x + 6, y + 6,
                       SpriteRect{68 * k, 0, 68 * k + 68, 49});
@@ -171,33 +170,6 @@ void BuildPage(CMorvane& app, ReminiscenceState& r) {
   app.SetRenderSuspended(false);
 }
 
-bool TurnPage(ReminiscenceState& r, int32_t id) {
-  if (id == kPreviousId) {
-    if (r.page > 0) {
-      --r.page;
-      r.new_category = false;
-    } else if (r.category > 0) {
-      --r.category;
-      r.page = PageCount(r.category) - 1;
-      r.new_category = true;
-    } else {
-      return false;
-    }
-    return true;
-  }
-  if (r.page < r.page_count - 1) {
-    ++r.page;
-    r.new_category = false;
-  } else if (r.category < kCategories - 1) {
-    ++r.category;
-    r.page = 0;
-    r.new_category = true;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void CMorvane::StageReminiscence() {
@@ -207,10 +179,8 @@ void CMorvane::StageReminiscence() {
     case kGallerySetUp:
       WaitRenderIdle();
       LoadPictures(*this);
-      r.category = r.page = 0;
-      r.new_category = true;
+      r.nav = GalleryNavigation{};
       r.hover = 0;
-      r.leave_target = 0;
       r.handles.Reset();
       r.cursor = -1;
       for (CMaskedInt& p : r.places) p = CMaskedInt(0);
@@ -227,46 +197,31 @@ void CMorvane::StageReminiscence() {
       break;
     case kGalleryBuildPage:
       BuildPage(*this, r);
-      sub_state = r.new_category ? kGalleryCategoryIn : kGalleryRunning;
+      sub_state = r.nav.new_category ? kGalleryCategoryIn : kGalleryRunning;
       break;
     case kGalleryCategoryIn:
     case kGalleryShadowOut:
     case kGalleryPageLeave:
     case kGalleryShadowBack:
     case kGalleryCategoryOut:
-      sub_state = StepCategoryAnimation(*this, r.view, sub_state, r.new_category);
+      sub_state = StepCategoryAnimation(*this, r.view, sub_state, r.nav.new_category);
       break;
     case kGalleryRunning: {
-      int32_t id = UpdateButtons();
+      const int32_t id = ReadGalleryInput(*this, kCursorPoints, &r.cursor);
       const int32_t h = button_manager_.GetHoverId() - (kFirstSceneId - 1);
-      const int32_t mark = h >= 1 && h <= kPlaces ? h + kPlaces * r.page : 0;
+      const int32_t mark = h >= 1 && h <= kPlaces ? h + kPlaces * r.nav.page : 0;
       if (mark != r.hover) {
         r.hover = mark;
         ShowReminiscenceHover(*this, r);
       }
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kBackId;
-      if (IsPressed(INPUT_MESHIDE)) id = kCGModeId;
-      StepKeyboardCursor(*this, kCursorPoints, &r.cursor);
-      if (IsPressed(INPUT_LEFT)) id = kPreviousId;
-      if (IsPressed(INPUT_RIGHT)) id = kNextId;
-      if (id >= 1 && id <= kCategories) {
-        if (id - 1 != r.category) {
-          r.category = id - 1;
-          r.page = 0;
-          r.new_category = true;
-          sub_state = kGalleryPageLeave;
-        }
-      } else if (id == kCGModeId || id == kMusicId || id == kBackId) {
-        r.leave_target = id == kCGModeId ? GAMESTAGE_CGMODE : id == kMusicId ? GAMESTAGE_SONG : 0;
-        sub_state = kGalleryLeave;
-      } else if (id == kPreviousId || id == kNextId) {
-        if (TurnPage(r, id)) sub_state = kGalleryPageLeave;
+      if (const int32_t next = RunGalleryId(r.nav, kRecollection, id); next != -1) {
+        sub_state = next;
       } else if (id >= kFirstSceneId && id < kFirstSceneId + kPlaces) {
         const int32_t k = id - kFirstSceneId;
-        const int32_t scene = kPlaces * r.page + k;
-        if (SceneMark(*this, r.category, scene) != 1 || r.places[k].Get() != 1) break;
+        const int32_t scene = kPlaces * r.nav.page + k;
+        if (SceneMark(*this, r.nav.category, scene) != 1 || r.places[k].Get() != 1) break;
         InitNewGame();
-        if (!script_.Jump(kReplayAct, 1000 * (r.category + 1), 10 * scene)) break;
+        if (!script_.Jump(kReplayAct, 1000 * (r.nav.category + 1), 10 * scene)) break;
         script_state_.replay = true;
         WaitRenderIdle();
         RestoreScene();
@@ -299,8 +254,8 @@ void CMorvane::StageReminiscence() {
       button_manager_.Pop();
       for (int32_t slot : {kGalleryChip, kGalleryChip2, kGalleryThumbnails, kGalleryPreviews}) textures_[slot].Release();
       sub_state = kGallerySetUp;
-      if (r.leave_target != 0) {
-        SetStage(r.leave_target);
+      if (r.nav.leave_target != 0) {
+        SetStage(r.nav.leave_target);
       } else {
         PopStage();
       }
