@@ -192,8 +192,7 @@ void CMorvane::StageCGMode() {
       break;
     case kGalleryRunning: {
       const int32_t id = ReadGalleryInput(*this, kCursorPoints, &m.cursor);
-      const int32_t h = button_manager_.GetHoverId() - (kFirstThumbnailId - 1);
-      const int32_t mark = h >= 1 && h <= kCGPlaces ? h + kCGPlaces * m.nav.page : 0;
+      const int32_t mark = GalleryHoverMark(*this, kFirstThumbnailId, kCGPlaces, m.nav.page);
       if (mark != m.hover) {
         m.hover = mark;
         ShowCGModeHoverMark(*this, m);

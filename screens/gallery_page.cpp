@@ -215,6 +215,11 @@ int32_t ReadGalleryInput(CMorvane& app, std::span<const ScreenPoint> points, int
   return id;
 }
 
+int32_t GalleryHoverMark(CMorvane& app, int32_t first_id, int32_t places, int32_t page) {
+  const int32_t h = app.GetButtonManager().GetHoverId() - (first_id - 1);
+  return h >= 1 && h <= places ? h + places * page : 0;
+}
+
 int32_t RunGalleryId(GalleryNavigation& nav, const GalleryKind& kind, int32_t id) {
   if (id >= 1 && id <= kind.categories) {
     if (id - 1 == nav.category) return kGalleryRunning;

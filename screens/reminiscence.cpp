@@ -208,8 +208,7 @@ void CMorvane::StageReminiscence() {
       break;
     case kGalleryRunning: {
       const int32_t id = ReadGalleryInput(*this, kCursorPoints, &r.cursor);
-      const int32_t h = button_manager_.GetHoverId() - (kFirstSceneId - 1);
-      const int32_t mark = h >= 1 && h <= kPlaces ? h + kPlaces * r.nav.page : 0;
+      const int32_t mark = GalleryHoverMark(*this, kFirstSceneId, kPlaces, r.nav.page);
       if (mark != r.hover) {
         r.hover = mark;
         ShowReminiscenceHover(*this, r);
