@@ -58,7 +58,7 @@ TEST_F(GalleryTest, OnlySeenPicturesOpenAndTheViewerSkipsTheUnseen) {
   EXPECT_EQ(App().GetCursorKind(), 2);
   // The pointer near the right edge: 8 pixels a frame, at most to the picture's width.
   h_.MouseMove(790, 300);
-  for (int i = 0; i < 40; ++i) Frame();
+  for (int i = 0; i < 27; ++i) Frame();
   EXPECT_EQ(SpriteAt(1, 0, 0, 3)->source, (SpriteRect{200, 0, 1000, 600}));
   h_.MouseMove(400, 90);
   for (int i = 0; i < 3; ++i) Frame();

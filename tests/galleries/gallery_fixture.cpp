@@ -19,7 +19,7 @@ std::string Bmp(int32_t w, int32_t h, uint32_t argb) {
 
 }  // namespace
 
-void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def) {
+void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def, bool songs) {
   auto members = testing_support::ScenarioMembers(kReplayScenes);
   testing_support::PutMember(&members, "charaid.tbl", script_test::kCharacterTable);
   testing_support::PutMember(&members, "bmp.tbl", kPictureTable);
@@ -52,6 +52,7 @@ void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def) {
                                       {"SONGTHM1.KG", Solid(948, 944, 0xFF2080C0)},
                                       {"SONGTHM2.KG", Solid(948, 236, 0xFFC08020)},
                                   }));
+  if (!songs) return;
   const int half_second = static_cast<int>(sound_data::kRate / 2);
   sound_data::WriteArchive(h_, "bgm.fpk",
                            {{"X.OGG", sound_data::OggTone(330, half_second)},
@@ -59,8 +60,8 @@ void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def) {
                             {"S1.OGG", sound_data::OggTone(sound_data::kBgmOggOther, half_second)}});
 }
 
-void GalleryTest::StartGallery(const char* cg_def) {
-  WriteGalleryData(h_, cg_def);
+void GalleryTest::StartGallery(const char* cg_def, bool songs) {
+  WriteGalleryData(h_, cg_def, songs);
   ASSERT_TRUE(h_.Start());
   SettingsBlock& s = App().GetSettings();
   s.master_volume = 100;

@@ -32,14 +32,15 @@ scene 10/20 next=end
   misc 91
 )";
 
-// Writes the data set into the harness's install folder, with `cg_def` as "CG.DEF" (none when null).
-void WriteGalleryData(testing_support::FrameHarness& h, const char* cg_def = kGalleryTable);
+// Writes the data set into the harness's install folder, with `cg_def` as "CG.DEF" (none when null);
+// the songs' archive only when asked, as encoding them is the slowest part.
+void WriteGalleryData(testing_support::FrameHarness& h, const char* cg_def = kGalleryTable, bool songs = false);
 
 class GalleryTest : public script_test::InterpreterTest {
  protected:
   // Writes the data set (with `cg_def` as "CG.DEF", none when null) and starts the program on the
   // logo stage, where nothing runs; the start-up's boxes are kept in startup_boxes_.
-  void StartGallery(const char* cg_def = kGalleryTable);
+  void StartGallery(const char* cg_def = kGalleryTable, bool songs = false);
   // Pushes `stage` over the logo and steps until its sub-state reaches `sub` (at most 60 frames).
   void Enter(int32_t stage, int32_t sub = 100);
   // Frames until `stage` is current at `sub`; false after `limit`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct BadCase {
   const char* name;
   std::string text;
   std::vector<std::string> errors;
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GalleryTableRefusal : public testing::TestWithParam<BadCase> {};

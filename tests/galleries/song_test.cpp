@@ -14,7 +14,7 @@ SpriteRect Digit(int32_t d) {
 class SongTest : public GalleryTest {
  protected:
   void SetUp() override {
-    StartGallery();
+    StartGallery(kGalleryTable, true);
     h_.SetClock(100000);
   }
   // The four time digits as mm:ss.
