@@ -20,8 +20,8 @@ enum CGModeSubState : int32_t {
 };
 
 enum Handle : int32_t {
-  kFrame = 0,       // 0..7
-  kThumbnail = 8,   // 8..15
+  kFrame = 0,      // 0..7
+  kThumbnail = 8,  // 8..15
   kLitTab = 16,
   kPageDigit = 17,
   kPageCount = 18,
@@ -29,8 +29,8 @@ enum Handle : int32_t {
   kCaption = 20,
   kTitle = 21,
   kPreview = 23,
-  kBar = 24,        // 24..31
-  kPercent = 32,    // 32..34
+  kBar = 24,      // 24..31
+  kPercent = 32,  // 32..34
   kPicture = 35,
   kShadow = 36,
   kViewerPicture = 38,
@@ -130,7 +130,8 @@ void ShowPlace(CMorvane& app, CGModeState& m, int32_t k) {
   if (seen == 0) return;
   const SpriteRect thumbnail = {k % 4 * 68, k / 4 * 49, k % 4 * 68 + 68, k / 4 * 49 + 49};
   ShowGallerySprite(app, m.handles, kThumbnail + k, kUpper, kGalleryThumbnails, x + 6, y + 6, thumbnail);
-  ShowGallerySprite(app, m.handles, kBar + k, kUpper, kGalleryChip, x + 6, y + 57, GalleryProgressBar(seen, cell.count));
+  ShowGallerySprite(app, m.handles, kBar + k, kUpper, kGalleryChip, x + 6, y + 57,
+                    GalleryProgressBar(seen, cell.count));
   app.AddCGThumbnailButton(k);
 }
 

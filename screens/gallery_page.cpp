@@ -26,9 +26,9 @@ struct CategoryPicture {
   SpriteRect source;
 };
 constexpr CategoryPicture kCategoryPictures[7] = {
-    {kGalleryChip, 400, 94, {0, 361, 400, 810}},    {kGalleryChip, 446, 120, {400, 297, 687, 720}},
-    {kGalleryChip2, 388, 94, {408, 449, 820, 898}}, {kGalleryChip2, 478, 101, {675, 0, 892, 442}},
-    {kGalleryChip, 467, 116, {687, 297, 932, 724}}, {kGalleryChip2, 476, 115, {0, 449, 211, 877}},
+    {kGalleryChip, 400, 94, {0, 361, 400, 810}},     {kGalleryChip, 446, 120, {400, 297, 687, 720}},
+    {kGalleryChip2, 388, 94, {408, 449, 820, 898}},  {kGalleryChip2, 478, 101, {675, 0, 892, 442}},
+    {kGalleryChip, 467, 116, {687, 297, 932, 724}},  {kGalleryChip2, 476, 115, {0, 449, 211, 877}},
     {kGalleryChip2, 493, 112, {211, 449, 408, 880}},
 };
 

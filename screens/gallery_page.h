@@ -12,8 +12,8 @@
 class CMorvane;
 
 // Texture slots of the gallery sheets.
-inline constexpr int32_t kGalleryChip = 8;       // "cgchip.kg"
-inline constexpr int32_t kGalleryChip2 = 13;     // "cgchip2.kg"
+inline constexpr int32_t kGalleryChip = 8;    // "cgchip.kg"
+inline constexpr int32_t kGalleryChip2 = 13;  // "cgchip2.kg"
 inline constexpr int32_t kGalleryThumbnails = 12;
 inline constexpr int32_t kGalleryPreviews = 15;
 inline constexpr char kGalleryBase[] = "cgbase.bmp";

@@ -50,8 +50,20 @@ constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
 constexpr int32_t kRecollectionComplete = 2, kAllComplete = 3;
 
 constexpr std::array<ScreenPoint, 14> kCursorPoints = {{
-    {60, 118},  {147, 118}, {290, 118}, {60, 148},  {147, 148}, {26, 488},  {123, 488},
-    {220, 488}, {317, 488}, {100, 570}, {293, 570}, {706, 60},  {770, 60},  {740, 570},
+    {60, 118},
+    {147, 118},
+    {290, 118},
+    {60, 148},
+    {147, 148},
+    {26, 488},
+    {123, 488},
+    {220, 488},
+    {317, 488},
+    {100, 570},
+    {293, 570},
+    {706, 60},
+    {770, 60},
+    {740, 570},
 }};
 
 // Scene captions by category and mark (1..10): texture slot and the strip's left and top.
@@ -107,9 +119,8 @@ void ShowReminiscenceHover(CMorvane& app, ReminiscenceState& r) {
   ShowGallerySprite(app, r.handles, kHoverFrame, kUpper, kGalleryChip, 15, 419, r.hover == 0 ? none : kGalleryPageBar);
   SceneCaption caption = {kGalleryChip, 0, 0};
   if (r.hover > 0 && r.hover <= kSceneCounts[r.nav.category]) caption = kSceneCaptions[r.nav.category][r.hover - 1];
-  const SpriteRect strip = r.hover == 0 ? none
-                                        : SpriteRect{caption.left, caption.top, caption.left + kCaptionW,
-                                                     caption.top + kCaptionH};
+  const SpriteRect strip =
+      r.hover == 0 ? none : SpriteRect{caption.left, caption.top, caption.left + kCaptionW, caption.top + kCaptionH};
   ShowGallerySprite(app, r.handles, kSceneCaption, kUpper, caption.texture, 49, 429, strip);
   ShowGallerySprite(app, r.handles, kPreview, kLower, kGalleryPreviews, kGalleryPreviewX, kGalleryPreviewY,
                     GalleryPreviewSource(r.hover > 0 ? (r.hover - 1) % kPlaces + 1 : 0));
@@ -251,7 +262,8 @@ void CMorvane::StageReminiscence() {
       SetRenderSuspended(true);
       r.handles.FreeAll();
       button_manager_.Pop();
-      for (int32_t slot : {kGalleryChip, kGalleryChip2, kGalleryThumbnails, kGalleryPreviews}) textures_[slot].Release();
+      for (int32_t slot : {kGalleryChip, kGalleryChip2, kGalleryThumbnails, kGalleryPreviews})
+        textures_[slot].Release();
       sub_state = kGallerySetUp;
       if (r.nav.leave_target != 0) {
         SetStage(r.nav.leave_target);

@@ -124,7 +124,7 @@ TEST_F(GalleryTest, WithoutATableNothingOpens) {
 TEST_F(GalleryTest, ADamagedTableIsToldAtStartUp) {
   StartGallery("P0.BMP\nP1.BMP,-3\nP2.BMP,7999\n");
   EXPECT_EQ(startup_boxes_, (std::vector<std::string>{"MakeCGTable:Error: P0.BMP\n", "MakeCGTable:Error: P1.BMP,-3\n",
-                                                  "MakeCGTable:Error: P2.BMP,7999\n"}));
+                                                      "MakeCGTable:Error: P2.BMP,7999\n"}));
   EXPECT_TRUE(GetGalleryTable().cells[0][0][1].IsEmpty());
 }
 

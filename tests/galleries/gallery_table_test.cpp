@@ -1,5 +1,7 @@
 // The gallery table read from "CG.DEF": places, pages and categories, and the refusal of lines and
 // files the table cannot hold.
+#include "screens/gallery_table.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/system/codepage.h"
-#include "screens/gallery_table.h"
 
 namespace gallery_test {
 namespace {
@@ -39,8 +40,8 @@ std::string Entries(int n, const char* entry = "a,1") {
 }
 
 TEST(GalleryTable, PlacesPagesAndCategories) {
-  const Parsed p = Parse("; comment\r\n  A,2 \r\nB,0\r\n\r\n/ more\r\nzz,4\r\n c , 3 ,x\n*\n" + Entries(9) + "*\n" +
-                         Entries(3));
+  const Parsed p =
+      Parse("; comment\r\n  A,2 \r\nB,0\r\n\r\n/ more\r\nzz,4\r\n c , 3 ,x\n*\n" + Entries(9) + "*\n" + Entries(3));
   EXPECT_TRUE(p.errors.empty());
   const auto& c0 = p.table.cells[0][0];
   EXPECT_EQ(c0[0].index, 0);
@@ -86,15 +87,17 @@ const std::string kCategoryError = "MakeCGTable:Error カテゴリの最大数�
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GalleryTableRefusal,
-    testing::Values(BadCase{"NoCount", "A\nB,\n,3\n", {"MakeCGTable:Error: A\n", "MakeCGTable:Error: B,\n",
-                                                        "MakeCGTable:Error: ,3\n"}},
+    testing::Values(BadCase{"NoCount",
+                            "A\nB,\n,3\n",
+                            {"MakeCGTable:Error: A\n", "MakeCGTable:Error: B,\n", "MakeCGTable:Error: ,3\n"}},
                     BadCase{"CountNotANumber", "A,x3\n", {"MakeCGTable:Error: A,x3\n"}},
                     BadCase{"NegativeCount", "A,-5\n", {"MakeCGTable:Error: A,-5\n"}},
                     BadCase{"CountPastTheTable", "LAST,11\nLAST,10\n", {"MakeCGTable:Error: LAST,11\n"}},
                     BadCase{"CountOverflowing", "A,99999999999\n", {"MakeCGTable:Error: A,99999999999\n"}},
                     BadCase{"SeventyThreeEntries", Entries(73) + "*\nB,1\n", {kPageError}},
                     BadCase{"EighthCategory", "*\n*\n*\n*\n*\n*\n*\nA,1\nB,1\n", {kCategoryError}},
-                    BadCase{"Garbage", std::string("\xff\xfe\x00,\x01\n", 6) + std::string(3000, ','),
+                    BadCase{"Garbage",
+                            std::string("\xff\xfe\x00,\x01\n", 6) + std::string(3000, ','),
                             {"MakeCGTable:Error: \xff\xfe\n", "MakeCGTable:Error: " + std::string(400, ',') + "\n"}}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
