@@ -9,7 +9,7 @@
 #include "engine/ui/button_contexts.h"
 #include "screens/gallery_page.h"
 #include "screens/gallery_table.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ constexpr GalleryKind kCGGallery = {kCGCategories, GAMESTAGE_REMINISCENCE, &CGPa
 constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
 constexpr int32_t kCGComplete = 1, kAllComplete = 3;
 
-constexpr std::array<ScreenPoint, 20> kCursorPoints = {{
+constexpr std::array<screen_kit::ScreenPoint, 20> kCursorPoints = {{
     {60, 118},  {147, 118}, {290, 118}, {60, 148},  {147, 148}, {252, 148}, {342, 148},
     {26, 424},  {123, 424}, {220, 424}, {317, 424}, {26, 488},  {123, 488}, {220, 488},
     {317, 488}, {100, 570}, {293, 570}, {706, 60},  {770, 60},  {740, 570},
@@ -69,7 +69,7 @@ struct Place {
 };
 
 struct CGModeState {
-  int32_t cursor = -1;
+  screen_kit::KeyboardCursor cursor;
   GalleryNavigation nav;
   int32_t chosen = 0, shown = 0, first = 0, count = 0;
   bool scroll = false;
@@ -158,7 +158,7 @@ void CMorvane::StageCGMode() {
       m.nav = GalleryNavigation{};
       m.hover = 0;
       m.handles.Reset();
-      m.cursor = -1;
+      m.cursor.Reset();
       UpdateCompletion(*this, m);
       ShowGalleryTitle(*this, m.view, kTitleSource);
       button_manager_.Push(kCGModeContextName);

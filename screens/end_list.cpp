@@ -5,7 +5,7 @@
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "engine/ui/button_contexts.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int32_t kFirstEndingId = 2, kLastEndingId = 12;
 constexpr int32_t kFirstExtraId = 17, kLastExtraId = 22;
 constexpr int32_t kExtraEndingFirst = 50;
 
-constexpr std::array<ScreenPoint, 18> kCursorPoints = {{
+constexpr std::array<screen_kit::ScreenPoint, 18> kCursorPoints = {{
     {50, 150},
     {50, 220},
     {50, 290},
@@ -45,7 +45,7 @@ constexpr std::array<ScreenPoint, 18> kCursorPoints = {{
 }};
 
 struct EndListState {
-  int32_t cursor = -1;
+  screen_kit::KeyboardCursor cursor;
   SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
 };
 
@@ -86,13 +86,13 @@ void CMorvane::StageEndList() {
       PushEndListContext();
       button_manager_.SetEnable(true);
       SetRenderSuspended(false);
-      e.cursor = -1;
+      e.cursor.Reset();
       sub_state = kRunning;
       break;
     case kRunning: {
       int32_t id = UpdateButtons();
       if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kBackId;
-      StepKeyboardCursor(*this, kCursorPoints, &e.cursor);
+      e.cursor.Update(*this, kCursorPoints);
       if (id == kBackId) {
         sub_state = kLeave;
         break;

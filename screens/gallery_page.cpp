@@ -205,11 +205,12 @@ namespace {
 constexpr int32_t kOtherGalleryId = 9, kMusicId = 10, kBackId = 11, kPreviousId = 12, kNextId = 13;
 }  // namespace
 
-int32_t ReadGalleryInput(CMorvane& app, std::span<const ScreenPoint> points, int32_t* cursor) {
+int32_t ReadGalleryInput(CMorvane& app, std::span<const screen_kit::ScreenPoint> points,
+                         screen_kit::KeyboardCursor* cursor) {
   int32_t id = app.UpdateButtons();
   if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) id = kBackId;
   if (app.IsPressed(INPUT_MESHIDE)) id = kOtherGalleryId;
-  StepKeyboardCursor(app, points, cursor);
+  cursor->Update(app, points);
   if (app.IsPressed(INPUT_LEFT)) id = kPreviousId;
   if (app.IsPressed(INPUT_RIGHT)) id = kNextId;
   return id;

@@ -7,7 +7,7 @@
 
 #include "engine/render/sprite_handles.h"
 #include "engine/render/sprite_slot.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 
 class CMorvane;
 
@@ -83,7 +83,8 @@ struct GalleryKind {
 
 // This frame's id: the clicked button, or back (11) on the right button or cancel, the other gallery
 // (9) on the hide key, previous and next page (12, 13) on left and right; up and down walk the cursor.
-int32_t ReadGalleryInput(CMorvane& app, std::span<const ScreenPoint> points, int32_t* cursor);
+int32_t ReadGalleryInput(CMorvane& app, std::span<const screen_kit::ScreenPoint> points,
+                         screen_kit::KeyboardCursor* cursor);
 // The hover mark of a page of `places` places whose first place's button is `first_id`: place + 1 +
 // places * page for a hovered place, else 0.
 int32_t GalleryHoverMark(CMorvane& app, int32_t first_id, int32_t places, int32_t page);

@@ -8,7 +8,7 @@
 #include "engine/app/morvane.h"
 #include "engine/ui/button_contexts.h"
 #include "screens/gallery_page.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ constexpr int32_t kFirstSceneId = 18;
 constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
 constexpr int32_t kRecollectionComplete = 2, kAllComplete = 3;
 
-constexpr std::array<ScreenPoint, 14> kCursorPoints = {{
+constexpr std::array<screen_kit::ScreenPoint, 14> kCursorPoints = {{
     {60, 118},
     {147, 118},
     {290, 118},
@@ -90,7 +90,7 @@ constexpr SceneCaption kSceneCaptions[kCategories][10] = {
 
 struct ReminiscenceState {
   GalleryNavigation nav;
-  int32_t cursor = -1;
+  screen_kit::KeyboardCursor cursor;
   int32_t seen = 0, total = 1, percent = 0;
   int32_t hover = 0;
   CMaskedInt places[kPlaces];
@@ -193,7 +193,7 @@ void CMorvane::StageReminiscence() {
       r.nav = GalleryNavigation{};
       r.hover = 0;
       r.handles.Reset();
-      r.cursor = -1;
+      r.cursor.Reset();
       for (CMaskedInt& p : r.places) p = CMaskedInt(0);
       UpdateCompletion(*this, r);
       ShowGalleryPercent(*this, r.view, r.percent);

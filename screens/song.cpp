@@ -9,7 +9,7 @@
 #include "engine/render/sprite_handles.h"
 #include "engine/ui/button_tables.h"
 #include "platform/system/clock.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ int32_t HintOf(int32_t id) {
 constexpr int32_t kHintX[7] = {0, 5, 54, 101, 152, 200, 248};
 constexpr int32_t kHintY = 523;
 
-constexpr std::array<ScreenPoint, 18> kFocusPoints = {{
+constexpr std::array<screen_kit::ScreenPoint, 18> kFocusPoints = {{
     {708, 60},
     {769, 60},
     {450, 127},
@@ -135,7 +135,7 @@ struct SongState {
   uint32_t start_time = 0, accumulated = 0;
   int32_t hint = 0;
   int32_t thumbnail = -1;
-  int32_t focus = -1;
+  screen_kit::KeyboardCursor focus;
   int32_t volume = 0, saved_volume = 0;
   bool dragging = false;
   int32_t exit_target = 0;
@@ -308,7 +308,7 @@ void CMorvane::StageSong() {
       const int32_t hint = HintOf(button_manager_.GetHoverId());
       if (hint != s.hint) ShowSongButtonHint(*this, s, hint);
       if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) action = kBack;
-      StepKeyboardCursor(*this, kFocusPoints, &s.focus);
+      s.focus.Update(*this, kFocusPoints);
       if (IsPressed(INPUT_MESHIDE) || IsReleased(INPUT_MOUSE2)) action = !s.playing || s.paused ? kPlay : kPause;
       if (IsPressed(INPUT_LEFT) || IsPressed(INPUT_WHEEL_UP)) action = kPrevious;
       if (IsPressed(INPUT_RIGHT) || IsPressed(INPUT_WHEEL_DOWN)) action = kNext;
