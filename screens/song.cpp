@@ -106,25 +106,17 @@ int32_t HintOf(int32_t id) {
 constexpr int32_t kHintX[7] = {0, 5, 54, 101, 152, 200, 248};
 constexpr int32_t kHintY = 523;
 
-constexpr std::array<screen_kit::ScreenPoint, 18> kFocusPoints = {{
-    {708, 60},
-    {769, 60},
-    {450, 127},
-    {450, 155},
-    {450, 183},
-    {450, 211},
-    {450, 239},
-    {450, 267},
-    {450, 295},
-    {450, 323},
-    {450, 351},
-    {450, 379},
-    {450, 407},
-    {450, 435},
-    {450, 463},
-    {450, 491},
-    {700, 560},
-}};
+// The two gallery buttons, the fifteen list entries, then the back button.
+constexpr std::array<screen_kit::ScreenPoint, 18> FocusPoints() {
+  std::array<screen_kit::ScreenPoint, 18> points = {};
+  points[0] = {708, 60};
+  points[1] = {769, 60};
+  for (int32_t k = 0; k < kSongs; ++k) points[static_cast<size_t>(2 + k)] = {450, 127 + 28 * k};
+  points[17] = {700, 560};
+  return points;
+}
+constexpr std::array<screen_kit::ScreenPoint, 18> kFocusPoints = FocusPoints();
+static_assert(kFocusPoints[16].y == 519 && kFocusPoints[17].x == 700);
 
 // The volume slider: the knob's track and the bar's width.
 constexpr int32_t kSliderLeft = 381, kSliderWidth = 201, kSliderTop = 556, kSliderBottom = 592;
