@@ -31,14 +31,14 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageDateChange,  // 15
     nullptr,                   // 16: backlog (StageBacklog)
     nullptr,                   // 17: save/load (StageSaveLoad)
-    nullptr,                   // 18: music mode (StageSong)
+    &CMorvane::StageSong,      // 18
     nullptr,                   // 19: boss key (StageBoss)
-    nullptr,                   // 20: CG gallery (StageCGMode)
-    nullptr,                   // 21: recollection (StageReminiscence)
-    nullptr,                   // 22: holding stage (StageHold22)
-    nullptr,                   // 23: ending list (StageEndList)
+    &CMorvane::StageCGMode,    // 20
+    &CMorvane::StageReminiscence,  // 21
+    &CMorvane::StageHold22,    // 22
+    &CMorvane::StageEndList,   // 23
     &CMorvane::StageMovie,     // 24
-    nullptr,                   // 25: empty
+    &CMorvane::StageEmpty25,   // 25
     nullptr,                   // 26: none
     nullptr,                   // 27: empty
     nullptr,                   // 28: empty

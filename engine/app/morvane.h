@@ -854,6 +854,20 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Galleries and music mode (screens/). ====
+ public:
+  // Reads "CG.DEF" into the gallery table (screens/gallery_table.cpp); a missing file leaves it empty.
+  void MakeCGTable();
+  // CG gallery, stage 20 (screens/cg_gallery.cpp).
+  void StageCGMode();
+  // Recollection, stage 21, the holding stage 22 and the empty stage 25 (screens/reminiscence.cpp).
+  void StageReminiscence();
+  void StageHold22();
+  void StageEmpty25() {}
+  // Ending list, stage 23 (screens/end_list.cpp); ending n is seen when its mark is 1.
+  void StageEndList();
+  bool IsEndingSeen(int32_t n);
+  // Music mode, stage 18 (screens/song.cpp).
+  void StageSong();
   // ==== end of this area ====
 
   // ==== Voice message, status, map and boss-key screens (screens/). ====

@@ -80,7 +80,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   main_wnd_.SetActiveWindow();
   main_wnd_.SetForegroundWindow();
 
-  // The gallery table (MakeCGTable) joins here.
+  MakeCGTable();
 
   plat::DetachInputMethod(main_wnd_.GetSafeHwnd());
 
