@@ -19,8 +19,8 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 3: title (StageTitle)
     &CMorvane::RunScript,      // 4: script
     nullptr,                   // 5: choice (StageSelect)
-    nullptr,                   // 6: map (StageMap)
-    nullptr,                   // 7: voice message (StageVoiceMessage)
+    &CMorvane::StageMap,       // 6
+    &CMorvane::StageVoiceMessage,  // 7
     nullptr,                   // 8: configuration (StageConfig)
     nullptr,                   // 9: system menu (StageSystemMenu)
     nullptr,                   // 10: none
@@ -32,7 +32,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 16: backlog (StageBacklog)
     nullptr,                   // 17: save/load (StageSaveLoad)
     nullptr,                   // 18: music mode (StageSong)
-    nullptr,                   // 19: boss key (StageBoss)
+    &CMorvane::StageBoss,      // 19
     nullptr,                   // 20: CG gallery (StageCGMode)
     nullptr,                   // 21: recollection (StageReminiscence)
     nullptr,                   // 22: holding stage (StageHold22)
@@ -40,9 +40,9 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 24: movie (StageMovie)
     nullptr,                   // 25: empty
     nullptr,                   // 26: none
-    nullptr,                   // 27: empty
+    &CMorvane::StageEmpty27,   // 27: empty
     nullptr,                   // 28: empty
-    nullptr,                   // 29: status (StageStatus)
+    &CMorvane::StageStatus,    // 29
 };
 
 }  // namespace
