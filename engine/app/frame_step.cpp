@@ -15,14 +15,14 @@ using StageHandler = void (CMorvane::*)();
 constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 0: undefined
     nullptr,                   // 1: boot, handled in RunStageHandler
-    nullptr,                   // 2: logo (StageLogo)
-    nullptr,                   // 3: title (StageTitle)
+    &CMorvane::StageLogo,      // 2
+    &CMorvane::StageTitle,     // 3
     &CMorvane::RunScript,      // 4: script
     nullptr,                   // 5: choice (StageSelect)
     &CMorvane::StageMap,       // 6
     &CMorvane::StageVoiceMessage,  // 7
     nullptr,                   // 8: configuration (StageConfig)
-    nullptr,                   // 9: system menu (StageSystemMenu)
+    &CMorvane::StageSystemMenu,  // 9
     nullptr,                   // 10: none
     &CMorvane::StagePictures,  // 11
     &CMorvane::StageConfirm,   // 12

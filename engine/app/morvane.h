@@ -782,6 +782,34 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Logo, title, system menu and the message screen functions (screens/, engine/script/). ====
+ public:
+  // Stage handlers (screens/logo_title.cpp, screens/system_menu.cpp).
+  void StageLogo();
+  void StageTitle();
+  void StageSystemMenu();
+  // The message window's functions (engine/script/message_functions.cpp): the reader's input on a
+  // complete page (sub-state 200 of the script stage), and the sub-states its functions pass
+  // through (250 to 800).
+  void RunMessageFunctions();
+  void RunMessageFunctionState();
+  // The action of the right-click setting (MessageAction); `save_load_action` is what function 5
+  // stands for on the calling screen. An unknown setting shows its box and gives none.
+  int32_t MapRightClick(int32_t save_load_action);
+  // The overlay of the flag copies started again after a screen.
+  void RestartOverlay();
+  // The next quick-save slot (90..99, in turn) written; false when nothing was written (the box
+  // was shown, or the stored index is not one of a quick-save slot).
+  bool QuickSave();
+  // The last quick save brought back as a running game (the script stage pushed over a clean
+  // stage machine); false when there is none, or after the box and with the title set.
+  bool QuickLoad();
+
+ private:
+  void SetUpTitle(int32_t entry);
+  void StartGameFromTitle();
+  void ContinueFromTitle(int32_t slot);
+  void CloseSystemMenu();
+  void EnterCoveringScreen(int32_t stage);
   // ==== end of this area ====
 
   // ==== Choice, backlog, save/load and configuration screens (screens/). ====
@@ -809,6 +837,17 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Headless player (engine/app/). ====
+  // ==== end of this area ====
+
+  // ==== The game on a real display: ending on the system's request (engine/app/). ====
+ public:
+  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
+  // as after a confirmed quit, without asking.
+  void RequestTermination();
+
+ private:
+  void QuitWithoutAsking();
+  std::atomic<bool> termination_requested_{false};
   // ==== end of this area ====
 
   // ==== Still frames (engine/render/). ====

@@ -37,6 +37,12 @@ bool Mes(CMorvane& app, const ScriptCommand&) {
   return false;
 }
 
+bool Logo(CMorvane& app, const ScriptCommand&) {
+  app.PushStage(GAMESTAGE_LOGO);
+  app.SetSubState(GAMESTAGE_LOGO, 0);
+  return false;
+}
+
 bool White(CMorvane& app, const ScriptCommand&) {
   app.GetScriptState().pending_background = kBackgroundWhite;
   return true;
@@ -302,7 +308,7 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     {&Sound, true},                        // 12 SC_SESTOP
     {&Sound, true},                        // 13 SC_SESTOP
     {nullptr, false},                      // 14 SC_MOVIE (movie screen)
-    {nullptr, false},                      // 15 SC_LOGO (logo screen)
+    {&Logo, false},                        // 15 SC_LOGO
     kUndefined,                            // 16
     {&effect_opcodes::Effect, false},      // 17 SC_EFFECT
     {&effect_opcodes::Transition, false},  // 18 SC_TRANS

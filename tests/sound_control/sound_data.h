@@ -81,6 +81,8 @@ inline void Start(testing_support::FrameHarness& h) {
   WriteArchive(h, "se2.fpk", {{"SE.WAV", WaveTone(kSeIma, kRate / 2)}, {"BELL.OGG", OggTone(kSeOggIma, kRate / 2)}});
   WriteArchive(h, "CV02.FPK", {{"0012.ogg", OggTone(kVoice, kRate / 2)}});
   ASSERT_TRUE(h.Start());
+  // The logo's greeting and the title's music would sound in the channels under test.
+  h.App().SetStage(GAMESTAGE_NONE10);
   SettingsBlock& s = h.App().GetSettings();
   s.master_volume = 100;
   s.music_volume = 100;
