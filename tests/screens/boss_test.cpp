@@ -94,7 +94,9 @@ TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
   ASSERT_TRUE(App().GetMusicChannel().IsPlaying());
   const Screen before = Take();
 
-  EnterBoard();
+  // The boss key on the waiting page.
+  Press(INPUT_BOSS);
+  ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
   EXPECT_EQ(WindowTitle(), testing_support::Sjis("ＧＯ！目並べ"));
   EXPECT_FALSE(App().GetMusicChannel().IsPlaying());
   EXPECT_EQ(App().GetRenderSwitches(), (CMorvane::RenderSwitches{false, true, false, false, true, false}));
@@ -116,20 +118,19 @@ TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
   Press(INPUT_MOUSE1);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOSS);
   Press(INPUT_BOSS);
-  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 3));
   ExpectSame(before, Take());
   EXPECT_EQ(Sub(), 0);
   EXPECT_TRUE(App().GetTexture(25)->GetTiles().empty());
-  // The page goes on.
-  EXPECT_EQ(h_.SubState(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT);
 
-  // With right-click function 7 the right button leaves as well, and a second visit starts anew.
+  // With right-click function 7 the right button opens the board and leaves it, and a second
+  // visit starts anew.
   App().GetSettings().right_click_function = 7;
-  EnterBoard();
+  Press(INPUT_MOUSE1);
+  ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
   EXPECT_EQ(Count({0, 0, 62, 55}), 0);
   Press(INPUT_MOUSE1);
-  Frame();
-  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 3));
   ExpectSame(before, Take());
 }
 

@@ -50,7 +50,7 @@ class MapTest : public PeripheralTest {
   void ExpectPage(const char* text) {
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20)) << text;
     EXPECT_EQ(Line(0), text);
-    EXPECT_TRUE(Boxes().empty());
+    for (const std::string& box : Boxes()) ADD_FAILURE() << box;
   }
 };
 
@@ -123,11 +123,12 @@ TEST_F(MapTest, TheSystemMenuOpensOverTheMapAndTheMapComesBackAsItWas) {
   Press(INPUT_MENU);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SYSTEMMENU);
   EXPECT_EQ(h_.Stages().stage_stack.back(), GAMESTAGE_MAP);
-  // The menu's own contexts go above "DUMMY"; closing it pops back to the map.
-  while (ContextName() != "DUMMY") App().GetButtonManager().Pop();
-  App().SetSubState(GAMESTAGE_SYSTEMMENU, 0);
-  App().PopStage();
-  ASSERT_TRUE(Until(GAMESTAGE_MAP, 100, 3));
+  // The menu unrolls over the map; cancel closes it.
+  ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 60));
+  EXPECT_EQ(ContextName(), "Popup");
+  Press(INPUT_CANCEL);
+  ASSERT_TRUE(Until(GAMESTAGE_MAP, 100, 5));
+  h_.ClearBoxes();  // the menu's sounds, which this data set lacks
   EXPECT_EQ(ContextName(), "MAP2");
   EXPECT_EQ(App().GetButtonManager().FindButton(5).id, 5);
   EXPECT_FALSE(App().GetMessageWindow().visible);
