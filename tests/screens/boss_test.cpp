@@ -134,6 +134,23 @@ TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
   ExpectSame(before, Take());
 }
 
+TEST_F(BossTest, FromTheSystemMenuTheMenuComesBackWithItsPanel) {
+  ToPage();
+  Press(INPUT_MENU);
+  ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 60));
+  const Screen menu = Take();
+  Press(INPUT_BOSS);
+  ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
+  EXPECT_EQ(WindowTitle(), testing_support::Sjis("ＧＯ！目並べ"));
+  Play(0, 0);
+  Press(INPUT_BOSS);
+  ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 2));
+  ExpectSame(menu, Take());
+  // The menu still answers: cancel closes it over the page.
+  Press(INPUT_CANCEL);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
+}
+
 TEST_F(BossTest, OverAScreenThatKeptTheDisplayStateEachGetsItsOwnBack) {
   ToPage();
   const Screen page = Take();
