@@ -13,11 +13,28 @@
 
 namespace peripheral_test {
 
+// One scene of one page.
+inline constexpr char kOnePage[] = R"(
+act A
+text: page
+scene 1/0
+  mes 0 0 0 1
+  end
+)";
+
 class PeripheralTest : public script_test::InterpreterTest {
  protected:
   // Starts the program on `source` and enters act A's scene `scene`/`jump` in the script stage;
   // pages show at once.
   void Start(const std::string& source, int scene = 1, int jump = 0);
+  // Starts on kOnePage and pushes `stage` over the waiting page, as the screens that open it do;
+  // returns once it reached sub-state `sub`.
+  void OpenOverPage(int32_t stage, int32_t sub) {
+    Start(kOnePage);
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 30));
+    App().PushStage(stage);
+    ASSERT_TRUE(Until(stage, sub, 3));
+  }
   // The pointer on game point (x, y), seen by the next frame.
   void PointAt(int32_t x, int32_t y) {
     h_.MouseMove(x, y);

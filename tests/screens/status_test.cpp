@@ -7,14 +7,6 @@
 namespace peripheral_test {
 namespace {
 
-constexpr char kPage[] = R"(
-act A
-text: page
-scene 1/0
-  mes 0 0 0 1
-  end
-)";
-
 constexpr int32_t kTabX[11] = {301, 347, 395, 449, 496, 535, 575, 615, 655, 695, 742};
 
 SpriteRect Mark(int32_t k, bool lit) {
@@ -31,12 +23,7 @@ constexpr int32_t kFirstCell[10] = {0, -1, 11, 22, 33, 37, 56, 75, 94, 113};
 
 class StatusTest : public PeripheralTest {
  protected:
-  void Open() {
-    Start(kPage);
-    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 30));
-    App().PushStage(GAMESTAGE_STATUS);
-    ASSERT_TRUE(Until(GAMESTAGE_STATUS, 100, 3));
-  }
+  void Open() { OpenOverPage(GAMESTAGE_STATUS, 100); }
   void ToPage(int32_t page) {
     ClickAt(kTabX[page] + 29, 66);
     ASSERT_TRUE(Until(GAMESTAGE_STATUS, 100, 2));

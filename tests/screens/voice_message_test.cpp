@@ -8,25 +8,12 @@
 namespace peripheral_test {
 namespace {
 
-constexpr char kPage[] = R"(
-act A
-text: page
-scene 1/0
-  mes 0 0 0 1
-  end
-)";
-
 // Button centres of items 0, 3 and 7, and of the back button.
 constexpr int32_t kItem0[2] = {40, 206}, kItem3[2] = {274, 206}, kItem7[2] = {196, 428}, kBack[2] = {737, 573};
 
 class VoiceMessageTest : public PeripheralTest {
  protected:
-  void Open() {
-    Start(kPage);
-    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 30));
-    App().PushStage(GAMESTAGE_VOICEMESSAGE);
-    ASSERT_TRUE(Until(GAMESTAGE_VOICEMESSAGE, 100, 2));
-  }
+  void Open() { OpenOverPage(GAMESTAGE_VOICEMESSAGE, 100); }
   // The sprite of `bank` showing `source`, or null.
   const SpriteSlot* Showing(int32_t bank, const SpriteRect& source) {
     for (const SpriteSlot* s : SpritesInUse(bank)) {
