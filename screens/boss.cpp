@@ -174,6 +174,12 @@ void CMorvane::StageBoss() {
       StopVoice();
       se_channel_.Stop();
       se2_channel_.Stop();
+      // A music change under way would start its next piece on the board: it ends here instead, so
+      // the piece it leads to is the one that comes back.
+      if (bgm_fade_.fading != 0) {
+        bgm_fade_.end_frame = GetFrameCount();
+        UpdateBGMFade();
+      }
       b.music_was_playing = music_channel_.IsPlaying();
       music_channel_.Stop();
       SetRenderSuspended(true);

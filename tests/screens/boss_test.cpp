@@ -134,6 +134,22 @@ TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
   ExpectSame(before, Take());
 }
 
+TEST_F(BossTest, AMusicChangeUnderWayStaysSilentOnTheBoardAndItsPieceComesBack) {
+  ToPage();
+  App().ChangeBGM(1);
+  ASSERT_TRUE(App().IsBGMFading());
+  Press(INPUT_BOSS);
+  ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
+  for (int i = 0; i < 200; ++i) {
+    Frame();
+    ASSERT_FALSE(App().GetMusicChannel().IsPlaying()) << i;
+  }
+  Press(INPUT_BOSS);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 3));
+  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+  EXPECT_FALSE(App().IsBGMFading());
+}
+
 TEST_F(BossTest, FromTheSystemMenuTheMenuComesBackWithItsPanel) {
   ToPage();
   Press(INPUT_MENU);

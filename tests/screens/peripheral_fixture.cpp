@@ -8,12 +8,14 @@ namespace peripheral_test {
 void PeripheralTest::Start(const std::string& source, int scene, int jump) {
   auto members = testing_support::ScenarioMembers(source);
   testing_support::PutMember(&members, "charaid.tbl", script_test::kCharacterTable);
-  testing_support::PutMember(&members, "bgm.tbl", "TRACK.OGG\r\n");
+  testing_support::PutMember(&members, "bgm.tbl", "TRACK.OGG\r\nSECOND.OGG\r\n");
   for (const char* table : {"bmp.tbl", "se.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
   for (const fpk::MemberInput& map : testing_support::ButtonMapMembers()) members.push_back(map);
   h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
   h_.WriteInstallFile("bgm.fpk", testing_support::ArchiveBytes(
                                      {{"TRACK.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 440, 0.5),
+                                       fpk::Packing::kStored},
+                                      {"SECOND.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 660, 0.5),
                                        fpk::Packing::kStored}}));
   ASSERT_TRUE(h_.Start());
   App().GetScriptState().settings.text_speed = 0;

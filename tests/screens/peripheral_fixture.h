@@ -1,6 +1,6 @@
 // The application object started headless on an assembled scenario with the screens' hit maps
-// and one piece of music, for the voice message, status, map and boss-key screens: frames stepped
-// with input, the pointer put on game points, and the sprites in use read back.
+// and two pieces of music (0 and 1), for the voice message, status, map and boss-key screens:
+// frames stepped with input, the pointer put on game points, and the sprites in use read back.
 #pragma once
 
 #include <gtest/gtest.h>
