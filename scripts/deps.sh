@@ -14,9 +14,13 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpixman-1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  # the sample game's voices
+  espeak-ng
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev
+  # the peer measured by bench/first_page.sh
+  onscripter
 )
 
 missing=()

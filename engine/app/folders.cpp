@@ -44,8 +44,14 @@ bool HoldsFilesButLocked(const std::string& host_path) {
 bool CMorvane::InitFolders() {
   CRegProfile profile;
   char folder[kFolderCapacity] = {};
-  bool found = profile.Open(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
-  if (!found) {
+  bool found = false;
+  if (!install_folder_override_.empty()) {
+    found = install_folder_override_.size() < sizeof folder;
+    if (found) std::snprintf(folder, sizeof folder, "%s", install_folder_override_.c_str());
+  } else {
+    found = profile.Open(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
+  }
+  if (!found && install_folder_override_.empty()) {
     // Closed first: the root can only change while nothing is open, and the fallback must also
     // serve a user whose key exists without the value.
     profile.Close();
@@ -62,16 +68,18 @@ bool CMorvane::InitFolders() {
   DebugLog(texts::kLogInstallFolder);
   DebugLog(ini_config_.install_folder.c_str());
 
-  std::string save;
-  g_locked_save_folder.clear();
-  const bool found_save = GetSaveFolder(&save);
-  if (!g_locked_save_folder.empty()) {
-    std::string text(std::strlen(texts::kSaveFolderNotWritable) + g_locked_save_folder.size(), '\0');
-    std::snprintf(text.data(), text.size(), texts::kSaveFolderNotWritable, g_locked_save_folder.c_str());
-    ErrorBox(text.c_str());
-    return false;
+  std::string save = save_folder_override_;
+  if (save.empty()) {
+    g_locked_save_folder.clear();
+    const bool found_save = GetSaveFolder(&save);
+    if (!g_locked_save_folder.empty()) {
+      std::string text(std::strlen(texts::kSaveFolderNotWritable) + g_locked_save_folder.size(), '\0');
+      std::snprintf(text.data(), text.size(), texts::kSaveFolderNotWritable, g_locked_save_folder.c_str());
+      ErrorBox(text.c_str());
+      return false;
+    }
+    if (!found_save) save = Join(ini_config_.install_folder, kInstallSaveFolder);
   }
-  if (!found_save) save = Join(ini_config_.install_folder, kInstallSaveFolder);
   ini_config_.save_folder = save;
   plat::CreateFolderTree(plat::MapPath(save.c_str()));
   DebugLog(texts::kLogSaveFolder);

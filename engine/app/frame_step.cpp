@@ -37,7 +37,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 21: recollection (StageReminiscence)
     nullptr,                   // 22: holding stage (StageHold22)
     nullptr,                   // 23: ending list (StageEndList)
-    nullptr,                   // 24: movie (StageMovie)
+    &CMorvane::StageMovie,     // 24
     nullptr,                   // 25: empty
     nullptr,                   // 26: none
     &CMorvane::StageEmpty27,   // 27: empty

@@ -1,15 +1,33 @@
 // Entry point of the game: runs the application object and reports start-up failure in the exit
-// status.
+// status. "--install DIR" names the install folder, in place of the one registered for the user.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/app/morvane.h"
 #include "platform/system/termination.h"
+#include "platform/system/codepage.h"
 
 int main(int argc, char** argv) {
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
+    if (std::strcmp(argv[i], "--install") == 0 && i + 1 < argc) {
+      // Absolute: the start-up reads the cursors from the folder it was started in, then moves
+      // into the install folder.
+      std::error_code ec;
+      const std::filesystem::path folder = std::filesystem::absolute(argv[++i], ec);
+      std::string engine_path;
+      // The game takes '\\' in a path as a folder separator, so a name holding one leads elsewhere.
+      if (ec || !plat::Utf8ToCp932(folder.string(), &engine_path) || engine_path.find('\\') != std::string::npos) {
+        std::fprintf(stderr, "morvane: '%s' cannot be used as the install folder\n", argv[i]);
+        return EXIT_FAILURE;
+      }
+      GetMorvane()->SetInstallFolderOverride(engine_path);
+      continue;
+    }
+    if (!command_line.empty()) command_line += ' ';
     command_line += argv[i];
   }
   // Before any thread starts, so that only the watcher takes the signals.

@@ -50,6 +50,7 @@
 #include "media/graphics/kg_manager.h"
 #include "media/graphics/surface.h"
 #include "media/graphics/texture.h"
+#include "media/video/vmr_video.h"
 
 // Bits of the input word that the application object itself tests.
 inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
@@ -779,6 +780,37 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Movies and the movie screen (media/video/, screens/movie.cpp). ====
+ public:
+  static constexpr int32_t kVideoCount = 4;
+  // The movie players; only the first is ever loaded. Null out of range.
+  CVMRVideo* GetVideo(int32_t n) { return n >= 0 && n < kVideoCount ? &videos_[n] : nullptr; }
+  // Opens movie-table entry n (0..9) from "movie.fpk" in the first player.
+  bool LoadVideo(int32_t n);
+  // Stage 24: one movie of the table, full-window, then back to the stage below.
+  void StageMovie();
+  // The movie event message of the main window.
+  void OnMovieEvent();
+  // A delay above 0 arms the movie voice to start that many frames from now; 0 disarms it.
+  void SetMovieVoice(int32_t character, int32_t number, int32_t delay);
+  bool IsMovieScreen() const { return movie_screen_.load(); }
+  struct MovieVoice {
+    bool armed = false;
+    int32_t character = 0;
+    int32_t number = 0;
+    uint32_t start_frame = 0;
+  };
+  const MovieVoice& GetMovieVoice() const { return movie_voice_; }
+
+ private:
+  // The render thread's movie frame (engine/render/movie_frame.cpp); true when it drew the frame.
+  bool RenderMovieFrame();
+  void ExecuteMovieCommand(const DrawCommand& command);
+
+  CVMRVideo videos_[kVideoCount];
+  MovieVoice movie_voice_;
+  std::atomic<bool> movie_screen_{false};
+  // The render copy of the first player's playing state.
+  std::atomic<bool> render_movie_playing_{false};
   // ==== end of this area ====
 
   // ==== Logo, title, system menu and the message screen functions (screens/, engine/script/). ====
@@ -837,6 +869,15 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Headless player (engine/app/). ====
+ public:
+  // Folders named on the command line (engine paths; empty: none): the install folder takes the
+  // place of the registry lookup, the save folder that of the per-user one.
+  void SetInstallFolderOverride(const std::string& folder) { install_folder_override_ = folder; }
+  void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
+
+ private:
+  std::string install_folder_override_;
+  std::string save_folder_override_;
   // ==== end of this area ====
 
   // ==== The game on a real display: ending on the system's request (engine/app/). ====

@@ -16,6 +16,10 @@ namespace testing_support {
 
 GameProcess::GameProcess(const std::string& folder, const std::string& stderr_file) : stderr_file_(stderr_file) {
   const std::string binary = MORVANE_BINARY_DIR "/morvane";
+  // In the sanitizer build the game checks its leaks at exit: the session-bus buffer libdbus never
+  // frees is not the game's (the test processes suppress it the same way).
+  const std::string suppressions = stderr_file + ".lsan";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
   const pid_t pid = fork();
   if (pid < 0) return;
   if (pid == 0) {
@@ -29,6 +33,7 @@ GameProcess::GameProcess(const std::string& folder, const std::string& stderr_fi
     if (chdir(folder.c_str()) != 0) _exit(126);
     // The game a person starts is not the tests' headless one, and it never outlives the test.
     unsetenv("MORVANE_HEADLESS");
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);

@@ -1,0 +1,179 @@
+// The headless player: its options and input script, its run of a small installed game, and the
+// exit statuses of `morvane-tool play`.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/app/headless_player.h"
+#include "media/graphics/kg_encoder.h"
+#include "platform/image/image_file.h"
+#include "platform/system/file.h"
+#include "tests/support/command_run.h"
+#include "tests/support/frame_harness.h"
+#include "tests/support/scenario_data.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
+#include "tools/tool_io.h"
+
+namespace {
+
+using headless_player::InputEvent;
+using testing_support::ArchiveBytes;
+using testing_support::CommandResult;
+using testing_support::TempDir;
+
+// The least a game needs to start: empty resource tables and the message window's chip sheet.
+void WriteSmallGame(const TempDir& dir) {
+  std::vector<fpk::MemberInput> tables;
+  for (const char* name : {"charaid.tbl", "bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl", "se2.tbl", "bgm2.tbl"}) {
+    tables.push_back({name, "", fpk::Packing::kStored});
+  }
+  dir.Write("game/data.fpk", ArchiveBytes(tables));
+  const std::vector<uint32_t> sheet(800 * 416, 0xC0203048);
+  dir.Write("game/chip.fpk", ArchiveBytes({{"MesChip.kg", EncodeKG(800, 416, sheet.data())}}));
+}
+
+CommandResult RunPlay(const std::string& args) {
+  CommandResult run{0, {}};
+  run.output = testing_support::RunTool("play " + args, &run.status, true);
+  return run;
+}
+
+TEST(PlayInput, ParsesEveryEventAndSkipsCommentsAndBlankLines) {
+  headless_player::Options o;
+  std::string error;
+  ASSERT_TRUE(
+      headless_player::ParseInput("# a comment\n\n10 click 400 300\n11 rclick 1 2  # trailing\n"
+                                  "12 move -5 7\n13 wheel -2\n14 key Return\n15 down Escape\n16 up F5\n",
+                                  &o, &error))
+      << error;
+  ASSERT_EQ(o.input.size(), 7u);
+  std::vector<InputEvent::Kind> kinds;
+  for (const auto& [frame, e] : o.input) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds,
+            (std::vector<InputEvent::Kind>{InputEvent::Kind::kClick, InputEvent::Kind::kRightClick,
+                                           InputEvent::Kind::kMove, InputEvent::Kind::kWheel, InputEvent::Kind::kKey,
+                                           InputEvent::Kind::kDown, InputEvent::Kind::kUp}));
+  const InputEvent& click = o.input.find(10)->second;
+  EXPECT_EQ(click.x, 400);
+  EXPECT_EQ(click.y, 300);
+  EXPECT_EQ(o.input.find(13)->second.x, -2);
+  EXPECT_GT(o.input.find(14)->second.scancode, 0);
+}
+
+TEST(PlayInput, RefusesBadLinesWithTheirNumber) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"1 click 10\n", "line 1"},
+      {"\n# ok\nx click 1 2\n", "line 3"},
+      {"-4 key Return\n", "line 1"},
+      {"1 key NoSuchKey\n", "line 1"},
+      {"1 jump 3\n", "line 1"},
+      {"1 click 1 2\n2 wheel\n", "line 2"},
+      {"7\n", "line 1"},
+      {"1 move 1 2 3\n", "line 1"},
+  };
+  for (const auto& c : cases) {
+    headless_player::Options o;
+    std::string error;
+    EXPECT_FALSE(headless_player::ParseInput(c.text, &o, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.line, 0), 0u) << c.text << " -> " << error;
+  }
+}
+
+TEST(PlayInput, DatesMustBeRealDays) {
+  headless_player::Options o;
+  EXPECT_TRUE(headless_player::ParseDate("2028-02-29", &o));
+  EXPECT_EQ(o.year * 10000 + o.month * 100 + o.day, 20280229);
+  for (const char* bad : {"2027-02-29", "2026-13-01", "2026-4-1", "2026-04-31", "20260401", "2026-04-01x", ""}) {
+    EXPECT_FALSE(headless_player::ParseDate(bad, &o)) << bad;
+  }
+}
+
+// The start-up, the frames and the teardown, in this process as the tool runs them.
+TEST(PlayRun, StartsTheGameRunsItsFramesAndShowsThePresentedFrame) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  headless_player::Options o;
+  o.install_folder = dir.File("game");
+  o.save_folder = dir.File("saves");
+  o.frames = 4;
+  o.shots.emplace(2, dir.File("two.png"));
+  o.write_file = [](const std::string& path, const std::string& bytes, std::string* error) {
+    return tool::WriteOutput(path, bytes, error);
+  };
+  FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  const int status = headless_player::Play(o, out);
+  std::rewind(out);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+  std::fclose(out);
+
+  // The boot passes to the logo stage, which this game leaves empty; no box was shown.
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text, "frames 4 stage 2 scene -/-/-\n");
+
+  std::string png;
+  ASSERT_TRUE(plat::ReadWholeFile(dir.File("two.png").c_str(), &png));
+  plat::DecodedImage image;
+  ASSERT_EQ(plat::DecodeImageFromMemory(png.data(), png.size(), &image), plat::kGfxOk);
+  EXPECT_EQ(image.info.width, 800u);
+  EXPECT_EQ(image.info.height, 600u);
+  // The system data went into the save folder named, not into a per-user one.
+  EXPECT_TRUE(std::filesystem::exists(dir.File("saves/system.dat")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("game/SAVE")));
+}
+
+TEST(PlayTool, ExitStatusesAndOutput) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  std::filesystem::create_directories(dir.File("empty"));
+  dir.Write("bad.txt", "0 move 1 1\n# fine\n2 click 5\n");
+  dir.Write("good.txt", "0 move 1 1\n1 key Space\n");
+  const std::string game = dir.File("game");
+
+  CommandResult run = RunPlay(game + " --frames 3 --input " + dir.File("good.txt"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "frames 3 stage 2 scene -/-/-\n");
+
+  run = RunPlay(dir.File("empty") + " --frames 3");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("box 0: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("frames 0 stage 0"), std::string::npos) << run.output;
+
+  run = RunPlay(game + " --input " + dir.File("bad.txt"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("line 3"), std::string::npos) << run.output;
+
+  for (const std::string& args :
+       {std::string(""), game + " --frames x", game + " --date 2026-02-30", game + " --answer maybe",
+        game + " --shot 5", game + " --wat", dir.File("missing"), game + " " + game}) {
+    EXPECT_EQ(RunPlay(args).status, 2) << args;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The install folder named on the command line takes the place of the registered one.
+TEST(InstallFolderOption, TakesPrecedenceOverTheRegistry) {
+  testing_support::FrameHarness h;
+  TempDir other;
+  h.RegisterInstall(other.path());  // a registered folder with nothing in it
+  h.App().SetInstallFolderOverride(h.InstallFolder());
+  ASSERT_TRUE(h.StartUnregistered());
+  EXPECT_EQ(h.App().GetIniConfig().install_folder, h.InstallFolder());
+  EXPECT_TRUE(h.Boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// End-to-end tests of the sample game built into build/sample/: its install folder holds what the
+// engine loads, and the game runs from start-up through the headless player and on a real display.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/fpk.h"
+#include "engine/app/headless_player.h"
+#include "engine/script/script.h"
+#include "media/graphics/kg_image.h"
+#include "platform/image/image_file.h"
+#include "platform/system/file.h"
+#include "tests/support/command_run.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
+#include "tests/support/virtual_display.h"
+#include "tools/hit_map_file.h"
+
+namespace {
+
+using testing_support::CommandResult;
+using testing_support::RunCommand;
+using testing_support::TempDir;
+
+const std::string kGame = MORVANE_BINARY_DIR "/sample";
+
+std::string Member(const std::string& archive, const char* name) {
+  CFPK fpk;
+  std::string out;
+  if (!fpk.Create((kGame + "/" + archive).c_str()) || !fpk.Open(name)) return out;
+  out.resize(static_cast<size_t>(fpk.GetFileSize()));
+  if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
+  return out;
+}
+
+struct Size {
+  int width, height;
+};
+
+Size KgSize(const std::string& archive, const char* name) {
+  const std::string bytes = Member(archive, name);
+  CKG kg;
+  if (bytes.empty() || !kg.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return {0, 0};
+  return {kg.GetWidth(), kg.GetHeight()};
+}
+
+Size PictureSize(const std::string& archive, const char* name) {
+  const std::string bytes = Member(archive, name);
+  plat::ImageInfo info;
+  if (bytes.empty() || plat::GetImageInfoFromMemory(bytes.data(), bytes.size(), &info) != plat::kGfxOk) return {0, 0};
+  return {static_cast<int>(info.width), static_cast<int>(info.height)};
+}
+
+// The sheets and pictures the screens load, with the sizes their layouts need.
+TEST(SampleGame, InstallFolderHoldsWhatTheScreensLoad) {
+  ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
+  const struct {
+    const char* archive;
+    const char* name;
+    Size at_least;
+  } sheets[] = {
+      {"chip.fpk", "MesChip.kg", {1016, 1013}}, {"chip.fpk", "titlechip.kg", {956, 940}},
+      {"chip.fpk", "selchip.kg", {1015, 434}},  {"chip.fpk", "star.kg", {38, 38}},
+      {"chip.fpk", "Mask03.KG", {800, 600}},    {"chip.fpk", "hanachip.kg", {200, 143}},
+      {"chip.fpk", "SONGTHM1.KG", {948, 944}},  {"chip.fpk", "slchip.kg", {1024, 1024}},
+      {"chip.fpk", "CFGChip.kg", {1024, 593}},  {"chip.fpk", "cgchip.kg", {902, 361}},
+      {"chip.fpk", "songchip.kg", {1023, 690}}, {"kg.fpk", "MINA_A.KG", {1, 1}},
+      {"cutin.fpk", "cutinbase.kg", {1, 1}},
+  };
+  for (const auto& s : sheets) {
+    const Size size = KgSize(s.archive, s.name);
+    EXPECT_GE(size.width, s.at_least.width) << s.name;
+    EXPECT_GE(size.height, s.at_least.height) << s.name;
+  }
+  for (const char* name :
+       {"logo.bmp", "title.bmp", "cgbase.bmp", "slbase.bmp", "CFGGenB.bmp", "DCBase.BMP", "BG500005.BMP"}) {
+    const Size size = PictureSize("chip.fpk", name);
+    EXPECT_EQ(size.width, 800) << name;
+    EXPECT_EQ(size.height, 600) << name;
+  }
+  EXPECT_EQ(PictureSize("cg.fpk", "BG003.PNG").width, 800);
+  // The title's "start" opens act A, scene 0, jump 0; the extra scenario act G likewise.
+  for (const char* table : {"ACT_A.DAT", "ACT_G.DAT"}) {
+    const std::string bytes = Member("data.fpk", table);
+    std::vector<SceneRecord> scenes;
+    ASSERT_TRUE(CScript::ParseSceneTable(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &scenes))
+        << table;
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes[0].scene, 0);
+    EXPECT_EQ(scenes[0].jump, 0);
+  }
+  for (const char* name : {"charaid.tbl", "bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl", "CG.DEF", "hint.txt"}) {
+    EXPECT_TRUE(!Member("data.fpk", name).empty() || std::string(name) == "movie.tbl") << name;
+  }
+  // The hit maps of the screens that have one: the message window's log button covers its picture.
+  for (const char* name : {"meswindow.hmp", "popup.hmp", "slmask.hmp", "song.hmp", "cgmode.hmp", "map.hmp",
+                           "mapmask.hmp", "ed.hmp", "status.hmp"}) {
+    hit_map_file::Grid grid;
+    std::string error;
+    EXPECT_TRUE(hit_map_file::Decode(Member("data.fpk", name), &grid, &error)) << name << ": " << error;
+    EXPECT_EQ(grid.width * 10000 + grid.height, 800 * 10000 + 600) << name;
+    if (std::string(name) == "meswindow.hmp" && grid.width == 800) {
+      EXPECT_EQ(grid.cells[580 * 800 + 480], 1);
+    }
+  }
+  // Music 16 (the title's) and the system sounds' entries exist; voices are Ogg Vorbis.
+  EXPECT_EQ(Member("bgm.fpk", "BGM16.OGG").compare(0, 4, "OggS"), 0);
+  EXPECT_EQ(Member("se.fpk", "SE130.OGG").compare(0, 4, "OggS"), 0);
+  EXPECT_EQ(Member("CV02.FPK", "9000.ogg").compare(0, 4, "OggS"), 0);
+  EXPECT_EQ(Member("CV02.FPK", "0001.ogg").compare(0, 4, "OggS"), 0);
+}
+
+// From start-up through the boot stage, deterministically: the same frame twice, no box, and the
+// system data written where the player was told.
+TEST(SampleGame, StartsHeadlessAndRunsTheSameEveryTime) {
+  TempDir dir;
+  const std::string common = "play " + kGame + " --frames 90 --save-dir " + dir.File("saves");
+  int first_status = -1, second_status = -1;
+  const std::string first = testing_support::RunTool(common + " --shot 80:" + dir.File("a.png"), &first_status, true);
+  const std::string second =
+      testing_support::RunTool(common + " --shot 80:" + dir.File("b.png") + " --date 2026-12-24", &second_status, true);
+  // Start-up passes to the logo stage (2), where the game stands until its screens join.
+  EXPECT_EQ(first_status, 0) << first;
+  EXPECT_EQ(first, "frames 90 stage 2 scene -/-/-\n");
+  EXPECT_EQ(second, first);
+  std::string a, b;
+  ASSERT_TRUE(plat::ReadWholeFile(dir.File("a.png").c_str(), &a));
+  ASSERT_TRUE(plat::ReadWholeFile(dir.File("b.png").c_str(), &b));
+  EXPECT_EQ(a, b);
+
+  int dump_status = -1;
+  const std::string dump = testing_support::RunTool("save dump " + dir.File("saves/system.dat"), &dump_status);
+  EXPECT_EQ(dump_status, 0) << dump;
+  EXPECT_NE(dump.find("flag"), std::string::npos) << dump;
+}
+
+// A key of the input script reaches the game: the mode key switches the screen mode, which the
+// system data keeps when the run ends.
+TEST(SampleGame, TheInputScriptDrivesTheGame) {
+  TempDir dir;
+  dir.Write("input.txt", "# the mode key, pressed once\n10 key F1\n");
+  int status = -1;
+  for (const char* run : {"plain", "keyed"}) {
+    const std::string input = std::string(run) == "keyed" ? " --input " + dir.File("input.txt") : "";
+    testing_support::RunTool("play " + kGame + " --frames 40 --save-dir " + dir.File(run) + input, &status);
+    EXPECT_EQ(status, 0) << run;
+  }
+  const std::string plain = testing_support::RunTool("save dump " + dir.File("plain/system.dat"), &status);
+  const std::string keyed = testing_support::RunTool("save dump " + dir.File("keyed/system.dat"), &status);
+  EXPECT_NE(plain.find("screen_mode 0\n"), std::string::npos) << plain;
+  EXPECT_NE(keyed.find("screen_mode 1\n"), std::string::npos) << keyed;
+}
+
+// The real program on a display of its own keeps running (it crashed at its first frame when the
+// frame timer woke the display library from its own thread).
+TEST(SampleGame, RunsOnARealDisplay) {
+  if (!testing_support::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir home;
+  testing_support::VirtualDisplay display(home.path());
+  ASSERT_FALSE(display.name().empty());
+  const std::string env = "DISPLAY=" + display.name() + " HOME=" + home.path() +
+                          " XDG_CONFIG_HOME=" + home.File("config") + " XDG_DATA_HOME=" + home.File("data") +
+                          " XDG_RUNTIME_DIR=" + home.path() + " SDL_AUDIODRIVER=dummy MORVANE_HEADLESS=0 ";
+  const CommandResult run = RunCommand(env + "timeout -s KILL 3 " MORVANE_BINARY_DIR "/morvane --install " + kGame);
+  EXPECT_EQ(run.status, 128 + SIGKILL) << "the game ended early: " << run.output;
+  EXPECT_TRUE(std::filesystem::exists(home.File("data/HOLLYWICK/TOBIRUNA/system.dat")));
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// morvane-tool play DIR: runs the game installed in DIR headless and deterministically, driven by
+// an input script, printing every message box and the stage and scene it ends in.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "engine/app/headless_player.h"
+#include "tools/tool_io.h"
+
+namespace {
+
+constexpr char kName[] = "play";
+constexpr char kUsage[] =
+    "usage: morvane-tool play DIR [--date YYYY-MM-DD] [--save-dir DIR] [--input FILE] [--frames N]\n"
+    "                             [--shot N:FILE.png]... [--answer ok|cancel]";
+// An input script has one short line an event; no real one comes near this.
+constexpr uint64_t kMaxInputSize = 16u << 20;
+
+int Bad(const std::string& why) {
+  return tool::UsageError(kName, why + "\n" + kUsage);
+}
+
+bool ParseCount(const std::string& text, int64_t* out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15) return false;
+  *out = std::strtoll(text.c_str(), nullptr, 10);
+  return true;
+}
+
+int RunPlay(const std::vector<std::string>& args) {
+  headless_player::Options options;
+  std::string input_file;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--date" || a == "--save-dir" || a == "--input" || a == "--frames" || a == "--shot" || a == "--answer") {
+      if (!has_value) return Bad(a + " needs a value");
+      const std::string& v = args[++i];
+      if (a == "--date") {
+        if (!headless_player::ParseDate(v, &options)) return Bad("--date takes a real day as YYYY-MM-DD");
+      } else if (a == "--save-dir") {
+        options.save_folder = v;
+      } else if (a == "--input") {
+        input_file = v;
+      } else if (a == "--frames") {
+        if (!ParseCount(v, &options.frames)) return Bad("--frames takes a number");
+      } else if (a == "--shot") {
+        const size_t colon = v.find(':');
+        int64_t frame = 0;
+        if (colon == std::string::npos || !ParseCount(v.substr(0, colon), &frame) || colon + 1 == v.size()) {
+          return Bad("--shot takes FRAME:FILE.png");
+        }
+        options.shots.emplace(frame, v.substr(colon + 1));
+      } else {
+        if (v != "ok" && v != "cancel") return Bad("--answer takes ok or cancel");
+        options.answer_ok = v == "ok";
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      return Bad("unknown option " + tool::Printable(a));
+    } else if (options.install_folder.empty()) {
+      options.install_folder = a;
+    } else {
+      return Bad("one install folder only");
+    }
+  }
+  if (options.install_folder.empty()) return Bad("the install folder is missing");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.install_folder, ec)) {
+    return Bad("'" + tool::Printable(options.install_folder) + "' is not a folder");
+  }
+  if (!input_file.empty()) {
+    std::string text, error;
+    if (!tool::ReadInput(input_file, kMaxInputSize, "an input script", &text, &error)) return Bad(error);
+    if (!headless_player::ParseInput(text, &options, &error)) {
+      return Bad(tool::Printable(input_file) + ": " + error);
+    }
+  }
+  options.write_file = [](const std::string& path, const std::string& bytes, std::string* error) {
+    return tool::WriteOutput(path, bytes, error);
+  };
+  const int status = headless_player::Play(options, stdout);
+  return tool::FlushStandardOutput() ? status : tool::kExitFailure;
+}
+
+const MorvaneToolCommand kPlay(kName,
+                               "play DIR [--date D] [--save-dir DIR] [--input FILE] [--frames N] [--shot N:F.png]... "
+                               "[--answer ok|cancel]\n"
+                               "                       run the game in DIR headless and deterministically",
+                               RunPlay);
+
+}  // namespace
