@@ -19,8 +19,8 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageTitle,     // 3
     &CMorvane::RunScript,      // 4: script
     nullptr,                   // 5: choice (StageSelect)
-    nullptr,                   // 6: map (StageMap)
-    nullptr,                   // 7: voice message (StageVoiceMessage)
+    &CMorvane::StageMap,       // 6
+    &CMorvane::StageVoiceMessage,  // 7
     nullptr,                   // 8: configuration (StageConfig)
     &CMorvane::StageSystemMenu,  // 9
     nullptr,                   // 10: none
@@ -32,7 +32,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 16: backlog (StageBacklog)
     nullptr,                   // 17: save/load (StageSaveLoad)
     &CMorvane::StageSong,      // 18
-    nullptr,                   // 19: boss key (StageBoss)
+    &CMorvane::StageBoss,      // 19
     &CMorvane::StageCGMode,    // 20
     &CMorvane::StageReminiscence,  // 21
     &CMorvane::StageHold22,    // 22
@@ -40,9 +40,9 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageMovie,     // 24
     &CMorvane::StageEmpty25,   // 25
     nullptr,                   // 26: none
-    nullptr,                   // 27: empty
+    &CMorvane::StageEmpty27,   // 27: empty
     nullptr,                   // 28: empty
-    nullptr,                   // 29: status (StageStatus)
+    &CMorvane::StageStatus,    // 29
 };
 
 }  // namespace

@@ -871,6 +871,18 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Voice message, status, map and boss-key screens (screens/). ====
+ public:
+  // Voice message, stage 7 (screens/voice_message.cpp).
+  void StageVoiceMessage();
+  // Status, stage 29 (screens/status.cpp).
+  void StageStatus();
+  // Map, stage 6 (screens/map.cpp): the interpreter hands over the map scene's destinations
+  // (copied; null changes nothing) before it switches to the stage.
+  void SetMapDestinations(const MapDestinations* destinations);
+  void StageMap();
+  void StageEmpty27() {}
+  // Boss key, stage 19 (screens/boss.cpp).
+  void StageBoss();
   // ==== end of this area ====
 
   // ==== Crash report and the script selection dialog (engine/app/). ====

@@ -1,4 +1,6 @@
 // The stage stack and the reset of the stage machine.
+#include <vector>
+
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 
@@ -11,7 +13,11 @@ struct DisplayState {
   bool cut_in = false;
   int32_t calendar_shown = 0;
 };
-DisplayState g_saved_display;
+// Saved states nest: a sub-screen opened over another one that saved its own (the boss key over
+// the save screen) restores its own and leaves the one below for the screen below. A save whose
+// screen never restores (a game loaded from it) is dropped with the stage machine's reset.
+std::vector<DisplayState> g_saved_displays;
+constexpr size_t kMaxSavedDisplays = 16;
 
 }  // namespace
 
@@ -60,6 +66,7 @@ void CMorvane::ResetStageState() {
   }
   r.movie = -1;
   r.movie_skippable = true;
+  g_saved_displays.clear();
   SetDrawBackground(true);
   SetDrawCharacters(false);
   SetDrawMessageWindow(false);
@@ -92,13 +99,18 @@ void CMorvane::RequestQuit() {
 
 void CMorvane::SaveDisplayState() {
   const RenderSwitches on = GetRenderSwitches();
-  g_saved_display = {on.background, on.characters, on.message_window, on.cut_in, SPTGetFlagValue(FLAG_CALENDAR_SHOWN)};
+  if (g_saved_displays.size() == kMaxSavedDisplays) g_saved_displays.erase(g_saved_displays.begin());
+  g_saved_displays.push_back(
+      {on.background, on.characters, on.message_window, on.cut_in, SPTGetFlagValue(FLAG_CALENDAR_SHOWN)});
 }
 
 void CMorvane::RestoreDisplayState() {
-  SetDrawBackground(g_saved_display.background);
-  SetDrawCharacters(g_saved_display.characters);
-  SetDrawMessageWindow(g_saved_display.message_window);
-  SetDrawCutIn(g_saved_display.cut_in);
-  ShowCalendar(g_saved_display.calendar_shown != 0);
+  // Without a save the state of a fresh stage machine comes back.
+  const DisplayState saved = g_saved_displays.empty() ? DisplayState{} : g_saved_displays.back();
+  if (!g_saved_displays.empty()) g_saved_displays.pop_back();
+  SetDrawBackground(saved.background);
+  SetDrawCharacters(saved.characters);
+  SetDrawMessageWindow(saved.message_window);
+  SetDrawCutIn(saved.cut_in);
+  ShowCalendar(saved.calendar_shown != 0);
 }

@@ -351,8 +351,15 @@ void CMorvane::ScriptChoiceSetUp() {
 }
 
 void CMorvane::ScriptMapSetUp() {
-  // The destination record (param, then nextAct/nextScene with jumps[i] for each used entry) goes
-  // to the map screen through SetMapDestinations once the map joins.
+  MapDestinations destinations;
+  if (const SceneRecord* scene = script_.GetCurrentScene()) {
+    destinations.parameter = scene->param;
+    for (int i = 0; i < 10; ++i) {
+      if (scene->jumps[i] == -1) continue;
+      destinations.entries[i] = {1, scene->nextAct, scene->nextScene, scene->jumps[i]};
+    }
+  }
+  SetMapDestinations(&destinations);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_MAP);
 }

@@ -125,6 +125,11 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
       ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 40));
       Press(INPUT_CANCEL);
     }
+    if (h_.Stage() == GAMESTAGE_BOSS) {
+      ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
+      Press(INPUT_MOUSE1);
+      Frame();
+    }
     // The screens not built yet are left by hand; the page takes its return sub-state.
     while (h_.Stage() != GAMESTAGE_SCRIPT) App().PopStage();
     if (Sub(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN) Press(INPUT_MOUSE0);

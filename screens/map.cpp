@@ -1,0 +1,134 @@
+// The map (stage 6): at a map scene the reader picks one of the scene's destinations on
+// "mapbase.bmp"; the script goes on with the chosen scene. The arrow keys walk the pointer from
+// destination to destination, the menu key or the right button opens the system menu over the map.
+#include <cstdint>
+
+#include "engine/app/morvane.h"
+#include "engine/render/sprite_handles.h"
+
+namespace {
+
+enum MapSubState : int32_t { kSetUp = 0, kRunning = 100, kBackFromMenu = 300, kLeave = 900 };
+
+constexpr char kBasePicture[] = "mapbase.bmp";
+constexpr char kChipPicture[] = "mapchip.kg";
+constexpr char kMenuContext[] = "DUMMY";
+constexpr int32_t kChipTexture = 8;
+constexpr int32_t kMenuId = 1;
+constexpr int32_t kFirstDestinationId = 4;
+constexpr int32_t kPointCount = 7;
+
+struct MapPoint {
+  int32_t x, y;
+  // Neighbouring points up, down, left and right; -1 none.
+  int32_t next[4];
+};
+// Points 1..7 (index 0 unused): where the pointer goes, and the arrow keys' way between them.
+constexpr MapPoint kPoints[kPointCount + 1] = {
+    {0, 0, {-1, -1, -1, -1}},  {335, 170, {-1, 6, 7, 2}}, {506, 155, {-1, 5, 1, 3}}, {637, 288, {2, 5, 2, -1}},
+    {155, 499, {7, -1, -1, 6}}, {511, 408, {2, -1, 6, 3}}, {322, 395, {1, -1, 4, 5}}, {146, 198, {-1, 4, -1, 1}},
+};
+constexpr uint32_t kArrows[4] = {INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT};
+
+struct MapState {
+  MapDestinations destinations;
+  int32_t focus = 1;
+  // Kept for the screen's sprites; the map draws none of its own.
+  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), 1};
+};
+
+MapState& Map() {
+  static MapState state;
+  return state;
+}
+
+void LoadMapPictures(CMorvane& app) {
+  app.LoadSurface(kBasePicture, 0, nullptr);
+  app.LoadTexture(kChipPicture, kChipTexture, nullptr);
+}
+
+// The system pointer onto game point (x, y); the buttons see it at the next update.
+void PutPointer(CMorvane& app, int32_t x, int32_t y) {
+  const plat::GfxPoint client = app.GetD3D().GameToClient(x, y);
+  plat::Point screen{client.x, client.y};
+  app.GetMainWnd().ClientToScreen(&screen);
+  plat::SetCursorPos(screen.x, screen.y);
+}
+
+// The first active destination whose jump / 10 belongs to `button`, or null.
+const MapDestination* FindDestination(const MapDestinations& d, int32_t button) {
+  for (const MapDestination& e : d.entries) {
+    if (e.active != 0 && e.jump / 10 == button - kFirstDestinationId + 1) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CMorvane::SetMapDestinations(const MapDestinations* destinations) {
+  if (destinations != nullptr) Map().destinations = *destinations;
+}
+
+void CMorvane::StageMap() {
+  MapState& m = Map();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_MAP];
+  switch (sub_state) {
+    case kSetUp:
+      WaitRenderIdle();
+      m.handles.Reset();
+      m.focus = 1;
+      ShowMessageWindow(false);
+      LoadMapPictures(*this);
+      PushMap2Context(&m.destinations);
+      button_manager_.SetEnable(true);
+      SetRenderSuspended(false);
+      sub_state = kRunning;
+      break;
+    case kRunning: {
+      int32_t clicked = UpdateButtons();
+      if (IsPressed(INPUT_MENU) || IsReleased(INPUT_MOUSE1)) clicked = kMenuId;
+      for (int32_t direction = 0; direction < 4; ++direction) {
+        if (!IsPressed(kArrows[direction])) continue;
+        const int32_t next = kPoints[m.focus].next[direction];
+        if (next == -1) continue;
+        m.focus = next;
+        PutPointer(*this, kPoints[next].x, kPoints[next].y);
+      }
+      if (clicked == kMenuId) {
+        button_manager_.Pop();
+        button_manager_.Push(kMenuContext);
+        PushStage(GAMESTAGE_SYSTEMMENU);
+        m.handles.FreeAll();
+        sub_state = kBackFromMenu;
+      } else if (clicked >= kFirstDestinationId && clicked < kFirstDestinationId + kPointCount) {
+        // A jump that fails has shown its box; the map stays for another choice.
+        const MapDestination* d = FindDestination(m.destinations, clicked);
+        if (d != nullptr && script_.Jump(d->act, d->scene, d->jump)) sub_state = kLeave;
+      }
+      break;
+    }
+    case kBackFromMenu:
+      WaitRenderIdle();
+      button_manager_.Pop();
+      button_manager_.SetEnable(true);
+      LoadMapPictures(*this);
+      // The same destinations' context as at the set-up.
+      PushMap2Context(&m.destinations);
+      sub_state = kRunning;
+      SetRenderSuspended(false);
+      ShowMessageWindow(false);
+      break;
+    case kLeave:
+      WaitRenderIdle();
+      button_manager_.Pop();
+      // The script stage resumes drawing.
+      SetRenderSuspended(true);
+      textures_[kChipTexture].Release();
+      sub_state = kSetUp;
+      m.handles.FreeAll();
+      SetStage(GAMESTAGE_SCRIPT);
+      break;
+    default:
+      break;
+  }
+}
