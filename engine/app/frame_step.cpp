@@ -18,7 +18,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 2: logo (StageLogo)
     nullptr,                   // 3: title (StageTitle)
     &CMorvane::RunScript,      // 4: script
-    nullptr,                   // 5: choice (StageSelect)
+    &CMorvane::StageSelect,    // 5
     nullptr,                   // 6: map (StageMap)
     nullptr,                   // 7: voice message (StageVoiceMessage)
     nullptr,                   // 8: configuration (StageConfig)
@@ -41,7 +41,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 25: empty
     nullptr,                   // 26: none
     nullptr,                   // 27: empty
-    nullptr,                   // 28: empty
+    &CMorvane::StageEmpty28,   // 28: empty
     nullptr,                   // 29: status (StageStatus)
 };
 

@@ -760,6 +760,27 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Choice, backlog, save/load and configuration screens (screens/). ====
+ public:
+  // Choice screen, stage 5 (screens/choice.cpp): the interpreter fills the choice set and switches here.
+  void StageSelect();
+  void StageEmpty28();
+  // Backlog, stage 16 (screens/backlog.cpp).
+  void StageBacklog();
+  // Save/load, stage 17 (screens/save_load.cpp): callers set the mode (true save) and whether the
+  // screen may switch it before pushing the stage.
+  void SetSaveLoadMode(bool save, bool locked);
+  void StageSaveLoad();
+  // Configuration, stage 8 (screens/config.cpp).
+  void StageConfig();
+
+ private:
+  void SelectBuild();
+  void SelectKeyboardCursor();
+  void SelectMarkers();
+  void SelectCursorAnimation();
+  void SelectUntimed();
+  void SelectTimed();
+  void SelectOpenScreen(int32_t stage);
   // ==== end of this area ====
 
   // ==== Galleries and music mode (screens/). ====
