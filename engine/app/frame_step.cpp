@@ -29,7 +29,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageQuit,      // 13
     &CMorvane::StageCutIn,     // 14
     &CMorvane::StageDateChange,  // 15
-    nullptr,                   // 16: backlog (StageBacklog)
+    &CMorvane::StageBacklog,   // 16
     nullptr,                   // 17: save/load (StageSaveLoad)
     nullptr,                   // 18: music mode (StageSong)
     nullptr,                   // 19: boss key (StageBoss)

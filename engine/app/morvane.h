@@ -781,6 +781,8 @@ class CMorvane : public CApp {
   void SelectUntimed();
   void SelectTimed();
   void SelectOpenScreen(int32_t stage);
+  void BacklogBuildPage();
+  void BacklogRunning();
   // ==== end of this area ====
 
   // ==== Galleries and music mode (screens/). ====
