@@ -4,38 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
 
-namespace {
-
-// One member file per fuzzing process, removed when the process ends.
-struct MemberFile {
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("morvane-fuzz-" + std::to_string(std::random_device{}()) + ".hmp"))
-          .string();
-  ~MemberFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-};
-
-const std::string& MemberPath() {
-  static const MemberFile file;
-  return file.path;
-}
-
-}  // namespace
+#include "fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  {
-    std::ofstream out(MemberPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  static const fuzz_support::InputFile file(".hmp");
   CHitTestMap map;
-  bool loaded = map.Load(MemberPath().c_str(), "");
+  bool loaded = map.Load(file.Write(data, size).c_str(), "");
   for (int32_t y = -1; y < 64; y += 7) {
     for (int32_t x = -1; x < 64; x += 5) {
       int32_t hit = map.HitTest(x, y);

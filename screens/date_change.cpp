@@ -10,6 +10,7 @@ namespace {
 
 enum DateChangeSubState : int32_t { kSetUp = 0, kShowing = 100, kLeave = 900 };
 
+constexpr char kButtonContext[] = "DATECHANGE";
 constexpr char kBasePicture[] = "DCBase.BMP";
 constexpr char kChipPicture[] = "DCChip1.KG";
 constexpr char kJulyPicture[] = "DCChip2.KG";
@@ -215,10 +216,9 @@ void CMorvane::StageDateChange() {
       // The render thread may be drawing the characters from the cache: it finishes first.
       WaitRenderIdle();
       kg_manager_.FreeAll();
-      // The running screen effect is stopped here too (StopEffect, which begins with this) once the
-      // effects join.
-      StopOverlays();
-      // The empty button context "DATECHANGE" is pushed here once the button manager joins.
+      StopEffect();
+      // An empty context, so no button of the screen below reacts.
+      button_manager_.Push(kButtonContext);
       LoadSurface(kBasePicture, 0, nullptr);
       LoadTexture(kChipPicture, kChipTexture, nullptr);
       LoadTexture(kJulyPicture, kJulyTexture, nullptr);
@@ -242,7 +242,7 @@ void CMorvane::StageDateChange() {
       if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
       SetMonthFlag(d.new_month);
       SetDayFlag(d.new_day);
-      // The button context is popped here once the button manager joins.
+      button_manager_.Pop();
       ClearMessageWindow();
       SetDrawMessageWindow(d.message_window);
       SetDrawCharacters(d.characters);

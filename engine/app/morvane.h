@@ -37,6 +37,8 @@
 #include "engine/ui/backlog.h"
 #include "engine/ui/button_contexts.h"
 #include "engine/ui/button_manager.h"
+#include "engine/ui/rect_manager.h"
+#include "engine/data/animation.h"
 #include "engine/ui/message_window.h"
 
 #include "engine/render/draw_command.h"
@@ -612,10 +614,33 @@ class CMorvane : public CApp {
   void PushStatusContext(int32_t page);
   void PushVoiceMessageContext();
 
+  // The screen-part rectangles of "data\\chip.def" (engine/ui/rect_manager.cpp).
+  CRectManager& GetRectManager() { return rect_manager_; }
+
+  // Animated sprites (engine/data/animation_app.cpp): a definition file of "data.fpk" into the
+  // tables, its pictures into texture slots 18..21 from "chip.fpk", and a sprite slot made kind 6,
+  // which the render snapshot draws frame by frame (engine/render/animation_draw.cpp).
+  bool LoadAnimation(const char* file);
+  bool LoadAnimationTextures();
+  void ReleasePatternTextures();
+  void SetAnimatedSprite(int32_t bank, int32_t index, int32_t animation, int32_t x, int32_t y);
+  AnimationReader& GetAnimationReader() { return animation_reader_; }
+  const std::vector<Animation>& GetAnimations() const { return animations_; }
+  const std::vector<AnimPattern>& GetAnimPatterns() const { return anim_patterns_; }
+  const std::vector<AnimTexture>& GetAnimTextures() const { return anim_textures_; }
+
  private:
   // Pushes `name`, then loads `map_file` when not null.
   void PushButtonContext(const char* name, const char* map_file);
   CButtonManager button_manager_;
+  CRectManager rect_manager_;
+  std::vector<AnimTexture> anim_textures_;
+  std::vector<AnimPattern> anim_patterns_;
+  std::vector<Animation> animations_;
+  AnimationReader animation_reader_{[](const char* text) { GetMorvane()->ErrorBox(text); },
+                                    [](const char* text) { GetMorvane()->DebugLog(text); }};
+  // The command of an animated sprite's current frame; false when it shows nothing.
+  bool AddAnimationDrawCommand(const SpriteSlot* sprite, int list);
   // The buttons' leaving fade, from the settings at each snapshot.
   bool button_fade_enabled_ = true;
   // ==== end of this area ====

@@ -56,8 +56,8 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  // The screen-part rectangle table (CRectManager::Load of "data\\chip.def", result ignored) joins
-  // here with its area.
+  // The screen-part rectangles; without them start-up goes on.
+  rect_manager_.Load("data\\chip.def", nullptr);
   if (!LoadFileTables()) {
     ErrorBox(resource_texts::kFileTablesFailed);
     return false;

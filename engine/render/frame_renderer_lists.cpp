@@ -19,8 +19,7 @@ bool CMorvane::AddDrawCommand(const DrawCommand* command, int list) {
 bool CMorvane::AddSpriteDrawCommand(const SpriteSlot* sprite, int list) {
   if (sprite == nullptr || !sprite->in_use) return false;
   if (sprite->texture == -1 && (sprite->kind == SPRITE_IMAGE || sprite->kind == SPRITE_SURFACE)) return false;
-  // Animation-pattern sprites join here with the animation table.
-  if (sprite->kind == SPRITE_ANIMATION) return false;
+  if (sprite->kind == SPRITE_ANIMATION) return AddAnimationDrawCommand(sprite, list);
 
   DrawCommand command;
   command.active = 1;

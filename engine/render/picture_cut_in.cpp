@@ -41,14 +41,6 @@ struct PictureCutInState {
 
 PictureCutInState g_picture_cut_in;
 
-// The reader wants effects cut short: always with effects off, or while skipping when effects give
-// way to skipping.
-bool SkipRequested(CMorvane& app) {
-  const SettingsBlock& settings = app.GetSettings();
-  if (settings.effects_off != 0) return true;
-  return settings.effects_cut_while_skipping != 0 && (app.GetScriptState().skip_mode || app.IsHeld(INPUT_SKIP));
-}
-
 void SetStartPoint(PictureCutInState& c) {
   const int32_t w = c.width, h = c.height;
   switch (c.entry_mode) {
@@ -127,7 +119,7 @@ void CMorvane::StageCutIn() {
       break;
     case kCutInRunning:
       // A click or a skip ends only the stage: the picture's own entry still runs to its end frame.
-      if (IsReleased(INPUT_MOUSE0 | INPUT_MESPG) || SkipRequested(*this) ||
+      if (IsReleased(INPUT_MOUSE0 | INPUT_MESPG) || IsSkipRequested() ||
           static_cast<int32_t>(now - c.end_frame) >= 0) {
         sub_state = kCutInLeave;
       }

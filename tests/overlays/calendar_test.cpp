@@ -170,6 +170,16 @@ TEST_F(CalendarTest, ShownOnlyWhenEnabledByFlagAndSetting) {
   EXPECT_TRUE(Chips().empty());
 }
 
+TEST_F(CalendarTest, AScreenThatHidItPutsItBack) {
+  SetDate(10, 3);
+  App().ShowCalendar(true);
+  App().SaveDisplayState();
+  App().ShowCalendar(false);
+  ASSERT_TRUE(Chips().empty());
+  App().RestoreDisplayState();
+  EXPECT_EQ(Chips(), Expected(10, 3));
+}
+
 TEST_F(CalendarTest, PlaceAndTimeOfDayOutsideTheirRangesAreReportedAndTakenAsZero) {
   SetDate(9, 1, 5, 5);
   App().ShowCalendar(true);
@@ -219,6 +229,7 @@ scene 1/0
   mes 0 0 0 1
   misc 72 5
   misc 73 3
+  misc 74 1
   mes 0 0 0 1
   flag 23 0
   mes 0 0 0 1
@@ -255,6 +266,10 @@ scene 1/0
   }
   EXPECT_TRUE(place_seen);
   EXPECT_TRUE(time_seen);
+  // The window's second kind brings the plate's second look.
+  bool plate_seen = false;
+  for (const SpriteSlot* s : SpritesInUse(1)) plate_seen = plate_seen || s->source == SpriteRect{723, 526, 1012, 636};
+  EXPECT_TRUE(plate_seen);
   next_page();
   EXPECT_EQ(chips(), 0);
   next_page();

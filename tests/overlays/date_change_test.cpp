@@ -84,14 +84,17 @@ TEST_F(DateChange, FromTheLastDayOfTheYearToTheFirst) {
   // 18 sprites: every handle but 5 and July's three pictures; the calendar is hidden meanwhile.
   EXPECT_EQ(CountInUse(1), 2 + 18);
   EXPECT_FALSE(App().IsCalendarShown());
-  // The flags change only when the screen ends.
+  // The flags change only when the screen ends; meanwhile an empty button context silences the
+  // message window's buttons.
   EXPECT_EQ(App().GetMonthFlag(), 12);
+  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "DATECHANGE");
 
-  h_.Step(400);
+  StepUndrawn(400);
   EXPECT_EQ(h_.SubState(GAMESTAGE_DATECHANGE), 100);  // no auto mode: waits however long
   ClickAway();
   EXPECT_EQ(App().GetMonthFlag(), 1);
   EXPECT_EQ(App().GetDayFlag(), 1);
+  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "Message");
   // The calendar is back, with the new date: 1 and 1.
   EXPECT_TRUE(App().IsCalendarShown());
   int chips = 0;
@@ -182,11 +185,12 @@ TEST_F(DateChange, FadesInOnItsScheduleWhileTheStripPans) {
   const SpriteSlot* strip = At(14, 571, 0);
   ASSERT_NE(strip, nullptr);
   for (uint32_t elapsed : {1u, 890u, 1779u, 1780u, 2000u}) {
-    while (App().GetFrameCount() <= entry_ + elapsed) h_.Step();
+    StepUndrawnUntil(entry_ + elapsed + 1);
     const int32_t left = 400 + 222 - static_cast<int32_t>(std::min(elapsed, 1780u)) * 222 / 1780;
     EXPECT_EQ(strip->source, (SpriteRect{left, 0, left + 178, 600})) << elapsed;
   }
   // Faded in on the screen: the backdrop's colour at the left, the strip's at the right.
+  h_.Step();
   const plat::PresentedFrame f = Presented();
   EXPECT_EQ(Pixel(f, 500, 300), 0x40C040u);
   EXPECT_EQ(Pixel(f, 700, 300), 0xC0C040u);
@@ -210,7 +214,7 @@ class DateChangeModes : public DateChange, public testing::WithParamInterface<bo
 TEST_P(DateChangeModes, AutoAndSkipModeEndItAfterThreeHundredFrames) {
   const bool skip = GetParam();
   Begin(9, 1, "misc 71 1", !skip, skip);
-  while (App().GetFrameCount() < entry_ + 300) h_.Step();
+  StepUndrawnUntil(entry_ + 300);
   EXPECT_EQ(h_.SubState(GAMESTAGE_DATECHANGE), 100);
   h_.Step();
   EXPECT_EQ(h_.SubState(GAMESTAGE_DATECHANGE), 900);
@@ -227,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DateChangeModes, testing::Values(false, true),
 TEST_F(DateChange, TheScreenBelowComesBackAsItWas) {
   Begin(9, 1, "misc 70 1003", false, true);
   App().SetDrawCharacters(false);  // switches are put back as the screen found them
-  h_.Step(301);
+  StepUndrawn(301);
   ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_TRUE(App().GetScriptState().skip_mode);
   EXPECT_TRUE(App().GetRenderSwitches().characters);

@@ -28,6 +28,11 @@ class OverlayTest : public script_test::InterpreterTest {
   void StartWith(const std::string& source);
   // Runs scene `scene` from its first command in the script stage (after its set-up).
   void Enter(int scene);
+  // Frames run without drawing them (the script's batch turns drawing back on), for tests that follow
+  // the game's state over many frames; drawing is then as it was.
+  void StepUndrawn(int frames);
+  // The same until the frame counter reaches `frame`.
+  void StepUndrawnUntil(uint32_t frame);
   // Sprites of a bank in use, in index order.
   std::vector<const SpriteSlot*> SpritesInUse(int32_t bank);
   int CountInUse(int32_t bank) { return static_cast<int>(SpritesInUse(bank).size()); }

@@ -41,7 +41,7 @@ TEST_F(Overlays, StarsTwinkleInsideTheBandOfTheirArea) {
     EXPECT_FALSE(App().GetTexture(kOverlayTexture)->GetTiles().empty());
     size_t most = 0;
     for (int frame = 0; frame < 200; ++frame) {
-      h_.Step();
+      StepUndrawn(1);
       const auto stars = Particles(1);
       most = std::max(most, stars.size());
       for (const SpriteSlot* s : stars) {
@@ -91,7 +91,7 @@ TEST_F(Overlays, AStarFadesInForFortyFramesAndOutForTwenty) {
 
 TEST_F(Overlays, StarsOfAnAreaWithoutBandNeverShowButCountAsRunning) {
   App().StartStars(3);
-  h_.Step(120);
+  StepUndrawn(120);
   EXPECT_TRUE(Particles(1).empty());
   EXPECT_TRUE(App().IsStarsRunning());
   EXPECT_EQ(Flag(48), 1);
@@ -102,7 +102,7 @@ TEST_F(Overlays, StarsWaitWhileEverySpriteIsTakenAndAStartAgainKeepsNoOldSprite)
   std::vector<int32_t> taken;
   for (int32_t i; (i = App().AllocSprite(1, 0)) != -1;) taken.push_back(i);
   App().StartStars(0);
-  h_.Step(100);
+  StepUndrawn(100);
   EXPECT_TRUE(Particles(1).empty());
   App().FreeSprite(taken.back(), 1);
   h_.Step();
@@ -110,7 +110,7 @@ TEST_F(Overlays, StarsWaitWhileEverySpriteIsTakenAndAStartAgainKeepsNoOldSprite)
   for (int32_t i : taken) App().FreeSprite(i, 1);
 
   // Started again over running stars: their sprites are given back, not lost.
-  h_.Step(80);
+  StepUndrawn(80);
   ASSERT_FALSE(Particles(1).empty());
   App().StartStars(0);
   EXPECT_TRUE(Particles(1).empty());
@@ -165,7 +165,7 @@ TEST_F(Overlays, PetalsFallByTheirDriftAndSwayThroughFivePoses) {
   std::map<std::pair<int32_t, int32_t>, Followed> followed;  // by (bank, slot)
   int checked = 0, finished = 0;
   for (int frame = 0; frame < 600; ++frame) {
-    h_.Step();
+    StepUndrawn(1);
     const uint32_t now = App().GetFrameCount() - 1;  // the frame the step ran in
     std::set<std::pair<int32_t, int32_t>> seen;
     for (int32_t bank = 0; bank < 2; ++bank) {
@@ -243,7 +243,7 @@ TEST_F(Overlays, PetalsStoppedAndStartedAgainLoseTheirSpritesOnly) {
 TEST_F(Overlays, StopOverlaysStopsWhicheverRuns) {
   App().StartStars(1);
   App().StartPetals(0);
-  h_.Step(60);
+  StepUndrawn(60);
   App().StopOverlays();
   EXPECT_FALSE(App().IsStarsRunning());
   EXPECT_FALSE(App().IsPetalsRunning());
@@ -251,6 +251,22 @@ TEST_F(Overlays, StopOverlaysStopsWhicheverRuns) {
   EXPECT_EQ(Flag(48), 0);
   App().StopOverlays();  // nothing runs: nothing happens
   EXPECT_TRUE(h_.Boxes().empty());
+  // Stopping the screen effect stops them too, whether an effect runs or not.
+  App().StartPetals(0);
+  App().StopEffect();
+  EXPECT_FALSE(App().IsPetalsRunning());
+  App().StartStars(0);
+  App().InitNewGame();
+  EXPECT_FALSE(App().IsStarsRunning());
+  EXPECT_EQ(Flag(48), 0);
+}
+
+TEST_F(Overlays, KindTwoRestartsTheWave) {
+  App().RestartOverlay(2, 0);
+  EXPECT_TRUE(App().IsEffectActive());
+  EXPECT_FALSE(App().IsStarsRunning() || App().IsPetalsRunning());
+  App().RestartOverlay(7, 0);  // no such overlay: nothing else starts
+  EXPECT_FALSE(App().IsStarsRunning() || App().IsPetalsRunning());
 }
 
 TEST_F(OverlayScript, ScriptCommandsStartAndStopThem) {
@@ -307,7 +323,7 @@ TEST_F(Overlays, ALoadedSceneStartsItsOverlayAgain) {
     EXPECT_EQ(App().IsPetalsRunning(), c.kind == 3);
     EXPECT_EQ(Flag(48), c.kind);
     EXPECT_EQ(Flag(49), c.parameter);
-    h_.Step(100);
+    StepUndrawn(100);
     if (c.kind == 1) {
       for (const SpriteSlot* s : Particles(1)) ASSERT_TRUE(s->x >= 450 - 19 && s->x < 750 - 19) << s->x;
     }

@@ -1,0 +1,40 @@
+// The animation definitions' messages, in Shift-JIS as the engine shows them.
+#pragma once
+
+namespace animation_texts {
+
+// "アニメーションファイルの読み込みが失敗しました\n\n\t%s in %s"
+inline constexpr char kReadFailedIn[] =
+    "\x83"
+    "A\x83j\x83\x81\x81[\x83V\x83\x87\x83\x93\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xAA\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n\n\t%s in "
+    "%s";
+// "アニメーションファイルの読み込みが失敗しました\n\n\t%s"
+inline constexpr char kReadFailed[] =
+    "\x83"
+    "A\x83j\x83\x81\x81[\x83V\x83\x87\x83\x93\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xAA\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n\n\t%s";
+// "アニメーションファイルのサイズが０です\n\n\t%s"
+inline constexpr char kEmptyFile[] =
+    "\x83"
+    "A\x83j\x83\x81\x81[\x83V\x83\x87\x83\x93\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x83T\x83"
+    "C\x83Y\x82\xAA\x82O\x82\xC5\x82\xB7\n\n\t%s";
+// "文法エラー\n\nin %d行 : %s"
+inline constexpr char kPatternSyntax[] = "\x95\xB6\x96@\x83G\x83\x89\x81[\n\nin %d\x8Ds : %s";
+// "重複するパターン名: [%s]\n\nin %d行 : %s"
+inline constexpr char kDuplicatePattern[] =
+    "\x8F"
+    "d\x95\xA1\x82\xB7\x82\xE9\x83p\x83^\x81[\x83\x93\x96\xBC: [%s]\n\nin %d\x8Ds : %s";
+// "存在しないパターン名 [%s]\n\nin %d行 : %s"
+inline constexpr char kUnknownPattern[] =
+    "\x91\xB6\x8D\xDD\x82\xB5\x82\xC8\x82\xA2\x83p\x83^\x81[\x83\x93\x96\xBC [%s]\n\nin %d\x8Ds : %s";
+// "文法エラー\n\nin %d行: %s"
+inline constexpr char kFrameSyntax[] = "\x95\xB6\x96@\x83G\x83\x89\x81[\n\nin %d\x8Ds: %s";
+// "アニメーションの画像は４枚までです\n\n\t%s"
+inline constexpr char kTooManyPictures[] =
+    "\x83"
+    "A\x83j\x83\x81\x81["
+    "\x83V\x83\x87\x83\x93\x82\xCC\x89\xE6\x91\x9C\x82\xCD\x82S\x96\x87\x82\xDC\x82\xC5\x82\xC5\x82\xB7\n\n\t%s";
+
+}  // namespace animation_texts
