@@ -30,7 +30,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageCutIn,     // 14
     &CMorvane::StageDateChange,  // 15
     &CMorvane::StageBacklog,   // 16
-    nullptr,                   // 17: save/load (StageSaveLoad)
+    &CMorvane::StageSaveLoad,  // 17
     nullptr,                   // 18: music mode (StageSong)
     nullptr,                   // 19: boss key (StageBoss)
     nullptr,                   // 20: CG gallery (StageCGMode)

@@ -808,6 +808,14 @@ class CMorvane : public CApp {
   void SelectOpenScreen(int32_t stage);
   void BacklogBuildPage();
   void BacklogRunning();
+  void PushSaveLoadButtons();
+  void RebuildSaveLoadContext();
+  void SaveLoadSlotElements(int32_t n);
+  void SaveLoadPlayTime();
+  void SaveLoadBuildPage();
+  void SaveLoadHighlight();
+  void SaveLoadRunning();
+  void SaveLoadLoad();
   // ==== end of this area ====
 
   // ==== Galleries and music mode (screens/). ====
