@@ -21,7 +21,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageSelect,    // 5
     nullptr,                   // 6: map (StageMap)
     nullptr,                   // 7: voice message (StageVoiceMessage)
-    nullptr,                   // 8: configuration (StageConfig)
+    &CMorvane::StageConfig,    // 8
     nullptr,                   // 9: system menu (StageSystemMenu)
     nullptr,                   // 10: none
     &CMorvane::StagePictures,  // 11
