@@ -4,11 +4,12 @@
 // to the chosen destination and hands back to the script stage.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 #include "screens/screen_texts.h"
 
 namespace {
@@ -71,7 +72,7 @@ constexpr int32_t kQuickSaveSlotBase = 90;
 constexpr uint32_t kSlideFrames = 30;
 constexpr int32_t kSystemSoundClick = 0;
 
-using screens::ScreenPoint;
+using screen_kit::ScreenPoint;
 
 // Marker positions and keyboard points: the three-choice layout is centred on its own.
 constexpr ScreenPoint kMarkers[4] = {{25, 151}, {25, 209}, {25, 267}, {25, 325}};
@@ -112,7 +113,7 @@ struct SelectState {
   SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kSelectHandleCount};
   int32_t hovered = 0;  // 1..5, 0 none
   bool was_held = false;
-  int32_t cursor = -1;
+  screen_kit::KeyboardCursor cursor;
   uint32_t slide_start = 0;
   bool auto_mode = false;
   bool skip_mode = false;
@@ -253,15 +254,10 @@ void CMorvane::SelectBuild() {
 }
 
 // The keyboard cursor over the bars; the pointer goes onto the bar so it lights as if pointed at.
+// With no choice there is no point to go to.
 void CMorvane::SelectKeyboardCursor() {
-  SelectState& s = Select();
-  const bool up = IsPressed(INPUT_UP);
-  if (!up && !IsPressed(INPUT_DOWN)) return;
-  const int32_t points = CursorPointCount(std::clamp(choice_set_.count, 0, kMaxChoices));
-  s.cursor = screens::StepKeyboardCursor(s.cursor, points, up);
-  if (s.cursor < 0) return;
-  const ScreenPoint p = CursorPoints(choice_set_.count)[s.cursor];
-  screens::MovePointerToGamePoint(*this, p.x + 2, p.y + 2);
+  const int32_t count = std::clamp(choice_set_.count, 0, kMaxChoices);
+  Select().cursor.Update(*this, std::span<const ScreenPoint>(CursorPoints(count), CursorPointCount(count)));
 }
 
 void CMorvane::SelectMarkers() {
@@ -431,7 +427,7 @@ void CMorvane::StageSelect() {
       LoadTexture(kChoicePicture, kChoiceTexture, nullptr);
       s.auto_mode = st.auto_mode;
       s.skip_mode = st.skip_mode;
-      s.cursor = -1;
+      s.cursor.Reset();
       if (st.replay) {
         const int32_t entry = script_flags_.NextAutoChoice();
         // An entry that names no destination of this choice asks the reader instead.

@@ -16,12 +16,12 @@
 #include "engine/render/sprite_handles.h"
 #include "platform/font/face_catalog.h"
 #include "screens/config.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 #include "screens/screen_texts.h"
 
 namespace {
 
-using screens::ScreenPoint;
+using screen_kit::ScreenPoint;
 
 enum ConfigSubState : int32_t {
   kSetUp = 0,
@@ -237,8 +237,8 @@ struct ConfigScreenData {
   SettingsBlock copy{};
   bool saved_window = true;
   SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kConfigHandleCount};
-  int32_t cursor = -1;
-  int32_t page_cursor[3] = {-1, -1, -1};
+  // One a page, so a page opened again has its cursor where it was left.
+  screen_kit::KeyboardCursor cursors[3];
   int32_t last_hover = -1;
   int32_t voice_sample = -1;
   CStringTable hints;
@@ -514,7 +514,6 @@ bool CMorvane::ConfigAction(int32_t id) {
       PlaySystemSE(0);
       FreeConfigHintSprites();
       if (c.page == 1) c.handles.Free(kFaceNameHandle);
-      c.page_cursor[c.page] = c.cursor;
       const TabVariant& v = kTabVariants[std::clamp(c.variant, 0, 5)];
       const TabTarget t = id == kTopTab ? v.top : v.bottom;
       c.page = t.page;
@@ -597,12 +596,7 @@ void CMorvane::ConfigRunning() {
     ShowConfigHint(hover);
   }
   if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kCancel;
-  const bool up = IsPressed(INPUT_UP);
-  if (up || IsPressed(INPUT_DOWN)) {
-    const std::span<const ScreenPoint> points = kPagePoints[c.page];
-    c.cursor = screens::StepKeyboardCursor(c.cursor, static_cast<int32_t>(points.size()), up);
-    if (c.cursor >= 0) screens::MovePointerToGamePoint(*this, points[c.cursor].x, points[c.cursor].y);
-  }
+  c.cursors[c.page].Update(*this, kPagePoints[c.page]);
   if (IsPressed(INPUT_BOSS)) {
     PushStage(GAMESTAGE_BOSS);
     return;
@@ -624,7 +618,6 @@ void CMorvane::ConfigOpenPage() {
   ShowConfigSliders();
   LoadSurface(kPageBackgrounds[c.page], 0, nullptr);
   c.held_slider = -1;
-  c.cursor = c.page_cursor[c.page];
   if (c.page == 1) ShowConfigFaceName();
   SetRenderSuspended(false);
   stage_record_.sub_states[GAMESTAGE_CONFIG] = PageState(kRunning, c.page);
@@ -690,8 +683,7 @@ void CMorvane::StageConfig() {
       c.saved_window = ini_config_.window;
       LoadTexture(kChipPicture, kChipTexture, nullptr);
       button_manager_.SetEnable(false);
-      c.cursor = -1;
-      for (int32_t& p : c.page_cursor) p = -1;
+      for (screen_kit::KeyboardCursor& cursor : c.cursors) cursor.Reset();
       if (c.fonts.empty()) {
         ErrorBox(screen_texts::kNoFont);
         // Nothing was pushed yet: leaving must not pop the screen below's buttons.

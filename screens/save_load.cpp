@@ -9,7 +9,7 @@
 #include "engine/render/sprite_handles.h"
 #include "platform/system/clock.h"
 #include "screens/save_load.h"
-#include "screens/screen_helpers.h"
+#include "screens/screen_kit.h"
 #include "screens/screen_texts.h"
 
 namespace {
@@ -57,7 +57,7 @@ constexpr int32_t kTabHandle = kIconHandle + 1;
 constexpr int32_t kPlayDigitHandle = kTabHandle + 1;  // six
 constexpr int32_t kHandleCount = kPlayDigitHandle + 7;
 
-using screens::ScreenPoint;
+using screen_kit::ScreenPoint;
 
 constexpr SpriteRect kTimeCaptionSource = {470, 424, 713, 442};
 constexpr SpriteRect kDateCaptionSource = {470, 442, 747, 461};
@@ -95,9 +95,8 @@ SpriteRect PictureSource(int32_t picture, int32_t state) {
 ScreenPoint SlotOrigin(int32_t n) {
   return {1 + 399 * (n / 5), 95 + 89 * (n % 5)};
 }
-ScreenPoint SlotCursorPoint(int32_t n) {
-  return {n < 5 ? 70 : 450, 130 + 87 * (n % 5)};
-}
+constexpr ScreenPoint kSlotCursorPoints[10] = {{70, 130}, {70, 217}, {70, 304}, {70, 391}, {70, 478},
+                                               {450, 130}, {450, 217}, {450, 304}, {450, 391}, {450, 478}};
 
 constexpr ScreenPoint kIconAt = {2, 547};
 constexpr int32_t kPlayDigitY = 560;
@@ -117,7 +116,7 @@ struct SaveLoadState {
   int32_t chosen = 0;
   SlotView slots[kSlotsPerPage];
   SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-  int32_t cursor = -1;
+  screen_kit::KeyboardCursor cursor;
   int32_t highlighted = -1;
   bool was_held = false;
   int32_t icon_variant = 0;
@@ -284,12 +283,7 @@ void CMorvane::SaveLoadRunning() {
   if (IsPressed(INPUT_RIGHT)) id = kFirstTab + (s.page + 1) % kPages;
   if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kBack;
   if (IsPressed(INPUT_MESHIDE)) id = kMode;
-  const bool up = IsPressed(INPUT_UP);
-  if (up || IsPressed(INPUT_DOWN)) {
-    s.cursor = screens::StepKeyboardCursor(s.cursor, kSlotsPerPage, up);
-    const ScreenPoint p = SlotCursorPoint(s.cursor);
-    screens::MovePointerToGamePoint(*this, p.x + 2, p.y + 2);
-  }
+  s.cursor.Update(*this, kSlotCursorPoints);
   if (IsPressed(INPUT_BOSS)) {
     PushStage(GAMESTAGE_BOSS);
     return;
@@ -385,7 +379,7 @@ void CMorvane::StageSaveLoad() {
       SetDrawMessageWindow(false);
       SetDrawCutIn(false);
       ShowCalendar(false);
-      s.cursor = -1;
+      s.cursor.Reset();
       s.icon_variant = GetPlayTimeButtonIndex(settings_.play_time, run_start_time_);
       PushSaveLoadButtons();
       button_manager_.SetEnable(true);

@@ -13,6 +13,7 @@ int g_nominal_rate = 60;
 int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
   if (!Init(instance, previous, command_line, show_command)) return -1;
   while (!quit_) {
+    if (termination_requested_.exchange(false)) QuitWithoutAsking();
     if (frame_timer_id_ != 0) {
       switch (plat::MsgWaitForEvent(&frame_event_, plat::kInfinite)) {
         case 0:
