@@ -119,6 +119,13 @@ CQVString StripMessageCodes(const char* text) {
   return CQVString(out.c_str());
 }
 
+void CMorvane::ReplayNewestVoice() {
+  const BacklogEntry* e = backlog_.GetEntry(0);
+  if (e != nullptr && e->voice_character != resource_tables_.narrator_id && e->voice_number != 0) {
+    PlayVoice(e->voice_character, e->voice_number);
+  }
+}
+
 void CMorvane::BacklogBuildPage() {
   BacklogState& b = Backlog();
   FreeEntrySprites(b);

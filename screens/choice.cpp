@@ -254,6 +254,14 @@ void CMorvane::SelectBuild() {
 }
 
 // The keyboard cursor over the bars; the pointer goes onto the bar so it lights as if pointed at.
+void CMorvane::AnimatePageCursor() {
+  const uint32_t now = GetFrameCount();
+  if (now - message_window_.cursor_frame > 3) {
+    message_window_.cursor_index = (message_window_.cursor_index + 1) % 52;
+    message_window_.cursor_frame = now;
+  }
+}
+
 // With no choice there is no point to go to.
 void CMorvane::SelectKeyboardCursor() {
   const int32_t count = std::clamp(choice_set_.count, 0, kMaxChoices);
@@ -270,14 +278,6 @@ void CMorvane::SelectMarkers() {
   if (hovered != 0) SetMarkerChip(s, hovered - 1, held ? kMarkerPressed : kMarkerHover);
   s.hovered = hovered;
   s.was_held = held;
-}
-
-void CMorvane::SelectCursorAnimation() {
-  const uint32_t now = GetFrameCount();
-  if (now - message_window_.cursor_frame > 3) {
-    message_window_.cursor_index = (message_window_.cursor_index + 1) % 52;
-    message_window_.cursor_frame = now;
-  }
 }
 
 void CMorvane::SelectUntimed() {
@@ -344,11 +344,7 @@ void CMorvane::SelectUntimed() {
       sub_state = kOpenConfig;
       break;
     case kVoiceReplay:
-      if (const BacklogEntry* e = backlog_.GetEntry(0)) {
-        if (e->voice_character != resource_tables_.narrator_id && e->voice_number != 0) {
-          PlayVoice(e->voice_character, e->voice_number);
-        }
-      }
+      ReplayNewestVoice();
       break;
     case kStatus:
       PlaySystemSE(kSystemSoundClick);
@@ -370,7 +366,7 @@ void CMorvane::SelectUntimed() {
       }
       break;
   }
-  SelectCursorAnimation();
+  AnimatePageCursor();
 }
 
 void CMorvane::SelectTimed() {
@@ -384,7 +380,7 @@ void CMorvane::SelectTimed() {
     choice_set_.chosen = id - kFirstChoice;
     sub_state = kAnswer;
   }
-  SelectCursorAnimation();
+  AnimatePageCursor();
   UpdateSelectTimeGauge(*this);
   if (sub_state == kTimed && static_cast<int32_t>(GetFrameCount() - s.timer_end) >= 0) {
     PlaySystemSE(kSystemSoundClick);

@@ -857,12 +857,16 @@ class CMorvane : public CApp {
   void StageSaveLoad();
   // Configuration, stage 8 (screens/config.cpp).
   void StageConfig();
+  // The voice of the newest history entry again, unless it is the narrator's or has none
+  // (screens/backlog.cpp).
+  void ReplayNewestVoice();
+  // The waiting page's cursor: one step after every four frames (screens/choice.cpp).
+  void AnimatePageCursor();
 
  private:
   void SelectBuild();
   void SelectKeyboardCursor();
   void SelectMarkers();
-  void SelectCursorAnimation();
   void SelectUntimed();
   void SelectTimed();
   void SelectOpenScreen(int32_t stage);
