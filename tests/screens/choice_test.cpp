@@ -99,6 +99,24 @@ TEST_F(ChoiceTest, ATimedChoiceShowsOneBarLessAndTakesTheLastDestinationWhenTime
   EXPECT_EQ(Destination(20), 3);
 }
 
+TEST_F(ChoiceTest, ATimedChoiceWithOnlyItsTimeoutHasNoBarForTheKeysAndStillEnds) {
+  Begin(R"(
+act A
+text: 問い
+scene 1/0 type=choice param=1 next=A/5 jumps=0
+  mes 0 0 0 1
+scene 5/0 next=end
+  flag 100 1
+  wait 100
+)");
+  for (int n = 0; n < 10 && ChoiceSub() != 150; ++n) Frame();
+  ASSERT_EQ(ChoiceSub(), 150);
+  EXPECT_EQ(App().GetChoiceSet().count, 0);
+  Press(INPUT_UP);
+  Press(INPUT_DOWN);
+  EXPECT_EQ(Destination(80), 1);
+}
+
 TEST_F(ChoiceTest, AReplayAnswersFromTheAutoChoiceListWithoutShowingTheScreen) {
   Begin(ChoiceScenario(0));
   App().GetScriptState().replay = true;
