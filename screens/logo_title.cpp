@@ -295,7 +295,7 @@ void CMorvane::StageTitle() {
           break;
         case 2:  // load
           PlaySystemVoice(kVoiceLoad, kAnyCharacter);
-          // The save/load screen's mode (load, locked) is set here once that screen joins.
+          SetSaveLoadMode(false, true);
           PushStage(GAMESTAGE_SAVELOAD);
           SetRenderSuspended(true);
           FreeTitleHoverSprite(*this);

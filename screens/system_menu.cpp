@@ -119,8 +119,7 @@ void CMorvane::StageSystemMenu() {
         case 3:  // load
           if (ini_config_.quenlis && IsHudExtraBusy(true)) break;
           PlaySystemVoice(clicked == 2 ? kVoiceSave : kVoiceLoad, kAnyCharacter);
-          // The save/load screen's mode (save or load, switching allowed) is set here once that
-          // screen joins.
+          SetSaveLoadMode(clicked == 2, false);
           ShowHudExtra(false);
           m.next_stage = GAMESTAGE_SAVELOAD;
           sub_state = MENU_LEAVE_TO;

@@ -18,10 +18,10 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageLogo,      // 2
     &CMorvane::StageTitle,     // 3
     &CMorvane::RunScript,      // 4: script
-    nullptr,                   // 5: choice (StageSelect)
+    &CMorvane::StageSelect,    // 5
     &CMorvane::StageMap,       // 6
     &CMorvane::StageVoiceMessage,  // 7
-    nullptr,                   // 8: configuration (StageConfig)
+    &CMorvane::StageConfig,    // 8
     &CMorvane::StageSystemMenu,  // 9
     nullptr,                   // 10: none
     &CMorvane::StagePictures,  // 11
@@ -29,8 +29,8 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageQuit,      // 13
     &CMorvane::StageCutIn,     // 14
     &CMorvane::StageDateChange,  // 15
-    nullptr,                   // 16: backlog (StageBacklog)
-    nullptr,                   // 17: save/load (StageSaveLoad)
+    &CMorvane::StageBacklog,   // 16
+    &CMorvane::StageSaveLoad,  // 17
     &CMorvane::StageSong,      // 18
     &CMorvane::StageBoss,      // 19
     &CMorvane::StageCGMode,    // 20
@@ -41,7 +41,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     &CMorvane::StageEmpty25,   // 25
     nullptr,                   // 26: none
     &CMorvane::StageEmpty27,   // 27: empty
-    nullptr,                   // 28: empty
+    &CMorvane::StageEmpty28,   // 28: empty
     &CMorvane::StageStatus,    // 29
 };
 

@@ -851,6 +851,57 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Choice, backlog, save/load and configuration screens (screens/). ====
+ public:
+  // Choice screen, stage 5 (screens/choice.cpp): the interpreter fills the choice set and switches here.
+  void StageSelect();
+  void StageEmpty28();
+  // Backlog, stage 16 (screens/backlog.cpp).
+  void StageBacklog();
+  // Save/load, stage 17 (screens/save_load.cpp): callers set the mode (true save) and whether the
+  // screen may switch it before pushing the stage.
+  void SetSaveLoadMode(bool save, bool locked);
+  void StageSaveLoad();
+  // Configuration, stage 8 (screens/config.cpp).
+  void StageConfig();
+  // The voice of the newest history entry again, unless it is the narrator's or has none
+  // (screens/backlog.cpp).
+  void ReplayNewestVoice();
+  // The waiting page's cursor: one step after every four frames (screens/choice.cpp).
+  void AnimatePageCursor();
+
+ private:
+  void SelectBuild();
+  void SelectKeyboardCursor();
+  void SelectMarkers();
+  void SelectUntimed();
+  void SelectTimed();
+  void SelectOpenScreen(int32_t stage);
+  void BacklogBuildPage();
+  void BacklogRunning();
+  void PushSaveLoadButtons();
+  void RebuildSaveLoadContext();
+  void SaveLoadSlotElements(int32_t n);
+  void SaveLoadPlayTime();
+  void SaveLoadBuildPage();
+  void SaveLoadHighlight();
+  void SaveLoadRunning();
+  void SaveLoadLoad();
+  void ShowConfigHint(int32_t id);
+  void FreeConfigValueSprites();
+  int32_t GetConfigSliderWidth(int32_t slider);
+  void PlaceConfigSlider(int32_t slider, int32_t offset, bool held);
+  void FreeConfigSliders();
+  void ShowConfigSliders();
+  void SetConfigSlider(int32_t slider, int32_t x);
+  bool HitConfigSlider(int32_t slider);
+  void ShowConfigFaceName();
+  void PushConfigContext(int32_t page, int32_t variant);
+  void UpdateConfigButton(int32_t page, int32_t id);
+  void ApplyConfigFace();
+  bool ConfigAction(int32_t id);
+  void ConfigRunning();
+  void ConfigOpenPage();
+  void ConfigLeave();
   // ==== end of this area ====
 
   // ==== Galleries and music mode (screens/). ====

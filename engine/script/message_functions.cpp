@@ -101,7 +101,6 @@ void CMorvane::EnterCoveringScreen(int32_t stage) {
 void CMorvane::RunMessageFunctions() {
   ScriptState& s = script_state_;
   MessageWindow& w = message_window_;
-  const uint32_t now = GetFrameCount();
   int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
 
   int32_t action = UpdateButtons();
@@ -183,11 +182,7 @@ void CMorvane::RunMessageFunctions() {
       sub = SCRIPT_BACK_FROM_SCREEN;
       break;
     case MESSAGE_ACTION_VOICE:
-      if (const BacklogEntry* e = backlog_.GetEntry(0)) {
-        if (e->voice_character != resource_tables_.narrator_id && e->voice_number != 0) {
-          PlayVoice(e->voice_character, e->voice_number);
-        }
-      }
+      ReplayNewestVoice();
       break;
     case MESSAGE_ACTION_STATUS:
       EnterCoveringScreen(GAMESTAGE_STATUS);
@@ -200,7 +195,7 @@ void CMorvane::RunMessageFunctions() {
       if (settings_.calendar_left == 0) sub = SCRIPT_CALENDAR_SLIDE;
       break;
     case MESSAGE_ACTION_SAVE_LOAD:
-      // The save/load screen's mode (save, switching allowed) is set here once that screen joins.
+      SetSaveLoadMode(true, false);
       EnterCoveringScreen(GAMESTAGE_SAVELOAD);
       sub = SCRIPT_BACK_FROM_SCREEN;
       break;
@@ -213,10 +208,7 @@ void CMorvane::RunMessageFunctions() {
       }
       break;
   }
-  if (now - w.cursor_frame > 3) {
-    w.cursor_index = (w.cursor_index + 1) % 52;
-    w.cursor_frame = now;
-  }
+  AnimatePageCursor();
 }
 
 void CMorvane::RunMessageFunctionState() {

@@ -130,6 +130,14 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
       Press(INPUT_MOUSE1);
       Frame();
     }
+    // The save/load and configuration screens are left as the reader leaves them.
+    if (h_.Stage() == GAMESTAGE_SAVELOAD || h_.Stage() == GAMESTAGE_CONFIG) {
+      const int32_t stage = h_.Stage();
+      const int32_t running = stage == GAMESTAGE_SAVELOAD ? 100 : 150;
+      for (int n = 0; n < 10 && Sub(stage) != running; ++n) Frame();
+      Press(INPUT_CANCEL);
+      for (int n = 0; n < 5 && h_.Stage() == stage; ++n) Frame();
+    }
     // The screens not built yet are left by hand; the page takes its return sub-state.
     while (h_.Stage() != GAMESTAGE_SCRIPT) App().PopStage();
     if (Sub(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN) Press(INPUT_MOUSE0);

@@ -1,0 +1,737 @@
+// The configuration screen (stage 8): three pages (general, graphics, sound) of option buttons,
+// sliders and the font chooser over the settings block. Changes take effect as they are made; OK
+// keeps them, cancel puts the block back as it was on entry; leaving writes "system.dat".
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/fpk.h"
+#include "base/string_table.h"
+#include "engine/app/morvane.h"
+#include "engine/data/save_texts.h"
+#include "engine/render/sprite_handles.h"
+#include "platform/font/face_catalog.h"
+#include "screens/config.h"
+#include "screens/screen_kit.h"
+#include "screens/screen_texts.h"
+
+namespace {
+
+using screen_kit::ScreenPoint;
+
+enum ConfigSubState : int32_t {
+  kSetUp = 0,
+  kClose = 50,
+  kOpenPage = 100,  // 100, 200, 300: open page 0, 1, 2
+  kFirstOpen = 110,
+  kRunning = 150,   // 150, 250, 350
+  kDragging = 160,  // 160, 260, 360
+  kLeave = 900,
+};
+int32_t PageState(int32_t base, int32_t page) {
+  return base + 100 * page;
+}
+
+enum ConfigId : int32_t { kTopTab = 2, kBottomTab = 3, kOk = 4, kCancel = 5 };
+
+constexpr int32_t kChipTexture = 8;
+constexpr char kChipPicture[] = "CFGChip.kg";
+constexpr const char* kPageBackgrounds[3] = {"CFGGenB.bmp", "CFGGraB.bmp", "CFGSndB.bmp"};
+constexpr const char* kPageMaps[3] = {"CFGGenM.hmp", "CFGGraM.hmp", "CFGSndM.hmp"};
+constexpr char kContextName[] = "SysCFG";
+constexpr char kHintFile[] = "hint.txt";
+constexpr char kHintArchive[] = "data.fpk";
+
+// The pages the two tabs open, by variant: (page, new variant) for the top tab, then the bottom.
+struct TabTarget {
+  int32_t page, variant;
+};
+struct TabVariant {
+  int32_t page;
+  TabTarget top, bottom;
+};
+constexpr TabVariant kTabVariants[6] = {
+    {0, {1, 1}, {2, 5}}, {1, {0, 0}, {2, 2}}, {2, {0, 3}, {1, 1}},
+    {0, {2, 2}, {1, 4}}, {1, {2, 5}, {0, 3}}, {2, {1, 4}, {0, 0}},
+};
+
+ButtonDef MakeButton(int32_t id, int32_t x, int32_t y, const SpriteRect& normal, int32_t hover_dx, int32_t pressed_dx) {
+  ButtonDef d{};
+  d.id = id;
+  d.hit = {x, y, x + normal.right - normal.left, y + normal.bottom - normal.top};
+  d.chip[0] = d.chip[1] = d.chip[2] = kChipTexture;
+  d.source[0] = normal;
+  d.source[1] = {normal.left + hover_dx, normal.top, normal.right + hover_dx, normal.bottom};
+  d.source[2] = {normal.left + pressed_dx, normal.top, normal.right + pressed_dx, normal.bottom};
+  return d;
+}
+
+// ---- Option groups: the selected option shows its lit picture, every other one is a button.
+using Getter = int32_t (*)(const SettingsBlock&);
+using Setter = void (*)(SettingsBlock&, int32_t);
+struct OptionGroup {
+  int32_t page;
+  int32_t first_id;
+  int32_t options;
+  std::array<ScreenPoint, 8> at;
+  std::array<int32_t, 8> values;  // the setting's value of each option
+  int32_t picture_top;            // two-option groups: the picture of option i at (0, picture_top + 29 i)
+  Getter get;
+  Setter set;
+};
+constexpr SpriteRect OptionPicture(const OptionGroup& g, int32_t i) {
+  if (g.first_id == 18 && g.page == 0) return {0, 28 * i, 178, 28 * i + 28};  // right-click functions
+  return {0, g.picture_top + 29 * i, 138, g.picture_top + 29 * i + 29};
+}
+int32_t OptionHoverStep(const OptionGroup& g) {
+  return g.first_id == 18 && g.page == 0 ? 178 : 138;
+}
+SpriteRect LitPicture(const OptionGroup& g, int32_t i) {
+  const SpriteRect n = OptionPicture(g, i);
+  const int32_t dx = g.first_id == 18 && g.page == 0 ? 534 : 414;
+  return {n.left + dx, n.top, n.right + dx, n.bottom};
+}
+
+#define FIELD(name)                                                   \
+  [](const SettingsBlock& s) -> int32_t { return s.name; },          \
+      [](SettingsBlock& s, int32_t v) { s.name = static_cast<decltype(s.name)>(v); }
+
+const OptionGroup kGroups[] = {
+    {0, 8, 2, {{{570, 129}, {662, 129}}}, {0, 1}, 224, FIELD(quick_save_unasked)},
+    {0, 6, 2, {{{570, 197}, {662, 197}}}, {0, 1}, 340, FIELD(skip_unread)},
+    {0, 10, 2, {{{570, 265}, {662, 265}}}, {1, 0}, 224, FIELD(read_text_coloured)},
+    {0, 12, 2, {{{164, 129}, {256, 129}}}, {1, 0}, 224, FIELD(calendar_shown)},
+    {0, 16, 2, {{{164, 197}, {256, 197}}}, {1, 0}, 282, FIELD(modes_survive_choice)},
+    {0,
+     18,
+     8,
+     {{{211, 264}, {211, 295}, {211, 326}, {211, 357}, {211, 388}, {211, 419}, {211, 450}, {211, 481}}},
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     0,
+     FIELD(right_click_function)},
+    {1, 6, 3, {{{349, 128}, {496, 128}, {643, 128}}}, {0, 1, 2}, 398, FIELD(screen_mode)},
+    {1, 9, 2, {{{485, 198}, {632, 198}}}, {1, 0}, 224, FIELD(antialiased_fonts)},
+    {1, 11, 2, {{{485, 267}, {632, 267}}}, {0, 1}, 224, FIELD(effects_off)},
+    {1, 13, 2, {{{485, 336}, {632, 336}}}, {0, 1}, 224, FIELD(effects_cut_while_skipping)},
+    {2, 10, 2, {{{164, 129}, {256, 129}}}, {1, 0}, 224, FIELD(voice_stops_on_page)},
+};
+#undef FIELD
+
+// ---- The sound page's on/off toggles and sample buttons.
+constexpr SpriteRect kToggleOn = {712, 64, 764, 108};
+constexpr SpriteRect kToggleOff = {868, 64, 920, 108};
+constexpr SpriteRect kSample = {920, 36, 946, 62};
+constexpr int32_t kMusicToggle = 6, kEffectToggle = 7, kVoiceToggle = 8, kEffectSample = 9;
+constexpr int32_t kFirstVoiceToggle = 12, kFirstVoiceSample = 27;
+constexpr int32_t kVoiceToggles = 12, kVoiceSamples = 11;
+constexpr int32_t kSampleCharacters[kVoiceSamples] = {2, 4, 6, 7, 5, 8, 12, 9, 10, 13, 11};
+constexpr int32_t kSampleVoice = 9003;
+ButtonDef ToggleButton(int32_t id, ScreenPoint at, bool on) {
+  return on ? MakeButton(id, at.x, at.y, kToggleOn, 208, 260) : MakeButton(id, at.x, at.y, kToggleOff, -104, -52);
+}
+ScreenPoint VoiceToggleAt(int32_t k) {
+  return k < 6 ? ScreenPoint{300, 238 + 46 * k} : ScreenPoint{706, 238 + 46 * (k - 6)};
+}
+ScreenPoint VoiceSampleAt(int32_t k) {
+  return k < 6 ? ScreenPoint{345, 256 + 46 * k} : ScreenPoint{751, 256 + 46 * (k - 6)};
+}
+
+// ---- The font chooser.
+constexpr int32_t kPreviousFace = 15, kNextFace = 16;
+constexpr ScreenPoint kFaceNameAt = {353, 483};
+constexpr int32_t kFaceNameFont = 5;
+
+// ---- Sliders.
+constexpr int32_t kSliderCount = 21;
+constexpr SpriteRect kSliderRects[kSliderCount] = {
+    {463, 358, 743, 409}, {463, 465, 743, 516}, {463, 396, 743, 447}, {97, 181, 297, 224},  {503, 121, 703, 164},
+    {503, 181, 703, 224}, {97, 241, 297, 284},  {97, 287, 297, 330},  {97, 333, 297, 376},  {97, 379, 297, 422},
+    {97, 425, 297, 468},  {97, 471, 297, 514},  {503, 241, 703, 284}, {503, 287, 703, 330}, {503, 333, 703, 376},
+    {503, 379, 703, 422}, {503, 425, 703, 468}, {503, 471, 703, 514}, {}, {}, {},
+};
+SpriteRect KnobPicture(int32_t s, bool held) {
+  if (s <= 2) return held ? SpriteRect{886, 137, 904, 188} : SpriteRect{868, 137, 886, 188};
+  return held ? SpriteRect{922, 137, 940, 180} : SpriteRect{904, 137, 922, 180};
+}
+SpriteRect BarPicture(int32_t s, int32_t w) {
+  return s <= 2 ? SpriteRect{712, 0, 712 + w, 36} : SpriteRect{712, 36, 712 + w, 64};
+}
+// The sliders of each page: first and one past the last.
+constexpr int32_t kPageSliders[3][2] = {{0, 2}, {2, 3}, {3, 18}};
+constexpr int32_t kPageHitSliders[3][2] = {{0, 2}, {2, 3}, {3, 21}};
+
+// ---- Keyboard points per page.
+constexpr ScreenPoint kPoints0[] = {{567, 556}, {688, 556}, {752, 17},  {752, 66},  {244, 139}, {336, 139}, {244, 207},
+                                    {336, 207}, {650, 139}, {742, 139}, {650, 207}, {742, 207}, {650, 275}, {742, 275},
+                                    {221, 274}, {221, 305}, {221, 336}, {221, 367}, {221, 398}, {221, 429}, {221, 460},
+                                    {221, 491}};
+constexpr ScreenPoint kPoints1[] = {{567, 556}, {688, 556}, {752, 17},  {752, 66},  {359, 138},
+                                    {506, 138}, {653, 138}, {565, 208}, {712, 208}, {565, 277},
+                                    {712, 277}, {565, 346}, {712, 346}, {303, 483}, {731, 483}};
+constexpr ScreenPoint kPoints2[] = {
+    {567, 556}, {688, 556}, {752, 17},  {752, 66},  {244, 139}, {336, 139}, {330, 208}, {736, 148}, {736, 208},
+    {330, 268}, {330, 314}, {330, 360}, {330, 406}, {330, 452}, {330, 498}, {736, 268}, {736, 314}, {736, 360},
+    {736, 406}, {736, 452}, {736, 498}, {761, 146}, {355, 266}, {355, 312}, {355, 358}, {355, 404}, {355, 450},
+    {355, 496}, {761, 266}, {761, 312}, {761, 358}, {761, 404}, {761, 450}, {761, 496}};
+constexpr std::span<const ScreenPoint> kPagePoints[3] = {kPoints0, kPoints1, kPoints2};
+
+// ---- Hints.
+const char* HintKey(int32_t page, int32_t id) {
+  if (id >= 1 && id <= 3) return "cfgChangeMode";
+  if (id == 4) return "cfgOk";
+  if (id == 5) return "cfgCancel";
+  switch (page) {
+    case 0:
+      if (id == 6 || id == 7) return "cfgGenSkip";
+      if (id == 8 || id == 9) return "cfgGenConfirm";
+      if (id == 10 || id == 11) return "cfgGenColor";
+      if (id == 12 || id == 13) return "cfgGenShowDate";
+      if (id == 16 || id == 17) return "cfgGenSelAuto";
+      if (id >= 18 && id <= 25) return "cfgGenRButton";
+      break;
+    case 1:
+      if (id >= 6 && id <= 8) return "cfgGraMode";
+      if (id == 9 || id == 10) return "cfgGraAnti";
+      if (id == 11 || id == 12) return "cfgGraFx";
+      if (id == 13 || id == 14) return "cfgGraSkipFx";
+      if (id == 15 || id == 16) return "cfgGraFont";
+      break;
+    case 2:
+      if (id == 6) return "cfgSndBGM";
+      if (id == 7 || id == 9) return "cfgSndSE";
+      if (id == 8) return "cfgSndCV";
+      if (id == 10 || id == 11) return "cfgSndCVCancel";
+      if (id >= 12 && id <= 41) return "cfgSndChara";
+      break;
+    default:
+      break;
+  }
+  return "";
+}
+constexpr ScreenPoint kHintAt[2] = {{23, 557}, {23, 573}};
+constexpr int32_t kHintFont = 1;
+
+// Handles: font name, 21 knobs (bank 1), 21 bars (bank 0), 4 hint lines (bank 1), 6 value pictures (bank 0).
+constexpr int32_t kFaceNameHandle = 0;
+constexpr int32_t kKnobHandle = 1;
+constexpr int32_t kBarHandle = kKnobHandle + kSliderCount;
+constexpr int32_t kHintHandle = kBarHandle + kSliderCount;
+constexpr int32_t kValueHandle = kHintHandle + 4;
+constexpr int32_t kValueCount = 6;
+constexpr int32_t kConfigHandleCount = kValueHandle + kValueCount;
+
+}  // namespace
+
+struct ConfigScreenData {
+  int32_t page = 0;
+  bool keep = false;
+  int32_t held_slider = -1;
+  std::vector<CQVString> fonts;
+  int32_t selected_font = -1;
+  int32_t default_font = -1;
+  int32_t variant = 0;
+  SettingsBlock copy{};
+  bool saved_window = true;
+  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kConfigHandleCount};
+  // One a page, so a page opened again has its cursor where it was left.
+  screen_kit::KeyboardCursor cursors[3];
+  int32_t last_hover = -1;
+  int32_t voice_sample = -1;
+  CStringTable hints;
+};
+
+namespace {
+
+ConfigScreenData& Config() {
+  static ConfigScreenData data;
+  return data;
+}
+
+}  // namespace
+
+int32_t ClampSliderOffset(int32_t offset, bool short_slider) {
+  return std::clamp(offset, 0, short_slider ? 200 : 280);
+}
+
+int32_t EnumConfigFonts(const char* current_face) {
+  ConfigScreenData& c = Config();
+  c.fonts.clear();
+  c.selected_font = c.default_font = -1;
+  const std::string current = current_face != nullptr ? current_face : "";
+  // Without regard to case, for the ASCII letters of the names.
+  auto same = [](const std::string& a, const char* b) {
+    const std::string other = b;
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+             const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+             return lower(x) == lower(y);
+           });
+  };
+  for (const std::string& face : plat::EnumerateFixedPitchFaces()) {
+    if (face.empty() || face[0] == '@' || face[0] == '$') continue;
+    const int32_t index = static_cast<int32_t>(c.fonts.size());
+    if (c.selected_font == -1 && same(face, current.c_str())) c.selected_font = index;
+    if (c.default_font == -1 && same(face, save_texts::kDefaultFontFace)) c.default_font = index;
+    c.fonts.emplace_back(face.c_str());
+  }
+  if (!c.fonts.empty() && c.selected_font == -1) c.selected_font = c.default_font != -1 ? c.default_font : 0;
+  return static_cast<int32_t>(c.fonts.size());
+}
+
+bool LoadConfigHints() {
+  ConfigScreenData& c = Config();
+  c.hints.Clear();
+  CFPK archive;
+  if (!archive.Create(kHintArchive) || !archive.Open(kHintFile)) return false;
+  const int32_t size = archive.GetFileSize();
+  if (size < 0) return false;
+  std::string text(static_cast<size_t>(size), '\0');
+  if (size > 0 && archive.Read(text.data(), size) != size) return false;
+  c.hints.Parse(CQVString(text.c_str()));
+  return true;
+}
+
+void FreeConfigHintSprites() {
+  ConfigScreenData& c = Config();
+  for (int32_t i = 0; i < 4; ++i) c.handles.Free(kHintHandle + i);
+}
+
+void CMorvane::ShowConfigHint(int32_t id) {
+  ConfigScreenData& c = Config();
+  FreeConfigHintSprites();
+  if (id == -1) return;
+  if (id < 0 || id > 49) id = 0;
+  const std::string text = c.hints.Get(CQVString(HintKey(c.page, id)));
+  if (text.empty()) return;
+  const size_t split = text.find('$');
+  const std::string lines[2] = {text.substr(0, split), split == std::string::npos ? "" : text.substr(split + 1)};
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t index = c.handles.Alloc(kHintHandle + i, 1);
+    if (index == -1) continue;
+    SetSpriteText(1, index, kHintFont, kHintAt[i].x, kHintAt[i].y, lines[i].c_str());
+    SpriteSlot* s = c.handles.Get(kHintHandle + i);
+    s->tint_red = s->tint_green = s->tint_blue = 0;
+    s->tint_red_end = s->tint_green_end = s->tint_blue_end = 0;
+  }
+}
+
+void CMorvane::FreeConfigValueSprites() {
+  ConfigScreenData& c = Config();
+  for (int32_t i = 0; i < kValueCount; ++i) c.handles.Free(kValueHandle + i);
+}
+
+int32_t CMorvane::GetConfigSliderWidth(int32_t s) {
+  const SettingsBlock& b = settings_;
+  switch (s) {
+    case 0:
+      return 280 - b.auto_wait * 280 / 300;
+    case 1:
+      return 280 - b.text_speed * 280 / 30;
+    case 2:
+      return b.window_opacity * 280 / 100;
+    case 3:
+      return 2 * b.music_volume;
+    case 4:
+      return 2 * b.effect_volume;
+    case 5:
+      return 2 * b.voice_volume;
+    default:
+      return s >= 6 && s <= 20 ? 2 * b.character_voice_volume[s - 6] : 0;
+  }
+}
+
+void CMorvane::PlaceConfigSlider(int32_t s, int32_t w, bool held) {
+  ConfigScreenData& c = Config();
+  const SpriteRect& r = kSliderRects[s];
+  const SpriteRect knob = KnobPicture(s, held);
+  if (c.handles.Alloc(kKnobHandle + s, 1) != -1) {
+    SetSpriteImage(1, c.handles.Index(kKnobHandle + s), kChipTexture, r.left + w - 9, r.top, &knob);
+  }
+  const SpriteRect bar = BarPicture(s, w);
+  if (w > 0 && c.handles.Alloc(kBarHandle + s, 0) != -1) {
+    SetSpriteImage(0, c.handles.Index(kBarHandle + s), kChipTexture, r.left - 4, r.top + 11, &bar);
+  } else if (w <= 0) {
+    c.handles.Free(kBarHandle + s);
+  }
+}
+
+void CMorvane::FreeConfigSliders() {
+  ConfigScreenData& c = Config();
+  for (int32_t s = 0; s < kSliderCount; ++s) {
+    c.handles.Free(kKnobHandle + s);
+    c.handles.Free(kBarHandle + s);
+  }
+}
+
+void CMorvane::ShowConfigSliders() {
+  ConfigScreenData& c = Config();
+  FreeConfigSliders();
+  for (int32_t s = kPageSliders[c.page][0]; s < kPageSliders[c.page][1]; ++s) {
+    PlaceConfigSlider(s, GetConfigSliderWidth(s), false);
+  }
+}
+
+void CMorvane::SetConfigSlider(int32_t s, int32_t x) {
+  if (s < 0 || s >= kSliderCount) return;
+  ConfigScreenData& c = Config();
+  const int32_t w = ClampSliderOffset(x - kSliderRects[s].left, s > 2);
+  SettingsBlock& b = settings_;
+  switch (s) {
+    case 0:
+      b.auto_wait = (280 - w) * 300 / 280;
+      break;
+    case 1:
+      b.text_speed = (8400 - 30 * w) / 280;
+      break;
+    case 2:
+      b.window_opacity = w * 100 / 280;
+      break;
+    case 3:
+      b.music_volume = w * 100 / 200;
+      SetBGMVolume(b.music_volume);
+      break;
+    case 4:
+      b.effect_volume = w * 100 / 200;
+      SetSystemSEVolume(b.effect_volume);
+      break;
+    case 5:
+      b.voice_volume = w * 100 / 200;
+      SetVoiceVolume(b.voice_volume, c.voice_sample);
+      break;
+    default:
+      b.character_voice_volume[s - 6] = w * 100 / 200;
+      SetVoiceVolume(b.voice_volume, s - 6);
+      break;
+  }
+  // The interpreter reads its copy of the reading settings: it follows at once.
+  ApplyReadingSettings();
+  PlaceConfigSlider(s, w, true);
+}
+
+bool CMorvane::HitConfigSlider(int32_t s) {
+  ConfigScreenData& c = Config();
+  const SpriteRect& r = kSliderRects[s];
+  if (r.right == 0) return false;
+  const plat::Point client = mouse_.GetCursorPoint();
+  const plat::GfxPoint p = d3d_.ClientToGame(client.x, client.y);
+  const bool over = p.x > r.left - 9 && p.x < r.right + 9 && p.y >= r.top && p.y < r.bottom;
+  if (over && c.held_slider == -1 && IsPressed(kInputMouse0)) {
+    c.held_slider = s;
+    PlaceConfigSlider(s, GetConfigSliderWidth(s), true);
+  }
+  return over;
+}
+
+void CMorvane::ShowConfigFaceName() {
+  ConfigScreenData& c = Config();
+  c.handles.Free(kFaceNameHandle);
+  if (c.selected_font < 0 || c.selected_font >= static_cast<int32_t>(c.fonts.size())) return;
+  const int32_t index = c.handles.Alloc(kFaceNameHandle, 1);
+  if (index != -1) SetSpriteText(1, index, kFaceNameFont, kFaceNameAt.x, kFaceNameAt.y, c.fonts[c.selected_font].GetString());
+}
+
+void CMorvane::PushConfigContext(int32_t page, int32_t variant) {
+  if (page < 0 || page > 2) return;
+  ConfigScreenData& c = Config();
+  FreeConfigValueSprites();
+  button_manager_.Push(kContextName);
+  button_manager_.Load(kPageMaps[page], kButtonMapArchive);
+  const TabVariant& v = kTabVariants[std::clamp(variant, 0, 5)];
+  const auto tab_picture = [](int32_t p) { return SpriteRect{744, 190 + 51 * p, 795, 241 + 51 * p}; };
+  AddButtonDef(MakeButton(kTopTab, 742, 7, tab_picture(v.top.page), 51, 51));
+  AddButtonDef(MakeButton(kBottomTab, 742, 56, tab_picture(v.bottom.page), 51, 51));
+  AddButtonDef(MakeButton(kOk, 557, 546, {0, 485, 119, 539}, 119, 119));
+  AddButtonDef(MakeButton(kCancel, 678, 546, {0, 539, 119, 593}, 119, 119));
+  int32_t value = 0;
+  for (const OptionGroup& g : kGroups) {
+    if (g.page != page) continue;
+    const int32_t current = g.get(settings_);
+    for (int32_t i = 0; i < g.options; ++i) {
+      if (g.values[i] == current) {
+        const SpriteRect lit = LitPicture(g, i);
+        if (c.handles.Alloc(kValueHandle + value, 0) != -1) {
+          SetSpriteImage(0, c.handles.Index(kValueHandle + value), kChipTexture, g.at[i].x, g.at[i].y, &lit);
+        }
+      } else {
+        const int32_t step = OptionHoverStep(g);
+        AddButtonDef(MakeButton(g.first_id + i, g.at[i].x, g.at[i].y, OptionPicture(g, i), step, step));
+      }
+    }
+    ++value;
+  }
+  if (page == 1) {
+    AddButtonDef(MakeButton(kPreviousFace, 292, 473, {712, 108, 764, 149}, 52, 52));
+    AddButtonDef(MakeButton(kNextFace, 721, 473, {712, 149, 764, 190}, 52, 52));
+  } else if (page == 2) {
+    AddButtonDef(ToggleButton(kMusicToggle, {300, 178}, settings_.music_muted == 0));
+    AddButtonDef(ToggleButton(kEffectToggle, {706, 118}, settings_.effects_muted == 0));
+    AddButtonDef(ToggleButton(kVoiceToggle, {706, 178}, settings_.voices_muted == 0));
+    AddButtonDef(MakeButton(kEffectSample, 751, 136, kSample, 26, 26));
+    for (int32_t k = 0; k < kVoiceToggles; ++k) {
+      AddButtonDef(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), settings_.voice_off[k] == 0));
+    }
+    for (int32_t k = 0; k < kVoiceSamples; ++k) {
+      const ScreenPoint at = VoiceSampleAt(k);
+      AddButtonDef(MakeButton(kFirstVoiceSample + k, at.x, at.y, kSample, 26, 26));
+    }
+  }
+}
+
+// One control's value changed: the page's buttons and lit pictures are made again from the settings.
+void CMorvane::UpdateConfigButton(int32_t page, int32_t) {
+  ConfigScreenData& c = Config();
+  button_manager_.Pop();
+  PushConfigContext(page, c.variant);
+  button_manager_.SetEnable(true);
+}
+
+void CMorvane::ApplyConfigFace() {
+  ConfigScreenData& c = Config();
+  if (c.selected_font < 0 || c.selected_font >= static_cast<int32_t>(c.fonts.size())) return;
+  SetFontName(c.fonts[c.selected_font].GetString(), true);
+}
+
+// The action of a click on the current page; false when the id is none of the page's controls.
+bool CMorvane::ConfigAction(int32_t id) {
+  ConfigScreenData& c = Config();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIG];
+  switch (id) {
+    case kOk:
+      PlaySystemSE(0);
+      c.keep = true;
+      sub_state = kLeave;
+      return true;
+    case kCancel:
+      PlaySystemSE(1);
+      c.keep = false;
+      sub_state = kLeave;
+      return true;
+    case kTopTab:
+    case kBottomTab: {
+      PlaySystemSE(0);
+      FreeConfigHintSprites();
+      if (c.page == 1) c.handles.Free(kFaceNameHandle);
+      const TabVariant& v = kTabVariants[std::clamp(c.variant, 0, 5)];
+      const TabTarget t = id == kTopTab ? v.top : v.bottom;
+      c.page = t.page;
+      c.variant = t.variant;
+      sub_state = PageState(kOpenPage, t.page);
+      return true;
+    }
+    default:
+      break;
+  }
+  for (const OptionGroup& g : kGroups) {
+    if (g.page != c.page || id < g.first_id || id >= g.first_id + g.options) continue;
+    const int32_t option = id - g.first_id;
+    PlaySystemSE(0);
+    if (g.page == 1 && g.first_id == 6) {
+      // Screen modes: 0 window, 1 full screen, 2 stretched window; one not available changes nothing.
+      const bool windowed = option != 1;
+      if (windowed ? !ini_config_.windowed_mode_available : !ini_config_.fullscreen_mode_available) return true;
+      ini_config_.window = windowed;
+      if (option != 1) settings_.stretched_window = option == 2 ? 1 : 0;
+      settings_.screen_mode = option;
+      ChangeScreenMode(windowed, settings_.stretched_window != 0, -1, false);
+    } else {
+      g.set(settings_, g.values[option]);
+    }
+    if (g.page == 1 && g.first_id == 9) ApplyConfigFace();
+    ApplyReadingSettings();
+    UpdateConfigButton(c.page, id);
+    return true;
+  }
+  if (c.page == 1 && (id == kPreviousFace || id == kNextFace)) {
+    const int32_t n = static_cast<int32_t>(c.fonts.size());
+    if (n < 2) return true;
+    c.selected_font = id == kPreviousFace ? (c.selected_font <= 0 ? n - 1 : c.selected_font - 1)
+                                          : (c.selected_font + 1 >= n ? 0 : c.selected_font + 1);
+    ShowConfigFaceName();
+    ApplyConfigFace();
+    return true;
+  }
+  if (c.page != 2) return false;
+  if (id == kMusicToggle || id == kEffectToggle || id == kVoiceToggle ||
+      (id >= kFirstVoiceToggle && id < kFirstVoiceToggle + kVoiceToggles)) {
+    PlaySystemSE(0);
+    if (id == kMusicToggle) {
+      settings_.music_muted = settings_.music_muted != 0 ? 0 : 1;
+      PlayBGM(stage_record_.music);
+    } else if (id == kEffectToggle) {
+      settings_.effects_muted = settings_.effects_muted != 0 ? 0 : 1;
+      if (settings_.effects_muted != 0) StopSE();
+    } else if (id == kVoiceToggle) {
+      settings_.voices_muted = settings_.voices_muted != 0 ? 0 : 1;
+    } else {
+      uint8_t& off = settings_.voice_off[id - kFirstVoiceToggle];
+      off = off != 0 ? 0 : 1;
+    }
+    ApplyReadingSettings();
+    UpdateConfigButton(c.page, id);
+    return true;
+  }
+  if (id == kEffectSample) {
+    PlaySystemSE(5);
+    return true;
+  }
+  if (id >= kFirstVoiceSample && id < kFirstVoiceSample + kVoiceSamples) {
+    const int32_t k = id - kFirstVoiceSample;
+    PlayVoice(kSampleCharacters[k], kSampleVoice);
+    c.voice_sample = k;
+    return true;
+  }
+  return false;
+}
+
+void CMorvane::ConfigRunning() {
+  ConfigScreenData& c = Config();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIG];
+  int32_t id = UpdateButtons();
+  const int32_t hover = button_manager_.GetHoverId();
+  if (hover != c.last_hover) {
+    c.last_hover = hover;
+    ShowConfigHint(hover);
+  }
+  if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kCancel;
+  c.cursors[c.page].Update(*this, kPagePoints[c.page]);
+  if (IsPressed(INPUT_BOSS)) {
+    PushStage(GAMESTAGE_BOSS);
+    return;
+  }
+  if (id != -1 && ConfigAction(id)) return;
+  for (int32_t s = kPageHitSliders[c.page][0]; s < kPageHitSliders[c.page][1]; ++s) {
+    HitConfigSlider(s);
+    if (c.held_slider != -1) {
+      sub_state = PageState(kDragging, c.page);
+      return;
+    }
+  }
+}
+
+void CMorvane::ConfigOpenPage() {
+  ConfigScreenData& c = Config();
+  PushConfigContext(c.page, c.variant);
+  button_manager_.SetEnable(true);
+  ShowConfigSliders();
+  LoadSurface(kPageBackgrounds[c.page], 0, nullptr);
+  c.held_slider = -1;
+  if (c.page == 1) ShowConfigFaceName();
+  SetRenderSuspended(false);
+  stage_record_.sub_states[GAMESTAGE_CONFIG] = PageState(kRunning, c.page);
+}
+
+void CMorvane::ConfigLeave() {
+  ConfigScreenData& c = Config();
+  if (!c.keep) {
+    if (settings_.screen_mode != c.copy.screen_mode) {
+      ini_config_.window = c.saved_window;
+      ChangeScreenMode(c.saved_window, c.copy.stretched_window != 0, -1, false);
+    }
+    const bool music_changed = settings_.music_muted != c.copy.music_muted;
+    const uint8_t antialiased = settings_.antialiased_fonts;
+    settings_ = c.copy;
+    if (music_changed) PlayBGM(stage_record_.music);
+    // The fonts were made with the face and smoothing of the screen; they follow the restored block
+    // below.
+    if (antialiased != settings_.antialiased_fonts) ApplyConfigFace();
+    SetBGMVolume(settings_.music_volume);
+    SetSEVolume(settings_.effect_volume);
+    SetSystemSEVolume(settings_.effect_volume);
+    ApplyReadingSettings();
+  }
+  // The face chosen stays, whatever way the screen is left.
+  if (c.selected_font >= 0 && c.selected_font < static_cast<int32_t>(c.fonts.size()) &&
+      std::strcmp(c.fonts[c.selected_font].GetString(), c.copy.font_face) != 0) {
+    ApplyConfigFace();
+  }
+  FreeConfigHintSprites();
+  button_manager_.Pop();
+  button_manager_.SetEnable(false);
+  SaveSysSave(nullptr);
+  FreeConfigValueSprites();
+  FreeConfigSliders();
+  c.handles.FreeAll();
+  if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
+  c.fonts.clear();
+  c.hints.Clear();
+  stage_record_.sub_states[GAMESTAGE_CONFIG] = kSetUp;
+  PopStage();
+  SetRenderSuspended(true);
+}
+
+void CMorvane::StageConfig() {
+  ConfigScreenData& c = Config();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIG];
+  switch (sub_state) {
+    case kSetUp:
+      WaitRenderIdle();
+      SetRenderSuspended(true);
+      StopEffect();
+      c.page = 0;
+      c.variant = 0;
+      c.held_slider = -1;
+      c.handles.Reset();
+      c.last_hover = -1;
+      c.voice_sample = -1;
+      c.keep = false;
+      EnumConfigFonts(settings_.font_face);
+      LoadConfigHints();
+      c.copy = settings_;
+      c.saved_window = ini_config_.window;
+      LoadTexture(kChipPicture, kChipTexture, nullptr);
+      button_manager_.SetEnable(false);
+      for (screen_kit::KeyboardCursor& cursor : c.cursors) cursor.Reset();
+      if (c.fonts.empty()) {
+        ErrorBox(screen_texts::kNoFont);
+        // Nothing was pushed yet: leaving must not pop the screen below's buttons.
+        c.keep = true;
+        c.hints.Clear();
+        stage_record_.sub_states[GAMESTAGE_CONFIG] = kSetUp;
+        PopStage();
+        SetRenderSuspended(true);
+        break;
+      }
+      sub_state = kFirstOpen;
+      break;
+    case kClose:
+      sub_state = kLeave;
+      break;
+    case 100:
+    case 200:
+    case 300:
+      button_manager_.Pop();
+      FreeConfigValueSprites();
+      ConfigOpenPage();
+      break;
+    case kFirstOpen:
+      ConfigOpenPage();
+      break;
+    case 150:
+    case 250:
+    case 350:
+      ConfigRunning();
+      break;
+    case 160:
+    case 260:
+    case 360:
+      SetConfigSlider(c.held_slider, [this] {
+        const plat::Point client = mouse_.GetCursorPoint();
+        return d3d_.ClientToGame(client.x, client.y).x;
+      }());
+      if (!IsHeld(kInputMouse0)) {
+        PlaceConfigSlider(c.held_slider, GetConfigSliderWidth(c.held_slider), false);
+        FreeConfigHintSprites();
+        c.held_slider = -1;
+        sub_state = PageState(kRunning, c.page);
+      }
+      break;
+    case kLeave:
+      ConfigLeave();
+      break;
+    default:
+      break;
+  }
+}

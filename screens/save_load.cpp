@@ -1,0 +1,424 @@
+// The save/load screen (stage 17): the 100 slots of the save file as 10 pages of 10, each with its
+// save time, game date, the scenario's picture and the last-saved mark, the total play time and
+// its icon; saving and loading each ask for confirmation first.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/app/morvane.h"
+#include "engine/render/sprite_handles.h"
+#include "platform/system/clock.h"
+#include "screens/save_load.h"
+#include "screens/screen_kit.h"
+#include "screens/screen_texts.h"
+
+namespace {
+
+enum SaveLoadSubState : int32_t { kSetUp = 0, kRunning = 100, kBuild = 200, kSaveAsked = 300, kLoadAsked = 400, kLeave = 900 };
+enum SaveLoadId : int32_t {
+  kBack = 1,
+  kFirstTab = 2,
+  kMode = 12,
+  kFirstSlot = 13,
+  kLastSlot = 22,
+  kPlayTimeIcon = 23,
+};
+// Confirmation prompts.
+constexpr int32_t kAskSave = 2;
+constexpr int32_t kAskLoad = 3;
+constexpr int32_t kAskOverwrite = 4;
+
+constexpr char kBasePicture[] = "slbase.bmp";
+constexpr char kChipPicture[] = "slchip.kg";
+constexpr int32_t kChipTexture = 8;
+constexpr int32_t kPages = 10;
+constexpr int32_t kSlotsPerPage = 10;
+constexpr int32_t kSlotHandles = 31;
+constexpr int32_t kBank = 0;
+
+// Per slot handles.
+enum SlotElement : int32_t {
+  kPlate = 0,
+  kTimeCaption = 1,
+  kDateCaption = 2,
+  kYear = 3,  // two handles each from here
+  kMonth = 5,
+  kDay = 7,
+  kHour = 9,
+  kMinute = 11,
+  kGameMonth = 13,
+  kGameDay = 15,
+  kPicture = 17,
+  kLastSavedMark = 18,
+};
+// Handles after the slots'.
+constexpr int32_t kIconHandle = kSlotsPerPage * kSlotHandles;
+constexpr int32_t kTabHandle = kIconHandle + 1;
+constexpr int32_t kPlayDigitHandle = kTabHandle + 1;  // six
+constexpr int32_t kHandleCount = kPlayDigitHandle + 7;
+
+using screen_kit::ScreenPoint;
+
+constexpr SpriteRect kTimeCaptionSource = {470, 424, 713, 442};
+constexpr SpriteRect kDateCaptionSource = {470, 442, 747, 461};
+constexpr SpriteRect kMarkSource = {956, 270, 995, 284};
+SpriteRect SmallDigit(int32_t d) {
+  return {806 + 15 * d, 276, 821 + 15 * d, 292};
+}
+SpriteRect PlayDigit(int32_t d) {
+  return {984, 26 * d, 1011, 26 * d + 26};
+}
+SpriteRect PlateSource(int32_t slot, bool pressed) {
+  const int32_t left = pressed ? 958 : 932;
+  return {left, 27 * slot, left + 26, 27 * slot + 27};
+}
+SpriteRect TabSource(int32_t page) {
+  return {47 * page, 464, 47 * page + 47, 511};
+}
+SpriteRect IconSource(int32_t variant) {
+  return {51 * variant, 733, 51 * variant + 51, 784};
+}
+
+enum PictureState : int32_t { kPictureNormal = 0, kPicturePressed = 1, kPictureHover = 2 };
+constexpr int32_t kPictureColumns[7] = {0, 444, 148, 222, 370, 296, 74};
+SpriteRect PictureSource(int32_t picture, int32_t state) {
+  if (picture == 0) {
+    constexpr SpriteRect kFirst[3] = {{950, 950, 1024, 1024}, {806, 292, 880, 366}, {880, 292, 954, 366}};
+    return kFirst[state];
+  }
+  if (picture >= 8) return {0, 511, 74, 585};
+  const int32_t x = kPictureColumns[picture - 1];
+  const int32_t y = 511 + 74 * state;
+  return {x, y, x + 74, y + 74};
+}
+
+ScreenPoint SlotOrigin(int32_t n) {
+  return {1 + 399 * (n / 5), 95 + 89 * (n % 5)};
+}
+constexpr ScreenPoint kSlotCursorPoints[10] = {{70, 130}, {70, 217}, {70, 304}, {70, 391}, {70, 478},
+                                               {450, 130}, {450, 217}, {450, 304}, {450, 391}, {450, 478}};
+
+constexpr ScreenPoint kIconAt = {2, 547};
+constexpr int32_t kPlayDigitY = 560;
+constexpr int32_t kPlayDigitX[6] = {264, 294, 408, 438, 515, 545};
+constexpr int32_t kIconVoiceCharacters[6] = {2, 4, 6, 7, 5, 8};
+constexpr int32_t kIconVoice = 9007;
+
+struct SlotView {
+  bool exists = false;
+  int32_t picture = 0;
+};
+
+struct SaveLoadState {
+  bool save = true;
+  bool locked = false;
+  int32_t page = 0;
+  int32_t chosen = 0;
+  SlotView slots[kSlotsPerPage];
+  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  screen_kit::KeyboardCursor cursor;
+  int32_t highlighted = -1;
+  bool was_held = false;
+  int32_t icon_variant = 0;
+  int32_t shown_time = -1;  // seconds last drawn
+};
+
+SaveLoadState& SaveLoad() {
+  static SaveLoadState state;
+  return state;
+}
+
+void Place(CMorvane& app, SaveLoadState& s, int32_t handle, const SpriteRect& source, int32_t x, int32_t y) {
+  const int32_t index = s.handles.Alloc(handle, kBank);
+  if (index == -1) return;  // the bank is full: the screen goes on without it
+  app.SetSpriteImage(kBank, index, kChipTexture, x, y, &source);
+}
+
+void Show(SaveLoadState& s, int32_t handle, bool shown) {
+  if (SpriteSlot* sprite = s.handles.Get(handle)) sprite->alpha = sprite->alpha_end = shown ? 255 : 0;
+}
+
+void SetSource(SaveLoadState& s, int32_t handle, const SpriteRect& source) {
+  if (SpriteSlot* sprite = s.handles.Get(handle)) sprite->source = sprite->source_end = source;
+}
+
+// Two digits at (x, y) and (x + 16, y); the tens digit left out when it is 0 and `keep_zero` is false.
+void PlaceNumber(CMorvane& app, SaveLoadState& s, int32_t handle, int32_t value, int32_t x, int32_t y, bool keep_zero) {
+  const int32_t v = (value % 100 + 100) % 100;
+  if (v / 10 != 0 || keep_zero) Place(app, s, handle, SmallDigit(v / 10), x, y);
+  Place(app, s, handle + 1, SmallDigit(v % 10), x + 16, y);
+}
+
+}  // namespace
+
+int32_t GetPlayTimeButtonIndex(int32_t stored_seconds, uint32_t run_start) {
+  const int64_t total = int64_t{stored_seconds} + (plat::GetTickCount() - run_start) / 1000;
+  if (total < 36000) return 2;
+  if (total < 72000) return 3;
+  if (total < 108000) return 4;
+  if (total < 144000) return 5;
+  if (total < 180000) return 1;
+  return 0;
+}
+
+void FreeSaveLoadSprites() {
+  SaveLoad().handles.FreeAll();
+}
+
+void CMorvane::SetSaveLoadMode(bool save, bool locked) {
+  SaveLoad().save = save;
+  SaveLoad().locked = locked;
+}
+
+void CMorvane::PushSaveLoadButtons() {
+  SaveLoadState& s = SaveLoad();
+  PushSaveLoadContext(s.save, s.page);
+  ButtonDef icon{};
+  icon.id = kPlayTimeIcon;
+  icon.hit = {kIconAt.x, kIconAt.y, kIconAt.x + 51, kIconAt.y + 51};
+  icon.chip[0] = icon.chip[1] = icon.chip[2] = kChipTexture;
+  icon.source[0] = IconSource(s.icon_variant);
+  icon.source[1] = {0, 784, 51, 835};
+  icon.source[2] = {51, 784, 102, 835};
+  AddButtonDef(icon);
+}
+
+void CMorvane::RebuildSaveLoadContext() {
+  WaitRenderIdle();
+  button_manager_.Pop();
+  PushSaveLoadButtons();
+}
+
+void CMorvane::SaveLoadSlotElements(int32_t n) {
+  SaveLoadState& s = SaveLoad();
+  const int32_t slot = s.page * kSlotsPerPage + n;
+  const SaveSlotSummary& summary = GetSaveSlotSummary(slot);
+  const ScreenPoint o = SlotOrigin(n);
+  const int32_t h = n * kSlotHandles;
+  // The plate shows only while the slot is pointed at, also on an empty slot.
+  Place(*this, s, h + kPlate, PlateSource(n, false), o.x + 5, o.y + 4);
+  Show(s, h + kPlate, false);
+  s.slots[n].exists = summary.used;
+  if (!summary.used) return;
+  s.slots[n].picture = summary.flag50;
+  Place(*this, s, h + kTimeCaption, kTimeCaptionSource, o.x + 144, o.y + 37);
+  Place(*this, s, h + kDateCaption, kDateCaptionSource, o.x + 109, o.y + 61);
+  const SaveTime& t = summary.saved_at;
+  PlaceNumber(*this, s, h + kYear, t.year % 100, o.x + 110, o.y + 37, true);
+  PlaceNumber(*this, s, h + kMonth, t.month, o.x + 166, o.y + 37, false);
+  PlaceNumber(*this, s, h + kDay, t.day, o.x + 222, o.y + 37, false);
+  PlaceNumber(*this, s, h + kHour, t.hour, o.x + 278, o.y + 37, false);
+  PlaceNumber(*this, s, h + kMinute, t.minute, o.x + 334, o.y + 37, false);
+  PlaceNumber(*this, s, h + kGameMonth, summary.game_date / 100, o.x + 278, o.y + 62, false);
+  PlaceNumber(*this, s, h + kGameDay, summary.game_date % 100, o.x + 334, o.y + 62, false);
+  if (s.slots[n].picture >= 0 && s.slots[n].picture <= 9) {
+    Place(*this, s, h + kPicture, PictureSource(s.slots[n].picture, kPictureNormal), o.x + 28, o.y + 11);
+  }
+  if (settings_.last_saved_slot == slot) Place(*this, s, h + kLastSavedMark, kMarkSource, o.x + 54, o.y + 3);
+}
+
+void CMorvane::SaveLoadPlayTime() {
+  SaveLoadState& s = SaveLoad();
+  int64_t total = int64_t{settings_.play_time} + (plat::GetTickCount() - run_start_time_) / 1000;
+  total = std::max<int64_t>(total, 0);
+  if (total == s.shown_time) return;
+  s.shown_time = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+  int32_t hours = static_cast<int32_t>(total / 3600), minutes = static_cast<int32_t>(total / 60 % 60),
+          seconds = static_cast<int32_t>(total % 60);
+  if (hours > 99) hours = 99, minutes = 59, seconds = 59;
+  const int32_t digits[6] = {hours / 10, hours % 10, minutes / 10, minutes % 10, seconds / 10, seconds % 10};
+  for (int32_t i = 0; i < 6; ++i) Place(*this, s, kPlayDigitHandle + i, PlayDigit(digits[i]), kPlayDigitX[i], kPlayDigitY);
+}
+
+void CMorvane::SaveLoadBuildPage() {
+  SaveLoadState& s = SaveLoad();
+  ReadSaveSlots();
+  s.handles.FreeAll();
+  Place(*this, s, kIconHandle, IconSource(s.icon_variant), kIconAt.x, kIconAt.y);
+  const ButtonDef& tab = button_tables::kSaveLoadPageButtons[static_cast<size_t>(s.page) + 1];
+  Place(*this, s, kTabHandle, TabSource(s.page), tab.hit.left, tab.hit.top);
+  // A replay is not the reader's game: it is never saved.
+  const bool may_save = s.save && !script_state_.replay;
+  for (int32_t n = 0; n < kSlotsPerPage; ++n) {
+    s.slots[n] = SlotView{};
+    RemoveSaveSlotButton(n);
+    SaveLoadSlotElements(n);
+    if (may_save || (!s.save && s.slots[n].exists)) SetSaveSlotButton(n);
+  }
+  s.highlighted = -1;
+  s.was_held = false;
+  s.shown_time = -1;
+  SaveLoadPlayTime();
+  WaitRenderIdle();
+  SetRenderSuspended(false);
+  stage_record_.sub_states[GAMESTAGE_SAVELOAD] = kRunning;
+}
+
+void CMorvane::SaveLoadHighlight() {
+  SaveLoadState& s = SaveLoad();
+  const int32_t hover = button_manager_.GetHoverId();
+  const int32_t h = hover >= kFirstSlot && hover <= kLastSlot ? hover - kFirstSlot : -1;
+  const bool held = IsHeld(kInputMouse0 | INPUT_OK);
+  if (h == s.highlighted && held == s.was_held) return;
+  if (s.highlighted != -1) {
+    const int32_t base = s.highlighted * kSlotHandles;
+    SetSource(s, base + kPicture, PictureSource(s.slots[s.highlighted].picture, kPictureNormal));
+    Show(s, base + kPlate, false);
+  }
+  if (h != -1) {
+    const int32_t base = h * kSlotHandles;
+    SetSource(s, base + kPicture, PictureSource(s.slots[h].picture, held ? kPicturePressed : kPictureHover));
+    SetSource(s, base + kPlate, PlateSource(h, held));
+    Show(s, base + kPlate, true);
+  }
+  s.highlighted = h;
+  s.was_held = held;
+}
+
+void CMorvane::SaveLoadRunning() {
+  SaveLoadState& s = SaveLoad();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SAVELOAD];
+  int32_t id = UpdateButtons();
+  if (IsPressed(INPUT_LEFT)) id = kFirstTab + (s.page + kPages - 1) % kPages;
+  if (IsPressed(INPUT_RIGHT)) id = kFirstTab + (s.page + 1) % kPages;
+  if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kBack;
+  if (IsPressed(INPUT_MESHIDE)) id = kMode;
+  s.cursor.Update(*this, kSlotCursorPoints);
+  if (IsPressed(INPUT_BOSS)) {
+    PushStage(GAMESTAGE_BOSS);
+    return;
+  }
+  SaveLoadHighlight();
+  if (id == kBack) {
+    PlaySystemSE(1);
+    sub_state = kLeave;
+  } else if (id >= kFirstTab && id < kFirstTab + kPages) {
+    PlaySystemSE(0);
+    if (id - kFirstTab != s.page) {
+      s.page = id - kFirstTab;
+      RebuildSaveLoadContext();
+      sub_state = kBuild;
+    }
+  } else if (id == kMode) {
+    if (!s.locked) {
+      PlaySystemSE(0);
+      s.save = !s.save;
+      RebuildSaveLoadContext();
+      sub_state = kBuild;
+    }
+  } else if (id >= kFirstSlot && id <= kLastSlot) {
+    const int32_t n = id - kFirstSlot;
+    PlaySystemSE(0);
+    if (s.save && !script_state_.replay) {
+      s.chosen = n;
+      StartConfirm(s.slots[n].exists ? kAskOverwrite : kAskSave);
+      sub_state = kSaveAsked;
+    } else if (!s.save && s.slots[n].exists) {
+      s.chosen = n;
+      StartConfirm(kAskLoad);
+      sub_state = kLoadAsked;
+    }
+  } else if (id == kPlayTimeIcon) {
+    PlayVoice(kIconVoiceCharacters[std::clamp(s.icon_variant, 0, 5)], kIconVoice);
+  }
+  if (sub_state == kRunning) SaveLoadPlayTime();
+}
+
+void CMorvane::SaveLoadLoad() {
+  SaveLoadState& s = SaveLoad();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SAVELOAD];
+  const int32_t slot = s.page * kSlotsPerPage + s.chosen;
+  // The slot is read and checked before the running game is given up: a slot that cannot be
+  // loaded leaves the screen and the game as they were.
+  SaveSlotPayload probe;
+  const SlotFileResult checked = LoadSlotFromFile(ini_config_.save_folder, slot, &probe);
+  if (checked != SlotFileResult::kOk) {
+    ErrorBox(screen_texts::kLoadFailed);
+    sub_state = kRunning;
+    return;
+  }
+  ResetStageState();
+  InitNewGame();
+  if (!LoadGame(slot)) {
+    // The running game is gone already: the title is all that is left to go back to.
+    ErrorBox(screen_texts::kLoadFailed);
+    WaitRenderIdle();
+    s.handles.FreeAll();
+    textures_[kChipTexture].Release();
+    button_manager_.ClearAllContext();
+    stage_record_.sub_states[GAMESTAGE_SAVELOAD] = kSetUp;
+    SetStage(GAMESTAGE_TITLE);
+    return;
+  }
+  // The loaded game starts with none of the screens that were open over the old one.
+  button_manager_.ClearAllContext();
+  RestoreScene();
+  ClearStageStack();
+  WaitRenderIdle();
+  s.handles.FreeAll();
+  settings_.save_load_page = s.page;
+  if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
+  textures_[kChipTexture].Release();
+  OnSaveLoadDone(0);
+  stage_record_.sub_states[GAMESTAGE_SAVELOAD] = kSetUp;
+  stage_record_.sub_states[GAMESTAGE_SCRIPT] = 0;
+}
+
+void CMorvane::StageSaveLoad() {
+  SaveLoadState& s = SaveLoad();
+  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SAVELOAD];
+  switch (sub_state) {
+    case kSetUp:
+      WaitRenderIdle();
+      s.handles.Reset(kBank);
+      s.page = settings_.save_load_page >= 0 && settings_.save_load_page < kPages ? settings_.save_load_page : 0;
+      LoadSurface(kBasePicture, 0, nullptr);
+      LoadTexture(kChipPicture, kChipTexture, nullptr);
+      SaveDisplayState();
+      SetDrawCharacters(false);
+      SetDrawMessageWindow(false);
+      SetDrawCutIn(false);
+      ShowCalendar(false);
+      s.cursor.Reset();
+      s.icon_variant = GetPlayTimeButtonIndex(settings_.play_time, run_start_time_);
+      PushSaveLoadButtons();
+      button_manager_.SetEnable(true);
+      SetRenderSuspended(true);
+      sub_state = kBuild;
+      break;
+    case kBuild:
+      SaveLoadBuildPage();
+      break;
+    case kRunning:
+      SaveLoadRunning();
+      break;
+    case kSaveAsked:
+      if (GetConfirmResult() == 1) {
+        SaveGame(s.page * kSlotsPerPage + s.chosen, nullptr);
+        OnSaveLoadDone(1);
+      }
+      sub_state = kBuild;
+      break;
+    case kLoadAsked:
+      if (GetConfirmResult() == 1) {
+        SaveLoadLoad();
+      } else {
+        sub_state = kRunning;
+      }
+      break;
+    case kLeave:
+      WaitRenderIdle();
+      FreeSaveLoadSprites();
+      settings_.save_load_page = s.page;
+      if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
+      textures_[kChipTexture].Release();
+      RestoreDisplayState();
+      PopStage();
+      button_manager_.Pop();
+      sub_state = kSetUp;
+      SetRenderSuspended(true);
+      break;
+    default:
+      break;
+  }
+}

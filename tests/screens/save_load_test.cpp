@@ -1,0 +1,185 @@
+// The save/load screen: a save into slot 57 loaded back from the screen, page and mode switches,
+// the lock, a damaged slot among good ones, and the play-time icon's thresholds.
+#include <fstream>
+#include <iterator>
+
+#include "screens/save_load.h"
+#include "tests/screens/screen_fixture.h"
+
+namespace screens_test {
+namespace {
+
+constexpr char kStory[] = R"(
+act A
+text: いち
+text: に
+text: さん
+text: よん
+scene 1/0 next=A/1 jumps=0
+  flag 150 7
+  mes 0 0 0 1
+  mes 0 0 1 1
+  mes 0 0 2 1
+  mes 0 0 3 1
+  end
+)";
+
+class SaveLoadTest : public ScreenTest {
+ protected:
+  void BeginAtSecondPage() {
+    Begin(kStory);
+    App().GetScriptState().settings.text_speed = 0;
+    ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+    Click();
+    ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+    ASSERT_EQ(Line(0), "に");
+  }
+  // Pushes the screen over the script stage at `page` and waits until it runs.
+  void Open(bool save, bool locked, int32_t page) {
+    App().GetSettings().save_load_page = page;
+    App().SetSaveLoadMode(save, locked);
+    App().PushStage(GAMESTAGE_SAVELOAD);
+    for (int n = 0; n < 5 && h_.SubState(GAMESTAGE_SAVELOAD) != 100; ++n) Frame();
+    ASSERT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+    ASSERT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
+  }
+  // Clicks slot n of the page and answers the question with `answer`; waits until the screen runs.
+  void ChooseSlot(int32_t n, int answer = plat::kAnswerOk) {
+    h_.AnswerBoxesWith(answer);
+    ClickButton(13 + n);
+    for (int n2 = 0; n2 < 10 && !(h_.Stage() != GAMESTAGE_SAVELOAD && h_.Stage() != GAMESTAGE_CONFIRM) &&
+                     h_.SubState(GAMESTAGE_SAVELOAD) != 100;
+         ++n2) {
+      Frame();
+    }
+  }
+  bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
+  std::string SaveFile() { return App().GetIniConfig().save_folder + "/gamesave.sav"; }
+};
+
+TEST_F(SaveLoadTest, ASaveIntoSlot57LoadsBackItsPageFlagsAndMusic) {
+  BeginAtSecondPage();
+  // Muted music is only recorded, so the piece comes back without a music archive.
+  App().GetSettings().music_muted = 1;
+  App().GetStageRecord().music = 4;
+  Open(true, false, 5);
+  EXPECT_FALSE(HasButton(7)) << "the current page's tab is no button";
+  ChooseSlot(7);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_TRUE(App().GetSaveSlotSummary(57).used);
+  EXPECT_EQ(App().GetSettings().last_saved_slot, 57);
+  Press(INPUT_CANCEL);
+  Frame();
+  ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  EXPECT_EQ(App().GetSettings().save_load_page, 5);
+
+  // The game moves on and changes.
+  App().SPTSetFlagValue(150, 0);
+  App().GetStageRecord().music = -1;
+  Click();
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  ASSERT_EQ(Line(0), "さん");
+
+  // Load mode, locked as from the title: the mode button does nothing.
+  Open(false, true, 5);
+  Press(INPUT_MESHIDE);
+  Frame();
+  EXPECT_FALSE(HasButton(13)) << "still load mode: an empty slot has no button";
+  ChooseSlot(7);
+  for (int n = 0; n < 10 && Sub() != SCRIPT_PAGE_WAIT; ++n) Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  EXPECT_EQ(Line(0), "に");
+  EXPECT_EQ(App().SPTGetFlagValue(150), 7);
+  EXPECT_EQ(App().GetStageRecord().music, 4);
+  EXPECT_TRUE(App().GetStageRecord().stage_stack.empty());
+  EXPECT_STREQ(App().GetButtonManager().GetContextName(), kMessageContextName);
+}
+
+TEST_F(SaveLoadTest, NoToTheQuestionChangesNothing) {
+  BeginAtSecondPage();
+  Open(true, false, 0);
+  ChooseSlot(3, plat::kAnswerCancel);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_FALSE(App().GetSaveSlotSummary(3).used);
+}
+
+TEST_F(SaveLoadTest, PagesWrapWithTheKeysAndTheModeSwitchesUnlessLocked) {
+  BeginAtSecondPage();
+  Open(true, false, 0);
+  Press(INPUT_LEFT);
+  Frame();
+  EXPECT_FALSE(HasButton(11)) << "page 9";
+  EXPECT_TRUE(HasButton(2));
+  Press(INPUT_RIGHT);
+  Frame();
+  EXPECT_FALSE(HasButton(2)) << "page 0 again";
+  EXPECT_TRUE(HasButton(13)) << "save mode: every slot can be chosen";
+  Press(INPUT_MESHIDE);
+  Frame();
+  EXPECT_FALSE(HasButton(13)) << "load mode: an empty slot cannot";
+  Press(INPUT_CANCEL);
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  EXPECT_EQ(App().GetSettings().save_load_page, 0);
+}
+
+TEST_F(SaveLoadTest, ADamagedSlotCannotBeLoadedAndTheOthersStayUsable) {
+  BeginAtSecondPage();
+  ASSERT_TRUE(App().SaveGame(40, nullptr));
+  ASSERT_TRUE(App().SaveGame(41, nullptr));
+  std::string bytes;
+  {
+    std::ifstream in(SaveFile(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The second record's key spoilt: it unscrambles to nonsense.
+  bytes[kSaveRecordsOffset + kSaveRecordSize + kSavePayloadSize] ^= 0x5A;
+  std::ofstream(SaveFile(), std::ios::binary | std::ios::trunc) << bytes;
+  h_.ClearBoxes();
+  Open(false, false, 4);
+  EXPECT_FALSE(Boxes().empty()) << "the damage is told";
+  EXPECT_TRUE(HasButton(13));
+  EXPECT_FALSE(HasButton(14));
+  h_.ClearBoxes();
+  App().SPTSetFlagValue(150, 1);
+  ChooseSlot(0);
+  for (int n = 0; n < 10 && Sub() != SCRIPT_PAGE_WAIT; ++n) Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  EXPECT_EQ(App().SPTGetFlagValue(150), 7);
+}
+
+TEST_F(SaveLoadTest, ASlotThatFailsToLoadLeavesTheScreenAndTheGameAsTheyWere) {
+  BeginAtSecondPage();
+  ASSERT_TRUE(App().SaveGame(20, nullptr));
+  Open(false, false, 2);
+  ASSERT_TRUE(HasButton(13));
+  std::remove(SaveFile().c_str());  // gone behind the screen's back
+  h_.ClearBoxes();
+  App().SPTSetFlagValue(150, 3);
+  ChooseSlot(0);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
+  EXPECT_EQ(App().SPTGetFlagValue(150), 3);
+  EXPECT_EQ(App().GetStageRecord().stage_stack, std::vector<int32_t>{GAMESTAGE_SCRIPT});
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), "セーブデータが読み込めません");
+}
+
+TEST_F(SaveLoadTest, AReplayIsNeverSaved) {
+  BeginAtSecondPage();
+  App().GetScriptState().replay = true;
+  Open(true, false, 0);
+  EXPECT_FALSE(HasButton(13));
+}
+
+TEST(PlayTimeIcon, VariantsByTotalHours) {
+  const uint32_t now = plat::GetTickCount();
+  EXPECT_EQ(GetPlayTimeButtonIndex(35999, now), 2);
+  EXPECT_EQ(GetPlayTimeButtonIndex(36000, now), 3);
+  EXPECT_EQ(GetPlayTimeButtonIndex(108000, now), 5);
+  EXPECT_EQ(GetPlayTimeButtonIndex(179999, now), 1);
+  EXPECT_EQ(GetPlayTimeButtonIndex(180000, now), 0);
+}
+
+}  // namespace
+}  // namespace screens_test
