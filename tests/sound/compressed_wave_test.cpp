@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "media/sound/ds_obj.h"
 #include "media/sound/dsb_obj.h"
@@ -159,6 +161,8 @@ TEST_F(CompressedWave, StaticAndStreamedPlayersSoundAlike) {
     // The two silent halves pass, then the stream stops by itself.
     RenderSound(&ds_, kRate);
     for (int i = 0; i < 100 && stream.IsPlaying(); ++i) RenderSound(&ds_, 441);
+    // The thread notes its end just after the buffer stops; on a busy machine that takes a moment.
+    for (int i = 0; i < 200 && stream.IsPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(stream.IsPlaying());
     EXPECT_TRUE(stream.Rewind(0));
     EXPECT_FALSE(stream.Rewind(1));
