@@ -1,11 +1,23 @@
-// Entry point of the game: runs the application object and reports start-up failure in the exit
-// status.
+// Entry point of the game: runs the application object under the crash report and reports
+// start-up failure in the exit status. With the crash-box switch it only shows the crash box: the
+// crashed process starts it so that the box is drawn by a sound process.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
 
+namespace {
+
+// The box is shown by this same program, started again through the kernel's link to it.
+const char* const kCrashBoxCommand[] = {"/proc/self/exe", kCrashBoxSwitch, nullptr};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kCrashBoxSwitch) == 0) return ShowCrashBox();
+  InstallCrashReport(kCrashBoxCommand);
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';
