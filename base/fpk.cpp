@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char kDirectAccessName[] = "直接アクセスモード";
+// "直接アクセスモード": the name an archive reports when it reads loose files.
+constexpr const char kDirectAccessName[] = "\x92\xBC\x90\xDA\x83\x41\x83\x4E\x83\x5A\x83\x58\x83\x82\x81\x5B\x83\x68";
 constexpr int64_t kMaxInt32 = 0x7FFFFFFF;
 
 uint32_t LoadU32(const uint8_t* p) {

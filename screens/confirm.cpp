@@ -1,16 +1,53 @@
-// The confirmation (stage 12): every yes/no question of the engine. Until its picture
-// ("selchip.kg") and sprites can be shown, it asks through the message box, which is also its
-// answer when the picture is missing.
+// The confirmation (stage 12): every yes/no question of the engine, a panel from "selchip.kg" over
+// a frozen copy of the screen. Without the picture or free sprites it asks through a message box.
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "engine/script/message_function_texts.h"
 #include "platform/system/message_box.h"
+#include "screens/screen_kit.h"
 
 namespace {
+
+enum ConfirmSubState : int32_t {
+  CONFIRM_SETUP = 0,
+  CONFIRM_BUILD = 10,
+  CONFIRM_SPEAK = 400,
+  CONFIRM_ASK = 500,
+  CONFIRM_BOX = 800,
+  CONFIRM_LEAVE = 900,
+};
+
+constexpr int32_t kSheetTexture = 9;
+constexpr int32_t kCaptureTexture = 24;
+constexpr char kSheet[] = "selchip.kg";
+constexpr int kCaptureSprite = 0, kPanelSprite = 1, kPromptSprite = 2;
+
+constexpr SpriteRect kPanelSource = {0, 168, 292, 284};
+constexpr screen_kit::ScreenPoint kPanelAt = {255, 117};
+constexpr screen_kit::ScreenPoint kPromptAt = {283, 142};
+// The question of each prompt is a line of the sheet.
+constexpr SpriteRect kPromptSources[] = {
+    {0, 359, 239, 384},  // 0 back to the title
+    {0, 384, 239, 409},  // 1 quit
+    {0, 309, 239, 334},  // 2 quick save, save into an empty slot
+    {0, 334, 239, 359},  // 3 quick load, load
+    {0, 284, 239, 309},  // 4 save over a used slot
+    {0, 409, 239, 434},  // 5 delete the save data, reset the settings
+};
+constexpr int32_t kPromptCount = 6;
+// The spoken question of the saving and loading prompts.
+constexpr int32_t kSaveVoice = 15, kLoadVoice = 16;
+constexpr int32_t kAnyCharacter = -1;
+constexpr int32_t kYesId = 1, kNoId = 2;
+constexpr screen_kit::ScreenPoint kYesAt = {273, 183};
+constexpr screen_kit::ScreenPoint kNoAt = {401, 183};
 
 struct ConfirmState {
   int32_t answer = -1;
   int32_t prompt = 0;
   int32_t saved_cursor_kind = 0;
+  bool context_pushed = false;
+  screen_kit::SpriteHandles<3> sprites;
 };
 ConfirmState g_confirm;
 
@@ -18,7 +55,7 @@ ConfirmState g_confirm;
 
 void CMorvane::StartConfirm(int32_t prompt) {
   PushStage(GAMESTAGE_CONFIRM);
-  SetSubState(GAMESTAGE_CONFIRM, 0);
+  SetSubState(GAMESTAGE_CONFIRM, CONFIRM_SETUP);
   g_confirm.answer = -1;
   g_confirm.prompt = prompt;
 }
@@ -28,34 +65,85 @@ int32_t CMorvane::GetConfirmResult() const {
 }
 
 void CMorvane::StageConfirm() {
+  ConfirmState& c = g_confirm;
   int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIRM];
   switch (sub_state) {
-    case 0:
-      g_confirm.answer = -1;
+    case CONFIRM_SETUP:
+      c.answer = -1;
+      c.sprites.Forget();
+      c.context_pushed = false;
       WaitRenderIdle();
       SetRenderSuspended(true);
-      g_confirm.saved_cursor_kind = cursor_kind_;
+      c.saved_cursor_kind = cursor_kind_;
       cursor_kind_ = 0;
-      // The question panel's picture ("selchip.kg" into texture 9) and its sprites and buttons
-      // (sub-states 10 to 500) join here with the loaders, sprites and buttons; until then the
-      // picture counts as missing and the question goes through the box.
-      sub_state = 800;
+      {
+        const bool loaded = LoadTexture(kSheet, kSheetTexture, nullptr);
+        StopEffect();
+        sub_state = loaded ? CONFIRM_BUILD : CONFIRM_BOX;
+      }
       break;
-    case 800: {
-      const int answer =
-          main_wnd_.MessageBox(texts::kConfirmQuestion, texts::kConfirmCaption, plat::MessageBoxType::kOkCancel);
-      if (answer == plat::kAnswerOk) g_confirm.answer = 1;
-      sub_state = 900;
+    case CONFIRM_BUILD: {
+      WaitRenderIdle();
+      CaptureScreen(kCaptureTexture);
+      if (c.sprites.Alloc(*this, kCaptureSprite, 1) != nullptr) {
+        SetSpriteImage(1, c.sprites.Index(kCaptureSprite), kCaptureTexture, 0, 0, nullptr);
+      }
+      PushQueryContext();
+      c.context_pushed = true;
+      button_manager_.SetEnable(true);
+      // A prompt number no caller uses asks the first question.
+      const SpriteRect* line =
+          c.prompt >= 0 && c.prompt < kPromptCount ? &kPromptSources[c.prompt] : &kPromptSources[0];
+      if (c.sprites.Alloc(*this, kPanelSprite, 1) == nullptr || c.sprites.Alloc(*this, kPromptSprite, 1) == nullptr) {
+        ErrorBox(message_function_texts::kNoFreeSprite);
+        sub_state = CONFIRM_BOX;
+        break;
+      }
+      SetSpriteImage(1, c.sprites.Index(kPanelSprite), kSheetTexture, kPanelAt.x, kPanelAt.y, &kPanelSource);
+      SetSpriteImage(1, c.sprites.Index(kPromptSprite), kSheetTexture, kPromptAt.x, kPromptAt.y, line);
+      sub_state = CONFIRM_SPEAK;
       break;
     }
-    case 900:
+    case CONFIRM_SPEAK:
+      SetRenderSuspended(false);
+      if (c.prompt == 2 || c.prompt == 4) PlaySystemVoice(kSaveVoice, kAnyCharacter);
+      if (c.prompt == 3) PlaySystemVoice(kLoadVoice, kAnyCharacter);
+      sub_state = CONFIRM_ASK;
+      break;
+    case CONFIRM_ASK: {
+      const int32_t clicked = UpdateButtons();
+      if (clicked == kYesId || clicked == kNoId) {
+        c.answer = clicked == kYesId ? 1 : 0;
+        sub_state = CONFIRM_LEAVE;
+      } else if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) {
+        c.answer = 0;
+        sub_state = CONFIRM_LEAVE;
+      } else if (IsPressed(INPUT_LEFT)) {
+        screen_kit::WarpPointer(*this, kYesAt.x, kYesAt.y);
+      } else if (IsPressed(INPUT_RIGHT)) {
+        screen_kit::WarpPointer(*this, kNoAt.x, kNoAt.y);
+      }
+      break;
+    }
+    case CONFIRM_BOX: {
+      const int answer =
+          main_wnd_.MessageBox(texts::kConfirmQuestion, texts::kConfirmCaption, plat::MessageBoxType::kOkCancel);
+      if (answer == plat::kAnswerOk) c.answer = 1;
+      sub_state = CONFIRM_LEAVE;
+      break;
+    }
+    case CONFIRM_LEAVE:
       WaitRenderIdle();
+      if (c.context_pushed) button_manager_.Pop();
+      c.context_pushed = false;
+      PopStage();
+      sub_state = CONFIRM_SETUP;
+      c.sprites.FreeAll(*this);
+      textures_[kSheetTexture].Release();
       // Drawing was suspended at the set-up; whatever way the answer came, the screen below
       // must go on being drawn.
       SetRenderSuspended(false);
-      PopStage();
-      sub_state = 0;
-      cursor_kind_ = g_confirm.saved_cursor_kind;
+      cursor_kind_ = c.saved_cursor_kind;
       break;
     default:
       break;

@@ -1,5 +1,8 @@
 // The install folder from the registry, the per-user save folder, and the current folder. The
 // folders are kept as engine paths (Shift-JIS), like every name the engine hands to the system.
+#include <cstdio>
+#include <cstring>
+
 #include "base/reg_profile.h"
 #include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
@@ -28,6 +31,15 @@ bool UsableFolder(const std::string& path) {
   return plat::CreateFolderTree(path) && plat::IsFolderWritable(path);
 }
 
+// A folder that already holds the player's files but takes no new ones is not passed over: the
+// game would start on defaults elsewhere and hide the saves. Its engine path, when one was met.
+std::string g_locked_save_folder;
+
+bool HoldsFilesButLocked(const std::string& host_path) {
+  return plat::FolderExists(host_path.c_str()) && plat::FolderHasEntries(host_path) &&
+         !plat::IsFolderWritable(host_path);
+}
+
 }  // namespace
 
 bool CMorvane::InitFolders() {
@@ -52,7 +64,15 @@ bool CMorvane::InitFolders() {
   DebugLog(ini_config_.install_folder.c_str());
 
   std::string save;
-  if (!GetSaveFolder(&save)) save = Join(ini_config_.install_folder, kInstallSaveFolder);
+  g_locked_save_folder.clear();
+  const bool found_save = GetSaveFolder(&save);
+  if (!g_locked_save_folder.empty()) {
+    std::string text(std::strlen(texts::kSaveFolderNotWritable) + g_locked_save_folder.size(), '\0');
+    std::snprintf(text.data(), text.size(), texts::kSaveFolderNotWritable, g_locked_save_folder.c_str());
+    ErrorBox(text.c_str());
+    return false;
+  }
+  if (!found_save) save = Join(ini_config_.install_folder, kInstallSaveFolder);
   ini_config_.save_folder = save;
   plat::CreateFolderTree(plat::MapPath(save.c_str()));
   DebugLog(texts::kLogSaveFolder);
@@ -77,7 +97,12 @@ bool CMorvane::GetSaveFolder(std::string* out) {
     std::string engine_base;
     if (!plat::Utf8ToCp932(candidates[i], &engine_base)) continue;
     std::string path = Join(engine_base, kSaveSubFolder);
-    if (path.size() < kFolderCapacity && UsableFolder(plat::MapPath(path.c_str()))) {
+    if (path.size() >= kFolderCapacity) continue;
+    if (HoldsFilesButLocked(plat::MapPath(path.c_str()))) {
+      g_locked_save_folder = path;
+      return false;
+    }
+    if (UsableFolder(plat::MapPath(path.c_str()))) {
       *out = path;
       return true;
     }

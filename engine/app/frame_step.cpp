@@ -15,14 +15,14 @@ using StageHandler = void (CMorvane::*)();
 constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 0: undefined
     nullptr,                   // 1: boot, handled in RunStageHandler
-    nullptr,                   // 2: logo (StageLogo)
-    nullptr,                   // 3: title (StageTitle)
+    &CMorvane::StageLogo,      // 2
+    &CMorvane::StageTitle,     // 3
     &CMorvane::RunScript,      // 4: script
     nullptr,                   // 5: choice (StageSelect)
     nullptr,                   // 6: map (StageMap)
     nullptr,                   // 7: voice message (StageVoiceMessage)
     nullptr,                   // 8: configuration (StageConfig)
-    nullptr,                   // 9: system menu (StageSystemMenu)
+    &CMorvane::StageSystemMenu,  // 9
     nullptr,                   // 10: none
     &CMorvane::StagePictures,  // 11
     &CMorvane::StageConfirm,   // 12
@@ -37,7 +37,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
     nullptr,                   // 21: recollection (StageReminiscence)
     nullptr,                   // 22: holding stage (StageHold22)
     nullptr,                   // 23: ending list (StageEndList)
-    nullptr,                   // 24: movie (StageMovie)
+    &CMorvane::StageMovie,     // 24
     nullptr,                   // 25: empty
     nullptr,                   // 26: none
     nullptr,                   // 27: empty

@@ -114,8 +114,10 @@ bool CMorvane::InitGraphics() {
   settings_.screen_mode = !ini.window ? 1 : stretch ? 2 : 0;
 
   kg_manager_.SetDevice(&d3d_);
-  // The movie player's check and its window join here with the movie player (a failure there
-  // is only logged).
+  // The movie player's check is only traced; the player is given the device and the window.
+  CVMRVideo::VerifyVMR();
+  videos_[0].SetD3D(&d3d_);
+  videos_[0].SetWindow(main_wnd_.GetSafeHwnd());
   return InitDrawObjects();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
+#include "platform/system/termination.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     if (i > 1) command_line += ' ';
     command_line += argv[i];
   }
+  // Before any thread starts, so that only the watcher takes the signals.
+  plat::WatchTerminationRequests([] { GetMorvane()->RequestTermination(); });
   const int result = GetMorvane()->Run(0, 0, command_line.c_str(), plat::kShowDefault);
   // Start-up failure is -1 from the run; the shell is told through a plain failure status.
   return result == -1 ? EXIT_FAILURE : result;

@@ -120,7 +120,7 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
       plat::SetCursor(app->GetCursorHandle());
       return 0;
     case plat::kMsgMovieEvent:
-      // OnMovieEvent joins here with the movie screen.
+      app->OnMovieEvent();
       return 0;
     default:
       return CQVWnd::WindowProc(message, wparam, lparam);

@@ -50,6 +50,7 @@
 #include "media/graphics/kg_manager.h"
 #include "media/graphics/surface.h"
 #include "media/graphics/texture.h"
+#include "media/video/vmr_video.h"
 
 // Bits of the input word that the application object itself tests.
 inline constexpr uint32_t kInputMouse0 = INPUT_MOUSE0;
@@ -779,9 +780,68 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Movies and the movie screen (media/video/, screens/movie.cpp). ====
+ public:
+  static constexpr int32_t kVideoCount = 4;
+  // The movie players; only the first is ever loaded. Null out of range.
+  CVMRVideo* GetVideo(int32_t n) { return n >= 0 && n < kVideoCount ? &videos_[n] : nullptr; }
+  // Opens movie-table entry n (0..9) from "movie.fpk" in the first player.
+  bool LoadVideo(int32_t n);
+  // Stage 24: one movie of the table, full-window, then back to the stage below.
+  void StageMovie();
+  // The movie event message of the main window.
+  void OnMovieEvent();
+  // A delay above 0 arms the movie voice to start that many frames from now; 0 disarms it.
+  void SetMovieVoice(int32_t character, int32_t number, int32_t delay);
+  bool IsMovieScreen() const { return movie_screen_.load(); }
+  struct MovieVoice {
+    bool armed = false;
+    int32_t character = 0;
+    int32_t number = 0;
+    uint32_t start_frame = 0;
+  };
+  const MovieVoice& GetMovieVoice() const { return movie_voice_; }
+
+ private:
+  // The render thread's movie frame (engine/render/movie_frame.cpp); true when it drew the frame.
+  bool RenderMovieFrame();
+  void ExecuteMovieCommand(const DrawCommand& command);
+
+  CVMRVideo videos_[kVideoCount];
+  MovieVoice movie_voice_;
+  std::atomic<bool> movie_screen_{false};
+  // The render copy of the first player's playing state.
+  std::atomic<bool> render_movie_playing_{false};
   // ==== end of this area ====
 
   // ==== Logo, title, system menu and the message screen functions (screens/, engine/script/). ====
+ public:
+  // Stage handlers (screens/logo_title.cpp, screens/system_menu.cpp).
+  void StageLogo();
+  void StageTitle();
+  void StageSystemMenu();
+  // The message window's functions (engine/script/message_functions.cpp): the reader's input on a
+  // complete page (sub-state 200 of the script stage), and the sub-states its functions pass
+  // through (250 to 800).
+  void RunMessageFunctions();
+  void RunMessageFunctionState();
+  // The action of the right-click setting (MessageAction); `save_load_action` is what function 5
+  // stands for on the calling screen. An unknown setting shows its box and gives none.
+  int32_t MapRightClick(int32_t save_load_action);
+  // The overlay of the flag copies started again after a screen.
+  void RestartOverlay();
+  // The next quick-save slot (90..99, in turn) written; false when nothing was written (the box
+  // was shown, or the stored index is not one of a quick-save slot).
+  bool QuickSave();
+  // The last quick save brought back as a running game (the script stage pushed over a clean
+  // stage machine); false when there is none, or after the box and with the title set.
+  bool QuickLoad();
+
+ private:
+  void SetUpTitle(int32_t entry);
+  void StartGameFromTitle();
+  void ContinueFromTitle(int32_t slot);
+  void CloseSystemMenu();
+  void EnterCoveringScreen(int32_t stage);
   // ==== end of this area ====
 
   // ==== Choice, backlog, save/load and configuration screens (screens/). ====
@@ -806,6 +866,17 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Headless player (engine/app/). ====
+  // ==== end of this area ====
+
+  // ==== The game on a real display: ending on the system's request (engine/app/). ====
+ public:
+  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
+  // as after a confirmed quit, without asking.
+  void RequestTermination();
+
+ private:
+  void QuitWithoutAsking();
+  std::atomic<bool> termination_requested_{false};
   // ==== end of this area ====
 
   // ==== Still frames (engine/render/). ====

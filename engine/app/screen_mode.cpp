@@ -20,7 +20,7 @@ void CMorvane::ReleaseDeviceObjects() {
   for (CDD9Surface& surface : surfaces_) surface.Release();
   for (CDD9Texture& texture : textures_) texture.Release();
   ReleaseFonts();
-  // The movie player drops its device objects here once it joins.
+  for (CVMRVideo& video : videos_) video.OnLostDevice();
   kg_manager_.OnLostDevice();
   d3d_.Release();
 }
@@ -43,7 +43,7 @@ void CMorvane::RestoreDeviceObjects(bool windowed) {
   for (plat::CursorHandle cursor : old_cursors) {
     if (cursor != 0) plat::DestroyCursor(cursor);
   }
-  // The movie player rebuilds its device objects here once it joins.
+  for (CVMRVideo& video : videos_) video.OnResetDevice(&d3d_);
 }
 
 bool CMorvane::ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bool force) {

@@ -68,6 +68,21 @@ void CMorvane::ResetStageState() {
   SetDrawCutIn(false);
 }
 
+void CMorvane::RequestTermination() {
+  termination_requested_.store(true);
+  plat::CancelMessageBoxes();  // a question on screen is not waited for
+  plat::PostMessage(0, plat::kMsgNull, 0, 0);  // wakes the run loop
+}
+
+// Goes straight to the quit sequence's teardown, over whatever stage runs (a question on screen
+// included): what the exit writes is written as after a confirmed quit.
+void CMorvane::QuitWithoutAsking() {
+  if (quit_running_ && stage_record_.stage == GAMESTAGE_QUIT && GetSubState(GAMESTAGE_QUIT) >= 500) return;
+  quit_running_ = true;
+  PushStage(GAMESTAGE_QUIT);
+  SetSubState(GAMESTAGE_QUIT, 500);
+}
+
 void CMorvane::RequestQuit() {
   if (quit_running_ || stage_record_.stage == GAMESTAGE_CONFIRM) return;
   quit_running_ = true;

@@ -126,7 +126,7 @@ void CMorvane::DestroyObjects() {
   StopFrameTimer();
   // In this order; each release finds its object already released when the teardown runs again.
   kg_manager_.ReleaseAll();
-  // The movie player is closed here once it joins.
+  for (CVMRVideo& video : videos_) video.Close();
   for (CDD9Surface& surface : surfaces_) surface.Release();
   for (CDD9Texture& texture : textures_) texture.Release();
   d3d_.Release();

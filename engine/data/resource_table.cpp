@@ -190,3 +190,11 @@ bool ResourceTables::Load(const char* archive, bool use_ima) {
   }
   return all_read;
 }
+
+std::string EntryMemberName(const char* text) {
+  std::string name(text != nullptr ? text : "");
+  const size_t begin = name.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  const size_t end = name.find_first_of(" \t\r\n", begin);
+  return name.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/qv_string.h"
@@ -105,3 +106,7 @@ struct ResourceTables {
   bool ParseMusic(std::string_view text);
   bool ParseMovies(std::string_view text);
 };
+
+// The member name of an entry: its first field (the table may carry more after a blank); empty
+// for a blank entry.
+std::string EntryMemberName(const char* text);

@@ -45,7 +45,9 @@ ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* 
   out->clear();
   plat::File file;
   if (!file.Open(path.c_str(), plat::OpenMode::kOpenExisting, false)) {
-    return plat::FileExists(path.c_str()) ? ReadResult::kCannotOpen : ReadResult::kMissing;
+    // Only a plain file is the player's data that could not be read; anything else in its place
+    // (a FIFO, a device) counts as no file.
+    return plat::IsRegularFile(path.c_str()) ? ReadResult::kCannotOpen : ReadResult::kMissing;
   }
   const int64_t size = file.Size();
   if (size < 0) return ReadResult::kReadFailed;

@@ -49,8 +49,9 @@ SystemDataStatus ReadOne(const std::string& path, std::string* bytes, SettingsBl
     case save_files::ReadResult::kOk:
       break;
     case save_files::ReadResult::kMissing:
-    case save_files::ReadResult::kCannotOpen:
       return SystemDataStatus::kMissing;
+    case save_files::ReadResult::kCannotOpen:
+      return SystemDataStatus::kUnreadable;
     case save_files::ReadResult::kReadFailed:
       return SystemDataStatus::kReadFailed;
     case save_files::ReadResult::kTooLarge:
@@ -70,6 +71,8 @@ const char* SystemDataMessage(SystemDataStatus status) {
     case SystemDataStatus::kOk:
     case SystemDataStatus::kMissing:
       return nullptr;
+    case SystemDataStatus::kUnreadable:
+      return save_texts::kSysUnreadable;
     case SystemDataStatus::kTooShort:
       return save_texts::kSysAbnormal;
     case SystemDataStatus::kReadFailed:
@@ -178,6 +181,11 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
                         PersistentCellSpan cells, int32_t extra_play_seconds) {
   using save_files::JoinPath;
   if (name == nullptr) name = kSystemDataName;
+  std::string old_bytes;
+  if (save_files::ReadSmallFile(JoinPath(folder, name), kSystemDataMaxFileSize, &old_bytes) ==
+      save_files::ReadResult::kCannotOpen) {
+    return false;
+  }
   const std::vector<uint8_t> bytes = EncodeSystemData(settings, cells, extra_play_seconds, DrawSaveKey());
   const std::string temp = JoinPath(folder, save_files::TempName(name).c_str());
   if (!save_files::WriteCompleteFile(temp, bytes.data(), bytes.size())) return false;

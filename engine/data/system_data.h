@@ -57,7 +57,8 @@ std::string SystemBackupName(int number);
 
 enum class SystemDataStatus {
   kOk,
-  kMissing,       // no file, or it cannot be opened: nothing is shown
+  kMissing,       // no file: nothing is shown
+  kUnreadable,    // the file is there but cannot be opened (permissions): shown, and never replaced
   kTooShort,      // "SystemDataが異常です"
   kReadFailed,    // "SystemDataの読み込みが失敗しました"
   kDamaged,       // "SystemDataが破損しています": sizes do not add up, zero key, foreign file
@@ -81,7 +82,8 @@ SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBloc
 // Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
 // and flushed under a temporary name first; only then are the backups rotated and the old file
 // copied to backup 0, and the new file renamed over the old one. A failure at any step leaves the
-// old file and every backup readable.
+// old file and every backup readable. A file there that cannot be read is the player's data that
+// could not be checked: it is refused (false) before anything is touched.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
                         PersistentCellSpan cells, int32_t extra_play_seconds);
 

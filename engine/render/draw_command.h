@@ -61,3 +61,10 @@ void CopySpriteToDrawCommand(const SpriteSlot* sprite, DrawCommand* command);
 // and the motion's duration, which decide the cross-fade.
 void InterpolateSpriteToDrawCommand(const SpriteSlot* sprite, DrawCommand* command, uint32_t now,
                                     uint32_t* elapsed = nullptr, uint32_t* duration = nullptr);
+
+namespace plat {
+struct GfxRect;
+}
+// Where an image (sizes taken absolute) or movie command lands and what of its picture it takes;
+// false when a size is 0 and nothing is drawn.
+bool PlaceCommand(const DrawCommand& command, bool absolute, plat::GfxRect* dest, plat::GfxRect* source);

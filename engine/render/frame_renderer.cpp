@@ -33,7 +33,7 @@ void CMorvane::DrawFrame() {
 
   snapshot_frame_.store(GetFrameCount());
   BuildRenderSnapshot();
-  // The movie-playing copy of the movie player joins here with the movie player.
+  render_movie_playing_.store(videos_[0].IsPlaying());
   // A new font face or a forced remake takes effect here, while the render thread is idle.
   if (!CreateFonts()) ErrorBox(kFontChangeFailed);
 
@@ -140,8 +140,8 @@ int CMorvane::RenderFrame() {
 void CMorvane::RenderSnapshot(uint32_t t) {
   // Read once, so a switch changed by the main thread mid-frame takes effect on the next frame.
   const RenderSwitches on = GetRenderSwitches();
-  // The movie frame (the movie screen with a playing movie draws only that) joins here with the
-  // movie player.
+  // The movie screen with a playing movie draws only the movie.
+  if (render_movie_playing_.load() && movie_screen_.load() && RenderMovieFrame()) return;
   if (on.background) RenderBackground();
   if (d3d_.BeginScene()) {
     if (on.lower_sprites) ExecuteDrawList(kLowerDrawList);

@@ -100,10 +100,29 @@ void CMorvane::ExecuteDrawCommand(const DrawCommand& command) {
     case DRAW_VERTICAL_TEXT:
       ExecuteTextCommand(command);
       break;
-    // The movie frame joins here with the movie player.
+    case DRAW_MOVIE:
+      ExecuteMovieCommand(command);
+      break;
     default:
       break;
   }
+}
+
+// Where an image or movie command lands: its size (absolute for images), the source rectangle,
+// the pivot scaled from source to destination. False when any size is 0.
+bool PlaceCommand(const DrawCommand& command, bool absolute, plat::GfxRect* dest, plat::GfxRect* source) {
+  auto size = [absolute](int64_t v) { return absolute ? std::abs(v) : v; };
+  const int64_t w = size(command.width);
+  const int64_t h = size(command.height);
+  const int64_t sw = size(static_cast<int64_t>(command.source.right) - command.source.left);
+  const int64_t sh = size(static_cast<int64_t>(command.source.bottom) - command.source.top);
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return false;
+  dest->left = static_cast<int32_t>(command.x - command.pivot_x * w / sw);
+  dest->top = static_cast<int32_t>(command.y - command.pivot_y * h / sh);
+  dest->right = static_cast<int32_t>(dest->left + w);
+  dest->bottom = static_cast<int32_t>(dest->top + h);
+  *source = plat::GfxRect{command.source.left, command.source.top, command.source.right, command.source.bottom};
+  return true;
 }
 
 void CMorvane::ExecuteImageCommand(const DrawCommand& command) {
@@ -114,17 +133,8 @@ void CMorvane::ExecuteImageCommand(const DrawCommand& command) {
       two_textures ? GetTexture(static_cast<int32_t>(static_cast<uint32_t>(command.slot) >> 16)) : nullptr;
   if (first == nullptr || (two_textures && second == nullptr)) return;
 
-  const int64_t w = std::abs(static_cast<int64_t>(command.width));
-  const int64_t h = std::abs(static_cast<int64_t>(command.height));
-  const int64_t sw = std::abs(static_cast<int64_t>(command.source.right) - command.source.left);
-  const int64_t sh = std::abs(static_cast<int64_t>(command.source.bottom) - command.source.top);
-  if (w == 0 || h == 0 || sw == 0 || sh == 0) return;
-  plat::GfxRect dest;
-  dest.left = static_cast<int32_t>(command.x - command.pivot_x * w / sw);
-  dest.top = static_cast<int32_t>(command.y - command.pivot_y * h / sh);
-  dest.right = static_cast<int32_t>(dest.left + w);
-  dest.bottom = static_cast<int32_t>(dest.top + h);
-  const plat::GfxRect source{command.source.left, command.source.top, command.source.right, command.source.bottom};
+  plat::GfxRect dest, source;
+  if (!PlaceCommand(command, true, &dest, &source)) return;
 
   first->SetAlpha(two_textures ? 255 : command.alpha);
   first->SetTintColor(command.tint_red, command.tint_green, command.tint_blue);

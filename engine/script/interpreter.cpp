@@ -142,9 +142,22 @@ void CMorvane::RunScript() {
         sub = SCRIPT_BATCH;
       }
       break;
+    case SCRIPT_CALENDAR_SLIDE:
+    case SCRIPT_CALENDAR_SLIDING:
+    case SCRIPT_HIDE:
+    case SCRIPT_HIDDEN:
+    case SCRIPT_SHOW:
+    case SCRIPT_BACK_FROM_SCREEN:
+    case SCRIPT_BACK_FROM_BACKLOG:
+    case SCRIPT_QUICK_SAVE_ASKED:
+    case SCRIPT_QUICK_SAVE:
+    case SCRIPT_QUICK_LOAD_ASKED:
+    case SCRIPT_QUICK_LOAD:
+    case SCRIPT_BACK_FROM_MENU:
+      RunMessageFunctionState();
+      break;
     default:
-      // The message functions' sub-states join with the message screen; any other value does
-      // nothing.
+      // Any other value does nothing.
       break;
   }
 }
@@ -248,16 +261,7 @@ void CMorvane::ScriptPageWait() {
       }
     }
   }
-  // The reader: the next page. The window's buttons, keys and right-click functions join with the
-  // message screen functions.
-  if (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG) || IsReleased(INPUT_WHEEL_DOWN) || IsPressed(INPUT_DOWN)) {
-    sub = SCRIPT_BATCH;
-    return;
-  }
-  if (now - w.cursor_frame > 3) {
-    w.cursor_index = (w.cursor_index + 1) % 52;
-    w.cursor_frame = now;
-  }
+  RunMessageFunctions();
 }
 
 void CMorvane::ScriptSceneEnd() {

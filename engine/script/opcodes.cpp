@@ -1,5 +1,5 @@
 // The script opcodes: one table, one entry per opcode. An entry without an operation belongs to an
-// area that has not joined yet (movies, cut-ins); its command
+// area that has not joined yet (cut-ins); its command
 // does nothing and ends or continues the batch as the opcode does.
 #include <algorithm>
 #include <climits>
@@ -34,6 +34,12 @@ int32_t Wrap(int64_t value) {
 
 bool Mes(CMorvane& app, const ScriptCommand&) {
   SubState(app) = SCRIPT_PAGE_BUILD;
+  return false;
+}
+
+bool Logo(CMorvane& app, const ScriptCommand&) {
+  app.PushStage(GAMESTAGE_LOGO);
+  app.SetSubState(GAMESTAGE_LOGO, 0);
   return false;
 }
 
@@ -283,6 +289,18 @@ bool Sound(CMorvane& app, const ScriptCommand& c) {
   return app.RunSoundCommand(c.opcode, c.a7, &app.GetScriptState().batch_sound_played);
 }
 
+// The movie stage plays the movie; the script goes on when it has left. Flag 1 makes every movie
+// skippable.
+bool Movie(CMorvane& app, const ScriptCommand& c) {
+  StageRecord& r = app.GetStageRecord();
+  r.movie = c.a7;
+  r.movie_skippable = c.a3 == 0 || app.SPTGetFlagValue(FLAG_MOVIE_SKIPPABLE) == 1;
+  app.SetMovieVoice(0, 0, 0);
+  app.PushStage(GAMESTAGE_MOVIE);
+  app.ClearMessageWindow();
+  return false;
+}
+
 constexpr OpcodeEntry kUndefined = {nullptr, false, false};
 
 // Indexed by opcode, 0..39.
@@ -301,8 +319,8 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     {&Sound, true},                        // 11 SC_SE
     {&Sound, true},                        // 12 SC_SESTOP
     {&Sound, true},                        // 13 SC_SESTOP
-    {nullptr, false},                      // 14 SC_MOVIE (movie screen)
-    {nullptr, false},                      // 15 SC_LOGO (logo screen)
+    {&Movie, false},                       // 14 SC_MOVIE
+    {&Logo, false},                        // 15 SC_LOGO
     kUndefined,                            // 16
     {&effect_opcodes::Effect, false},      // 17 SC_EFFECT
     {&effect_opcodes::Transition, false},  // 18 SC_TRANS

@@ -17,10 +17,47 @@ enum ScriptSubState : int32_t {
   SCRIPT_PAGE_VOICE = 120,
   SCRIPT_PAGE_TYPING = 150,
   SCRIPT_PAGE_WAIT = 200,
+  // The message window's functions.
+  SCRIPT_CALENDAR_SLIDE = 250,
+  SCRIPT_CALENDAR_SLIDING = 260,
+  SCRIPT_HIDE = 300,
+  SCRIPT_HIDDEN = 310,
+  SCRIPT_SHOW = 350,
+  SCRIPT_BACK_FROM_SCREEN = 400,
   SCRIPT_SCENE_END = 500,
+  SCRIPT_BACK_FROM_BACKLOG = 600,
+  SCRIPT_QUICK_SAVE_ASKED = 700,
+  SCRIPT_QUICK_SAVE = 710,
+  SCRIPT_QUICK_LOAD_ASKED = 750,
+  SCRIPT_QUICK_LOAD = 760,
+  SCRIPT_BACK_FROM_MENU = 800,
   SCRIPT_TIMED_WAIT = 1000,
   SCRIPT_CUT_IN = 1200,
 };
+
+// The functions of the message window, by the id of its button (1..12) or what a key or the
+// right-click function stands for.
+enum MessageAction : int32_t {
+  MESSAGE_ACTION_NONE = -1,
+  MESSAGE_ACTION_BACKLOG = 1,
+  MESSAGE_ACTION_AUTO = 2,
+  MESSAGE_ACTION_SKIP = 3,
+  MESSAGE_ACTION_HIDE = 4,
+  MESSAGE_ACTION_QUICK_SAVE = 5,
+  MESSAGE_ACTION_QUICK_LOAD = 6,
+  MESSAGE_ACTION_MENU = 7,
+  MESSAGE_ACTION_CONFIG = 8,
+  MESSAGE_ACTION_VOICE = 9,
+  MESSAGE_ACTION_STATUS = 10,
+  MESSAGE_ACTION_CALENDAR_RIGHT = 11,
+  MESSAGE_ACTION_CALENDAR_LEFT = 12,
+  MESSAGE_ACTION_SAVE_LOAD = 13,
+  // The boss key as the right-click function.
+  MESSAGE_ACTION_BOSS = 100,
+};
+
+// Quick saves rotate over the ten slots from this one.
+inline constexpr int32_t kQuickSaveFirstSlot = 90;
 
 struct ChoiceSet {
   int32_t chosen = 0;

@@ -7,26 +7,13 @@
 #include "engine/app/morvane.h"
 #include "engine/sound/sound_texts.h"
 
-namespace {
-
-// The member name is the entry's first field; the table may carry more after a blank.
-std::string FirstToken(const char* text) {
-  std::string name(text != nullptr ? text : "");
-  const size_t begin = name.find_first_not_of(" \t\n");
-  if (begin == std::string::npos) return {};
-  const size_t end = name.find_first_of(" \t\n", begin);
-  return name.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
-}  // namespace
-
 bool CMorvane::LoadBGM(int32_t n) {
   music_channel_.Release();
   if (n < 0 || n >= kMusicTableSize) return false;
   if (settings_.music_muted != 0) return true;
   const ResourceEntry& entry = resource_tables_.music[n];
   DebugTrace(sound_texts::kTraceLoadBgm, n, entry.name.GetString());
-  const std::string name = FirstToken(entry.name.GetString());
+  const std::string name = EntryMemberName(entry.name.GetString());
   if (name.empty()) return false;
   const char* archive = entry.extra == 0 ? sound_texts::kMusicArchive : sound_texts::kMusicArchiveOther;
   if (!music_channel_.Open(&sound_device_, name.c_str(), archive)) {
@@ -44,7 +31,7 @@ bool CMorvane::LoadSoundEffect(CSoundWrap* channel, int32_t n) {
   if (settings_.effects_muted != 0) return true;
   const ResourceEntry& entry = resource_tables_.sounds[n];
   DebugTrace(sound_texts::kTraceLoadSe, n, entry.name.GetString());
-  const std::string name = FirstToken(entry.name.GetString());
+  const std::string name = EntryMemberName(entry.name.GetString());
   if (name.empty()) return false;
   const char* archive = ini_config_.useima ? sound_texts::kSoundArchiveIma : sound_texts::kSoundArchive;
   if (!channel->Open(&sound_device_, name.c_str(), archive)) {

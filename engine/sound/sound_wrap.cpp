@@ -2,6 +2,7 @@
 
 #include "base/path_utils.h"
 #include "media/sound/dsb_obj.h"
+#include "media/sound/dsbs_obj.h"
 #include "media/sound/ogg.h"
 
 namespace {
@@ -41,8 +42,8 @@ bool CSoundWrap::Open(CDSObj* device, const char* file, const char* pack) {
     ogg_ = new COGG();
     active_ = ogg_;
   } else {
-    // A member that is not Ogg Vorbis is a RIFF/WAVE member, played from one buffer.
-    wave_ = new CDSBObj();
+    // A member that is not Ogg Vorbis is a RIFF/WAVE member, streamed (and converted to PCM).
+    wave_ = new CDSBSObj();
     active_ = wave_;
   }
   return active_->Load(device, file, pack);

@@ -1,6 +1,6 @@
 // CSoundWrap: one sound channel of the engine (music, script sound effects, system sounds). It
 // plays an Ogg Vorbis member with the streaming Ogg player and any other member with the WAVE
-// player, chosen by the member's extension, and forwards the sound-buffer operations to whichever
+// player (streamed), chosen by the member's extension, and forwards the sound-buffer operations to whichever
 // of the two it opened last.
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include "base/debug_trace.h"
 #include "media/graphics/d3d9.h"
+#include "media/graphics/kg_texts.h"
 
 KGManager::KGManager() = default;
 
@@ -67,7 +68,7 @@ CDD9Texture* KGManager::Get(const CQVString& name) {
       if (victim < 0) {
         failed_names_.push_back(name);
         char text[256];
-        std::snprintf(text, sizeof(text), "KGManager: %sが開けませんでした", name.GetString());
+        std::snprintf(text, sizeof(text), kg_texts::kCannotOpen, name.GetString());
         DebugTrace("%s\n", text);
         if (report_error_) report_error_(text);
         return &fallback_;

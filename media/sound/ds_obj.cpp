@@ -73,12 +73,12 @@ bool CDSObj::Create(plat::NativeWindowHandle window, bool use_hardware) {
     }
     ok = found;
     if (found) {
-      std::string line = "情報：CDSObj::Create プライマリバッファ作成";
+      std::string line;
       if (accepted & kBufferLocHardware) line += " Hardware";
       if (accepted & kBufferCtrlVolume) line += " Volume";
       if (accepted & kBufferCtrlPan) line += " Pan";
       if (accepted & kBufferCtrlFrequency) line += " Frequency";
-      DebugTrace("%s\n", line.c_str());
+      DebugTrace("情報：CDSObj::Create プライマリバッファ作成%s\n", line.c_str());
       ok = primary_->GetFormat(&primary_format_) == plat::kSoundOk;
     }
     if (ok) {
@@ -129,12 +129,12 @@ bool CDSObj::CreateSoundBuffer(CDSBObj* buffer, const plat::WaveFormatEx* format
           desc.format = format;
           std::unique_ptr<plat::SoundBuffer> made;
           if (direct_sound_->CreateSoundBuffer(desc, &made) != plat::kSoundOk) continue;
-          std::string line = "情報：CDSObj::CreateSoundBuffer セカンダリバッファ作成 ";
+          std::string line;
           if (location.flags[l] == kBufferLocHardware) line += "Hardware ";
           if (volume.flags[v] != 0) line += "Volume ";
           if (pan.flags[p] != 0) line += "Pan ";
           if (frequency.flags[f] != 0) line += "Freq ";
-          DebugTrace("%s\n", line.c_str());
+          DebugTrace("情報：CDSObj::CreateSoundBuffer セカンダリバッファ作成 %s\n", line.c_str());
           buffer->Attach(std::move(made), location.flags[l] == kBufferLocHardware, volume.flags[v] != 0,
                          pan.flags[p] != 0, frequency.flags[f] != 0);
           return true;
@@ -163,11 +163,11 @@ bool CDSObj::CreateStreamSoundBuffer(CDSBObj* buffer, const plat::WaveFormatEx* 
         desc.format = format;
         std::unique_ptr<plat::SoundBuffer> made;
         if (direct_sound_->CreateSoundBuffer(desc, &made) != plat::kSoundOk) continue;
-        std::string line = "情報：CDSObj::CreateStreamSoundBuffer セカンダリバッファ作成 ";
+        std::string line;
         if (volume.flags[v] != 0) line += "Volume ";
         if (pan.flags[p] != 0) line += "Pan ";
         if (frequency.flags[f] != 0) line += "Freq ";
-        DebugTrace("%s\n", line.c_str());
+        DebugTrace("情報：CDSObj::CreateStreamSoundBuffer セカンダリバッファ作成 %s\n", line.c_str());
         buffer->Attach(std::move(made), false, volume.flags[v] != 0, pan.flags[p] != 0, frequency.flags[f] != 0);
         return true;
       }

@@ -7,6 +7,7 @@
 #include "base/debug_trace.h"
 #include "base/fpk.h"
 #include "media/sound/ds_obj.h"
+#include "media/sound/wave_conv.h"
 #include "media/sound/wave_file.h"
 
 namespace {
@@ -74,9 +75,18 @@ bool CDSBObj::Load(CDSObj* device, const char* file, const char* pack) {
   }
   fpk.Close();
   fpk.Delete();
-  // Compressed formats are turned into PCM by the streamed player's converter, which this build
-  // does not have: such members are refused here like any unreadable one.
-  if (ok) ok = wave.format.format_tag == plat::kWaveFormatPcm;
+  if (ok && wave.format.format_tag != plat::kWaveFormatPcm) {
+    // Compressed members are converted whole to PCM.
+    ConvertedSampleBlock converted;
+    const WaveSampleBlock source{reinterpret_cast<const plat::WaveFormatEx*>(wave.format_bytes.data()),
+                                 static_cast<uint32_t>(wave.format_bytes.size()),
+                                 static_cast<uint32_t>(wave.samples.size()), wave.samples.data()};
+    ok = CWaveConv().Convert(&converted, source);
+    if (ok) {
+      wave.format = converted.format;
+      wave.samples = std::move(converted.data);
+    }
+  }
   if (ok) ok = wave.format.avg_bytes_per_sec != 0;
   if (ok) ok = CreateBuffer(device, &wave.format, static_cast<uint32_t>(wave.samples.size()));
   if (ok) {

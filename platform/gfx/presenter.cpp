@@ -1,16 +1,41 @@
+// Presenting through SDL2's window surface. The display library is called from the display
+// thread only: a frame presented on another thread (the render thread) is copied into the
+// hand-over slot, and the display thread puts the newest one on the screen when it next pumps.
 #include "platform/gfx/presenter.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "platform/gfx/pixel_ops.h"
+#include "platform/window/window.h"
 
 namespace plat {
+namespace {
 
-GfxResult PresentToWindow(NativeWindowHandle window, const PixelView& picture, const GfxRect& src_rect,
-                          const GfxRect* dst, bool fit) {
+// A finished frame waiting for the display thread; a newer one replaces it.
+struct HandedFrame {
+  NativeWindowHandle window = nullptr;
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  bool has_destination = false;
+  GfxRect destination;
+  bool fit = false;
+  bool waiting = false;
+};
+
+std::mutex g_hand_over_mutex;
+HandedFrame g_handed;   // guarded by g_hand_over_mutex
+HandedFrame g_showing;  // display thread only
+std::atomic<uint64_t> g_presented{0};
+
+GfxResult PutOnScreen(NativeWindowHandle window, const PixelView& picture, const GfxRect& src_rect, const GfxRect* dst,
+                      bool fit) {
   SDL_Window* w = static_cast<SDL_Window*>(window);
   if (w == nullptr) return kGfxErrInvalidCall;
   SDL_Surface* screen = SDL_GetWindowSurface(w);
@@ -60,7 +85,64 @@ GfxResult PresentToWindow(NativeWindowHandle window, const PixelView& picture, c
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   SDL_Rect r{clipped.left, clipped.top, clipped.Width(), clipped.Height()};
-  return SDL_UpdateWindowSurfaceRects(w, &r, 1) == 0 ? kGfxOk : kGfxFail;
+  if (SDL_UpdateWindowSurfaceRects(w, &r, 1) != 0) return kGfxFail;
+  const uint64_t count = g_presented.fetch_add(1) + 1;
+  // A person or a test watching the game run can ask for a steady sign of life on the terminal.
+  static const bool report = std::getenv("MORVANE_FRAME_REPORT") != nullptr;
+  if (report && count % 10 == 0) std::fprintf(stderr, "morvane: frames presented: %llu\n", (unsigned long long)count);
+  return kGfxOk;
 }
+
+// Runs on the display thread when another thread handed a frame over.
+void ShowHandedFrame() {
+  {
+    std::lock_guard<std::mutex> lock(g_hand_over_mutex);
+    if (!g_handed.waiting) return;
+    std::swap(g_showing, g_handed);
+    g_handed.waiting = false;
+  }
+  g_showing.waiting = false;
+  // The window may have been closed since the frame was handed over.
+  if (!IsNativeWindowOpen(g_showing.window)) return;
+  const PixelView picture{reinterpret_cast<uint8_t*>(g_showing.pixels.data()), g_showing.width * 4, g_showing.width,
+                          g_showing.height, kFmtX8R8G8B8};
+  PutOnScreen(g_showing.window, picture, GfxRect{0, 0, g_showing.width, g_showing.height},
+              g_showing.has_destination ? &g_showing.destination : nullptr, g_showing.fit);
+}
+
+}  // namespace
+
+GfxResult PresentToWindow(NativeWindowHandle window, const PixelView& picture, const GfxRect& src_rect,
+                          const GfxRect* dst, bool fit) {
+  if (window == nullptr) return kGfxErrInvalidCall;
+  if (IsDisplayThread()) {
+    // Whatever another thread handed over is older than this frame.
+    {
+      std::lock_guard<std::mutex> lock(g_hand_over_mutex);
+      g_handed.waiting = false;
+    }
+    return PutOnScreen(window, picture, src_rect, dst, fit);
+  }
+  if (src_rect.Width() <= 0 || src_rect.Height() <= 0) return kGfxOk;
+  {
+    std::lock_guard<std::mutex> lock(g_hand_over_mutex);
+    HandedFrame& f = g_handed;
+    f.window = window;
+    f.width = src_rect.Width();
+    f.height = src_rect.Height();
+    f.pixels.resize(static_cast<size_t>(f.width) * f.height);
+    const PixelView copy{reinterpret_cast<uint8_t*>(f.pixels.data()), f.width * 4, f.width, f.height, kFmtX8R8G8B8};
+    StretchPixels(copy, GfxRect{0, 0, f.width, f.height}, picture, src_rect, TextureFilter::kNone);
+    f.has_destination = dst != nullptr;
+    f.destination = dst != nullptr ? *dst : GfxRect{};
+    f.fit = fit;
+    f.waiting = true;
+  }
+  SetDisplayWork(ShowHandedFrame);
+  RequestDisplayWork();
+  return kGfxOk;
+}
+
+uint64_t PresentedToWindowCount() { return g_presented.load(); }
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 // Puts a back buffer on the screen: scaled into a destination rectangle of the window's client
 // area through SDL2's window surface. Headless, frames stay in memory (the device keeps them).
+// Any thread may present: off the display thread the frame is copied and handed over, and the
+// display thread shows the newest one when it next pumps messages.
 #pragma once
 
 #include "platform/gfx/gfx_types.h"
@@ -11,5 +13,7 @@ namespace plat {
 // the largest centred rectangle of the picture's shape when fit is set) of the window.
 GfxResult PresentToWindow(NativeWindowHandle window, const PixelView& picture, const GfxRect& src_rect,
                           const GfxRect* dst, bool fit);
+// Frames put on a window's screen so far.
+uint64_t PresentedToWindowCount();
 
 }  // namespace plat

@@ -2,13 +2,10 @@
 // events and the window's message queue) needs no lock ordering.
 #include "platform/system/event.h"
 
-#include <atomic>
 #include <chrono>
 
 namespace plat {
 namespace {
-
-std::atomic<void (*)()> g_wake_hook{nullptr};
 
 using Clock = std::chrono::steady_clock;
 
@@ -31,13 +28,8 @@ bool WaitAccess::Consume(Event& event) {
   return true;
 }
 
-void WaitAccess::SetWakeHook(void (*hook)()) {
-  g_wake_hook.store(hook);
-}
-
 void WaitAccess::Wake() {
   Condition().notify_all();
-  if (void (*hook)() = g_wake_hook.load()) hook();
 }
 
 Event::Event(bool manual_reset, bool initially_set) : manual_reset_(manual_reset), signalled_(initially_set) {}

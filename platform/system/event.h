@@ -39,8 +39,7 @@ struct WaitAccess {
   // With Mutex() held: takes the event's signal (clearing an auto-reset event); false when clear.
   static bool Consume(Event& event);
   static bool IsSet(const Event& event) { return event.signalled_; }
-  // Called after every Set, from the setting thread, so a waiter blocked elsewhere can be woken.
-  static void SetWakeHook(void (*hook)());
+  // Wakes every waiter; called after every Set and every change a waiter looks for.
   static void Wake();
 };
 

@@ -24,10 +24,14 @@ std::string g_current_folder;  // empty: the process's working folder
 std::atomic<FileFaultHook> g_fault_hook{nullptr};
 std::atomic<void*> g_fault_context{nullptr};
 
+}  // namespace
+
 bool Faulted(FileOp op, const std::string& path) {
   FileFaultHook hook = g_fault_hook.load();
   return hook != nullptr && hook(op, path.c_str(), g_fault_context.load());
 }
+
+namespace {
 
 bool HostExists(const std::string& path) {
   struct stat st;
@@ -228,6 +232,11 @@ bool File::Flush() {
 bool FileExists(const char* path) {
   struct stat st;
   return path != nullptr && ::stat(MapPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat st;
+  return path != nullptr && ::stat(MapPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FolderExists(const char* path) {

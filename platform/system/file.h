@@ -56,6 +56,8 @@ std::string GetCurrentFolder();
 
 bool FileExists(const char* path);
 bool FolderExists(const char* path);
+// True for a plain file (not a folder, FIFO, device or socket).
+bool IsRegularFile(const char* path);
 int64_t FileSize(const char* path);  // -1 when missing
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
 bool DeleteFile(const char* path);
@@ -109,5 +111,7 @@ namespace plat {
 enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCopy, kCreateFolder };
 using FileFaultHook = bool (*)(FileOp op, const char* host_path, void* context);
 void SetFileFaultHook(FileFaultHook hook, void* context);
+// For the platform's own file work outside this module: true when the hook fails the operation.
+bool Faulted(FileOp op, const std::string& host_path);
 
 }  // namespace plat

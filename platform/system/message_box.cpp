@@ -1,7 +1,5 @@
-// Message boxes: a recorded, scripted answer headless; SDL's message box otherwise.
+// Message boxes: a recorded, scripted answer headless; the window layer's own box otherwise.
 #include "platform/system/message_box.h"
-
-#include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +7,7 @@
 
 #include "platform/system/codepage.h"
 #include "platform/system/headless.h"
+#include "platform/window/box_window.h"
 
 namespace plat {
 namespace {
@@ -16,34 +15,9 @@ namespace {
 std::mutex g_mutex;
 MessageBoxResponder g_responder;
 std::vector<MessageBoxRecord> g_records;
-std::atomic<SDL_Window*> g_parent{nullptr};
+std::atomic<NativeWindowHandle> g_parent{nullptr};
 
-int SdlMessageBox(const char* text, const char* caption, MessageBoxType type) {
-  const SDL_MessageBoxButtonData ok_cancel[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerOk, "OK"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerCancel, "Cancel"},
-  };
-  const SDL_MessageBoxButtonData ok[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerOk, "OK"},
-  };
-  SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_ERROR;
-  data.window = g_parent.load();
-  data.title = caption;
-  data.message = text;
-  data.buttons = type == MessageBoxType::kOkCancel ? ok_cancel : ok;
-  data.numbuttons = type == MessageBoxType::kOkCancel ? 2 : 1;
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-    data.window = nullptr;  // a parent on another display connection can be refused; try alone
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-      // No display to show it on: the text still reaches the user on the terminal.
-      std::fprintf(stderr, "%s: %s\n", caption, text);
-      return kAnswerOk;
-    }
-  }
-  return pressed == kAnswerCancel ? kAnswerCancel : kAnswerOk;
-}
+std::atomic<bool> g_cancelled{false};
 
 }  // namespace
 
@@ -61,9 +35,13 @@ int ShowMessageBox(const char* text, const char* caption, MessageBoxType type) {
     g_records.push_back(record);
     return record.answer;
   }
-  std::string text8 = Cp932ToUtf8Lenient(record.text);
-  std::string caption8 = Cp932ToUtf8Lenient(record.caption);
-  return SdlMessageBox(text8.c_str(), caption8.c_str(), type);
+  const std::string text8 = Cp932ToUtf8Lenient(record.text);
+  const std::string caption8 = Cp932ToUtf8Lenient(record.caption);
+  std::fprintf(stderr, "%s: %s\n", caption8.c_str(), text8.c_str());
+  const int declined = type == MessageBoxType::kOkCancel ? kAnswerCancel : kAnswerOk;
+  if (g_cancelled.load()) return declined;
+  const int answer = ShowBoxWindow(record.text.c_str(), record.caption.c_str(), type, g_parent.load());
+  return answer == 0 ? kAnswerOk : answer;
 }
 
 void SetMessageBoxResponder(MessageBoxResponder responder) {
@@ -81,6 +59,10 @@ void ClearRecordedMessageBoxes() {
   g_records.clear();
 }
 
-void SetMessageBoxParent(NativeWindowHandle parent) { g_parent.store(static_cast<SDL_Window*>(parent)); }
+void SetMessageBoxParent(NativeWindowHandle parent) { g_parent.store(parent); }
+
+void CancelMessageBoxes() { g_cancelled.store(true); }
+
+bool MessageBoxesCancelled() { return g_cancelled.load(); }
 
 }  // namespace plat

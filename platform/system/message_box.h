@@ -1,5 +1,8 @@
-// Modal message boxes, callable from any thread. Texts are Shift-JIS. Headless, each box is
-// recorded and answered by a responder that a test can script.
+// Modal message boxes. Texts are Shift-JIS. On the display, the box is drawn by the window layer
+// (platform/window/box_window) on the display thread; its caption and text also go to standard
+// error as UTF-8, so a person who started the game from a terminal always sees them, and that is
+// all a box asked for off the display thread or without a display gets (answered OK). Headless,
+// each box is recorded and answered by a responder that a test can script.
 #pragma once
 
 #include <functional>
@@ -32,5 +35,10 @@ void ClearRecordedMessageBoxes();
 
 // The window boxes belong to (the main window, set by the window module); null for none.
 void SetMessageBoxParent(NativeWindowHandle parent);
+
+// From any thread: the program is ending without asking (SIGTERM); a box on screen closes with
+// Cancel (OK for an OK box), and later boxes only reach standard error, answered the same way.
+void CancelMessageBoxes();
+bool MessageBoxesCancelled();
 
 }  // namespace plat

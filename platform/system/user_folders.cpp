@@ -1,6 +1,9 @@
 // XDG folders. Relative values of the XDG variables are invalid by the XDG rules and ignored.
 #include "platform/system/user_folders.h"
 
+#include "platform/system/file.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,11 +111,27 @@ bool CreateFolderTree(const std::string& host_path) {
 bool IsFolderWritable(const std::string& host_path) {
   if (!IsFolder(host_path)) return false;
   std::string probe = host_path + "/.morvane-write-probe-" + std::to_string(::getpid());
+  if (Faulted(FileOp::kOpen, probe)) return false;
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::close(fd);
   ::unlink(probe.c_str());
   return true;
+}
+
+bool FolderHasEntries(const std::string& host_path) {
+  DIR* dir = ::opendir(host_path.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
 }
 
 }  // namespace plat

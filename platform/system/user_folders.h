@@ -21,5 +21,7 @@ std::string GetRuntimeFolder();
 bool CreateFolderTree(const std::string& host_path);
 // True when a file can be created in the folder (tried, then removed).
 bool IsFolderWritable(const std::string& host_path);
+// True when the folder holds anything besides "." and "..".
+bool FolderHasEntries(const std::string& host_path);
 
 }  // namespace plat

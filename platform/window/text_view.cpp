@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/font/font.h"
-#include "platform/font/sjis_char.h"
+#include "platform/window/surface_text.h"
 
 namespace plat {
 namespace {
@@ -18,10 +18,6 @@ namespace {
 constexpr const char* kTextViewClass = "plat.TextView";
 constexpr int32_t kDefaultCharHeight = 16;
 constexpr int32_t kMargin = 2;
-// The settings' default gothic face ("ＭＳ ゴシック"); the font module maps it to an installed one.
-constexpr char kFace[] =
-    "\x82l\x82r \x83S\x83V\x83"
-    "b\x83N";
 
 struct TextViewState {
   std::string text;
@@ -54,23 +50,6 @@ int32_t PageLines(WindowHandle view, const TextViewState& s) {
   return std::max(1, (client.Height() - 2 * kMargin) / s.char_height);
 }
 
-// Black text on white: coverage darkens the pixel.
-void DrawGlyph(SDL_Surface* surface, const SDL_Rect& clip, const Glyph& glyph, int32_t left, int32_t top) {
-  for (int32_t y = 0; y < glyph.metrics.black_box_y; ++y) {
-    const int32_t sy = top + y;
-    if (sy < clip.y || sy >= clip.y + clip.h) continue;
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + sy * surface->pitch);
-    for (int32_t x = 0; x < glyph.metrics.black_box_x; ++x) {
-      const int32_t sx = left + x;
-      if (sx < clip.x || sx >= clip.x + clip.w) continue;
-      const uint8_t coverage = glyph.pixels[static_cast<size_t>(y) * glyph.pitch + x];
-      if (coverage == 0) continue;
-      const uint8_t level = static_cast<uint8_t>(255 - coverage);
-      row[sx] = SDL_MapRGB(surface->format, level, level, level);
-    }
-  }
-}
-
 void Paint(WindowHandle view, TextViewState& s) {
   const WindowHandle parent = GetParentWindow(view);
   auto* sdl = static_cast<SDL_Window*>(GetNativeWindowHandle(parent));
@@ -88,7 +67,7 @@ void Paint(WindowHandle view, TextViewState& s) {
 
   if (s.font == nullptr || s.font_height != s.char_height) {
     FontRequest request;
-    request.face = kFace;
+    request.face = kSurfaceTextFace;
     request.height = s.char_height;
     s.font = Font::Create(request);
     s.font_height = s.char_height;
@@ -103,16 +82,7 @@ void Paint(WindowHandle view, TextViewState& s) {
     }
     int32_t top = area.y + kMargin;
     while (pos < text.size() && top < clip.y + clip.h) {
-      int32_t pen = area.x + kMargin;
-      while (pos < text.size()) {
-        const uint32_t code = ReadSjisChar(text, &pos);
-        if (code == '\n') break;
-        if (code == '\r') continue;
-        const Glyph& glyph = s.font->GetGlyph(code, GlyphStyle::kSmooth);
-        DrawGlyph(surface, clip, glyph, pen + glyph.metrics.origin_x,
-                  top + s.font->Metrics().ascent - glyph.metrics.origin_y);
-        pen += glyph.metrics.cell_inc_x;
-      }
+      DrawSjisLine(surface, clip, *s.font, text, &pos, area.x + kMargin, top);
       top += s.char_height;
     }
     SDL_UnlockSurface(surface);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/system/codepage.h"
@@ -32,6 +33,8 @@ constexpr int32_t kCaption = 23;
 constexpr int32_t kHeadlessScreenWidth = 1920;
 constexpr int32_t kHeadlessScreenHeight = 1080;
 constexpr int32_t kHeadlessPanelHeight = 40;
+// How long the display thread sleeps at most before it reads what the display reported.
+constexpr int kDisplayPollMs = 5;
 
 struct WindowRecord {
   WindowHandle handle = 0;
@@ -89,8 +92,6 @@ State& S() {
   return *state;
 }
 
-std::atomic<bool> g_blocked_in_display{false};
-std::atomic<uint32_t> g_wake_event_type{0};
 
 constexpr WindowHandle kDesktop = 0xFFFFFFFFu;
 
@@ -99,26 +100,28 @@ WindowRecord* Find(WindowHandle h) {
   return it == S().windows.end() ? nullptr : it->second.get();
 }
 
-// Wakes a main thread that sleeps inside SDL's event wait.
-void WakeDisplay() {
-  if (!g_blocked_in_display.exchange(false)) return;
-  SDL_Event e{};
-  e.type = g_wake_event_type.load();
-  if (e.type != 0) SDL_PushEvent(&e);
-}
+// The thread that opened the display; every display-library call is made from it.
+std::atomic<std::thread::id> g_display_thread{};
+// Work other modules hand to the display thread, and whether some is waiting (guarded by the
+// events' wait mutex, so a request made just before the display thread sleeps still wakes it).
+std::atomic<void (*)()> g_display_work{nullptr};
+bool g_display_work_pending = false;
 
 bool EnsureDisplay() {
   if (IsHeadless()) return false;
   if (S().sdl_ready) return true;
   if (S().sdl_failed) return false;
+  // Frames are composed in memory: the window surface goes straight to the display (shared
+  // memory on X11) instead of through a GL context made for it, unless the user chose otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // The program takes SIGTERM and SIGINT itself (a quit that does not ask), not as a close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "morvane: no display: %s\n", SDL_GetError());
     S().sdl_failed = true;
     return false;
   }
-  uint32_t type = SDL_RegisterEvents(1);
-  if (type != static_cast<uint32_t>(-1)) g_wake_event_type.store(type);
-  WaitAccess::SetWakeHook(WakeDisplay);
+  g_display_thread.store(std::this_thread::get_id());
   S().sdl_ready = true;
   return true;
 }
@@ -240,7 +243,6 @@ void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
 
 void TranslateDisplayEvent(const SDL_Event& e) {
   for (auto& [observer, context] : S().observers) observer(&e, context);
-  if (e.type == g_wake_event_type.load()) return;
   if (e.type == SDL_QUIT) {
     if (WindowRecord* w = MainRecord()) Enqueue({w->handle, kMsgClose, 0, 0});
     return;
@@ -316,8 +318,18 @@ void TranslateDisplayEvent(const SDL_Event& e) {
   }
 }
 
+void RunDisplayWork() {
+  {
+    std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+    if (!g_display_work_pending) return;
+    g_display_work_pending = false;
+  }
+  if (void (*work)() = g_display_work.load()) work();
+}
+
 void PumpDisplay() {
   if (!S().sdl_ready) return;
+  RunDisplayWork();
   SDL_Event e;
   while (SDL_PollEvent(&e)) TranslateDisplayEvent(e);
 }
@@ -485,41 +497,52 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     PumpDisplay();
-    {
-      std::unique_lock<std::mutex> lock(WaitAccess::Mutex());
+    std::unique_lock<std::mutex> lock(WaitAccess::Mutex());
+    if (event != nullptr && WaitAccess::Consume(*event)) return 0;
+    if (!S().queue.empty()) return 1;
+    if (g_display_work_pending) continue;
+    // Events, messages and display work signal the condition under the mutex, so none is lost
+    // between the checks above and the wait. What the display reports has no such signal: with
+    // a display the wait is cut into short slices and the display is read between them.
+    auto until = timeout_ms == kInfinite ? Clock::time_point::max() : deadline;
+    if (S().sdl_ready) until = std::min(until, Clock::now() + std::chrono::milliseconds(kDisplayPollMs));
+    const bool timed_out = until == Clock::time_point::max()
+                               ? (WaitAccess::Condition().wait(lock), false)
+                               : WaitAccess::Condition().wait_until(lock, until) == std::cv_status::timeout;
+    if (timed_out && timeout_ms != kInfinite && Clock::now() >= deadline) {
       if (event != nullptr && WaitAccess::Consume(*event)) return 0;
       if (!S().queue.empty()) return 1;
-      if (!S().sdl_ready) {
-        // Headless: the condition is signalled by every event set and every posted message.
-        if (timeout_ms == kInfinite) {
-          WaitAccess::Condition().wait(lock);
-        } else if (WaitAccess::Condition().wait_until(lock, deadline) == std::cv_status::timeout) {
-          if (event != nullptr && WaitAccess::Consume(*event)) return 0;
-          return S().queue.empty() ? kWaitTimeout : 1;
-        }
-        continue;
-      }
-      g_blocked_in_display.store(true);
+      lock.unlock();
+      PumpDisplay();
+      lock.lock();
+      return S().queue.empty() ? kWaitTimeout : 1;
     }
-    // The display back end sleeps in SDL; an event set or a message posted meanwhile pushes a
-    // wake-up event (WakeDisplay), so nothing is missed between the check above and this wait.
-    SDL_Event e;
-    int got;
-    if (timeout_ms == kInfinite) {
-      got = SDL_WaitEvent(&e);
-    } else {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) {
-        g_blocked_in_display.store(false);
-        std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
-        if (event != nullptr && WaitAccess::Consume(*event)) return 0;
-        return S().queue.empty() ? kWaitTimeout : 1;
-      }
-      got = SDL_WaitEventTimeout(&e, static_cast<int>(left));
-    }
-    g_blocked_in_display.store(false);
-    if (got) TranslateDisplayEvent(e);
   }
+}
+
+bool OpenDisplay() {
+  return EnsureDisplay();
+}
+
+void ForwardDisplayEvent(const void* sdl_event) {
+  if (sdl_event != nullptr) TranslateDisplayEvent(*static_cast<const SDL_Event*>(sdl_event));
+}
+
+bool IsDisplayThread() {
+  const std::thread::id display = g_display_thread.load();
+  return display == std::thread::id() || display == std::this_thread::get_id();
+}
+
+void SetDisplayWork(void (*work)()) {
+  g_display_work.store(work);
+}
+
+void RequestDisplayWork() {
+  {
+    std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+    g_display_work_pending = true;
+  }
+  WaitAccess::Condition().notify_all();
 }
 
 intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -866,6 +889,10 @@ WindowRecord* RecordOfNative(NativeWindowHandle native) {
 }
 
 }  // namespace
+
+bool IsNativeWindowOpen(NativeWindowHandle native) {
+  return native != nullptr && RecordOfNative(native) != nullptr;
+}
 
 void FitNativeWindowToMonitor(NativeWindowHandle native, const Rect& monitor, bool full_screen) {
   auto* sdl = static_cast<SDL_Window*>(native);

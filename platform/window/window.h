@@ -1,6 +1,17 @@
 // Windows, their message queue and the screen around them, over SDL2 or, headless, over nothing
-// at all. Window procedures run on the main thread; PostMessage may be called from any thread.
-// Texts (titles) are Shift-JIS; coordinates are screen pixels.
+// at all. Texts (titles) are Shift-JIS; coordinates are screen pixels.
+//
+// Threads. The display library's window, event and video calls are not safe from more than one
+// thread (on X11 they share one connection), so they are all made from the display thread: the
+// thread that opened the display, the main thread. Every function of this module belongs to it,
+// and window procedures run on it, except these, which any thread may call:
+//   PostMessage, PostQuitMessage, InjectClose, IsDisplayThread, RequestDisplayWork;
+//   ShowMessageBox (off the display thread the box reaches standard error only).
+// Other threads never call the display library: the render thread composes into memory and hands
+// the finished frame to the display thread (platform/gfx/presenter), the frame timer only sets an
+// event. The display thread never sleeps without a bound while the display may report something:
+// an event set or a message posted wakes it at once, and it reads the display every few
+// milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +101,19 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, 
 // kWaitTimeout. A null event waits for messages only.
 int MsgWaitForEvent(Event* event, uint32_t timeout_ms);
 
+// True on the display thread (or on any thread while no display is open).
+bool IsDisplayThread();
+// Opens the display on first use (the caller becomes the display thread); false headless or when
+// no display can be reached.
+bool OpenDisplay();
+// Work another thread hands to the display thread: `work` runs from the display thread's message
+// pump (PeekMessage, GetMessage, MsgWaitForEvent) after RequestDisplayWork, which wakes it.
+void SetDisplayWork(void (*work)());
+void RequestDisplayWork();
+// For the layer's own modal loops (the message box): an event read from the display elsewhere,
+// handled as the message pump would.
+void ForwardDisplayEvent(const void* sdl_event);
+
 // Per-window storage for the owner object.
 void SetWindowUserData(WindowHandle window, void* data);
 void* GetWindowUserData(WindowHandle window);
@@ -143,6 +167,8 @@ bool IsInputMethodDetached(WindowHandle window);
 
 // The handle other platform modules draw into and read input from; null headless.
 NativeWindowHandle GetNativeWindowHandle(WindowHandle window);
+// Whether a native handle belongs to a window of this module that is still open.
+bool IsNativeWindowOpen(NativeWindowHandle native);
 
 // Placing a window by its native handle, as the graphics device fits the window it presents
 // into; the window's record (style, rectangle) follows, so client coordinates stay right. A

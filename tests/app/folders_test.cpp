@@ -70,3 +70,40 @@ TEST(SaveFolder, AnExistingFolderIsFoundWithoutRegardToCase) {
   EXPECT_EQ(plat::MapPath(h.App().GetIniConfig().save_folder.c_str()), h.DataHome() + "/hollywick/Tobiruna");
   EXPECT_FALSE(std::filesystem::exists(h.DataHome() + "/HOLLYWICK"));
 }
+
+// A save folder that holds the player's files but takes no new ones is not left for another one
+// (which would start on defaults and hide the saves): the box names it and start-up stops. An
+// empty one that takes no files is still passed over.
+TEST(SaveFolder, AFolderHoldingSavesThatCannotBeWrittenStopsStartUpWithItsName) {
+  for (const bool holds_saves : {true, false}) {
+    FrameHarness h;
+    const std::string data_folder = h.DataHome() + "/HOLLYWICK/TOBIRUNA";
+    std::filesystem::create_directories(data_folder);
+    if (holds_saves) std::ofstream(data_folder + "/system.dat") << "the player's data";
+    static std::string locked;
+    locked = data_folder + "/";
+    plat::SetFileFaultHook(
+        [](plat::FileOp op, const char* path, void*) {
+          return op == plat::FileOp::kOpen && std::string(path).rfind(locked, 0) == 0;
+        },
+        nullptr);
+    h.RegisterInstall(h.InstallFolder());
+    const bool started = h.Start();
+    plat::SetFileFaultHook(nullptr, nullptr);
+    if (holds_saves) {
+      EXPECT_FALSE(started);
+      ASSERT_FALSE(h.Boxes().empty());
+      EXPECT_NE(h.Boxes()[0].text.find(data_folder), std::string::npos) << h.Boxes()[0].text;
+      EXPECT_NE(h.Boxes()[0].text.find(testing_support::Sjis("セーブフォルダに書き込めません")), std::string::npos);
+      std::ifstream in(data_folder + "/system.dat");
+      std::string kept;
+      std::getline(in, kept);
+      EXPECT_EQ(kept, "the player's data");
+    } else {
+      ASSERT_TRUE(started);
+      EXPECT_EQ(h.App().GetIniConfig().save_folder, h.HomeFolder() + "/Documents/HOLLYWICK/TOBIRUNA");
+      h.App().GetMainWnd().DestroyWindow();
+      h.App().CApp::ExitInstance();
+    }
+  }
+}

@@ -47,6 +47,8 @@ class ScreenMode : public ::testing::Test {
     const std::vector<uint32_t> chara = TestPicture(8, 6, 7);
     h_.WriteInstallFile("kg.fpk", testing_support::ArchiveBytes({{"chara.kg", EncodeKG(8, 6, chara.data())}}));
     ASSERT_TRUE(h_.Start());
+    // The logo would load its white screen over the background under test.
+    h_.App().SetStage(GAMESTAGE_NONE10);
     h_.Step();  // the window's activation reaches the input devices
     CMorvane& app = h_.App();
     CD3D9* d3d = &app.GetD3D();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/graphics/kg_encoder.h"
+#include "tests/support/frame_harness.h"
 #include "tests/support/gfx_support.h"
 #include "tests/support/picture_support.h"
 #include "tests/support/temp_dir.h"
@@ -71,7 +72,7 @@ TEST_F(KGManagerTest, AMissingFileIsReportedOnceAndDoesNotEmptyTheCache) {
   const std::string missing = dir_.File("gone.kg");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(cache_.Get(missing.c_str()), cache_.GetFallback());
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0], "KGManager: " + missing + "が開けませんでした");
+  EXPECT_EQ(errors_[0], "KGManager: " + missing + testing_support::Sjis("が開けませんでした"));
   EXPECT_TRUE(cache_.IsFailedName(missing.c_str()));
   // The characters already on screen stay loaded.
   EXPECT_EQ(cache_.FindSlot(present.c_str()), 0);

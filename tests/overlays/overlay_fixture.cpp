@@ -83,6 +83,8 @@ void OverlayTest::StartWith(const std::string& source) {
     return testing_support::ArchiveBytes(cut_in);
   });
   ASSERT_TRUE(h_.Start());
+  // A stage without a handler, so the logo's fade never covers what the tests look at.
+  App().SetStage(GAMESTAGE_NONE10);
   App().GetScriptState().settings.text_speed = 0;
   App().InitNewGame();
 }

@@ -9,6 +9,8 @@ namespace frame_test {
 
 void FrameRendererTest::SetUp() {
   ASSERT_TRUE(harness_.Start());
+  // The tests draw scenes of their own; the logo would paint its white screen over them.
+  App().SetStage(GAMESTAGE_NONE10);
   ASSERT_TRUE(D3D().IsCreated());
   // The background and the copy surface at the screen's size, whatever start-up left there.
   for (int32_t n : {0, 6}) {

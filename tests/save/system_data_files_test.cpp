@@ -209,3 +209,29 @@ TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) 
 }
 
 }  // namespace
+
+// A "system.dat" that is there but cannot be read is the player's data all the same: it is
+// reported, the game goes on from the newest backup, and no save replaces or rotates it away.
+TEST_F(SystemDataFiles, AnUnreadableFileIsReportedAndNeverReplaced) {
+  for (int32_t mark = 1; mark <= 3; ++mark) ASSERT_TRUE(Save(mark));
+  ASSERT_EQ(Load(), 3);
+  const std::string dat = ReadBytes(dir_.File("system.dat"));
+  std::string backups[10];
+  for (int n = 0; n < 10; ++n) backups[n] = ReadBytes(dir_.File(SystemBackupName(n)));
+
+  static std::string unreadable;
+  unreadable = dir_.File("system.dat");
+  plat::SetFileFaultHook(
+      [](plat::FileOp op, const char* path, void*) { return op == plat::FileOp::kOpen && unreadable == path; },
+      nullptr);
+  SystemDataLoad result;
+  EXPECT_EQ(Load(&result), 3);  // from the last good copy
+  EXPECT_EQ(result.status, SystemDataStatus::kUnreadable);
+  EXPECT_NE(SystemDataMessage(result.status), nullptr);
+  for (int launch = 0; launch < 12; ++launch) EXPECT_FALSE(Save(10 + launch));
+  plat::SetFileFaultHook(nullptr, nullptr);
+
+  EXPECT_EQ(ReadBytes(dir_.File("system.dat")), dat);
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(ReadBytes(dir_.File(SystemBackupName(n))), backups[n]) << "backup " << n;
+  EXPECT_EQ(Load(), 3);
+}

@@ -156,7 +156,8 @@ TEST_F(StaticBuffer, UnloadableMembersFailAndLeaveThePlayerEmpty) {
   };
   const Case cases[] = {
       {"zero byte rate", MakeRiff("WAVE", {{"fmt ", FormatBody(1, 1, 22050, 0, 2, 16)}, {"data", kData}})},
-      {"compressed", MakeRiff("WAVE", {{"fmt ", FormatBody(0x11, 1, 22050, 11100, 512, 4, true, 0)}, {"data", kData}})},
+      {"format no codec decodes",
+       MakeRiff("WAVE", {{"fmt ", FormatBody(0x7A21, 1, 22050, 11100, 512, 4, true, 0)}, {"data", kData}})},
       {"unplayable format", MakeRiff("WAVE", {{"fmt ", FormatBody(1, 6, 22050, 264600, 12, 16)}, {"data", kData}})},
       {"empty data", PcmWave(1, 22050, 16, "")},
       {"garbage", "RIFF\x01\x02"},

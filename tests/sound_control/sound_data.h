@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/morvane.h"
+#include "platform/video/wave_codec.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/sound_render.h"
@@ -25,7 +26,7 @@ inline constexpr double kBgmOggOther = 660;  // "SECOND.OGG" in bgm.fpk (entry 1
 inline constexpr double kBgmWave = 550;      // "TRACK.WAV" in bgm2.fpk (entry 2)
 inline constexpr double kBgmDecoy = 990;     // "TRACK.WAV" in bgm.fpk, "TRACK.OGG" in bgm2.fpk
 inline constexpr double kSe = 1000;          // "SE.WAV" in se.fpk (sound entry 3)
-inline constexpr double kSeIma = 1500;       // "SE.WAV" in se2.fpk
+inline constexpr double kSeIma = 1500;       // "SE.WAV" in se2.fpk, IMA ADPCM
 inline constexpr double kSeOgg = 1200;       // "BELL.OGG" in se.fpk (entry 4)
 inline constexpr double kSeOggIma = 800;     // "BELL.OGG" in se2.fpk
 inline constexpr double kVoice = 880;        // "0012.ogg" in CV02.FPK
@@ -40,6 +41,17 @@ inline std::string WaveTone(double frequency, int frames) {
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = static_cast<int16_t>(std::lrint(kAmplitude * 32767 * std::sin(2 * pi * frequency * i / kRate)));
   return testing_support::PcmWave(1, kRate, 16, testing_support::Samples16(samples));
+}
+
+// The same tone as a compressed WAVE file ("ima", "msadpcm", ...), as the game's se2.fpk holds them.
+inline std::string CompressedWaveTone(const char* codec, double frequency, int frames) {
+  const double pi = std::acos(-1.0);
+  std::vector<int16_t> samples(static_cast<size_t>(frames));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(std::lrint(kAmplitude * 32767 * std::sin(2 * pi * frequency * i / kRate)));
+  std::string file, error;
+  EXPECT_TRUE(plat::EncodeWaveFile(codec, 1, kRate, samples.data(), samples.size(), &file, &error)) << error;
+  return file;
 }
 
 inline std::string OggTone(double frequency, int frames = 2 * kRate) {
@@ -78,9 +90,12 @@ inline void Start(testing_support::FrameHarness& h) {
                 {"TRACK.WAV", WaveTone(kBgmDecoy, kRate)}});
   WriteArchive(h, "bgm2.fpk", {{"TRACK.WAV", WaveTone(kBgmWave, kRate)}, {"TRACK.OGG", OggTone(kBgmDecoy)}});
   WriteArchive(h, "se.fpk", {{"SE.WAV", WaveTone(kSe, kRate / 2)}, {"BELL.OGG", OggTone(kSeOgg, kRate / 2)}});
-  WriteArchive(h, "se2.fpk", {{"SE.WAV", WaveTone(kSeIma, kRate / 2)}, {"BELL.OGG", OggTone(kSeOggIma, kRate / 2)}});
+  WriteArchive(h, "se2.fpk", {{"SE.WAV", CompressedWaveTone("ima", kSeIma, kRate / 2)},
+                              {"BELL.OGG", OggTone(kSeOggIma, kRate / 2)}});
   WriteArchive(h, "CV02.FPK", {{"0012.ogg", OggTone(kVoice, kRate / 2)}});
   ASSERT_TRUE(h.Start());
+  // The logo's greeting and the title's music would sound in the channels under test.
+  h.App().SetStage(GAMESTAGE_NONE10);
   SettingsBlock& s = h.App().GetSettings();
   s.master_volume = 100;
   s.music_volume = 100;

@@ -13,6 +13,7 @@
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/x_display.h"
 
 namespace testing_support {
 

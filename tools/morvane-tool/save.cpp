@@ -34,6 +34,8 @@ const char* StatusName(SystemDataStatus status) {
       return "ok";
     case SystemDataStatus::kMissing:
       return "missing";
+    case SystemDataStatus::kUnreadable:
+      return "unreadable";
     case SystemDataStatus::kTooShort:
       return "too short";
     case SystemDataStatus::kReadFailed:

@@ -1,0 +1,321 @@
+// The message window's functions while a complete page waits for the reader: its buttons, the
+// keys and the right-click function, and the sub-states they pass through (the hidden window,
+// the calendar slide, the returns from the screens they open, quick save and quick load).
+#include <algorithm>
+#include <cstring>
+
+#include "engine/app/morvane.h"
+#include "engine/script/message_function_texts.h"
+
+namespace {
+
+constexpr int32_t kClickSound = 0;
+constexpr int32_t kQuickSavePrompt = 2, kQuickLoadPrompt = 3;
+constexpr uint32_t kCalendarSlideFrames = 30;
+// The calendar's side buttons.
+constexpr int32_t kCalendarRightId = 11, kCalendarLeftId = 12;
+
+bool InQuickSaveRange(int32_t index) {
+  return index >= 0 && index < kQuickSaveCount;
+}
+
+}  // namespace
+
+int32_t CMorvane::MapRightClick(int32_t save_load_action) {
+  switch (settings_.right_click_function) {
+    case 0:
+    case 1:
+      return MESSAGE_ACTION_HIDE;
+    case 2:
+      return MESSAGE_ACTION_MENU;
+    case 3:
+      return MESSAGE_ACTION_SKIP;
+    case 4:
+      return MESSAGE_ACTION_AUTO;
+    case 5:
+      return save_load_action;
+    case 6:
+      return MESSAGE_ACTION_CONFIG;
+    case 7:
+      return MESSAGE_ACTION_BOSS;
+    default:
+      ErrorBox(message_function_texts::kBadRightClick);
+      return MESSAGE_ACTION_NONE;
+  }
+}
+
+void CMorvane::RestartOverlay() {
+  RestartOverlay(script_state_.overlay_kind, script_state_.overlay_parameter);
+}
+
+bool CMorvane::QuickSave() {
+  WaitRenderIdle();
+  int32_t& index = settings_.quick_save_index;
+  // Only -1 (none yet) and 0..9 name a quick-save slot; anything else would be written past them.
+  if (index != -1 && !InQuickSaveRange(index)) return false;
+  const int32_t next = index + 1 == kQuickSaveCount ? 0 : index + 1;
+  if (!SaveGame(kQuickSaveFirstSlot + next, message_function_texts::kQuickSaveTitle)) return false;
+  // Moved on only once the slot holds the save, so a quick load never meets a slot that failed.
+  index = next;
+  return true;
+}
+
+bool CMorvane::QuickLoad() {
+  const int32_t index = settings_.quick_save_index;
+  if (!InQuickSaveRange(index)) return false;
+  WaitRenderIdle();
+  ResetStageState();
+  InitNewGame();
+  if (!LoadGame(kQuickSaveFirstSlot + index)) {
+    ErrorBox(message_function_texts::kSaveUnreadable);
+    SetStage(GAMESTAGE_TITLE);
+    stage_record_.sub_states[GAMESTAGE_TITLE] = 0;
+    return false;
+  }
+  ClearStageStack();
+  RestoreScene();
+  return true;
+}
+
+// Leaving the page for a screen that covers it (configuration, status, save/load).
+void CMorvane::EnterCoveringScreen(int32_t stage) {
+  StopEffect();
+  StopOptionNotice();
+  SetRenderSuspended(true);
+  PlaySystemSE(kClickSound);
+  button_manager_.SetEnable(false);
+  ShowMessageWindow(false);
+  ShowCalendar(false);
+  SetDrawCharacters(false);
+  SetDrawMessageWindow(false);
+  SetDrawCutIn(false);
+  PushStage(stage);
+}
+
+void CMorvane::RunMessageFunctions() {
+  ScriptState& s = script_state_;
+  MessageWindow& w = message_window_;
+  const uint32_t now = GetFrameCount();
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+
+  int32_t action = UpdateButtons();
+  w.hover_id = button_manager_.GetHoverId();
+  if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_MESHIDE)) action = MapRightClick(MESSAGE_ACTION_SAVE_LOAD);
+  if (IsReleased(INPUT_WHEEL_UP) || IsPressed(INPUT_BKLOG) || IsPressed(INPUT_UP)) action = MESSAGE_ACTION_BACKLOG;
+  if (IsPressed(INPUT_MENU)) action = MESSAGE_ACTION_MENU;
+  if (IsPressed(INPUT_AUTO)) action = MESSAGE_ACTION_AUTO;
+  if (IsPressed(INPUT_QSAVE)) action = MESSAGE_ACTION_QUICK_SAVE;
+  if (IsPressed(INPUT_QLOAD)) action = MESSAGE_ACTION_QUICK_LOAD;
+  if (IsPressed(INPUT_CONFIG)) action = MESSAGE_ACTION_CONFIG;
+  if (IsPressed(INPUT_RIGHT)) action = MESSAGE_ACTION_VOICE;
+  s.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
+  s.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
+
+  if (IsPressed(INPUT_BOSS) || action == MESSAGE_ACTION_BOSS) {
+    StopEffect();
+    PushStage(GAMESTAGE_BOSS);
+    sub = SCRIPT_BACK_FROM_MENU;
+    return;
+  }
+  switch (action) {
+    case MESSAGE_ACTION_BACKLOG:
+      if (backlog_.GetCount() > 1) {
+        StopEffect();
+        StopOptionNotice();
+        PlaySystemSE(kClickSound);
+        backlog_.GetEntry(0);
+        PushStage(GAMESTAGE_BACKLOG);
+        sub = SCRIPT_BACK_FROM_BACKLOG;
+      }
+      break;
+    case MESSAGE_ACTION_AUTO:
+      PlaySystemSE(kClickSound);
+      s.auto_mode = true;
+      s.skip_mode = false;
+      sub = SCRIPT_BATCH;
+      break;
+    case MESSAGE_ACTION_SKIP:
+      if (w.page_read != 0 || s.settings.skip_unread) {
+        PlaySystemSE(kClickSound);
+        s.skip_mode = true;
+        s.auto_mode = false;
+        sub = SCRIPT_BATCH;
+      }
+      break;
+    case MESSAGE_ACTION_HIDE:
+      PlaySystemSE(kClickSound);
+      sub = SCRIPT_HIDE;
+      break;
+    case MESSAGE_ACTION_QUICK_SAVE:
+      PlaySystemSE(kClickSound);
+      if (s.replay) break;
+      StopEffect();
+      StopOptionNotice();
+      if (settings_.quick_save_unasked != 0) {
+        sub = SCRIPT_QUICK_SAVE;
+      } else {
+        StartConfirm(kQuickSavePrompt);
+        sub = SCRIPT_QUICK_SAVE_ASKED;
+      }
+      break;
+    case MESSAGE_ACTION_QUICK_LOAD:
+      PlaySystemSE(kClickSound);
+      if (s.replay || !InQuickSaveRange(settings_.quick_save_index)) break;
+      StopEffect();
+      StopOptionNotice();
+      StartConfirm(kQuickLoadPrompt);
+      sub = SCRIPT_QUICK_LOAD_ASKED;
+      break;
+    case MESSAGE_ACTION_MENU:
+      StopEffect();
+      StopOptionNotice();
+      PushStage(GAMESTAGE_SYSTEMMENU);
+      sub = SCRIPT_BACK_FROM_MENU;
+      break;
+    case MESSAGE_ACTION_CONFIG:
+      EnterCoveringScreen(GAMESTAGE_CONFIG);
+      sub = SCRIPT_BACK_FROM_SCREEN;
+      break;
+    case MESSAGE_ACTION_VOICE:
+      if (const BacklogEntry* e = backlog_.GetEntry(0)) {
+        if (e->voice_character != resource_tables_.narrator_id && e->voice_number != 0) {
+          PlayVoice(e->voice_character, e->voice_number);
+        }
+      }
+      break;
+    case MESSAGE_ACTION_STATUS:
+      EnterCoveringScreen(GAMESTAGE_STATUS);
+      sub = SCRIPT_BACK_FROM_SCREEN;
+      break;
+    case MESSAGE_ACTION_CALENDAR_RIGHT:
+      if (settings_.calendar_left != 0) sub = SCRIPT_CALENDAR_SLIDE;
+      break;
+    case MESSAGE_ACTION_CALENDAR_LEFT:
+      if (settings_.calendar_left == 0) sub = SCRIPT_CALENDAR_SLIDE;
+      break;
+    case MESSAGE_ACTION_SAVE_LOAD:
+      // The save/load screen's mode (save, switching allowed) is set here once that screen joins.
+      EnterCoveringScreen(GAMESTAGE_SAVELOAD);
+      sub = SCRIPT_BACK_FROM_SCREEN;
+      break;
+    default:
+      // No function: the reader's click, the page key or the wheel turns the page.
+      if (action == MESSAGE_ACTION_NONE && (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG) ||
+                                            IsReleased(INPUT_WHEEL_DOWN) || IsPressed(INPUT_DOWN))) {
+        sub = SCRIPT_BATCH;
+        return;
+      }
+      break;
+  }
+  if (now - w.cursor_frame > 3) {
+    w.cursor_index = (w.cursor_index + 1) % 52;
+    w.cursor_frame = now;
+  }
+}
+
+void CMorvane::RunMessageFunctionState() {
+  ScriptState& s = script_state_;
+  const uint32_t now = GetFrameCount();
+  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  switch (sub) {
+    case SCRIPT_CALENDAR_SLIDE:
+      button_manager_.DeleteButton(kCalendarRightId);
+      button_manager_.DeleteButton(kCalendarLeftId);
+      s.calendar_slide_start = now;
+      sub = SCRIPT_CALENDAR_SLIDING;
+      break;
+    case SCRIPT_CALENDAR_SLIDING:
+    {
+      const uint32_t t = std::min<uint32_t>(now - s.calendar_slide_start, kCalendarSlideFrames);
+      SlideCalendar(static_cast<int32_t>(t * 100 / kCalendarSlideFrames), settings_.calendar_left == 0);
+      if (t >= kCalendarSlideFrames) {
+        settings_.calendar_left = settings_.calendar_left != 0 ? 0 : 1;
+        BuildCalendar();
+        sub = SCRIPT_PAGE_WAIT;
+      }
+    }
+      break;
+    case SCRIPT_HIDE:
+      ShowMessageWindow(false);
+      button_manager_.Push(kMessageHideContextName);
+      ShowCalendar(false);
+      sub = SCRIPT_HIDDEN;
+      break;
+    case SCRIPT_HIDDEN: {
+      const bool show = IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESHIDE) ||
+                        (IsReleased(INPUT_MOUSE1) && settings_.right_click_function != 0);
+      const bool menu = IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL) || IsPressed(INPUT_MENU);
+      if (show) {
+        sub = SCRIPT_SHOW;
+      } else if (menu) {
+        StopEffect();
+        // Popped first: showing the window enables the buttons only while its own context is current.
+        button_manager_.Pop();
+        ShowMessageWindow(true);
+        ShowCalendar(true);
+        PushStage(GAMESTAGE_SYSTEMMENU);
+        sub = SCRIPT_BACK_FROM_MENU;
+      }
+      break;
+    }
+    case SCRIPT_SHOW:
+      button_manager_.Pop();
+      ShowMessageWindow(true);
+      ShowCalendar(true);
+      sub = SCRIPT_PAGE_WAIT;
+      break;
+    case SCRIPT_BACK_FROM_SCREEN:
+      button_manager_.SetEnable(true);
+      ShowMessageWindow(true);
+      ShowCalendar(true);
+      SetDrawCharacters(true);
+      SetDrawMessageWindow(true);
+      SetDrawCutIn(true);
+      SetRenderSuspended(false);
+      RestartOverlay();
+      ApplyViewportFromFlags();
+      sub = SCRIPT_PAGE_WAIT;
+      break;
+    case SCRIPT_BACK_FROM_BACKLOG:
+      RestartOverlay();
+      ApplyViewportFromFlags();
+      SetRenderSuspended(false);
+      sub = SCRIPT_PAGE_WAIT;
+      break;
+    case SCRIPT_BACK_FROM_MENU:
+      SetDrawCharacters(true);
+      SetDrawMessageWindow(true);
+      SetRenderSuspended(false);
+      RestartOverlay();
+      ApplyViewportFromFlags();
+      SetMessageOptionButton(SPTGetFlagValue(FLAG_STATUS_BUTTON) != 0);
+      sub = SCRIPT_PAGE_WAIT;
+      break;
+    case SCRIPT_QUICK_SAVE_ASKED:
+    case SCRIPT_QUICK_LOAD_ASKED:
+      if (GetConfirmResult() == 1) {
+        sub = sub == SCRIPT_QUICK_SAVE_ASKED ? SCRIPT_QUICK_SAVE : SCRIPT_QUICK_LOAD;
+      } else {
+        RestartOverlay();
+        sub = SCRIPT_PAGE_WAIT;
+      }
+      break;
+    case SCRIPT_QUICK_SAVE:
+      QuickSave();
+      RestartOverlay();
+      sub = SCRIPT_PAGE_WAIT;
+      break;
+    case SCRIPT_QUICK_LOAD:
+      sub = SCRIPT_PAGE_WAIT;
+      if (!InQuickSaveRange(settings_.quick_save_index)) break;
+      if (QuickLoad()) {
+        ShowCalendar(true);
+        ApplyViewportFromFlags();
+        SetMessageOptionButton(SPTGetFlagValue(FLAG_STATUS_BUTTON) != 0);
+        stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;
+      }
+      break;
+    default:
+      break;
+  }
+}

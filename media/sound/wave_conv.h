@@ -1,0 +1,30 @@
+// CWaveConv: turns a block of WAVE data in any format the platform's codecs decode into 16-bit
+// PCM. It keeps nothing between calls: each block is converted on its own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/sound_types.h"
+
+// A block of sample data in a format. `format` points at the "fmt " chunk as stored (a
+// WaveFormatEx followed by its extra_size bytes of codec data), `format_bytes` long.
+struct WaveSampleBlock {
+  const plat::WaveFormatEx* format = nullptr;
+  uint32_t format_bytes = 0;
+  uint32_t bytes = 0;
+  const uint8_t* data = nullptr;
+};
+
+// A converted block, owned by the caller: the PCM format and the converted bytes.
+struct ConvertedSampleBlock {
+  plat::WaveFormatEx format{};
+  std::vector<uint8_t> data;
+  uint32_t bytes() const { return static_cast<uint32_t>(data.size()); }
+};
+
+class CWaveConv {
+ public:
+  // False (after its trace) when no codec decodes the format or the data gives nothing.
+  bool Convert(ConvertedSampleBlock* out, const WaveSampleBlock& in);
+};

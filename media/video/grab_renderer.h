@@ -1,0 +1,58 @@
+// CGrabRenderer: the frame-grabbing video renderer. It accepts uncompressed 24-bit frames, keeps
+// the last one delivered (the held sample) and copies it into its own frame bitmap, selected into
+// a memory device context, when the render thread asks; it shows nothing itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/gfx/device_context.h"
+#include "platform/video/movie_player.h"
+#include "platform/window/window.h"
+
+constexpr int32_t kRendererOk = 0;
+constexpr int32_t kRendererFalse = 1;
+
+class CGrabRenderer : public plat::VideoSink {
+ public:
+  explicit CGrabRenderer(plat::WindowHandle window);
+  ~CGrabRenderer() override;
+
+  int32_t CheckMediaType(const plat::VideoFrameFormat& format) const;
+  int32_t SetMediaType(const plat::VideoFrameFormat& format);
+  int32_t DoRenderSample(const std::shared_ptr<const plat::VideoSample>& sample);
+
+  // Render thread: the held sample into the frame bitmap, then the memory DC to blit from.
+  void CopyHeldSample();
+  plat::DeviceContext* GetMemoryDC() const { return memory_dc_; }
+  // The window the renderer was made for.
+  plat::WindowHandle GetWindow() const { return window_; }
+  int32_t GetFrameWidth() const { return frame_width_; }
+  int32_t GetFrameHeight() const { return frame_height_; }
+  // The frame bitmap (rows of GetFramePitch bytes, top first); null before a format is set.
+  const uint8_t* GetFrameBits() const { return frame_bits_.empty() ? nullptr : frame_bits_.data(); }
+  int32_t GetFramePitch() const { return frame_pitch_; }
+  // The number of the frame last copied, -1 before the first.
+  int64_t GetCopiedFrameNumber() const { return copied_number_; }
+
+  // The player's side.
+  bool CheckFormat(const plat::VideoFrameFormat& format) override { return CheckMediaType(format) == kRendererOk; }
+  void SetFormat(const plat::VideoFrameFormat& format) override { SetMediaType(format); }
+  void RenderSample(const std::shared_ptr<const plat::VideoSample>& sample) override { DoRenderSample(sample); }
+
+ private:
+  void FreeBitmap();
+  void CopySample(const plat::VideoSample& sample);
+
+  plat::WindowHandle window_;
+  std::vector<uint8_t> frame_bits_;
+  int32_t frame_pitch_ = 0;
+  plat::DeviceContext* memory_dc_ = nullptr;
+  int32_t frame_width_ = 0;
+  int32_t frame_height_ = 0;
+  std::shared_ptr<const plat::VideoSample> held_sample_;
+  int64_t copied_number_ = -1;
+  std::mutex frame_lock_;
+};

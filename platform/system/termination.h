@@ -1,0 +1,12 @@
+// The requests to end that the system sends a program (SIGTERM at logout or from `kill`, SIGINT
+// from a terminal's Ctrl+C), turned into a call on an ordinary thread.
+#pragma once
+
+namespace plat {
+
+// Blocks SIGTERM and SIGINT in the calling thread (and so in every thread it starts later: call
+// it before any other thread exists) and starts a thread that waits for them and calls
+// `on_request` for each. False when the thread cannot be started.
+bool WatchTerminationRequests(void (*on_request)());
+
+}  // namespace plat

@@ -1,0 +1,149 @@
+// The movie pipeline: a movie read from a byte source (an archive member) or a file, demuxed and
+// decoded by the codec library, its pictures converted into the format a sink accepts and handed
+// to it when the sound clock reaches them (frames late by more than one frame are dropped), its
+// sound played through a streaming buffer of the mixer, which is the clock. Without sound the
+// millisecond clock (which tests can set) is the clock. Completion and aborts come as events,
+// each also posted to a window as a message.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/window.h"
+
+namespace plat {
+
+class SoundDevice;
+
+// Random-access bytes of a movie.
+class MovieSource {
+ public:
+  virtual ~MovieSource() = default;
+  // Bytes read into `buffer` (0 at the end, -1 on an error).
+  virtual int32_t Read(uint8_t* buffer, int32_t count) = 0;
+  // False for a position before 0 or beyond the size.
+  virtual bool SetPosition(int64_t position) = 0;
+  virtual int64_t Size() = 0;
+};
+
+// An uncompressed frame format offered to a sink: 24-bit (B, G, R bytes) or 32-bit (B, G, R, X).
+struct VideoFrameFormat {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bits_per_pixel = 24;
+};
+
+// One converted picture: rows of `pitch` bytes (a multiple of 4), top row first.
+struct VideoSample {
+  VideoFrameFormat format;
+  int32_t pitch = 0;
+  int64_t number = 0;        // frame number from the start of the movie
+  int64_t time_ms = 0;       // presentation time
+  std::vector<uint8_t> bits;
+};
+
+// Where pictures go.
+class VideoSink {
+ public:
+  virtual ~VideoSink() = default;
+  // Whether the sink takes frames of this format.
+  virtual bool CheckFormat(const VideoFrameFormat& format) = 0;
+  // The format frames will come in (one of those the sink accepted).
+  virtual void SetFormat(const VideoFrameFormat& format) = 0;
+  // A frame to show now (called on the player's video thread). The sink may keep the sample.
+  virtual void RenderSample(const std::shared_ptr<const VideoSample>& sample) = 0;
+};
+
+enum class MovieState { kStopped, kPaused, kRunning };
+
+// Event codes, as the movie screen's players know them.
+constexpr int32_t kMovieEventComplete = 1;
+constexpr int32_t kMovieEventUserAbort = 2;
+constexpr int32_t kMovieEventErrorAbort = 3;
+
+struct MovieStats {
+  int64_t frames_decoded = 0;
+  int64_t frames_shown = 0;
+  int64_t frames_dropped = 0;
+  bool sound_started = false;  // the sound buffer plays (its clock runs)
+};
+
+class MoviePlayer {
+ public:
+  MoviePlayer();
+  ~MoviePlayer();
+  MoviePlayer(const MoviePlayer&) = delete;
+  MoviePlayer& operator=(const MoviePlayer&) = delete;
+
+  // Sound goes to this device (null: the movie plays without sound, on the millisecond clock).
+  void SetSoundDevice(SoundDevice* device) { sound_device_ = device; }
+  // Events are also posted as `message` to `window` (0: not posted).
+  void SetEventWindow(WindowHandle window, uint32_t message) {
+    event_window_ = window;
+    event_message_ = message;
+  }
+  // Opens a movie from `source` (kept by the caller while open) or from the file at `path`, and
+  // connects its pictures to `sink` in the first format of `formats` the sink accepts. False
+  // with a reason in `error` when the bytes are no movie the library reads, hold no picture, or
+  // the sink accepts no format.
+  bool Open(MovieSource* source, VideoSink* sink, std::string* error);
+  bool OpenFile(const char* path, VideoSink* sink, std::string* error);
+  void Close();
+  bool IsOpen() const { return format_ != nullptr; }
+
+  int32_t GetWidth() const { return width_; }
+  int32_t GetHeight() const { return height_; }
+  double GetFrameRate() const { return frame_rate_; }
+  bool HasSound() const { return audio_stream_ >= 0; }
+
+  // Run and Pause go on from where the movie stopped or paused; Stop holds the picture and the
+  // clock. Rewind goes back to the start (stopped).
+  bool Run();
+  bool Pause();
+  bool Stop();
+  bool Rewind();
+  MovieState GetState() const { return state_; }
+  // The next event, false when none waits.
+  bool GetEvent(int32_t* code);
+  // Milliseconds of the movie played.
+  int64_t GetClockMs();
+  MovieStats GetStats();
+  // Sound volume in hundredths of a decibel (0 full, -10000 silent).
+  bool SetVolume(int32_t volume);
+
+ private:
+  struct Internals;
+  bool OpenInternals(VideoSink* sink, std::string* error);
+  void StartThreads();
+  void StopThreads();
+  void DecodeThread();
+  void VideoThread();
+  void AudioThread();
+  void PostEvent(int32_t code);
+  void HoldClock();
+  bool SeekToStart();
+
+  SoundDevice* sound_device_ = nullptr;
+  WindowHandle event_window_ = 0;
+  uint32_t event_message_ = 0;
+  MovieSource* source_ = nullptr;
+  std::unique_ptr<Internals> in_;
+  void* format_ = nullptr;  // the demuxer, for IsOpen
+  int audio_stream_ = -1;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  double frame_rate_ = 0;
+  std::atomic<MovieState> state_{MovieState::kStopped};
+
+  std::mutex events_mutex_;
+  std::deque<int32_t> events_;
+};
+
+}  // namespace plat

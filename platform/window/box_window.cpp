@@ -1,0 +1,198 @@
+// The box is a window of its own with a modal loop on the display thread: it reads the display
+// itself while it is up, answers the parent window's own events (so the game window is not
+// reported closed or moved behind its back) and drops the parent's input.
+#include "platform/window/box_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/system/codepage.h"
+#include "platform/window/surface_text.h"
+#include "platform/window/window.h"
+
+namespace plat {
+namespace {
+
+constexpr int32_t kCharHeight = 16;
+constexpr int32_t kLineHeight = 20;
+constexpr int32_t kMargin = 16;
+constexpr int32_t kButtonWidth = 88;
+constexpr int32_t kButtonHeight = 26;
+constexpr int32_t kButtonGap = 10;
+constexpr int32_t kMinWidth = 240;
+
+struct Button {
+  SDL_Rect rect;
+  const char* label;
+  int answer;
+};
+
+struct Box {
+  std::string_view text;
+  std::unique_ptr<Font> font;
+  Button buttons[2];
+  int count = 1;
+  int focus = 0;
+  int text_width = 0;
+  int lines = 1;
+};
+
+void Measure(Box& box) {
+  size_t pos = 0;
+  box.lines = 0;
+  while (pos < box.text.size() || box.lines == 0) {
+    box.text_width = std::max(box.text_width, DrawSjisLine(nullptr, SDL_Rect{}, *box.font, box.text, &pos, 0, 0));
+    ++box.lines;
+    if (pos >= box.text.size()) break;
+  }
+}
+
+void FillRect(SDL_Surface* s, SDL_Rect r, uint8_t level) {
+  SDL_FillRect(s, &r, SDL_MapRGB(s->format, level, level, level));
+}
+
+void Draw(SDL_Window* window, Box& box) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  if (s == nullptr) return;
+  const SDL_Rect whole{0, 0, s->w, s->h};
+  FillRect(s, whole, 0xFF);
+  for (int i = 0; i < box.count; ++i) {
+    const Button& b = box.buttons[i];
+    FillRect(s, b.rect, i == box.focus ? 0x30 : 0x90);  // the frame; the focused one darker
+    SDL_Rect inner{b.rect.x + (i == box.focus ? 2 : 1), b.rect.y + (i == box.focus ? 2 : 1),
+                   b.rect.w - (i == box.focus ? 4 : 2), b.rect.h - (i == box.focus ? 4 : 2)};
+    FillRect(s, inner, 0xE8);
+  }
+  if (s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+    size_t pos = 0;
+    for (int line = 0; line < box.lines; ++line) {
+      DrawSjisLine(s, whole, *box.font, box.text, &pos, kMargin, kMargin + line * kLineHeight);
+    }
+    for (int i = 0; i < box.count; ++i) {
+      const Button& b = box.buttons[i];
+      const std::string_view label = b.label;
+      size_t lpos = 0;
+      const int32_t w = DrawSjisLine(nullptr, whole, *box.font, label, &lpos, 0, 0);
+      lpos = 0;
+      // White fill inside the button keeps the glyphs' levels as on the page.
+      DrawSjisLine(s, b.rect, *box.font, label, &lpos, b.rect.x + (b.rect.w - w) / 2,
+                   b.rect.y + (b.rect.h - kCharHeight) / 2);
+    }
+    SDL_UnlockSurface(s);
+  }
+  SDL_UpdateWindowSurface(window);
+}
+
+int ButtonAt(const Box& box, int32_t x, int32_t y) {
+  const SDL_Point p{x, y};
+  for (int i = 0; i < box.count; ++i) {
+    if (SDL_PointInRect(&p, &box.buttons[i].rect)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int ShowBoxWindow(const char* text, const char* caption, MessageBoxType type, NativeWindowHandle parent) {
+  if (!IsDisplayThread() || !OpenDisplay()) return 0;
+  Box box;
+  box.text = text != nullptr ? text : "";
+  FontRequest request;
+  request.face = kSurfaceTextFace;
+  request.height = kCharHeight;
+  box.font = Font::Create(request);
+  if (box.font == nullptr) return 0;
+  Measure(box);
+
+  const bool ok_cancel = type == MessageBoxType::kOkCancel;
+  box.count = ok_cancel ? 2 : 1;
+  const int32_t buttons_width = box.count * kButtonWidth + (box.count - 1) * kButtonGap;
+  const int32_t width = std::max({kMinWidth, box.text_width + 2 * kMargin, buttons_width + 2 * kMargin});
+  const int32_t height = kMargin + box.lines * kLineHeight + kMargin + kButtonHeight + kMargin;
+  int32_t x = width - kMargin - buttons_width;
+  box.buttons[0] = Button{SDL_Rect{x, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight}, "OK", kAnswerOk};
+  x += kButtonWidth + kButtonGap;
+  box.buttons[1] =
+      Button{SDL_Rect{x, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight}, "Cancel", kAnswerCancel};
+  const int escape_answer = ok_cancel ? kAnswerCancel : kAnswerOk;
+
+  // Centred on the parent window, or on the screen.
+  auto* owner = static_cast<SDL_Window*>(parent);
+  SDL_Rect area{};
+  if (owner != nullptr) {
+    SDL_GetWindowPosition(owner, &area.x, &area.y);
+    SDL_GetWindowSize(owner, &area.w, &area.h);
+  } else if (SDL_GetDisplayBounds(0, &area) != 0) {
+    area = SDL_Rect{0, 0, width, height};
+  }
+  const std::string title = Cp932ToUtf8Lenient(caption != nullptr ? caption : "");
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), area.x + (area.w - width) / 2, area.y + (area.h - height) / 2,
+                                        width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
+  if (window == nullptr) return 0;
+  if (owner != nullptr) SDL_SetWindowModalFor(window, owner);
+  SDL_RaiseWindow(window);
+  const uint32_t id = SDL_GetWindowID(window);
+  Draw(window, box);
+
+  int answer = 0;
+  while (answer == 0) {
+    if (MessageBoxesCancelled()) {
+      answer = escape_answer;
+      break;
+    }
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 50)) continue;
+    if (e.type == SDL_WINDOWEVENT && e.window.windowID != id) {
+      ForwardDisplayEvent(&e);  // the parent's own state (size, focus, exposure) stays right
+      continue;
+    }
+    switch (e.type) {
+      case SDL_KEYDOWN:
+        if (e.key.windowID != id) break;
+        switch (e.key.keysym.sym) {
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+          case SDLK_SPACE:
+            answer = box.buttons[box.focus].answer;
+            break;
+          case SDLK_ESCAPE:
+            answer = escape_answer;
+            break;
+          case SDLK_TAB:
+          case SDLK_LEFT:
+          case SDLK_RIGHT:
+            box.focus = (box.focus + 1) % box.count;
+            Draw(window, box);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT) {
+          const int i = ButtonAt(box, e.button.x, e.button.y);
+          if (i >= 0) answer = box.buttons[i].answer;
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) answer = escape_answer;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Draw(window, box);
+        }
+        break;
+      case SDL_QUIT:
+        answer = escape_answer;
+        break;
+      default:
+        break;
+    }
+  }
+  SDL_DestroyWindow(window);
+  return answer;
+}
+
+}  // namespace plat

@@ -1,0 +1,165 @@
+// The real `morvane` binary on an X server of its own, as a person plays it: it starts, keeps
+// presenting frames while the pointer moves and keys are pressed, and ends cleanly when its
+// window is closed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/support/frame_harness.h"
+#include "tests/support/game_process.h"
+#include "tests/support/x_client.h"
+#include "tests/support/x_display.h"
+
+using testing_support::FrameHarness;
+using testing_support::GameProcess;
+using testing_support::XClient;
+using testing_support::XvfbServer;
+
+namespace {
+
+constexpr char kGameTitle[] = "Version: 1.0.0.0";
+// The caption of the quit confirmation, as its box shows it.
+constexpr char kConfirmCaption[] = "\xE7\xA2\xBA\xE8\xAA\x8D";
+// The caption of the error boxes (the small data set has no voices, so the quit's spoken question
+// reports one before the confirmation shows).
+constexpr char kErrorCaption[] = "\xE3\x82\xB7\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xA0\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";
+
+using Clock = std::chrono::steady_clock;
+// The game reports every tenth frame presented; a frozen loop shows as no report for this long.
+constexpr int kCheckMs = 800;
+
+unsigned long WaitForWindow(XClient& x, const std::string& title, GameProcess& game, int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < until && game.Running()) {
+    if (unsigned long w = x.FindWindow(title)) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+// Waits for the confirmation box, answering the error boxes that come before it with Enter.
+unsigned long WaitForConfirmation(XClient& x, GameProcess& game) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < until && game.Running()) {
+    if (unsigned long box = x.FindWindow(kConfirmCaption)) return box;
+    if (unsigned long error = x.FindWindow(kErrorCaption)) {
+      x.PressKey(error, "Return");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+std::string Describe(int status) {
+  if (status == -1) return "still running";
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+class RealGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    ASSERT_TRUE(server_.Start(1024, 768)) << "Xvfb did not start";
+    h_.RegisterInstall(h_.InstallFolder());
+    ::setenv("MORVANE_FRAME_REPORT", "1", 1);
+  }
+
+  FrameHarness h_;
+  XvfbServer server_;
+};
+
+TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    ASSERT_TRUE(game.started());
+    XClient x(server_.display());
+    ASSERT_TRUE(x.connected());
+    unsigned long window = WaitForWindow(x, kGameTitle, game, 30000);
+    ASSERT_NE(window, 0u) << Describe(game.Wait(0)) << "\n" << game.ErrorOutput();
+
+    // Start-up goes on for a while after the window shows (longer in the sanitizer builds).
+    const auto started = Clock::now();
+    while (testing_support::LastFramesPresented(game.ErrorOutput()) == 0 && game.Running() &&
+           Clock::now() - started < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    // Three seconds of a person's pointer and keys; the frames keep coming all along.
+    static constexpr const char* kKeys[] = {"Down", "Up", "Left", "Right", "Shift_L", "Control_L"};
+    const auto start = Clock::now();
+    auto next_check = start + std::chrono::milliseconds(kCheckMs);
+    unsigned long frames = 0;
+    for (int step = 0; Clock::now() - start < std::chrono::seconds(3); ++step) {
+      x.MovePointer(window, (step * 37) % 800, (step * 53) % 600);
+      if (step % 3 == 0) x.PressKey(window, kKeys[step / 3 % 6]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      if (Clock::now() >= next_check) {
+        const unsigned long now = testing_support::LastFramesPresented(game.ErrorOutput());
+        ASSERT_GT(now, frames) << "no frame presented for " << kCheckMs << " ms\n" << game.ErrorOutput();
+        frames = now;
+        next_check += std::chrono::milliseconds(kCheckMs);
+      }
+      ASSERT_TRUE(game.Running()) << Describe(game.Wait(0)) << "\n" << game.ErrorOutput();
+    }
+    EXPECT_GE(frames, 30u);
+
+    // Closing asks first; the answer OK ends the game. (The display library may have made the
+    // window anew when it first drew into it.)
+    window = x.FindWindow(kGameTitle);
+    x.RequestClose(window);
+    const unsigned long box = WaitForConfirmation(x, game);
+    ASSERT_NE(box, 0u) << Describe(game.Wait(0)) << "\n" << game.ErrorOutput();
+    x.PressKey(box, "Return");
+    const int status = game.Wait(10000);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+  }
+}
+
+// SIGTERM (logout, kill) and SIGINT (Ctrl+C in a terminal) end the game without a question, and
+// what the exit writes is written.
+TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    const std::filesystem::path system_dat = h_.DataHome() + "/HOLLYWICK/TOBIRUNA/system.dat";
+    std::filesystem::remove(system_dat);
+    GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    XClient x(server_.display());
+    ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    game.Signal(signal);
+    const int status = game.Wait(10000);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+    EXPECT_TRUE(std::filesystem::exists(system_dat));
+  }
+}
+
+// A question on screen does not hold the end back: SIGTERM while the quit box is up still ends
+// the game cleanly.
+TEST_F(RealGame, EndsOnSigtermWhileItsQuestionIsOnScreen) {
+  GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+  XClient x(server_.display());
+  ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  x.RequestClose(x.FindWindow(kGameTitle));
+  ASSERT_NE(WaitForConfirmation(x, game), 0u) << game.ErrorOutput();
+  game.Signal(SIGTERM);
+  const int status = game.Wait(10000);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+}

@@ -1,0 +1,255 @@
+// The logo and the title from start-up: the greeting by date, every title item by mouse and the
+// menus by keyboard alone.
+#include <unistd.h>
+
+#include <set>
+
+#include "base/random.h"
+
+#include "screens/logo_title.h"
+#include "tests/screens/game_fixture.h"
+
+namespace screens_test {
+namespace {
+
+using TitleTest = GameTest;
+
+TEST_F(TitleTest, StartUpShowsTheLogoThenTheTitleMenu) {
+  StartGame();
+  Frame();
+  Frame();
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
+  // The logo cannot be skipped: a click does not shorten its 180 frames.
+  int frames = 2;
+  while (h_.Stage() == GAMESTAGE_LOGO && frames < 400) {
+    Frame(frames % 2 == 0 ? uint32_t{INPUT_MOUSE0} : 0u);
+    ++frames;
+  }
+  EXPECT_GE(frames, 180);
+  EXPECT_LT(frames, 200);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 110, 10));
+  EXPECT_EQ(ContextName(), "Title");
+  // Without a save there is no continue.
+  EXPECT_EQ(App().GetButtonManager().GetCurrentContext()->buttons.size(), 6u);
+  EXPECT_FALSE(App().IsRenderSuspended());
+  Frame();
+  EXPECT_EQ(Presented()[300 * 800 + 100], kTitle);
+}
+
+TEST_F(TitleTest, TheGreetingFollowsTheDate) {
+  StartGame();
+  struct Day {
+    int month, day;
+    int32_t voice;
+    std::vector<int32_t> characters;
+  };
+  const Day days[] = {
+      {4, 8, 9050, {12}},
+      {11, 11, 9010, {5}},
+      {12, 24, 9020, {2, 4, 6, 7, 5, 8, 13, 12, 9, 11}},
+      {1, 1, 9030, {2, 4, 6, 7, 5, 8, 13, 12, 9}},
+      {6, 15, 9000, {2, 4, 6, 7, 5, 8, 13, 12, 9, 11, 10}},
+  };
+  for (const Day& d : days) {
+    h_.SetDate(2026, d.month, d.day);
+    std::set<int32_t> seen;
+    for (int i = 0; i < 400; ++i) {
+      const GreetingVoice g = PickGreetingVoice();
+      EXPECT_EQ(g.voice, d.voice) << d.month << "/" << d.day;
+      seen.insert(g.character);
+      Random();
+    }
+    EXPECT_EQ(seen, std::set<int32_t>(d.characters.begin(), d.characters.end())) << d.month << "/" << d.day;
+  }
+}
+
+TEST_F(TitleTest, NewGameReachesTheFirstPage) {
+  StartGame();
+  StartNewGame();
+  EXPECT_EQ(App().GetScript().GetPosition(), 4);
+  EXPECT_EQ(App().SPTGetFlagValue(700), 7);
+  EXPECT_EQ(ContextName(), "Message");
+  EXPECT_EQ(App().GetStageRecord().character_ids[0], 1);
+}
+
+TEST_F(TitleTest, ContinueResumesTheLastSave) {
+  StartGame();
+  StartNewGame();
+  Press(INPUT_MOUSE0);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));
+  ASSERT_TRUE(App().SaveGame(12, nullptr));
+  // Back to the title the way the system menu does it.
+  App().ResetStageState();
+  App().SetStage(GAMESTAGE_TITLE);
+  UntilTitleMenu();
+  EXPECT_EQ(App().GetButtonManager().GetCurrentContext()->buttons.size(), 7u);
+  App().InitNewGame();
+  ClickAt(kTitleButton[3].x, kTitleButton[3].y);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));
+  EXPECT_EQ(App().GetScript().GetPosition(), 7);
+  EXPECT_EQ(App().SPTGetFlagValue(700), 8);
+  EXPECT_EQ(App().GetStageRecord().character_ids[1], 2);
+  EXPECT_EQ(BoxTexts(), "");
+}
+
+TEST_F(TitleTest, LoadAndTheExtrasOpenTheirStages) {
+  StartGame();
+  UntilTitleMenu();
+  ClickAt(kTitleButton[2].x, kTitleButton[2].y);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_TITLE);
+
+  // The extras: back by the right button, then the music mode.
+  App().PopStage();
+  UntilTitleMenu();
+  ClickAt(kTitleButton[5].x, kTitleButton[5].y);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 210, 5));
+  EXPECT_EQ(ContextName(), "Omake");
+  Press(INPUT_MOUSE1);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 110, 5));
+  EXPECT_EQ(ContextName(), "Title");
+  ClickAt(kTitleButton[5].x, kTitleButton[5].y);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 210, 5));
+  ClickAt(610, 407);  // the third extras item
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SONG);
+}
+
+TEST_F(TitleTest, TheKeyboardAloneReachesEveryItemAndStartsTheGame) {
+  StartGame();
+  StartNewGame();
+  ASSERT_TRUE(App().SaveGame(3, nullptr));  // so continue is shown
+  App().ResetStageState();
+  App().SetStage(GAMESTAGE_TITLE);
+  UntilTitleMenu();
+  const int32_t down[] = {1, 2, 5, 4, 6, 7, 3, 1};
+  for (int32_t id : down) {
+    Press(INPUT_DOWN);
+    EXPECT_EQ(App().GetButtonManager().GetHoverId(), id);
+  }
+  Press(INPUT_UP);
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 3);
+  Press(INPUT_UP);
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 7);
+
+  // The initialise menu's three places, then back with cancel.
+  Press(INPUT_UP);
+  ASSERT_EQ(App().GetButtonManager().GetHoverId(), 6);
+  Press(INPUT_MESPG);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  for (int32_t id : {1, 2, 3, 1}) {
+    Press(INPUT_DOWN);
+    EXPECT_EQ(App().GetButtonManager().GetHoverId(), id);
+  }
+  Press(INPUT_CANCEL);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 110, 5));
+
+  // Down to the first item and Enter.
+  for (int i = 0; i < 7 && App().GetButtonManager().GetHoverId() != 1; ++i) Press(INPUT_DOWN);
+  ASSERT_EQ(App().GetButtonManager().GetHoverId(), 1);
+  Press(INPUT_MESPG);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));
+  EXPECT_EQ(App().GetScript().GetPosition(), 4);
+}
+
+TEST_F(TitleTest, TheInitialiseItemsChangeNothingOnNo) {
+  StartGame();
+  StartNewGame();
+  ASSERT_TRUE(App().SaveGame(3, nullptr));
+  App().GetSettings().text_speed = 17;
+  App().ResetStageState();
+  App().SetStage(GAMESTAGE_TITLE);
+  UntilTitleMenu();
+  ClickAt(kTitleButton[6].x, kTitleButton[6].y);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  // Delete the saves, then reset the settings: no first, then yes.
+  ClickAt(560, 327);
+  ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
+  ClickAt(kNo.x, kNo.y);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  EXPECT_EQ(access(SaveFile().c_str(), F_OK), 0);
+  ClickAt(560, 327);
+  ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
+  ClickAt(kYes.x, kYes.y);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  EXPECT_NE(access(SaveFile().c_str(), F_OK), 0);
+  EXPECT_EQ(App().GetSettings().last_saved_slot, -1);
+
+  ClickAt(590, 367);
+  ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
+  Press(INPUT_MOUSE1);  // a right click answers no
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  EXPECT_EQ(App().GetSettings().text_speed, 17);
+  ClickAt(590, 367);
+  ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
+  ClickAt(kYes.x, kYes.y);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  EXPECT_NE(App().GetSettings().text_speed, 17);
+  EXPECT_EQ(ContextName(), "Init");
+}
+
+// The quit item: no comes back to the title menu, yes closes the window.
+void QuitFromTitle(GameTest& t, testing_support::FrameHarness& h, bool keyboard) {
+  t.UntilTitleMenu();
+  auto choose_quit = [&] {
+    if (keyboard) {
+      for (int i = 0; i < 8 && t.App().GetButtonManager().GetHoverId() != 7; ++i) t.Press(INPUT_DOWN);
+      ASSERT_EQ(t.App().GetButtonManager().GetHoverId(), 7);
+      t.Press(INPUT_MESPG);
+    } else {
+      t.ClickAt(kTitleButton[7].x, kTitleButton[7].y);
+    }
+  };
+  choose_quit();
+  ASSERT_TRUE(t.Until(GAMESTAGE_CONFIRM, 500, 10));
+  EXPECT_EQ(t.App().GetStackedStage(0), GAMESTAGE_QUIT);
+  if (keyboard) {
+    t.Press(INPUT_RIGHT);
+    t.Press(INPUT_MESPG);
+  } else {
+    t.ClickAt(kNo.x, kNo.y);
+  }
+  ASSERT_TRUE(t.Until(GAMESTAGE_TITLE, 110, 10));
+  EXPECT_FALSE(t.App().IsQuitRunning());
+  EXPECT_FALSE(t.App().IsRenderSuspended());
+  choose_quit();
+  ASSERT_TRUE(t.Until(GAMESTAGE_CONFIRM, 500, 10));
+  if (keyboard) {
+    t.Press(INPUT_LEFT);
+    t.Press(INPUT_MESPG);
+  } else {
+    t.ClickAt(kYes.x, kYes.y);
+  }
+  for (int i = 0; i < 200 && h.Window() != 0u; ++i) t.Frame();
+  EXPECT_EQ(h.Window(), 0u);
+  EXPECT_EQ(h.SubState(GAMESTAGE_QUIT), 900);
+}
+
+TEST_F(TitleTest, QuitAsksAndNoComesBackAndYesEndsByMouse) {
+  StartGame();
+  QuitFromTitle(*this, h_, false);
+}
+
+TEST_F(TitleTest, QuitAsksAndNoComesBackAndYesEndsByKeyboard) {
+  StartGame();
+  QuitFromTitle(*this, h_, true);
+}
+
+}  // namespace
+}  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+TEST_F(TitleTest, TheLogoCommandShowsTheLogoOverTheGameAndThenTheTitle) {
+  StartGame();
+  StartNewGame();
+  ScriptCommand logo{};
+  logo.opcode = 15;
+  EXPECT_FALSE(App().ExecuteScriptCommand(logo));  // the batch ends
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
+  EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_SCRIPT);
+  UntilTitleMenu();
+}
+
+}  // namespace
+}  // namespace screens_test

@@ -1,0 +1,167 @@
+// The message window's functions on a waiting page: quick save and quick load through the
+// confirmation, the right-click functions, the hidden window and the window's buttons.
+#include <unistd.h>
+
+#include "engine/data/save_slots.h"
+#include "tests/screens/game_fixture.h"
+
+namespace screens_test {
+namespace {
+
+class MessageFunctionsTest : public GameTest {
+ protected:
+  void SetUp() override {
+    StartGame();
+    StartNewGame();
+  }
+  void TurnPage() {
+    Press(INPUT_MOUSE0);
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
+  }
+  void AnswerConfirmation(bool yes) {
+    ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
+    ClickAt(yes ? kYes.x : kNo.x, yes ? kYes.y : kNo.y);
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 200));
+  }
+  std::vector<int32_t> Characters() {
+    const StageRecord& r = App().GetStageRecord();
+    return {r.character_ids[0], r.character_ids[1], r.character_ids[2]};
+  }
+};
+
+TEST_F(MessageFunctionsTest, QuickSaveThenQuickLoadBringsBackThePageFlagsAndCharacters) {
+  TurnPage();  // the second page: flag 700 is 8, two characters
+  const std::vector<int32_t> characters = Characters();
+  Press(INPUT_QSAVE);
+  AnswerConfirmation(true);
+  EXPECT_EQ(App().GetSettings().quick_save_index, 0);
+  EXPECT_EQ(App().GetSaveSlotSummary(90).used, true);
+
+  TurnPage();
+  App().SPTSetFlagValue(700, 99);
+  App().ClearKG(0);
+  // No keeps the running game.
+  Press(INPUT_QLOAD);
+  AnswerConfirmation(false);
+  EXPECT_EQ(App().SPTGetFlagValue(700), 99);
+
+  Press(INPUT_QLOAD);
+  AnswerConfirmation(true);
+  EXPECT_EQ(App().GetScript().GetPosition(), 7);
+  EXPECT_EQ(App().SPTGetFlagValue(700), 8);
+  EXPECT_EQ(Characters(), characters);
+  EXPECT_EQ(ContextName(), "Message");
+  EXPECT_FALSE(App().IsRenderSuspended());
+  EXPECT_EQ(BoxTexts(), "");
+  // The loaded game goes on.
+  TurnPage();
+  EXPECT_EQ(App().GetScript().GetPosition(), 9);
+}
+
+TEST_F(MessageFunctionsTest, QuickSavesRotateAndAnIndexOutsideTheirSlotsIsRefused) {
+  App().GetSettings().quick_save_unasked = 1;
+  App().GetSettings().quick_save_index = 8;
+  Press(INPUT_QSAVE);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
+  Press(INPUT_QSAVE);
+  ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
+  EXPECT_EQ(App().GetSettings().quick_save_index, 0);
+  EXPECT_EQ(App().GetSaveSlotSummary(99).used, true);
+  EXPECT_EQ(App().GetSaveSlotSummary(90).used, true);
+
+  // An index that names no quick-save slot would write into the player's own slots.
+  for (int32_t bad : {-3, 10, 57}) {
+    App().GetSettings().quick_save_index = bad;
+    EXPECT_FALSE(App().QuickSave()) << bad;
+    EXPECT_EQ(App().GetSettings().quick_save_index, bad);
+    EXPECT_FALSE(App().QuickLoad()) << bad;
+  }
+  EXPECT_EQ(App().GetSaveSlotSummary(88).used, false);
+  App().ReadSaveSlots();
+  for (int32_t slot = 0; slot < 90; ++slot) EXPECT_EQ(App().GetSaveSlotSummary(slot).used, false) << slot;
+  // Quick load with none made does nothing.
+  App().GetSettings().quick_save_index = -1;
+  Press(INPUT_QLOAD);
+  EXPECT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+}
+
+TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
+  struct Case {
+    int32_t function;
+    int32_t stage;
+    int32_t sub;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {0, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},    {1, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},
+      {2, GAMESTAGE_SYSTEMMENU, 0, 0},            {4, GAMESTAGE_SCRIPT, SCRIPT_PAGE_BUILD, 0},
+      {5, GAMESTAGE_SAVELOAD, 0, 1},              {6, GAMESTAGE_CONFIG, 0, 1},
+      {7, GAMESTAGE_BOSS, 0, 1},                  {9, GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    App().GetScriptState().auto_mode = false;
+    App().GetSettings().right_click_function = c.function;
+    h_.ClearBoxes();
+    Press(INPUT_MOUSE1);
+    Frame();
+    EXPECT_EQ(h_.Stage(), c.stage);
+    if (c.stage == GAMESTAGE_SCRIPT) {
+      EXPECT_EQ(Sub(GAMESTAGE_SCRIPT), c.sub);
+    }
+    // Until the stage exists, it says so once.
+    EXPECT_LE(h_.Boxes().size(), c.boxes);
+    if (c.function == 4) {
+      EXPECT_TRUE(App().GetScriptState().auto_mode);
+    }
+    // Back to the waiting page.
+    App().GetScriptState().auto_mode = false;
+    if (h_.Stage() == GAMESTAGE_SYSTEMMENU) {
+      ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 40));
+      Press(INPUT_CANCEL);
+    }
+    // The screens not built yet are left by hand; the page takes its return sub-state.
+    while (h_.Stage() != GAMESTAGE_SCRIPT) App().PopStage();
+    if (Sub(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN) Press(INPUT_MOUSE0);
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
+    EXPECT_EQ(ContextName(), "Message");
+    EXPECT_TRUE(App().GetButtonManager().IsEnabled());
+  }
+}
+
+TEST_F(MessageFunctionsTest, AHiddenWindowComesBackOrOpensTheMenuByTheRightClickFunction) {
+  for (int32_t function : {0, 1}) {
+    SCOPED_TRACE(function);
+    App().GetSettings().right_click_function = function;
+    Press(INPUT_MOUSE1);
+    Frame();
+    ASSERT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_HIDDEN);
+    EXPECT_EQ(App().GetMessageWindow().visible, 0);
+    EXPECT_EQ(ContextName(), "Message Hide");
+    Press(INPUT_MOUSE1);
+    if (function == 0) {
+      EXPECT_EQ(h_.Stage(), GAMESTAGE_SYSTEMMENU);
+      ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 40));
+      Press(INPUT_MOUSE1);
+    }
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
+    EXPECT_EQ(App().GetMessageWindow().visible, 1);
+    EXPECT_EQ(ContextName(), "Message");
+    EXPECT_EQ(App().GetScript().GetPosition(), 4);
+  }
+}
+
+TEST_F(MessageFunctionsTest, AClickOnAWindowButtonDoesNotTurnThePage) {
+  // The backlog button with one page in the history does nothing, and the click stays its own.
+  ClickAt(470, 580);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  EXPECT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT);
+  EXPECT_EQ(App().GetScript().GetPosition(), 4);
+  // The auto button turns auto mode on and moves on.
+  ClickAt(540, 580);
+  EXPECT_TRUE(App().GetScriptState().auto_mode);
+}
+
+}  // namespace
+}  // namespace screens_test

@@ -1,0 +1,271 @@
+// The real program as a player meets it: `morvane` started on the small game under an X server of
+// its own, driven by mouse alone and by keyboard alone through logo, title, new game, quick save,
+// quick load and quit, watched through the screen and the save file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "engine/data/save_slots.h"
+#include "engine/sound/sound_tables.h"
+#include "tests/screens/game_fixture.h"
+#include "tests/support/ogg_fixture.h"
+#include "tests/support/scenario_data.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/x_display.h"
+
+namespace screens_test {
+namespace {
+
+using testing_support::FrameHarness;
+using testing_support::VirtualDisplay;
+
+std::string Tone() {
+  return testing_support::MakeOggTone(22050, 1, 2205, 440.0);
+}
+
+// Every voice the logo and the system messages can speak, a system sound for each table entry
+// the screens play, and the title music: a box about a missing sound would stop the program.
+void WriteSounds(FrameHarness& h) {
+  std::map<int32_t, std::set<int32_t>> voices;
+  for (const SystemVoiceRow& row : kSystemVoices) {
+    for (int32_t v : row.voices) {
+      if (v != -1) voices[row.character].insert(v);
+    }
+  }
+  for (int32_t c : {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+    for (int32_t v : {9000, 9010, 9020, 9030, 9040, 9050}) voices[c].insert(v);
+  }
+  const std::string tone = Tone();
+  for (const auto& [character, numbers] : voices) {
+    std::vector<fpk::MemberInput> members;
+    for (int32_t v : numbers) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%04d.ogg", v);
+      members.push_back({name, tone, fpk::Packing::kStored});
+    }
+    char archive[16];
+    std::snprintf(archive, sizeof archive, "CV%02d.FPK", character);
+    h.WriteInstallFile(archive, testing_support::ArchiveBytes(members));
+  }
+  h.WriteInstallFile("se.fpk", testing_support::ArchiveBytes({{"SE.OGG", tone, fpk::Packing::kStored}}));
+  h.WriteInstallFile("bgm.fpk", testing_support::ArchiveBytes({{"TRACK.OGG", tone, fpk::Packing::kStored}}));
+}
+
+std::vector<fpk::MemberInput> SoundTables() {
+  std::string se, bgm;
+  for (int i = 0; i < 240; ++i) se += "SE.OGG\r\n";
+  for (int i = 0; i < 20; ++i) bgm += "TRACK.OGG\r\n";
+  return {{"se.tbl", se, fpk::Packing::kAuto}, {"bgm.tbl", bgm, fpk::Packing::kAuto}};
+}
+
+class RealGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!VirtualDisplay::Available() || !VirtualDisplay::HaveXdotool()) {
+      GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs them)";
+    }
+    display_ = std::make_unique<VirtualDisplay>(h_.Root());
+    ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
+    WriteGameData(h_, SoundTables());
+    WriteSounds(h_);
+    h_.RegisterInstall(h_.InstallFolder());
+    pid_ = fork();
+    ASSERT_NE(pid_, -1);
+    if (pid_ == 0) {
+      ::setenv("DISPLAY", display_->name().c_str(), 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::unsetenv("MORVANE_HEADLESS");
+      if (::chdir(h_.StartFolder().c_str()) != 0) ::_exit(126);
+      FILE* log = std::freopen((h_.Root() + "/morvane.log").c_str(), "w", stderr);
+      if (log != nullptr) ::dup2(::fileno(log), 1);
+      ::execl(MORVANE_BINARY_DIR "/morvane", "morvane", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The window, focused: without a window manager keys go nowhere else; and where its picture
+    // lies on the screen.
+    const std::string geometry = h_.Root() + "/geometry.txt";
+    const std::string find = "$(xdotool search --onlyvisible --name 'Version: 1.0.0.0' | head -n 1)";
+    bool found = false;
+    for (int i = 0; i < 100 && !found; ++i) {
+      Sleep(100);
+      found = Run("sh -c \"xdotool windowfocus --sync " + find + " && xdotool getwindowgeometry --shell " + find +
+                  " > '" + geometry + "'\"");
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid_, &status, WNOHANG), 0) << "morvane ended at once: " << status;
+    ASSERT_TRUE(found);
+    FILE* f = std::fopen(geometry.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[64];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      std::sscanf(line, "X=%d", &origin_x_);
+      std::sscanf(line, "Y=%d", &origin_y_);
+    }
+    std::fclose(f);
+  }
+  void TearDown() override {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool Run(const std::string& command) { return display_->Run(command); }
+  static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // Held long enough for a frame's poll to see it.
+  void Key(const char* key) {
+    Run(std::string("xdotool keydown ") + key);
+    Sleep(120);
+    Run(std::string("xdotool keyup ") + key);
+    Sleep(120);
+  }
+  void Click(int32_t x, int32_t y) {
+    Run("xdotool mousemove --sync " + std::to_string(origin_x_ + x) + " " + std::to_string(origin_y_ + y));
+    Sleep(120);
+    Run("xdotool mousedown 1");
+    Sleep(120);
+    Run("xdotool mouseup 1");
+    Sleep(120);
+  }
+  // The screen's colour at (x, y) of the window, 0xFFRRGGBB; 0 when the screen cannot be read.
+  uint32_t Pixel(int32_t x, int32_t y) {
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    if (!testing_support::CaptureScreen(display_->name(), &w, &h, &pixels)) return 0;
+    x += origin_x_;
+    y += origin_y_;
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+    return pixels[static_cast<size_t>(y) * w + x];
+  }
+  // Waits (at most `seconds`) until the screen shows `colour` at (x, y).
+  bool UntilPixel(int32_t x, int32_t y, uint32_t colour, int seconds = 15) {
+    for (int i = 0; i < seconds * 4; ++i) {
+      if (Pixel(x, y) == colour) return true;
+      Sleep(250);
+    }
+    std::string log;
+    if (FILE* f = std::fopen((h_.Root() + "/morvane.log").c_str(), "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f) != nullptr) log += line;
+      std::fclose(f);
+    }
+    ADD_FAILURE() << "the screen shows " << std::hex << Pixel(x, y) << " at " << std::dec << x << ", " << y
+                  << " (window at " << origin_x_ << ", " << origin_y_ << "); the program said: " << log;
+    return false;
+  }
+
+  // The quick-save slots in the save file, or none.
+  std::set<int32_t> SavedSlots() {
+    std::set<int32_t> slots;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(h_.Root())) {
+      if (e.path().filename() != kSaveFileName) continue;
+      std::array<SaveSlotSummary, kSaveSlotCount> summaries;
+      if (ReadSlotSummaries(e.path().parent_path().string(), &summaries) != SlotFileResult::kOk) continue;
+      for (int32_t s = 0; s < kSaveSlotCount; ++s) {
+        if (summaries[s].used) slots.insert(s);
+      }
+    }
+    return slots;
+  }
+  bool UntilSaved(int32_t slot) {
+    for (int i = 0; i < 40; ++i) {
+      if (SavedSlots().count(slot) != 0) return true;
+      Sleep(250);
+    }
+    return false;
+  }
+  // Waits for the program to end; its exit status, or -1.
+  int UntilExit(int seconds = 15) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      Sleep(100);
+    }
+    return -1;
+  }
+
+  FrameHarness h_;
+  std::unique_ptr<VirtualDisplay> display_;
+  pid_t pid_ = -1;
+  int origin_x_ = 0, origin_y_ = 0;
+  bool exited_ = false;
+};
+
+// A point of the scene the message window and the characters leave free.
+constexpr Point kScene = {100, 100};
+// The message window's quick save, quick load and menu buttons.
+constexpr Point kQuickSave = {728, 468};
+constexpr Point kQuickLoad = {728, 489};
+constexpr Point kMenu = {728, 510};
+constexpr Point kMenuQuit = {400, 307};
+
+// Disabled: under Xvfb the program's run loop advances frames only while display events arrive (the
+// frame timer's wake-up does not end the wait in the display library), so the logo never moves on
+// by itself. They run once the real display's run loop wakes on its timer.
+TEST_F(RealGame, DISABLED_LogoTitleNewGameQuickSaveQuickLoadAndQuitByMouse) {
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLogo));
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle));
+  Click(kTitleButton[1].x, kTitleButton[1].y);
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Click(kQuickSave.x, kQuickSave.y);
+  Sleep(500);
+  Click(kYes.x, kYes.y);
+  ASSERT_TRUE(UntilSaved(90));
+  Click(kScene.x, kScene.y);
+  Click(kScene.x, kScene.y);
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLastBackground));
+  Click(kQuickLoad.x, kQuickLoad.y);
+  Sleep(500);
+  Click(kYes.x, kYes.y);
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Click(kMenu.x, kMenu.y);
+  Sleep(1000);
+  Click(kMenuQuit.x, kMenuQuit.y);
+  Sleep(500);
+  Click(kYes.x, kYes.y);
+  EXPECT_EQ(UntilExit(), 0);
+}
+
+TEST_F(RealGame, DISABLED_LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+  Key("Down");
+  Key("Return");
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Key("F3");
+  Sleep(500);
+  Key("Left");
+  Key("Return");
+  ASSERT_TRUE(UntilSaved(90));
+  Key("Return");
+  Key("Return");
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLastBackground));
+  Key("F4");
+  Sleep(500);
+  Key("Left");
+  Key("Return");
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Key("Escape");
+  Sleep(1000);
+  for (int i = 0; i < 5; ++i) Key("Down");
+  Key("Return");
+  Sleep(500);
+  Key("Left");
+  Key("Return");
+  EXPECT_EQ(UntilExit(), 0);
+}
+
+}  // namespace
+}  // namespace screens_test

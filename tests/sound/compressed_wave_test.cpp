@@ -1,0 +1,261 @@
+// Compressed WAVE members: each codec the tools write decodes back to its PCM source within the
+// codec's error, whole (static loader) and chunk by chunk (streamed player), and the streamed
+// player's chunking, looping, silence and failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "media/sound/ds_obj.h"
+#include "media/sound/dsb_obj.h"
+#include "media/sound/dsbs_obj.h"
+#include "media/sound/wave_conv.h"
+#include "platform/video/wave_codec.h"
+#include "tests/support/sound_render.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wave_fixture.h"
+#include "tools/fpk_writer.h"
+
+namespace {
+
+using testing_support::ChannelOf;
+using testing_support::RenderSound;
+using testing_support::Rms;
+
+constexpr uint32_t kRate = 44100;
+
+// Two tones, so a shifted or wrongly decoded signal does not line up by chance.
+std::vector<int16_t> Tones(size_t frames, uint16_t channels) {
+  std::vector<int16_t> out(frames * channels);
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double v = 0.4 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1250 * t);
+    for (uint16_t c = 0; c < channels; ++c) out[i * channels + c] = static_cast<int16_t>(v * 32767 * (c ? 0.5 : 1));
+  }
+  return out;
+}
+
+std::string Encode(const std::string& codec, const std::vector<int16_t>& pcm, uint16_t channels) {
+  std::string file, error;
+  EXPECT_TRUE(plat::EncodeWaveFile(codec, channels, kRate, pcm.data(), pcm.size() / channels, &file, &error))
+      << codec << ": " << error;
+  return file;
+}
+
+// Signal-to-noise ratio in dB of `decoded` against `source`, at the shift (codec delay) that fits
+// best, over the middle of the signal.
+double BestSnr(const std::vector<int16_t>& source, const std::vector<int16_t>& decoded, size_t* shift_out) {
+  double best = -100;
+  const size_t begin = 4096, length = source.size() / 2;
+  for (size_t shift = 0; shift < 2400 && begin + shift + length <= decoded.size(); ++shift) {
+    double signal = 0, noise = 0;
+    for (size_t i = begin; i < begin + length; i += 7) {
+      const double s = source[i], d = decoded[i + shift];
+      signal += s * s;
+      noise += (s - d) * (s - d);
+    }
+    const double snr = 10 * std::log10(signal / std::max(noise, 1.0));
+    if (snr > best) {
+      best = snr;
+      *shift_out = shift;
+    }
+  }
+  return best;
+}
+
+struct WaveFile {
+  std::vector<uint8_t> format;
+  std::vector<uint8_t> data;
+};
+
+WaveFile Split(const std::string& file) {
+  WaveFile out;
+  for (size_t at = 12; at + 8 <= file.size();) {
+    uint32_t size;
+    std::memcpy(&size, file.data() + at + 4, 4);
+    const std::string id = file.substr(at, 4);
+    const auto* body = reinterpret_cast<const uint8_t*>(file.data() + at + 8);
+    if (id == "fmt ") out.format.assign(body, body + size);
+    if (id == "data") out.data.assign(body, body + std::min<size_t>(size, file.size() - at - 8));
+    at += 8 + size + (size & 1);
+  }
+  return out;
+}
+
+class CompressedWave : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(testing_support::CreateHeadlessSound(&ds_)); }
+  std::string Pack(const std::vector<fpk::MemberInput>& members) {
+    std::string archive, error;
+    EXPECT_TRUE(fpk::BuildArchive(members, fpk::WriteOptions(), &archive, nullptr, &error)) << error;
+    return dir_.Write("se2.fpk", archive);
+  }
+  CDSObj ds_;
+  testing_support::TempDir dir_;
+};
+
+TEST_F(CompressedWave, EveryCodecDecodesToItsSourceWithinTheCodecsError) {
+  struct Case {
+    const char* codec;
+    double min_snr_db;
+  };
+  // Waveform coders follow the samples closely; the perceptual MPEG coders only roughly.
+  const Case cases[] = {{"ima", 20}, {"msadpcm", 20}, {"alaw", 30}, {"mulaw", 30}, {"mp3", 10}, {"mp2", 10}};
+  for (uint16_t channels : {1, 2}) {
+    const std::vector<int16_t> source = Tones(kRate, channels);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.codec) + (channels == 1 ? " mono" : " stereo"));
+      const WaveFile wave = Split(Encode(c.codec, source, channels));
+      ASSERT_GE(wave.format.size(), sizeof(plat::WaveFormatEx));
+      ConvertedSampleBlock out;
+      const WaveSampleBlock in{reinterpret_cast<const plat::WaveFormatEx*>(wave.format.data()),
+                               static_cast<uint32_t>(wave.format.size()), static_cast<uint32_t>(wave.data.size()),
+                               wave.data.data()};
+      ASSERT_TRUE(CWaveConv().Convert(&out, in));
+      EXPECT_EQ(out.format.format_tag, plat::kWaveFormatPcm);
+      EXPECT_EQ(out.format.channels, channels);
+      EXPECT_EQ(out.format.samples_per_sec, kRate);
+      EXPECT_EQ(out.format.bits_per_sample, 16);
+      std::vector<int16_t> decoded(out.data.size() / 2);
+      std::memcpy(decoded.data(), out.data.data(), decoded.size() * 2);
+      for (uint16_t ch = 0; ch < channels; ++ch) {
+        std::vector<int16_t> a, b;
+        for (size_t i = ch; i < source.size(); i += channels) a.push_back(source[i]);
+        for (size_t i = ch; i < decoded.size(); i += channels) b.push_back(decoded[i]);
+        size_t shift = 0;
+        const double snr = BestSnr(a, b, &shift);
+        EXPECT_GE(snr, c.min_snr_db) << "channel " << ch << " shift " << shift;
+        EXPECT_GE(b.size() + 0, a.size()) << "no samples lost";
+      }
+    }
+  }
+}
+
+TEST_F(CompressedWave, StaticAndStreamedPlayersSoundAlike) {
+  // Three seconds of IMA ADPCM: streamed in chunks of whole blocks, played through the channel
+  // the game uses for sound effects, it must sound exactly as the whole member converted at once.
+  const std::vector<int16_t> source = Tones(kRate * 3, 1);
+  const std::string pack = Pack({{"SE001.WAV", Encode("ima", source, 1)}, {"SE002.WAV", Encode("mulaw", source, 1)}});
+  for (const char* member : {"SE001.WAV", "SE002.WAV"}) {
+    SCOPED_TRACE(member);
+    CDSBObj whole;
+    ASSERT_TRUE(whole.Load(&ds_, member, pack.c_str()));
+    ASSERT_TRUE(whole.Play());
+    const auto expected = ChannelOf(RenderSound(&ds_, kRate * 3), 0);
+    whole.Release();
+
+    CDSBSObj stream;
+    ASSERT_TRUE(stream.Load(&ds_, member, pack.c_str()));
+    EXPECT_FALSE(stream.IsShort());
+    EXPECT_LE(stream.GetChunk(), 8192u);
+    ASSERT_TRUE(stream.Play());
+    EXPECT_TRUE(stream.IsPlaying());
+    const auto streamed = ChannelOf(RenderSound(&ds_, kRate * 3 + kRate / 2), 0);
+    ASSERT_GE(streamed.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != streamed[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_LT(Rms(streamed, kRate * 3 + 100, streamed.size()), 1.0) << "silence after the end";
+    // The two silent halves pass, then the stream stops by itself.
+    RenderSound(&ds_, kRate);
+    for (int i = 0; i < 100 && stream.IsPlaying(); ++i) RenderSound(&ds_, 441);
+    EXPECT_FALSE(stream.IsPlaying());
+    EXPECT_TRUE(stream.Rewind(0));
+    EXPECT_FALSE(stream.Rewind(1));
+  }
+}
+
+TEST_F(CompressedWave, StreamChunksFollowTheCodecBlocks) {
+  const std::vector<int16_t> source = Tones(kRate, 1);
+  const std::string ima = Encode("ima", source, 1);
+  const std::string pack = Pack({{"IMA.WAV", ima}, {"MP3.WAV", Encode("mp3", source, 1)}});
+  CDSBSObj stream;
+  ASSERT_TRUE(stream.Load(&ds_, "IMA.WAV", pack.c_str()));
+  const WaveFile wave = Split(ima);
+  plat::WaveFormatEx format;
+  std::memcpy(&format, wave.format.data(), sizeof format);
+  EXPECT_EQ(stream.GetChunk(), 8192u / format.block_align * format.block_align);
+  // An MPEG Layer-3 member is read in whole frames of the format's block size.
+  ASSERT_TRUE(stream.Load(&ds_, "MP3.WAV", pack.c_str()));
+  const WaveFile mp3 = Split(Encode("mp3", source, 1));
+  const uint32_t block = mp3.format[24] | mp3.format[25] << 8;
+  ASSERT_GT(block, 0u);
+  EXPECT_EQ(stream.GetChunk(), 8192u / block * block);
+  ASSERT_TRUE(stream.Play());
+  const auto out = ChannelOf(RenderSound(&ds_, kRate / 2), 0);
+  EXPECT_GT(Rms(out, kRate / 8, out.size()), 3000.0) << "the decoded tone is heard";
+}
+
+TEST_F(CompressedWave, ShortAndLoopingPcmStreams) {
+  // A payload one byte short of a chunk plays from one static buffer; a whole chunk streams.
+  const std::string short_samples(8191, '\x10');
+  const std::string long_samples(8192 * 3 + 100, '\x10');
+  const std::string pack =
+      Pack({{"SHORT.WAV", testing_support::PcmWave(1, kRate, 8, short_samples)},
+            {"CHUNK.WAV", testing_support::PcmWave(1, kRate, 8, std::string(8192, '\x10'))},
+            {"LOOP.WAV", testing_support::PcmWave(1, kRate, 16, long_samples)},
+            {"EIGHT.WAV", testing_support::PcmWave(1, kRate, 8, long_samples)}});
+  CDSBSObj stream;
+  ASSERT_TRUE(stream.Load(&ds_, "SHORT.WAV", pack.c_str()));
+  EXPECT_TRUE(stream.IsShort());
+  ASSERT_TRUE(stream.Play());
+  EXPECT_FALSE(stream.IsPlaying()) << "a short sound runs no stream";
+  EXPECT_FALSE(stream.Rewind(0));
+  ASSERT_TRUE(stream.Load(&ds_, "CHUNK.WAV", pack.c_str()));
+  EXPECT_FALSE(stream.IsShort());
+
+  // A looping stream whose payload is no multiple of the chunk goes on without a gap: every
+  // sample of four seconds is the payload's value.
+  ASSERT_TRUE(stream.Load(&ds_, "LOOP.WAV", pack.c_str()));
+  ASSERT_TRUE(stream.PlayLoop());
+  auto out = ChannelOf(RenderSound(&ds_, kRate * 4), 0);
+  size_t off = 0;
+  for (int16_t v : out) off += v != 0x1010;
+  EXPECT_EQ(off, 0u);
+  stream.Stop();
+  EXPECT_FALSE(stream.IsPlaying());
+
+  // An 8-bit stream ends in 0x80 silence (zero after mixing), not in a full negative level.
+  ASSERT_TRUE(stream.Load(&ds_, "EIGHT.WAV", pack.c_str()));
+  ASSERT_TRUE(stream.Play());
+  out = ChannelOf(RenderSound(&ds_, kRate * 2), 0);
+  EXPECT_EQ(out[100], static_cast<int16_t>((0x10 - 0x80) << 8));
+  EXPECT_EQ(out[long_samples.size() + 200], 0);
+  EXPECT_EQ(out.back(), 0);
+}
+
+TEST_F(CompressedWave, DamagedMembersFailToLoadAndStreamsStopWhileRefilling) {
+  const std::vector<int16_t> source = Tones(kRate, 1);
+  const std::string ima = Encode("ima", source, 1);
+  std::string no_codec = ima;
+  no_codec[20] = '\x21';  // format tag 0x7A21: no codec
+  no_codec[21] = '\x7A';
+  const std::string pack = Pack({{"TRUNC.WAV", ima.substr(0, ima.size() / 2)},
+                                 {"NOCODEC.WAV", no_codec},
+                                 {"GARBAGE.WAV", std::string(5000, '\x55')},
+                                 {"GOOD.WAV", ima}});
+  for (const char* member : {"TRUNC.WAV", "NOCODEC.WAV", "GARBAGE.WAV", "MISSING.WAV"}) {
+    SCOPED_TRACE(member);
+    CDSBSObj stream;
+    EXPECT_FALSE(stream.Load(&ds_, member, pack.c_str()));
+    EXPECT_FALSE(stream.IsCreated());
+    EXPECT_FALSE(stream.Play());
+    EXPECT_FALSE(stream.IsPlaying());
+    CDSBObj whole;
+    EXPECT_FALSE(whole.Load(&ds_, member, pack.c_str()));
+  }
+  // Stopping, loading anew and destroying a stream while its thread refills never touches freed
+  // memory (the sanitizer build watches this).
+  for (int i = 0; i < 20; ++i) {
+    auto stream = std::make_unique<CDSBSObj>();
+    ASSERT_TRUE(stream->Load(&ds_, "GOOD.WAV", pack.c_str()));
+    ASSERT_TRUE(stream->PlayLoop());
+    RenderSound(&ds_, 441 * (i % 5 + 1), 441);
+    if (i % 3 == 0) stream->Stop();
+    if (i % 3 == 1) {
+      ASSERT_TRUE(stream->Load(&ds_, "GOOD.WAV", pack.c_str()));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "tests/support/game_process.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace testing_support {
+
+GameProcess::GameProcess(const std::string& folder, const std::string& stderr_file) : stderr_file_(stderr_file) {
+  const std::string binary = MORVANE_BINARY_DIR "/morvane";
+  // In the sanitizer build the game checks its leaks at exit: the session-bus buffer libdbus never
+  // frees is not the game's (the test processes suppress it the same way).
+  const std::string suppressions = stderr_file + ".lsan";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  const pid_t pid = fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    const int fd = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+    }
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    // The game a person starts is not the tests' headless one, and it never outlives the test.
+    unsetenv("MORVANE_HEADLESS");
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+GameProcess::~GameProcess() {
+  if (Running()) {
+    kill(pid_, SIGKILL);
+    Wait(5000);
+  }
+}
+
+bool GameProcess::Running() {
+  if (pid_ <= 0 || status_ != -1) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = status;
+    return false;
+  }
+  return true;
+}
+
+void GameProcess::Signal(int signal) {
+  if (Running()) kill(pid_, signal);
+}
+
+int GameProcess::Wait(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= until) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_;
+}
+
+std::string GameProcess::ErrorOutput() const {
+  std::ifstream in(stderr_file_, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned long LastFramesPresented(const std::string& error_output) {
+  static constexpr char kTag[] = "frames presented: ";
+  const size_t at = error_output.rfind(kTag);
+  if (at == std::string::npos) return 0;
+  return std::strtoul(error_output.c_str() + at + sizeof kTag - 1, nullptr, 10);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,33 @@
+// The real `morvane` binary started as a person starts it, with the test's environment (its HOME,
+// XDG folders and DISPLAY); its standard error goes to a file the test reads.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+class GameProcess {
+ public:
+  // Starts the game in `folder` (the current folder), standard error into `stderr_file`.
+  GameProcess(const std::string& folder, const std::string& stderr_file);
+  ~GameProcess();  // a game still running is killed
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool Running();
+  void Signal(int signal);
+  // Waits up to ms for the end; the wait status (as waitpid gives it), or -1 when still running.
+  int Wait(int ms);
+  std::string ErrorOutput() const;
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+  std::string stderr_file_;
+};
+
+// The last "frames presented: N" the game reported (MORVANE_FRAME_REPORT set), or 0.
+unsigned long LastFramesPresented(const std::string& error_output);
+
+}  // namespace testing_support

@@ -1,0 +1,305 @@
+// Movies from an archive member through the player and the frame grabber: every container and
+// codec pair plays each frame in order to its end, with the pictures the writer drew; the sound
+// clock paces the pictures; damaged members fail to load; a device reset resumes where it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "media/sound/ds_obj.h"
+#include "media/video/mem_stream.h"
+#include "media/video/vmr_video.h"
+#include "platform/system/clock.h"
+#include "platform/video/movie_encoder.h"
+#include "tests/support/gfx_support.h"
+#include "tests/support/picture_support.h"
+#include "tests/support/sound_render.h"
+#include "tests/support/temp_dir.h"
+#include "tools/fpk_writer.h"
+
+namespace {
+
+// A stand-in target window: events are taken from the player's queue in these tests.
+const plat::WindowHandle kWindow = 0x7FFF0001;
+
+std::string Movie(const plat::MovieSpec& spec) {
+  std::string file, error;
+  EXPECT_TRUE(plat::MakeMovie(spec, &file, &error)) << error;
+  return file;
+}
+
+class MovieTest : public ::testing::Test {
+ protected:
+  void TearDown() override { plat::SetClockOverride(false); }
+  std::string Pack(const std::vector<fpk::MemberInput>& members) {
+    std::string archive, error;
+    EXPECT_TRUE(fpk::BuildArchive(members, fpk::WriteOptions(), &archive, nullptr, &error)) << error;
+    return dir_.Write("movie.fpk", archive);
+  }
+  // The number of the frame the grabber holds once the render thread would copy it; waits a
+  // little for the player's threads.
+  static int64_t Shown(CVMRVideo& video, int64_t want) {
+    int64_t number = -1;
+    for (int i = 0; i < 400; ++i) {
+      video.GetGrabRenderer()->CopyHeldSample();
+      number = video.GetGrabRenderer()->GetCopiedFrameNumber();
+      if (number >= want) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return number;
+  }
+  static int64_t PictureNumber(CVMRVideo& video) {
+    CGrabRenderer* g = video.GetGrabRenderer();
+    return plat::ReadMoviePatternNumber(g->GetFrameBits(), g->GetFrameWidth(), g->GetFrameHeight(), 3,
+                                        g->GetFramePitch());
+  }
+  // Waits for the grabbed picture to show frame `n`.
+  static bool WaitPicture(CVMRVideo& video, int64_t n) {
+    for (int i = 0; i < 400; ++i) {
+      video.GetGrabRenderer()->CopyHeldSample();
+      if (PictureNumber(video) == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  static bool WaitEnd(CVMRVideo& video) {
+    for (int i = 0; i < 1000 && video.IsPlaying(); ++i) {
+      video.HandleEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return !video.IsPlaying();
+  }
+  testing_support::TempDir dir_;
+};
+
+TEST_F(MovieTest, EveryContainerAndCodecPlaysEachFrameToTheEnd) {
+  struct Case {
+    const char* member;
+    const char* container;
+    const char* video;
+    const char* audio;
+  };
+  const Case cases[] = {
+      {"OP.MPG", "mpeg", "mpeg1video", "mp2"},  {"OP.WMV", "asf", "wmv2", "wmav2"},
+      {"OP.AVI", "avi", "mpeg4", "pcm_s16le"}, {"OP.MOV", "mov", "mjpeg", "pcm_s16le"},
+      {"ED.AVI", "avi", "mjpeg", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    plat::MovieSpec spec;
+    spec.container = c.container;
+    spec.video_codec = c.video;
+    spec.audio_codec = c.audio;
+    spec.width = 322;  // rows of 966 bytes: not a multiple of four
+    spec.height = 240;
+    spec.frames = 24;
+    const std::string pack = Pack({{c.member, Movie(spec)}});
+    plat::SetClockOverride(true, 1000);
+    CVMRVideo video;
+    video.SetWindow(kWindow);
+    video.SetRenderMode(VIDEO_RENDER_GRABBER);
+    ASSERT_TRUE(video.Load(c.member, pack.c_str()));
+    EXPECT_EQ(video.GetVideoWidth(), 322);
+    EXPECT_EQ(video.GetVideoHeight(), 240);
+    ASSERT_TRUE(video.Run());
+    for (int64_t n = 0; n < spec.frames; ++n) {
+      ASSERT_EQ(Shown(video, n), n);
+      EXPECT_EQ(PictureNumber(video), n) << "the grabbed picture is the frame's own";
+      plat::AdvanceClock(1000 / 30 + (n % 3 == 0));
+    }
+    plat::AdvanceClock(100);
+    EXPECT_TRUE(WaitEnd(video)) << "the complete event ends the movie";
+    const plat::MovieStats stats = video.GetPlayer().GetStats();
+    EXPECT_EQ(stats.frames_shown, spec.frames);
+    EXPECT_EQ(stats.frames_dropped, 0);
+    // Rewound, the movie plays again from its first frame: the member is read again from its start.
+    ASSERT_TRUE(video.GetPlayer().Rewind());
+    ASSERT_TRUE(video.Run());
+    for (int64_t n = 0; n < 3; ++n) {
+      EXPECT_TRUE(WaitPicture(video, n)) << "frame " << n << " after the rewind";
+      plat::AdvanceClock(1000 / 30 + 1);
+    }
+    video.Close();
+  }
+}
+
+TEST_F(MovieTest, LateFramesAreDroppedAndPauseHoldsThePicture) {
+  plat::MovieSpec spec;
+  spec.audio_codec = "";
+  spec.frames = 60;
+  const std::string pack = Pack({{"OP.MPG", Movie(spec)}});
+  plat::SetClockOverride(true, 0);
+  CVMRVideo video;
+  video.SetWindow(kWindow);
+  video.SetRenderMode(VIDEO_RENDER_GRABBER);
+  ASSERT_TRUE(video.Load("op.mpg", pack.c_str()));
+  ASSERT_TRUE(video.Run());
+  ASSERT_EQ(Shown(video, 0), 0);
+  // A second at once: the frames in between are late and dropped, the one due now is shown.
+  plat::AdvanceClock(1000);
+  EXPECT_EQ(Shown(video, 30), 30);
+  ASSERT_TRUE(video.Pause());
+  plat::AdvanceClock(500);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Shown(video, 30), 30) << "paused: the clock holds";
+  ASSERT_TRUE(video.Run());
+  plat::AdvanceClock(34);
+  EXPECT_EQ(Shown(video, 31), 31) << "resumed where it paused";
+  EXPECT_GT(video.GetPlayer().GetStats().frames_dropped, 20);
+  // Two stops in a row: the second answers at once.
+  EXPECT_TRUE(video.Stop());
+  EXPECT_TRUE(video.Stop());
+  EXPECT_FALSE(video.IsPlaying());
+}
+
+TEST_F(MovieTest, TheSoundClockPacesThePictures) {
+  CDSObj ds;
+  ASSERT_TRUE(testing_support::CreateHeadlessSound(&ds));
+  plat::MovieSpec spec;
+  spec.frames = 90;
+  const std::string pack = Pack({{"OP.MPG", Movie(spec)}});
+  CVMRVideo video;
+  video.SetWindow(kWindow);
+  video.SetSound(&ds);
+  video.SetRenderMode(VIDEO_RENDER_GRABBER);
+  ASSERT_TRUE(video.Load("OP.MPG", pack.c_str()));
+  ASSERT_TRUE(video.GetPlayer().HasSound());
+  ASSERT_TRUE(video.Run());
+  for (int i = 0; i < 500 && !video.GetPlayer().GetStats().sound_started; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(video.GetPlayer().GetStats().sound_started);
+  // The picture follows the sound played: each rendered tenth of a second moves it three frames.
+  std::vector<int16_t> heard;
+  for (int step = 1; step <= 20; ++step) {
+    if (step == 10) {
+      ASSERT_TRUE(video.Pause());
+      testing_support::RenderSound(&ds, 4410);
+      ASSERT_TRUE(video.Run());
+    }
+    const auto out = testing_support::RenderSound(&ds, 4410);
+    heard.insert(heard.end(), out.begin(), out.end());
+    const int64_t due = (step * 100 - 1) * 30 / 1000;
+    const int64_t shown = Shown(video, due - 1);
+    EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(due), 1.0) << "step " << step;
+  }
+  const auto left = testing_support::ChannelOf(heard, 0);
+  EXPECT_GT(testing_support::Rms(left, left.size() / 4, left.size()), 2000.0) << "the movie's tone is heard";
+}
+
+TEST_F(MovieTest, DamagedOrMissingMoviesFailToLoad) {
+  plat::MovieSpec spec;
+  const std::string good = Movie(spec);
+  const std::string pack = Pack({{"TRUNC.MPG", good.substr(0, 16)},
+                                 {"NOISE.AVI", std::string(20000, '\x47')},
+                                 {"EMPTY.WMV", ""},
+                                 {"HALF.MPG", good.substr(0, good.size() / 2)}});
+  for (const char* member : {"TRUNC.MPG", "NOISE.AVI", "EMPTY.WMV", "MISSING.MPG"}) {
+    SCOPED_TRACE(member);
+    CVMRVideo video;
+    video.SetWindow(kWindow);
+    video.SetRenderMode(VIDEO_RENDER_GRABBER);
+    EXPECT_FALSE(video.Load(member, pack.c_str()));
+    EXPECT_FALSE(video.Run());
+    EXPECT_FALSE(GetMovieStream().IsOpen());
+  }
+  CVMRVideo video;
+  video.SetRenderMode(VIDEO_RENDER_GRABBER);
+  EXPECT_FALSE(video.Load("HALF.MPG", pack.c_str())) << "no target window";
+  video.SetWindow(kWindow);
+  video.SetRenderMode(VIDEO_RENDER_WINDOWLESS);
+  EXPECT_FALSE(video.Load("HALF.MPG", pack.c_str())) << "no window renderer here";
+  EXPECT_EQ(video.GetRenderMode(), VIDEO_RENDER_WINDOWED);
+  // A movie cut in half plays what it has and completes.
+  plat::SetClockOverride(true, 0);
+  video.SetRenderMode(VIDEO_RENDER_GRABBER);
+  ASSERT_TRUE(video.Load("HALF.MPG", pack.c_str()));
+  ASSERT_TRUE(video.Run());
+  for (int i = 0; i < 40; ++i) {
+    plat::AdvanceClock(34);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  EXPECT_TRUE(WaitEnd(video));
+}
+
+TEST_F(MovieTest, TheRenderlessModeFillsThePlayersTextureAndSurvivesADeviceReset) {
+  plat::MovieSpec spec;
+  spec.audio_codec = "";
+  spec.frames = 20;
+  const std::string pack = Pack({{"OP.AVI", Movie([&] {
+                                    plat::MovieSpec s = spec;
+                                    s.container = "avi";
+                                    s.video_codec = "mpeg4";
+                                    return s;
+                                  }())}});
+  CD3D9 d3d;
+  ASSERT_TRUE(testing_support::CreateTestDevice(&d3d));
+  plat::SetClockOverride(true, 0);
+  CVMRVideo video;
+  video.SetD3D(&d3d);
+  video.SetWindow(kWindow);
+  video.SetRenderMode(VIDEO_RENDER_RENDERLESS);
+  ASSERT_TRUE(video.Load("OP.AVI", pack.c_str()));
+  ASSERT_NE(video.GetTexture(), nullptr);
+  EXPECT_EQ(video.GetVideoWidth(), 320);
+  EXPECT_EQ(video.GetVideoHeight(), 240);
+  // The frame on the screen: the player's texture drawn over the back buffer.
+  auto screen_number = [&] {
+    CDD9Texture* texture = video.GetTexture();
+    if (texture == nullptr || !d3d.BeginScene()) return int64_t{-2};
+    const plat::GfxRect whole{0, 0, 320, 240};
+    texture->Draw(&whole, &whole, false);
+    d3d.EndScene();
+    CDD9Surface back;
+    if (!d3d.GetBackBuffer(&back, 0)) return int64_t{-2};
+    const std::vector<uint32_t> px = testing_support::ReadPixels(back.GetSurface());
+    const int32_t w = back.GetWidth();
+    back.Detach();
+    return plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(px.data()), 320, 240, 4, w * 4);
+  };
+  auto wait_number = [&](int64_t n) {
+    for (int i = 0; i < 300; ++i) {
+      if (screen_number() == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return false;
+  };
+  ASSERT_TRUE(video.Run());
+  plat::AdvanceClock(34);
+  EXPECT_TRUE(wait_number(1)) << "frame 0 is all black cells, as a new texture";
+  // Device lost and reset: the texture is made again and the movie goes on from where it was.
+  ASSERT_TRUE(video.OnLostDevice());
+  EXPECT_FALSE(video.IsPlaying());
+  d3d.Release();
+  ASSERT_TRUE(testing_support::CreateTestDevice(&d3d));
+  ASSERT_TRUE(video.OnResetDevice(&d3d));
+  EXPECT_TRUE(video.IsPlaying());
+  plat::AdvanceClock(34);
+  EXPECT_TRUE(wait_number(2));
+}
+
+TEST_F(MovieTest, StreamPointerAndReadsAreClippedToTheMember) {
+  const std::string pack = Pack({{"A.MPG", std::string(1000, 'x')}});
+  CMemStream stream;
+  ASSERT_TRUE(stream.Open("A.MPG", pack.c_str()));
+  EXPECT_EQ(stream.SetPointer(1000), kStreamOk);
+  uint8_t buffer[4096];
+  int32_t got = -1;
+  EXPECT_EQ(stream.Read(buffer, 10, false, &got), kStreamOk);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(stream.SetPointer(-1), kStreamFalse);
+  EXPECT_EQ(stream.SetPointer(1001), kStreamFalse);
+  EXPECT_EQ(stream.GetPosition(), 1000);
+  ASSERT_EQ(stream.SetPointer(900), kStreamOk);
+  EXPECT_EQ(stream.Read(buffer, 4096, false, &got), kStreamOk);
+  EXPECT_EQ(got, 100);
+  EXPECT_FALSE(stream.Open("B.MPG", pack.c_str()));
+  const char* type = nullptr;
+  EXPECT_TRUE(CVMRVideo::GetMediaTypeFromExtension("op.MPEG", &type));
+  EXPECT_STREQ(type, "MPEG1System");
+  EXPECT_TRUE(CVMRVideo::GetMediaTypeFromExtension("a.wmv.mpg", &type));
+  EXPECT_STREQ(type, "WMV1");
+  EXPECT_FALSE(CVMRVideo::GetMediaTypeFromExtension("x.ogm", &type));
+}
+
+}  // namespace
