@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
@@ -111,7 +112,8 @@ bool InstallCrashHandler(CrashHandler handler, const char* const* box_argv) {
 
 bool CrashReadMemory(uint64_t address, void* out, size_t size) {
   if (g_probe_pipe[1] < 0 || size == 0 || size > 4096) return false;
-  const ssize_t written = write(g_probe_pipe[1], reinterpret_cast<const void*>(address), size);
+  // The raw system call: a checking library's wrapper of write would itself read the memory.
+  const auto written = static_cast<ssize_t>(syscall(SYS_write, g_probe_pipe[1], address, size));
   // Whatever reached the pipe is taken out again, so the next probe starts empty.
   size_t got = 0;
   if (written > 0) {

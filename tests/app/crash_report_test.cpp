@@ -21,6 +21,10 @@ using testing_support::TempDir;
 
 namespace {
 
+// The sanitizer build would report these faults itself and end the process before the signal.
+#if defined(__clang__)
+__attribute__((no_sanitize("null", "address")))
+#endif
 __attribute__((noinline)) void NullWrite() {
   int* volatile target = nullptr;
   *target = 1;
