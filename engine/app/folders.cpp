@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/reg_profile.h"
+#include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 #include "platform/system/codepage.h"
@@ -86,6 +87,8 @@ bool CMorvane::InitFolders() {
   DebugLog(save.c_str());
 
   plat::SetCurrentFolder(ini_config_.install_folder.c_str());
+  // A crash report that the install folder cannot take goes to the save folder.
+  SetCrashDumpFolders(plat::GetCurrentFolder().c_str(), plat::MapPath(save.c_str()).c_str());
   return true;
 }
 

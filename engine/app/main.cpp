@@ -1,16 +1,28 @@
-// Entry point of the game: runs the application object and reports start-up failure in the exit
-// status. "--install DIR" names the install folder, in place of the one registered for the user.
+// Entry point of the game: runs the application object under the crash report and reports
+// start-up failure in the exit status. "--install DIR" names the install folder, in place of the
+// one registered for the user. With the crash-box switch it only shows the crash box: the crashed
+// process starts it so that the box is drawn by a sound process.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
 #include "platform/system/termination.h"
 #include "platform/system/codepage.h"
 
+namespace {
+
+// The box is shown by this same program, started again through the kernel's link to it.
+const char* const kCrashBoxCommand[] = {"/proc/self/exe", kCrashBoxSwitch, nullptr};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kCrashBoxSwitch) == 0) return ShowCrashBox();
+  InstallCrashReport(kCrashBoxCommand);
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--install") == 0 && i + 1 < argc) {

@@ -937,6 +937,15 @@ class CMorvane : public CApp {
   // ==== end of this area ====
 
   // ==== Crash report and the script selection dialog (engine/app/). ====
+ public:
+  // Debug switch for scenario writers: the scene picker before the title, and the run starts
+  // from the chosen scene.
+  static constexpr char kSelectSceneSwitch[] = "--select-scene";
+  // Shows the picker over the main window; on OK jumps to the chosen scene and enters the
+  // scenario. False when cancelled or when the jump fails.
+  bool StartFromChosenScene();
+
+ private:
   // ==== end of this area ====
 
   // ==== Headless player (engine/app/). ====

@@ -1,5 +1,8 @@
 // The run loop: one frame per tick of the frame timer, the message queue emptied after each.
 #include "engine/app/morvane.h"
+#include <algorithm>
+#include <string_view>
+
 #include "platform/system/clock.h"
 
 namespace {
@@ -8,10 +11,23 @@ namespace {
 int g_current_rate = 60;
 int g_nominal_rate = 60;
 
+bool HasSwitch(const char* command_line, const char* name) {
+  const std::string_view line = command_line != nullptr ? command_line : "";
+  const std::string_view wanted = name;
+  size_t at = 0;
+  while (at <= line.size()) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    if (line.substr(at, end - at) == wanted) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
   if (!Init(instance, previous, command_line, show_command)) return -1;
+  if (HasSwitch(command_line, kSelectSceneSwitch)) StartFromChosenScene();
   while (!quit_) {
     if (termination_requested_.exchange(false)) QuitWithoutAsking();
     if (frame_timer_id_ != 0) {

@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -34,6 +37,99 @@ struct DialogEntry {
   intptr_t result = 0;
   ModalEnd* modal = nullptr;
 };
+
+// A list box's lines, selection and first shown line.
+struct ListBoxState {
+  struct Line {
+    std::string text;
+    intptr_t data = 0;
+  };
+  std::vector<Line> lines;
+  int32_t selection = -1;
+  int32_t top = 0;
+  int32_t visible = 1;  // lines that fit in the box
+};
+
+std::map<WindowHandle, ListBoxState>& ListBoxes() {
+  static auto* boxes = new std::map<WindowHandle, ListBoxState>;
+  return *boxes;
+}
+
+// Moves the first shown line so that the selection is in view.
+void ScrollToSelection(ListBoxState& box) {
+  if (box.selection < 0) return;
+  if (box.selection < box.top) box.top = box.selection;
+  if (box.selection >= box.top + box.visible) box.top = box.selection - box.visible + 1;
+  const int32_t last_top = std::max<int32_t>(0, static_cast<int32_t>(box.lines.size()) - box.visible);
+  box.top = std::clamp(box.top, 0, last_top);
+}
+
+void Select(ListBoxState& box, int32_t line) {
+  if (box.lines.empty()) return;
+  box.selection = std::clamp(line, 0, static_cast<int32_t>(box.lines.size()) - 1);
+  ScrollToSelection(box);
+}
+
+intptr_t ListBoxProc(ListBoxState& box, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const auto count = static_cast<int32_t>(box.lines.size());
+  const bool valid = static_cast<intptr_t>(wparam) >= 0 && static_cast<intptr_t>(wparam) < count;
+  switch (message) {
+    case kMsgLbAddString:
+      box.lines.push_back({lparam != 0 ? reinterpret_cast<const char*>(lparam) : "", 0});
+      return count;
+    case kMsgLbSetCurSel:
+      if (static_cast<intptr_t>(wparam) == -1) {
+        box.selection = -1;
+        return kLbError;
+      }
+      if (!valid) return kLbError;
+      Select(box, static_cast<int32_t>(wparam));
+      return box.selection;
+    case kMsgLbGetCurSel:
+      return box.selection;
+    case kMsgLbGetText:
+      if (!valid || lparam == 0) return kLbError;
+      std::memcpy(reinterpret_cast<char*>(lparam), box.lines[wparam].text.c_str(), box.lines[wparam].text.size() + 1);
+      return static_cast<intptr_t>(box.lines[wparam].text.size());
+    case kMsgLbGetCount:
+      return count;
+    case kMsgLbGetTopIndex:
+      return box.top;
+    case kMsgLbGetItemData:
+      return valid ? box.lines[wparam].data : kLbError;
+    case kMsgLbSetItemData:
+      if (!valid) return kLbError;
+      box.lines[wparam].data = lparam;
+      return 0;
+    case kMsgKeyDown: {
+      const int32_t from = box.selection;
+      switch (wparam) {
+        case kVkUp: Select(box, from < 0 ? 0 : from - 1); break;
+        case kVkDown: Select(box, from + 1); break;
+        case kVkPageUp: Select(box, from < 0 ? 0 : from - std::max(1, box.visible - 1)); break;
+        case kVkPageDown: Select(box, from + std::max(1, box.visible - 1)); break;
+        case kVkHome: Select(box, 0); break;
+        case kVkEnd: Select(box, count - 1); break;
+        default: return 0;
+      }
+      return 1;
+    }
+    case kMsgLButtonDown: {
+      const int32_t y = static_cast<int16_t>((static_cast<uintptr_t>(lparam) >> 16) & 0xFFFFu);
+      const int32_t line = box.top + y / kListLineHeight;
+      if (y >= 0 && line < count) Select(box, line);
+      return 1;
+    }
+    case kMsgMouseWheel: {
+      const int32_t delta = static_cast<int16_t>((wparam >> 16) & 0xFFFFu);
+      const int32_t last_top = std::max<int32_t>(0, count - box.visible);
+      box.top = std::clamp(box.top - delta / 120 * 3, 0, last_top);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
 
 std::map<WindowHandle, DialogEntry>& Dialogs() {
   static auto* dialogs = new std::map<WindowHandle, DialogEntry>;
@@ -82,17 +178,58 @@ WindowHandle DialogOfNative(uint32_t sdl_window_id) {
   return 0;
 }
 
+bool Inside(const Rect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The dialog's list box (the first one); null when it has none.
+const ControlEntry* ListBoxOf(WindowHandle dialog) {
+  const DialogEntry* entry = FindDialog(dialog);
+  if (entry == nullptr || entry->procedure == nullptr) return nullptr;
+  for (const ControlEntry& c : entry->controls) {
+    if (c.kind == DialogControlKind::kListBox) return &c;
+  }
+  return nullptr;
+}
+
+uint32_t ListKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP: return kVkUp;
+    case SDLK_DOWN: return kVkDown;
+    case SDLK_PAGEUP: return kVkPageUp;
+    case SDLK_PAGEDOWN: return kVkPageDown;
+    case SDLK_HOME: return kVkHome;
+    case SDLK_END: return kVkEnd;
+    default: return 0;
+  }
+}
+
 // On the display a click on a button presses it; Return presses the default button (OK when
 // there is none) and Escape presses Cancel.
 void ObserveDisplay(const void* sdl_event, void*) {
   const auto& e = *static_cast<const SDL_Event*>(sdl_event);
-  if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+  if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+    const WindowHandle dialog = DialogOfNative(e.button.windowID);
+    const ControlEntry* list = ListBoxOf(dialog);
+    if (list != nullptr && Inside(list->rect, e.button.x, e.button.y)) {
+      const auto x = static_cast<uintptr_t>(e.button.x - list->rect.left) & 0xFFFFu;
+      const auto y = static_cast<uintptr_t>(e.button.y - list->rect.top) & 0xFFFFu;
+      SendMessage(list->handle, kMsgLButtonDown, 0, static_cast<intptr_t>(x | y << 16));
+      InvalidateWindow(dialog);
+    }
+  } else if (e.type == SDL_MOUSEWHEEL) {
+    const WindowHandle dialog = DialogOfNative(e.wheel.windowID);
+    if (const ControlEntry* list = ListBoxOf(dialog)) {
+      const auto delta = static_cast<uintptr_t>(static_cast<uint16_t>(e.wheel.y * 120));
+      SendMessage(list->handle, kMsgMouseWheel, delta << 16, 0);
+      InvalidateWindow(dialog);
+    }
+  } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
     const WindowHandle dialog = DialogOfNative(e.button.windowID);
     DialogEntry* entry = FindDialog(dialog);
     if (entry == nullptr || entry->procedure == nullptr) return;
     for (const ControlEntry& c : entry->controls) {
-      if (IsButton(c.kind) && e.button.x >= c.rect.left && e.button.x < c.rect.right && e.button.y >= c.rect.top &&
-          e.button.y < c.rect.bottom) {
+      if (IsButton(c.kind) && Inside(c.rect, e.button.x, e.button.y)) {
         PostMessage(dialog, kMsgCommand, CommandParam(c.id, kButtonClicked), static_cast<intptr_t>(c.handle));
         return;
       }
@@ -101,6 +238,13 @@ void ObserveDisplay(const void* sdl_event, void*) {
     const WindowHandle dialog = DialogOfNative(e.key.windowID);
     DialogEntry* entry = FindDialog(dialog);
     if (entry == nullptr || entry->procedure == nullptr) return;
+    if (const uint32_t key = ListKey(e.key.keysym.sym); key != 0) {
+      if (const ControlEntry* list = ListBoxOf(dialog)) {
+        SendMessage(list->handle, kMsgKeyDown, key, 0);
+        InvalidateWindow(dialog);
+      }
+      return;
+    }
     int32_t id = 0;
     if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
       id = kIdOk;
@@ -140,6 +284,16 @@ intptr_t DialogWindowProc(WindowHandle window, uint32_t message, uintptr_t wpara
 }
 
 intptr_t ControlWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  auto box = ListBoxes().find(window);
+  if (box != ListBoxes().end()) {
+    if (message == kMsgNcDestroy) {
+      ListBoxes().erase(box);
+    } else if (const intptr_t answer = ListBoxProc(box->second, message, wparam, lparam); answer != 0) {
+      return answer;
+    } else if (message >= kMsgLbAddString && message <= kMsgLbSetItemData) {
+      return 0;
+    }
+  }
   return DefWindowProc(window, message, wparam, lparam);
 }
 
@@ -195,6 +349,9 @@ WindowHandle CreateDialogWindow(const DialogTemplate* dialog_template, WindowHan
       return 0;
     }
     entry.controls.push_back({control, c.id, c.kind, c.rect});
+    if (c.kind == DialogControlKind::kListBox) {
+      ListBoxes()[control].visible = std::max<int32_t>(1, c.rect.Height() / kListLineHeight);
+    }
   }
   // Only now does the procedure see messages: the dialog is complete when it first hears of it.
   entry.procedure = procedure;

@@ -75,6 +75,30 @@ constexpr int kIdCancel = 2;
 // Notification code of a pressed button (high word of the first parameter of kMsgCommand).
 constexpr uint32_t kButtonClicked = 0;
 
+// Input sent to a control (a list box answers them; the dialog takes Enter and Escape).
+constexpr uint32_t kMsgKeyDown = 0x0100;
+constexpr uint32_t kMsgLButtonDown = 0x0201;  // second parameter: x in the low word, y in the high one
+constexpr uint32_t kMsgMouseWheel = 0x020A;   // high word of the first parameter: signed, 120 a notch
+constexpr uint32_t kVkPageUp = 0x21;
+constexpr uint32_t kVkPageDown = 0x22;
+constexpr uint32_t kVkEnd = 0x23;
+constexpr uint32_t kVkHome = 0x24;
+constexpr uint32_t kVkUp = 0x26;
+constexpr uint32_t kVkDown = 0x28;
+
+// List box messages and their failure answer.
+constexpr uint32_t kMsgLbAddString = 0x0180;  // second parameter: the NUL-terminated text
+constexpr uint32_t kMsgLbSetCurSel = 0x0186;  // -1 clears the selection
+constexpr uint32_t kMsgLbGetCurSel = 0x0188;
+constexpr uint32_t kMsgLbGetText = 0x0189;  // line, buffer (large enough); answers the length
+constexpr uint32_t kMsgLbGetCount = 0x018B;
+constexpr uint32_t kMsgLbGetTopIndex = 0x018E;
+constexpr uint32_t kMsgLbGetItemData = 0x0199;
+constexpr uint32_t kMsgLbSetItemData = 0x019A;
+constexpr intptr_t kLbError = -1;
+// Height of one list box line in pixels.
+constexpr int32_t kListLineHeight = 16;
+
 // Class styles.
 constexpr uint32_t kClassVRedraw = 0x0001;
 constexpr uint32_t kClassHRedraw = 0x0002;

@@ -1,0 +1,169 @@
+// The crash report's writer. Text is built in fixed buffers with hand-made hexadecimal output:
+// sprintf may take locks or allocate, which a signal handler must not.
+#include "engine/app/crash_report.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/app/texts.h"
+#include "platform/system/message_box.h"
+
+namespace {
+
+constexpr char kDumpFile[] = "tobidump.txt";
+constexpr char kMakerMark[] = "[morvane]";
+constexpr int kStackLines = 8;
+constexpr int kWordsPerStackLine = 8;
+constexpr int kMaxFrames = 80;
+constexpr int kWordsPerFrame = 12;
+constexpr int kCodeBytes = 8;
+constexpr size_t kPathCapacity = 4096;
+
+int g_dump = -1;
+// Empty: the name alone, relative to the process's working folder.
+char g_current_path[kPathCapacity] = {};
+char g_fallback_path[kPathCapacity] = {};
+
+// A line under construction; text past the capacity is dropped.
+class Line {
+ public:
+  Line& Text(const char* s) {
+    while (*s != 0) Put(*s++);
+    return *this;
+  }
+  Line& Hex(uint64_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) Put(kDigits[(value >> shift) & 0xF]);
+    return *this;
+  }
+  Line& Decimal(unsigned value, int digits) {
+    char reversed[12];
+    int n = 0;
+    do {
+      reversed[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0 && n < 12);
+    for (int i = n; i < digits; ++i) Put('0');
+    while (n > 0) Put(reversed[--n]);
+    return *this;
+  }
+  void Write() {
+    buffer_[length_] = 0;
+    WriteDumpText(buffer_);
+    length_ = 0;
+  }
+
+ private:
+  void Put(char c) {
+    if (length_ + 1 < sizeof buffer_) buffer_[length_++] = c;
+  }
+  char buffer_[512];
+  size_t length_ = 0;
+};
+
+size_t Length(const char* s) {
+  size_t n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+void OnCrash(const plat::CrashContext& context) {
+  OpenCrashDump(texts::kCrashProduct);
+  WriteCrashDump(context);
+  CloseCrashDump();
+}
+
+}  // namespace
+
+void OpenCrashDump(const char* product) {
+  if (g_dump >= 0) return;
+  g_dump = plat::CrashOpenAppend(g_current_path[0] != 0 ? g_current_path : kDumpFile);
+  if (g_dump < 0 && g_fallback_path[0] != 0) g_dump = plat::CrashOpenAppend(g_fallback_path);
+  if (g_dump < 0) return;
+  plat::CrashTime t{};
+  plat::CrashLocalTime(&t);
+  Line line;
+  line.Text("============================= ")
+      .Decimal(t.year % 100, 2).Text("/").Decimal(t.month, 2).Text("/").Decimal(t.day, 2).Text(" ")
+      .Decimal(t.hour, 2).Text(":").Decimal(t.minute, 2).Text(":").Decimal(t.second, 2).Text(".")
+      .Decimal(t.millisecond, 3).Text(" ")
+      .Text(kMakerMark).Text(" ").Text(product).Text("\r\n")
+      .Write();
+}
+
+void WriteCrashDump(const plat::CrashContext& context) {
+  Line line;
+  for (int i = 0; i < plat::kCrashRegisterCount; ++i) {
+    if (i > 0) line.Text(" ");
+    line.Text(plat::kCrashRegisterNames[i]).Text("=").Hex(context.registers[i], 16);
+  }
+  line.Text("\r\n").Write();
+
+  WriteDumpText("Stack Dump\r\n");
+  uint64_t p = context.stack_pointer;
+  for (int i = 0; i < kStackLines; ++i) {
+    uint64_t words[kWordsPerStackLine];
+    if (!plat::CrashReadMemory(p, words, sizeof words)) break;
+    for (int w = 0; w < kWordsPerStackLine; ++w) line.Text(w > 0 ? " " : "").Hex(words[w], 16);
+    line.Text("\r\n").Write();
+    p += sizeof words;
+  }
+
+  WriteDumpText(
+      "FramePtr ReturnAd Param#01 Param#02 Param#03 Param#04 Param#05 Param#06 Param#07 Param#08 "
+      "Param#09 Param#10 MachineCode\r\n");
+  uint64_t frame = context.frame_pointer;
+  for (int i = 0; i < kMaxFrames; ++i) {
+    uint64_t words[kWordsPerFrame];
+    if (!plat::CrashReadMemory(frame, words, sizeof words)) break;
+    for (uint64_t word : words) line.Hex(word, 16).Text(" ");
+    uint8_t code[kCodeBytes];
+    if (plat::CrashReadMemory(words[1], code, sizeof code)) {
+      for (int b = 0; b < kCodeBytes; ++b) line.Text(b > 0 ? " " : "").Hex(code[b], 2);
+    }
+    line.Text("\r\n").Write();
+    frame = words[0];
+  }
+  WriteDumpText("\r\n");
+}
+
+void WriteDumpText(const char* text) {
+  if (g_dump < 0 || text == nullptr) return;
+  plat::CrashWrite(g_dump, text, Length(text));
+}
+
+void CloseCrashDump() {
+  if (g_dump < 0) return;
+  WriteDumpText("\r\n\r\n");
+  plat::CrashClose(g_dump);
+  g_dump = -1;
+}
+
+bool InstallCrashReport(const char* const* box_argv) {
+  return plat::InstallCrashHandler(&OnCrash, box_argv);
+}
+
+namespace {
+
+void SetDumpPath(char* path, const char* folder) {
+  path[0] = 0;
+  if (folder == nullptr || folder[0] == 0) return;
+  const size_t n = Length(folder);
+  if (n + 1 + sizeof kDumpFile > kPathCapacity) return;
+  size_t at = 0;
+  for (size_t i = 0; i < n; ++i) path[at++] = folder[i];
+  if (folder[n - 1] != '/') path[at++] = '/';
+  for (size_t i = 0; i < sizeof kDumpFile; ++i) path[at++] = kDumpFile[i];
+}
+
+}  // namespace
+
+void SetCrashDumpFolders(const char* current, const char* fallback) {
+  SetDumpPath(g_current_path, current);
+  SetDumpPath(g_fallback_path, fallback);
+}
+
+int ShowCrashBox() {
+  plat::ShowMessageBox(texts::kCrashMessage, texts::kCrashCaption, plat::MessageBoxType::kOk);
+  return 0;
+}

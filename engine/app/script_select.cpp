@@ -1,0 +1,14 @@
+// Starting the run from a scene picked in the developers' scene picker.
+#include "engine/app/morvane.h"
+#include "engine/app/script_select_dialog.h"
+#include "engine/script/script_state.h"
+
+bool CMorvane::StartFromChosenScene() {
+  CSptSelDlg dialog;
+  if (dialog.DoModal(0, ScriptSelectTemplate(), GetMainWnd().GetSafeHwnd()) != plat::kIdOk) return false;
+  InitNewGame();
+  if (!script_.Jump(dialog.GetChosenAct(), dialog.GetChosenScene(), dialog.GetChosenJump())) return false;
+  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
+  PushStage(GAMESTAGE_SCRIPT);
+  return true;
+}
