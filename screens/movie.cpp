@@ -95,7 +95,8 @@ void CMorvane::StageMovie() {
       render_movie_playing_.store(false);
       surfaces_[4].Release();
       movie_voice_.armed = false;
-      d3d_.SetDialogBoxMode(false);
+      // Back to what the screen mode had: full screen keeps it on for the game's boxes.
+      d3d_.SetDialogBoxMode(!d3d_.IsWindowed());
       sub_state = kMovieSetUp;
       PopStage();
       break;
