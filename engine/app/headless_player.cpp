@@ -9,9 +9,11 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "platform/audio/sound_device.h"
 #include "platform/image/image_file.h"
 #include "platform/input/input.h"
 #include "platform/input/scancode_table.h"
@@ -27,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kFrameMs = 16;
+// Stereo frames of the 44100 Hz output in one 16 ms frame.
+constexpr uint32_t kSoundFramesPerFrame = 44100 * kFrameMs / 1000;
 constexpr uint32_t kStartClock = 0;
 
 bool ParseInt(const std::string& word, int64_t* out) {
@@ -253,12 +257,17 @@ int Play(const Options& options, std::FILE* out) {
   if (started) {
     Pointer pointer;
     std::multimap<int64_t, InputEvent> releases;
+    std::vector<int16_t> sound_scratch(static_cast<size_t>(kSoundFramesPerFrame) * 2);
     while (!app.IsQuitting() && (options.frames < 0 || frame.load() < options.frames)) {
       const int64_t f = frame.load();
       SendInput(app, options, f, &pointer, &releases);
       plat::AdvanceClock(kFrameMs);
       app.OnFrameTimer();
       app.WaitRenderIdle();
+      // The silent device plays out a frame's worth of sound, so voices and music end on time.
+      if (plat::SoundDevice* sound = app.GetSoundDevice().GetDevice(); sound != nullptr && sound->IsRenderedOnDemand()) {
+        sound->Render(sound_scratch.data(), kSoundFramesPerFrame);
+      }
       while (app.PeekPumpMessage()) {
       }
       for (auto [it, end] = options.shots.equal_range(f); it != end; ++it) {
