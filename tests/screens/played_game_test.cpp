@@ -71,6 +71,13 @@ std::vector<fpk::MemberInput> SoundTables() {
 class PlayedGame : public ::testing::Test {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's clicks and keys";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's clicks and keys";
+#endif
+#endif
     if (!VirtualDisplay::Available() || !VirtualDisplay::HaveXdotool()) {
       GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs them)";
     }
@@ -240,7 +247,7 @@ TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByMouse) {
   Click(kMenu.x, kMenu.y);
   Sleep(1000);
   Click(kMenuQuit.x, kMenuQuit.y);
-  Sleep(500);
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Click(kYes.x, kYes.y);
   EXPECT_EQ(UntilExit(), 0);
 }
@@ -271,7 +278,7 @@ TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
   Sleep(1000);
   for (int i = 0; i < 5; ++i) Key("Down");
   Key("Return");
-  Sleep(500);
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Key("Left");
   Key("Return");
   EXPECT_EQ(UntilExit(), 0);
