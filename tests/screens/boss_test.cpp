@@ -199,6 +199,33 @@ TEST_F(BossTest, OverAScreenThatKeptTheDisplayStateEachGetsItsOwnBack) {
   ExpectSame(page, Take());
 }
 
+// The save/load and configuration screens, opened from the page by the right button as a reader
+// would, come back exactly as they were after the board, and still answer.
+TEST_F(BossTest, FromTheSaveAndConfigurationScreensEachComesBackAsItWas) {
+  ToPage();
+  struct Case {
+    int32_t right_click_function;
+    int32_t stage;
+    int32_t running;
+  };
+  for (const Case& c : {Case{5, GAMESTAGE_SAVELOAD, 100}, Case{6, GAMESTAGE_CONFIG, 150}}) {
+    SCOPED_TRACE(c.stage);
+    App().GetSettings().right_click_function = c.right_click_function;
+    Press(INPUT_MOUSE1);
+    ASSERT_TRUE(Until(c.stage, c.running, 120));
+    const Screen screen = Take();
+    Press(INPUT_BOSS);
+    ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
+    EXPECT_EQ(WindowTitle(), testing_support::Sjis("ＧＯ！目並べ"));
+    Press(INPUT_BOSS);
+    ASSERT_TRUE(Until(c.stage, c.running, 5));
+    ExpectSame(screen, Take());
+    Press(INPUT_CANCEL);
+    for (int n = 0; n < 60 && h_.Stage() == c.stage; ++n) Frame();
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 60));
+  }
+}
+
 TEST_F(BossTest, FiveInARowWinsForEitherSideOnlyAtTheEndOfTheLine) {
   ToPage();
   EnterBoard();
