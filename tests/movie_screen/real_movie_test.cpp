@@ -20,10 +20,6 @@ namespace {
 
 constexpr int32_t kW = 800, kH = 600;
 
-std::vector<uint32_t> Screen(const testing_support::VirtualDisplay& display, plat::WindowHandle window) {
-  return testing_support::ClientScreen(display, window);
-}
-
 class RealMovie : public testing_support::RealDisplayGame {
  protected:
   void Write(const std::string& name, const std::vector<fpk::MemberInput>& members) {
@@ -59,13 +55,7 @@ TEST_F(RealMovie, TheMovieCommandShowsTheMovieInTheWindow) {
   }
   ASSERT_EQ(h_.Stage(), GAMESTAGE_MOVIE) << (h_.Boxes().empty() ? "" : h_.Boxes()[0].text);
   // Without frame steps nothing new is presented: the screen holds the last frame.
-  std::vector<uint32_t> shown;
-  for (int i = 0; i < 40; ++i) {
-    std::vector<uint32_t> now = Screen(display(), h_.Window());
-    if (!now.empty() && now == shown) break;
-    shown = std::move(now);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::vector<uint32_t> shown = testing_support::SettledClientScreen(h_, display());
   ASSERT_EQ(shown.size(), static_cast<size_t>(kW * kH));
   const int64_t number =
       plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(shown.data()), kW, kH, 4, kW * 4);
