@@ -155,6 +155,15 @@ void Canvas::Blit(const Canvas& source, int x, int y) {
   }
 }
 
+void Canvas::BlitOver(const Canvas& source, int x, int y, int alpha) {
+  for (int sy = std::max(0, -y); sy < std::min(source.height_, height_ - y); ++sy) {
+    for (int sx = std::max(0, -x); sx < std::min(source.width_, width_ - x); ++sx) {
+      const uint32_t s = source.pixels_[static_cast<size_t>(sy) * source.width_ + sx];
+      if ((s >> 24) != 0) At(x + sx, y + sy) = Over(At(x + sx, y + sy), s, alpha);
+    }
+  }
+}
+
 std::string Canvas::EncodeKg() const {
   return EncodeKG(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), pixels_.data());
 }

@@ -35,6 +35,8 @@ class Canvas {
   void TextCentred(const Box& box, int size, const std::string& utf8, uint32_t colour);
   // Copies another canvas in at (x, y).
   void Blit(const Canvas& source, int x, int y);
+  // Lays another canvas over this one at (x, y), its alpha scaled by `alpha` (0..255).
+  void BlitOver(const Canvas& source, int x, int y, int alpha = 255);
 
   std::string EncodeKg() const;
   std::string EncodeBmp() const;  // 24-bit, alpha dropped

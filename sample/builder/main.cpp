@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/system/codepage.h"
+#include "sample/builder/movie.h"
 #include "sample/builder/sheets.h"
+#include "screens/config.h"
 #include "sample/builder/sound.h"
 #include "tools/fpk_writer.h"
 #include "tools/hit_map_file.h"
@@ -117,6 +119,13 @@ int Build(const fs::path& source, const fs::path& out) {
     if (!maps.insert(key).second) continue;
     data.push_back({context.map_file, hit_map_file::Encode(hit_map_file::MakeGrid(context))});
   }
+  // The configuration screen builds its pages' buttons itself; its maps come from the same list.
+  const char* config_maps[3] = {"CFGGenM.hmp", "CFGGraM.hmp", "CFGSndM.hmp"};
+  for (int page = 0; page < 3; ++page) {
+    const std::vector<ButtonDef> controls = ConfigPageControls(page);
+    const ButtonContextTables context{"SysCFG", config_maps[page], {std::span<const ButtonDef>(controls)}};
+    data.push_back({config_maps[page], hit_map_file::Encode(hit_map_file::MakeGrid(context))});
+  }
   std::map<int, std::string> effects, effects_wave, music;
   const std::map<int, int> effect_kinds = {{0, 1},   {1, 1},   {2, 2},   {3, 3},   {4, 4},
                                            {130, 0}, {131, 0}, {133, 3}, {165, 4}, {231, 1}};
@@ -140,7 +149,7 @@ int Build(const fs::path& source, const fs::path& out) {
   data.push_back({"se2.tbl", Table(400, effects_wave)});
   data.push_back({"bgm.tbl", Table(30, music)});
   data.push_back({"bgm2.tbl", Table(30, music)});
-  data.push_back({"movie.tbl", ""});
+  data.push_back({"movie.tbl", Table(10, {{0, "ED.MPG"}})});
   if (!Pack(out / "data.fpk", data) || !Pack(out / "se.fpk", se) || !Pack(out / "se2.fpk", se2) ||
       !Pack(out / "bgm.fpk", bgm)) {
     return fail("cannot write the data, sound or music archives");
@@ -151,6 +160,11 @@ int Build(const fs::path& source, const fs::path& out) {
       !Pack(out / "kg.fpk", sample::CharacterPictures()) || !Pack(out / "cutin.fpk", sample::CutInPictures())) {
     return fail("cannot write the picture archives");
   }
+
+  // The movie.
+  std::string movie = sample::EndingMovie(&error);
+  if (movie.empty()) return fail("cannot make the movie: " + error);
+  if (!Pack(out / "movie.fpk", {{"ED.MPG", movie}})) return fail("cannot write movie.fpk");
 
   // Voices: the scenario's and the system voices of every greeting character.
   std::map<int, std::vector<NamedFile>> voices;
