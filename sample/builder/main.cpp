@@ -1,6 +1,7 @@
 // sample-builder SOURCE_DIR INSTALL_DIR: builds the sample game's install folder from its sources
 // (sample/): the scenario assembled, tables, pictures drawn, music and sounds synthesised, voices
 // spoken, everything packed into the archives the engine reads.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +49,13 @@ bool Sjis(const std::string& utf8, std::string* out) {
 
 bool Pack(const fs::path& path, const std::vector<NamedFile>& files) {
   std::vector<fpk::MemberInput> members;
-  for (const NamedFile& f : files) members.push_back({f.name, f.bytes, fpk::Packing::kAuto});
+  for (const NamedFile& f : files) {
+    // Sound and movies are stored: their players seek from the end, which a packed member cannot.
+    std::string ext = f.name.substr(std::min(f.name.size(), f.name.rfind('.')));
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const bool stored = ext == ".ogg" || ext == ".mpg";
+    members.push_back({f.name, f.bytes, stored ? fpk::Packing::kStored : fpk::Packing::kAuto});
+  }
   std::string archive, error;
   std::vector<fpk::MemberReport> report;
   if (!fpk::BuildArchive(members, fpk::WriteOptions{}, &archive, &report, &error)) {

@@ -42,7 +42,11 @@ std::string EndingMovie(std::string* error) {
   const int seconds = 6, frames = seconds * kFps;
   Canvas sky(kWidth, kHeight);
   sky.VerticalGradient({0, 0, kWidth, kHeight}, 0xFF101838, 0xFF704868);
-  for (int i = 0; i < 60; ++i) sky.Disc((i * 137) % kWidth, (i * 61) % 380, 1 + i % 2, 0xFFFFFFE0);
+  uint32_t seed = 7;
+  for (int i = 0; i < 60; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    sky.Disc(static_cast<int>(seed >> 8) % kWidth, static_cast<int>(seed >> 20) % 380, 1 + i % 2, 0xFFFFFFE0);
+  }
   // The credits roll up from below the picture and out over the top.
   const char* lines[] = {"トビルナ　〜 春の約束 〜", "", "シナリオ", "見本の書き手", "", "絵",
                          "図形の生成器",           "", "音楽・効果音", "音の合成器", "", "声",

@@ -104,8 +104,9 @@ TEST_F(SampleContent, EveryJumpLandsOnAScript) {
   for (const SceneRecord& r : scenes_) {
     const std::string here = ScriptName(r.act, r.scene, r.jump);
     EXPECT_TRUE(scripts_.count(here)) << here << " has a record but no script";
+    // A normal scene goes on to its successor's first listed jump.
     if (r.type == SCENE_NORMAL && (r.nextAct != kEndOfGameAct || r.nextScene != kEndOfGameScene)) {
-      EXPECT_TRUE(scripts_.count(ScriptName(r.nextAct, r.nextScene, 0))) << here << " goes nowhere";
+      EXPECT_NE(Scene(r.nextAct, r.nextScene, r.jumps[0]), nullptr) << here << " goes nowhere";
     }
     if (r.type != SCENE_CHOICE && r.type != SCENE_MAP) continue;
     for (int32_t j : r.jumps) {
