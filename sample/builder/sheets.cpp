@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -505,28 +505,31 @@ void CategoryCard(Canvas* c, Box box, const std::string& name, uint32_t hair, in
   c->TextCentred(plate, 26, name, kWhite);
 }
 
+// Texts put on a background: where, how large, what.
+struct Label {
+  int x, y, size;
+  const char* text;
+};
+void PutLabels(Canvas* c, std::span<const Label> labels) {
+  for (const Label& l : labels) c->Text(l.x, l.y, l.size, l.text, kInk);
+}
+
 // The configuration pages' backgrounds: the name of every row of options, slider and toggle.
 Canvas ConfigBackground(int page) {
   const char* titles[3] = {"設定：全般", "設定：画面", "設定：音"};
   Canvas c = Background(titles[page], 0xFFB8D0F0, 0xFFF0E0F0);
-  struct Label {
-    int x, y;
-    const char* text;
-  };
-  static const Label kPage0[] = {{20, 133, "日付の表示"},   {20, 201, "選択後のオート"}, {20, 268, "右クリック"},
-                                 {420, 133, "Qセーブ確認"}, {420, 201, "スキップ"},       {420, 269, "既読の色"},
-                                 {463, 336, "オートの速さ"}, {463, 443, "文字の速さ"}};
-  static const Label kPage1[] = {{200, 132, "画面モード"}, {300, 202, "文字の縁取り"}, {300, 271, "画面効果"},
-                                 {300, 340, "スキップ中の効果"}, {463, 374, "窓の濃さ"},  {200, 440, "文字の書体"}};
-  static const Label kPage2[] = {{20, 133, "声を止める"}, {20, 160, "音楽"}, {420, 100, "効果音"}, {420, 160, "音声"}};
-  const Label* labels = page == 0 ? kPage0 : page == 1 ? kPage1 : kPage2;
-  const size_t count = page == 0 ? std::size(kPage0) : page == 1 ? std::size(kPage1) : std::size(kPage2);
-  for (size_t i = 0; i < count; ++i) c.Text(labels[i].x, labels[i].y, 18, labels[i].text, kInk);
+  static constexpr Label kPage0[] = {{20, 133, 18, "日付の表示"},    {20, 201, 18, "選択後のオート"}, {20, 268, 18, "右クリック"},
+                                     {420, 133, 18, "Qセーブ確認"},  {420, 201, 18, "スキップ"},      {420, 269, 18, "既読の色"},
+                                     {463, 336, 18, "オートの速さ"}, {463, 443, 18, "文字の速さ"}};
+  static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"},       {300, 202, 18, "文字の縁取り"},
+                                     {300, 271, 18, "画面効果"},         {300, 340, 18, "スキップ中の効果"},
+                                     {463, 374, 18, "窓の濃さ"},         {200, 440, 18, "文字の書体"}};
+  static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 160, 18, "音楽"}, {420, 100, 18, "効果音"},
+                                     {420, 160, 18, "音声"}};
+  PutLabels(&c, page == 0 ? std::span<const Label>(kPage0) : page == 1 ? std::span<const Label>(kPage1) : std::span<const Label>(kPage2));
   if (page == 2) {
     const char* names[12] = {"ミナ", "ソラ", "ユキ", "ハル", "カイ", "レン", "ナギ", "アオイ", "ツムギ", "コハク", "ヒカリ", "その他"};
-    for (int k = 0; k < 12; ++k) {
-      c.Text(k < 6 ? 20 : 420, 245 + 46 * (k % 6), 18, names[k], kInk);
-    }
+    for (int k = 0; k < 12; ++k) c.Text(k < 6 ? 20 : 420, 245 + 46 * (k % 6), 18, names[k], kInk);
   }
   return c;
 }
@@ -537,9 +540,8 @@ Canvas GalleryBackground() {
   Canvas c(800, 600);
   c.VerticalGradient({0, 0, 800, 600}, 0xFFB8D0F0, 0xFFF0E0F0);
   c.Fill({0, 0, 800, 90}, 0x80FFFFFF);
-  c.Text(400, 50, 20, "達成率", kInk);
-  c.Text(624, 48, 32, "％", kInk);
-  c.Text(184, 558, 28, "／", kInk);
+  static constexpr Label kLabels[] = {{400, 50, 20, "達成率"}, {624, 48, 32, "％"}, {184, 558, 28, "／"}};
+  PutLabels(&c, kLabels);
   return c;
 }
 
@@ -679,10 +681,9 @@ Canvas SongSheet() {
 // The music mode's background: the labels of the track number, the time and the volume.
 Canvas SongBackground() {
   Canvas c = Background("音楽モード", 0xFFB8D0F0, 0xFFF0E0F0);
-  c.Text(120, 127, 20, "曲番号", kInk);
-  c.Text(230, 505, 18, "再生時間", kInk);
-  c.Text(346, 500, 20, "：", kInk);
-  c.Text(330, 565, 18, "音量", kInk);
+  static constexpr Label kLabels[] = {
+      {120, 127, 20, "曲番号"}, {230, 505, 18, "再生時間"}, {346, 500, 20, "："}, {330, 565, 18, "音量"}};
+  PutLabels(&c, kLabels);
   return c;
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/fpk.h"
 #include "engine/script/script.h"
+#include "media/graphics/kg_image.h"
 #include "engine/script/script_command.h"
 #include "platform/video/movie_encoder.h"
 #include "screens/config.h"
@@ -162,6 +163,27 @@ TEST_F(SampleContent, TheConfigurationPagesHaveTheirHitMaps) {
     }
     EXPECT_EQ(grid.cells[560 * 800 + 600], 4) << maps[page];
     EXPECT_EQ(grid.cells[560 * 800 + 720], 5) << maps[page];
+  }
+}
+
+// The sheets reach as far as the screens take parts from them.
+TEST_F(SampleContent, TheSheetsHoldEveryPartTheScreensTake) {
+  const struct {
+    const char* name;
+    int width, height;
+  } sheets[] = {{"cgchip.kg", 1008, 996},  {"cgchip2.kg", 912, 1016}, {"songchip.kg", 1023, 1002},
+                {"songchip2.kg", 800, 600}, {"SONGTHM1.KG", 948, 944}, {"SONGTHM2.KG", 948, 236},
+                {"VMChip.kg", 929, 999},    {"VMChip2.kg", 1022, 898}, {"VMChip3.kg", 923, 437},
+                {"stchip.kg", 1024, 947},   {"stchip2.kg", 1010, 1022}, {"bosschip.kg", 492, 371},
+                {"ray.kg", 256, 512},       {"rad2.kg", 256, 256},     {"mask.kg", 512, 264},
+                {"CGTM0100.KG", 272, 98},   {"CGTML0100.KG", 948, 708}, {"RMTM0100.KG", 272, 49}};
+  for (const auto& sheet : sheets) {
+    const std::string bytes = Member("chip.fpk", sheet.name);
+    CKG kg;
+    ASSERT_TRUE(!bytes.empty() && kg.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        << sheet.name;
+    EXPECT_GE(kg.GetWidth(), sheet.width) << sheet.name;
+    EXPECT_GE(kg.GetHeight(), sheet.height) << sheet.name;
   }
 }
 
