@@ -1119,8 +1119,17 @@ std::string PictureTable() {
 std::vector<NamedFile> CutInPictures() {
   Canvas band(800, 200, 0);
   band.VerticalGradient({0, 40, 800, 160}, 0xC0F0A0C0, 0xC0A060A0);
-  Canvas portrait = Character("ミナ", 0xFF603020, true);
-  return {{"cutinbase.kg", band.EncodeKg()}, {"CUTIN0102.KG", portrait.EncodeKg()}};
+  // The portraits are busts: the top of a standing figure with the name across the chest.
+  auto bust = [](const std::string& name, uint32_t hair) {
+    Canvas c(300, 300, 0);
+    c.Blit(Character("", hair, true), 0, 0);
+    c.Fill({90, 250, 210, 286}, 0xC0FFFFFF);
+    c.TextCentred({90, 250, 210, 286}, 22, name, kInk);
+    return c;
+  };
+  return {{"cutinbase.kg", band.EncodeKg()},
+          {"CUTIN0002.KG", bust("ミナ", 0xFF603020).EncodeKg()},
+          {"CUTIN0004.KG", bust("ソラ", 0xFF202840).EncodeKg()}};
 }
 
 }  // namespace sample
