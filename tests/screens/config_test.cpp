@@ -3,6 +3,7 @@
 // from "hint.txt", cancel restores the block, and leaving writes it.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/data/system_data.h"
 #include "platform/font/face_catalog.h"
@@ -232,6 +233,15 @@ TEST_F(ConfigTest, EveryControlOfTheGraphicsAndSoundPagesChangesItsSetting) {
   ClickButton(3);
   Frame();
   ASSERT_EQ(ConfigSub(), 350);
+  // Each character's sample voice (without voice archives each attempt names what it tried).
+  const int32_t characters[11] = {2, 4, 6, 7, 5, 8, 12, 9, 10, 13, 11};
+  for (int32_t k = 0; k < 11; ++k) {
+    h_.ClearBoxes();
+    ClickButton(27 + k);
+    ASSERT_EQ(Boxes().size(), 1u) << k;
+    EXPECT_NE(Boxes()[0].find("Char : " + std::to_string(characters[k]) + "\n No.  : 9003"), std::string::npos)
+        << Boxes()[0];
+  }
   both_options({10, 11, 1, 0, &SettingsBlock::voice_stops_on_page});
   EXPECT_EQ(App().GetScriptState().settings.stop_voice_on_page, Settings().voice_stops_on_page != 0);
   for (const auto& [id, field] : {std::pair{7, &SettingsBlock::effects_muted}, std::pair{8, &SettingsBlock::voices_muted}}) {

@@ -89,6 +89,26 @@ class SaveLoadTest : public ScreenTest {
     return -1;
   }
   static constexpr int32_t kOverwriteQuestionTop = 284;
+  // The screen's sheet sprite of bank 0 at (x, y), or null.
+  const SpriteSlot* SheetSpriteAt(int32_t x, int32_t y) {
+    for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+      const SpriteSlot* s = App().GetSprite(0, i);
+      if (s->in_use && s->texture == 8 && s->x == x && s->y == y) return s;
+    }
+    return nullptr;
+  }
+  // The digit drawn at (x, y) from the small or the play-time digit set; -1 when none.
+  int32_t DigitAt(int32_t x, int32_t y) {
+    const SpriteSlot* s = SheetSpriteAt(x, y);
+    if (s == nullptr) return -1;
+    if (s->source.top == 276) return (s->source.left - 806) / 15;
+    if (s->source.left == 984) return s->source.top / 26;
+    return -1;
+  }
+  bool MarkAt(int32_t x, int32_t y) {
+    const SpriteSlot* s = SheetSpriteAt(x, y);
+    return s != nullptr && s->source == SpriteRect{956, 270, 995, 284};
+  }
 };
 
 TEST_F(SaveLoadTest, ASaveIntoSlot57LoadsBackItsPageFlagsAndMusic) {
@@ -266,6 +286,63 @@ TEST_F(SaveLoadTest, AReplayIsNeverSaved) {
   App().GetScriptState().replay = true;
   Open(true, false, 0);
   EXPECT_FALSE(HasButton(13));
+}
+
+// Slot 0 of page 0 has its origin at (1, 95), slot 1 at (1, 184).
+TEST_F(SaveLoadTest, ASlotShowsItsSaveTimeAndGameDateAndTheMarkFollowsTheNewestSave) {
+  BeginAtSecondPage();
+  h_.SetDate(2026, 3, 3, 9, 5);
+  App().SPTSetFlagValue(21, 12);
+  App().SPTSetFlagValue(22, 25);
+  Open(true, false, 0);
+  ChooseSlot(0);
+  ASSERT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
+  struct Shown {
+    const char* what;
+    int32_t x, y, digit;  // -1: nothing there
+  } shown[] = {
+      {"year", 111, 132, 2},       {"year", 127, 132, 6},       {"month tens", 167, 132, -1}, {"month", 183, 132, 3},
+      {"day tens", 223, 132, -1},  {"day", 239, 132, 3},        {"hour tens", 279, 132, -1},  {"hour", 295, 132, 9},
+      {"minute tens", 335, 132, -1}, {"minute", 351, 132, 5},   {"game month", 279, 157, 1},  {"game month", 295, 157, 2},
+      {"game day", 335, 157, 2},   {"game day", 351, 157, 5},
+  };
+  for (const Shown& d : shown) EXPECT_EQ(DigitAt(d.x, d.y), d.digit) << d.what << " at " << d.x;
+  EXPECT_TRUE(MarkAt(55, 98));
+
+  ChooseSlot(1);
+  EXPECT_FALSE(MarkAt(55, 98));
+  EXPECT_TRUE(MarkAt(55, 187)) << "the mark moves to the newest save";
+
+  // A hundred hours and more show as 99:59:59.
+  App().GetSettings().play_time = 100 * 3600 + 5;
+  Press(INPUT_RIGHT);
+  Press(INPUT_LEFT);
+  std::vector<int32_t> clock;
+  for (int32_t x : {264, 294, 408, 438, 515, 545}) clock.push_back(DigitAt(x, 560));
+  EXPECT_EQ(clock, (std::vector<int32_t>{9, 9, 5, 9, 5, 9}));
+}
+
+TEST_F(SaveLoadTest, TheKeysWalkTheSlotsAndTheIconSpeaks) {
+  BeginAtSecondPage();
+  Open(true, false, 0);
+  Press(INPUT_UP);  // from no cursor: the last slot
+  Frame();
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13 + 9);
+  Press(INPUT_DOWN);  // past the last: the first
+  Frame();
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13);
+  Press(INPUT_DOWN);
+  Frame();
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13 + 1);
+
+  // The play-time icon speaks for its variant (2 below ten hours: character 6). Without a voice
+  // archive the attempt names the voice.
+  App().GetSettings().voices_muted = 0;
+  App().ApplyReadingSettings();
+  h_.ClearBoxes();
+  ClickButton(23);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("Char : 6\n No.  : 9007"), std::string::npos) << Boxes()[0];
 }
 
 TEST(PlayTimeIcon, VariantsByTotalHours) {
