@@ -9,6 +9,7 @@
 #include "platform/font/face_catalog.h"
 #include "screens/config.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/ogg_fixture.h"
 
 namespace screens_test {
 namespace {
@@ -287,6 +288,40 @@ TEST_F(ConfigTest, ScreenModesChangeAtOnceAndCancelGoesBack) {
   EXPECT_EQ(Settings().stretched_window, 0);
   EXPECT_TRUE(App().GetD3D().IsWindowed());
   EXPECT_EQ(App().GetD3D().GetWindowOptions(), 0u);
+}
+
+// The music toggle silences the piece at once and brings it back; cancel after muting it plays it
+// again.
+TEST_F(ConfigTest, TheMusicToggleTakesEffectAtOnceAndCancelBringsTheMusicBack) {
+  h_.WriteInstallFile("bgm.fpk", testing_support::ArchiveBytes({{"TRACK.OGG",
+                                                                 testing_support::MakeOggTone(22050, 1, 4 * 22050, 440),
+                                                                 fpk::Packing::kStored}}));
+  Begin(R"(
+act A
+text: page
+scene 1/0
+  bgm 0
+  mes 0 0 0 1
+  end
+)",
+        1, 0, {{"bgm.tbl", "TRACK.OGG\r\n", fpk::Packing::kAuto}});
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  if (plat::EnumerateFixedPitchFaces().empty()) GTEST_SKIP() << "no Japanese fixed-pitch face installed";
+  ASSERT_TRUE(App().GetMusicChannel().IsPlaying());
+  Reopen();
+  ClickButton(3);  // sound, at the bottom
+  Frame();
+  ASSERT_EQ(ConfigSub(), 350);
+  ClickButton(6);
+  EXPECT_EQ(Settings().music_muted, 1);
+  EXPECT_FALSE(App().GetMusicChannel().IsPlaying());
+  ClickButton(6);
+  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+  ClickButton(6);
+  ASSERT_FALSE(App().GetMusicChannel().IsPlaying());
+  Leave(5);
+  EXPECT_EQ(Settings().music_muted, 0);
+  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
 }
 
 // The chooser offers the installed faces; each step shows the face's name and makes the message
