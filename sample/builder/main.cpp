@@ -44,9 +44,11 @@ bool Sjis(const std::string& utf8, std::string* out) {
   return plat::Utf8ToCp932(utf8, out);
 }
 
-bool Pack(const fs::path& path, const std::vector<NamedFile>& files) {
+// Streamed members (music, sound effects, voices) are stored: the engine's sound streams seek
+// from a member's end, which a ZLC2-packed member cannot do.
+bool Pack(const fs::path& path, const std::vector<NamedFile>& files, fpk::Packing packing = fpk::Packing::kAuto) {
   std::vector<fpk::MemberInput> members;
-  for (const NamedFile& f : files) members.push_back({f.name, f.bytes, fpk::Packing::kAuto});
+  for (const NamedFile& f : files) members.push_back({f.name, f.bytes, packing});
   std::string archive, error;
   std::vector<fpk::MemberReport> report;
   if (!fpk::BuildArchive(members, fpk::WriteOptions{}, &archive, &report, &error)) {
@@ -141,8 +143,8 @@ int Build(const fs::path& source, const fs::path& out) {
   data.push_back({"bgm.tbl", Table(30, music)});
   data.push_back({"bgm2.tbl", Table(30, music)});
   data.push_back({"movie.tbl", ""});
-  if (!Pack(out / "data.fpk", data) || !Pack(out / "se.fpk", se) || !Pack(out / "se2.fpk", se2) ||
-      !Pack(out / "bgm.fpk", bgm)) {
+  if (!Pack(out / "data.fpk", data) || !Pack(out / "se.fpk", se, fpk::Packing::kStored) ||
+      !Pack(out / "se2.fpk", se2, fpk::Packing::kStored) || !Pack(out / "bgm.fpk", bgm, fpk::Packing::kStored)) {
     return fail("cannot write the data, sound or music archives");
   }
 
@@ -179,7 +181,7 @@ int Build(const fs::path& source, const fs::path& out) {
   for (const auto& [character, files] : voices) {
     char name[16];
     std::snprintf(name, sizeof name, "CV%02d.FPK", character);
-    if (!Pack(out / name, files)) return fail(std::string("cannot write ") + name);
+    if (!Pack(out / name, files, fpk::Packing::kStored)) return fail(std::string("cannot write ") + name);
   }
   if (spoken < static_cast<int>(wanted.size())) {
     std::fprintf(stderr, "sample-builder: espeak-ng is not installed; %zu voices are hummed tones\n",
