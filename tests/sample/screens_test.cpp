@@ -1,0 +1,226 @@
+// Every screen of the sample game entered and left as a person does: from the title and its
+// extras, and from a page of the game through the message window's buttons, the right button
+// and the system menu. Each screen must show (its stage, and a picture unlike the one it covers)
+// and give back the screen it came from as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/app/game_stage.h"
+#include "engine/app/morvane.h"
+#include "engine/script/script_state.h"
+#include "tests/sample/game_driver.h"
+
+namespace {
+
+using sample_test::GameDriver;
+using sample_test::Picture;
+
+struct Rect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // all zero: the whole screen
+};
+
+struct Input {
+  enum Kind { kClick, kRightClick, kKey } kind = kClick;
+  int32_t x = 0, y = 0;
+  const char* key = nullptr;
+};
+
+Input Click(int32_t x, int32_t y) { return {Input::kClick, x, y, nullptr}; }
+Input RightClick() { return {Input::kRightClick, 400, 300, nullptr}; }
+Input Key(const char* name) { return {Input::kKey, 0, 0, name}; }
+
+void Send(GameDriver& g, const Input& in) {
+  switch (in.kind) {
+    case Input::kClick:
+      g.Click(in.x, in.y);
+      break;
+    case Input::kRightClick:
+      g.RightClick(in.x, in.y);
+      break;
+    case Input::kKey:
+      g.Key(in.key);
+      break;
+  }
+}
+
+// The pointer put where it points at nothing, so that no hover picture differs between two looks
+// (a button left fades back in 30 frames).
+void RestPointer(GameDriver& g) {
+  g.Move(200, 40);
+  ASSERT_TRUE(g.Run(40));
+}
+
+struct Visit {
+  const char* name;
+  Input enter;
+  int32_t stage;      // the screen's stage
+  int32_t sub_state;  // -1: any; else the sub-state it waits in
+  Rect shows;         // where it must differ from what it covers
+  Input leave;
+};
+
+// Enters a screen from one that waits for input (`ready`), checks it, leaves it and checks that
+// the screen it came from is back as it was.
+void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& ready) {
+  SCOPED_TRACE(v.name);
+  ASSERT_TRUE(ready()) << "not ready to open " << v.name << " at " << g.Where();
+  const int32_t from_stage = g.Stage();
+  RestPointer(g);
+  const Picture before = g.Frame();
+  Send(g, v.enter);
+  ASSERT_TRUE(g.RunUntil(
+      [&] { return g.Stage() == v.stage && (v.sub_state < 0 || g.SubState(v.stage) == v.sub_state); }, 240,
+      std::string(v.name) + " opened"));
+  ASSERT_TRUE(g.Run(30));
+  g.Shot(std::string("screen-") + v.name);
+  const Picture shown = g.Frame();
+  EXPECT_GT(shown.Differs(before, v.shows.left, v.shows.top, v.shows.right, v.shows.bottom), 0.3)
+      << v.name << " does not show";
+  Send(g, v.leave);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == from_stage && ready(); }, 300,
+                         "the screen under " + std::string(v.name)));
+  RestPointer(g);
+  EXPECT_LT(g.Frame().Differs(before), 0.02) << "the screen under " << v.name << " did not come back as it was";
+  EXPECT_TRUE(ready());
+}
+
+constexpr int32_t kTitleMenu = 110, kExtrasMenu = 210, kInitMenu = 310;
+constexpr int32_t kBackX = 737, kBackY = 573;  // "back" or "cancel" of the full screens
+
+bool InTitleMenu(const GameDriver& g, int32_t menu) {
+  return g.Stage() == GAMESTAGE_TITLE && g.SubState(GAMESTAGE_TITLE) == menu;
+}
+
+TEST(SampleScreens, EveryScreenOfTheTitleEnteredAndLeft) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  const auto title = [&] { return InTitleMenu(g, kTitleMenu); };
+  const Visit from_title[] = {
+      {"load", Click(591, 367), GAMESTAGE_SAVELOAD, 100, {}, Click(kBackX, kBackY)},
+      {"configuration", Click(641, 447), GAMESTAGE_CONFIG, 150, {}, Click(kBackX, kBackY)},
+      {"configuration-by-right-button", Click(641, 447), GAMESTAGE_CONFIG, 150, {}, RightClick()},
+      {"boss-key", Key("F5"), GAMESTAGE_BOSS, -1, {}, Key("F5")},
+  };
+  for (const Visit& v : from_title) VisitScreen(g, v, title);
+
+  // The initialise menu replaces the main menu's items and gives them back.
+  {
+    RestPointer(g);
+    const Picture before = g.Frame();
+    g.Click(666, 487);
+    ASSERT_TRUE(g.RunUntil([&] { return InTitleMenu(g, kInitMenu); }, 60, "the initialise menu"));
+    ASSERT_TRUE(g.Run(10));
+    EXPECT_GT(g.Frame().Differs(before, 423, 247, 800, 547), 0.05) << "the initialise menu does not show";
+    g.Click(691, 527);
+    ASSERT_TRUE(g.RunUntil(title, 60, "the main menu back"));
+    RestPointer(g);
+    EXPECT_LT(g.Frame().Differs(before), 0.02);
+  }
+
+  g.Click(616, 407);
+  const auto extras = [&] { return InTitleMenu(g, kExtrasMenu); };
+  ASSERT_TRUE(g.RunUntil(extras, 60, "the extras menu"));
+  ASSERT_TRUE(g.Run(10));
+  const Visit from_extras[] = {
+      {"cg-gallery", Click(566, 327), GAMESTAGE_CGMODE, -1, {}, Click(kBackX, kBackY)},
+      {"recollection", Click(591, 367), GAMESTAGE_REMINISCENCE, -1, {}, Click(kBackX, kBackY)},
+      {"music-mode", Click(616, 407), GAMESTAGE_SONG, -1, {}, Click(kBackX, kBackY)},
+      {"ending-list", Click(641, 447), GAMESTAGE_ENDLIST, -1, {}, Click(kBackX, kBackY)},
+  };
+  for (const Visit& v : from_extras) VisitScreen(g, v, extras);
+  // Without an ending reached the voice messages are not offered: a click there does nothing.
+  g.Click(541, 267);
+  ASSERT_TRUE(g.Run(30));
+  EXPECT_TRUE(extras()) << g.Where();
+
+  // The extra scenario plays to its end and gives the title back.
+  g.Click(666, 487);
+  ASSERT_TRUE(g.RunUntilPageWaits());
+  EXPECT_EQ(g.Scene(), "G/0/0");
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_TITLE; }, 10, "the title after the extra scenario"));
+  ASSERT_TRUE(g.RunToTitleMenu());
+}
+
+// A page of the first scene with more than one page in the history (the backlog opens then).
+bool OpenThirdPage(GameDriver& g) {
+  if (!g.RunToTitleMenu()) return false;
+  g.Click(566, 327);
+  for (int page = 1; page <= 3; ++page) {
+    if (!g.RunUntilPageWaits()) return false;
+    if (page < 3) {
+      g.Click(300, 500);
+      if (!g.Run(2)) return false;
+    }
+  }
+  return g.Run(20);
+}
+
+TEST(SampleScreens, EveryScreenOfTheGameEnteredAndLeft) {
+  GameDriver g;
+  ASSERT_TRUE(OpenThirdPage(g));
+  const auto page = [&] { return g.PageWaits(); };
+  constexpr Rect kMenuPanel = {320, 119, 487, 343};
+  constexpr Rect kQuestion = {255, 117, 547, 233};
+  constexpr Rect kWindow = {10, 440, 690, 560};
+  const Visit from_page[] = {
+      {"backlog", Click(488, 582), GAMESTAGE_BACKLOG, -1, {}, Click(744, 562)},
+      {"backlog-left-by-right-button", Click(488, 582), GAMESTAGE_BACKLOG, -1, {}, RightClick()},
+      {"system-menu", Click(728, 510), GAMESTAGE_SYSTEMMENU, 200, kMenuPanel, Click(467, 137)},
+      {"system-menu-by-right-button", Click(728, 510), GAMESTAGE_SYSTEMMENU, 200, kMenuPanel, RightClick()},
+      {"configuration", Click(728, 531), GAMESTAGE_CONFIG, 150, {}, Click(kBackX, kBackY)},
+      {"status", Click(755, 420), GAMESTAGE_STATUS, -1, {}, Click(kBackX, kBackY)},
+      {"quick-save-question", Click(728, 468), GAMESTAGE_CONFIRM, 500, kQuestion, Click(464, 197)},
+      {"save-from-menu", Click(728, 510), GAMESTAGE_SAVELOAD, 100, {}, Click(kBackX, kBackY)},
+      {"boss-key", Key("F5"), GAMESTAGE_BOSS, -1, {}, Key("F5")},
+  };
+  for (const Visit& v : from_page) {
+    if (std::string(v.name) == "save-from-menu") {
+      // The menu's save item replaces the menu by the save screen, which returns to the page.
+      g.Click(728, 510);
+      ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SYSTEMMENU) == 200; }, 120, "the menu"));
+      const Picture before = g.Frame();
+      g.Click(400, 163);
+      ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_SAVELOAD; }, 120, "the save screen"));
+      ASSERT_TRUE(g.Run(30));
+      EXPECT_GT(g.Frame().Differs(before), 0.3);
+      g.Click(kBackX, kBackY);
+      ASSERT_TRUE(g.RunUntil(page, 300, "the page after the save screen"));
+      continue;
+    }
+    VisitScreen(g, v, page);
+  }
+
+  // The right button hides the window; a click shows it again.
+  {
+    RestPointer(g);
+    const Picture before = g.Frame();
+    g.RightClick(400, 300);
+    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN; }, 60, "the hidden window"));
+    ASSERT_TRUE(g.Run(10));
+    EXPECT_GT(g.Frame().Differs(before, kWindow.left, kWindow.top, kWindow.right, kWindow.bottom), 0.3);
+    g.Click(400, 300);
+    ASSERT_TRUE(g.RunUntil(page, 60, "the window back"));
+    RestPointer(g);
+    EXPECT_LT(g.Frame().Differs(before), 0.02);
+  }
+
+  // The menu's "back to the title", answered no, leaves the menu open; answered yes, the title.
+  g.Click(728, 510);
+  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SYSTEMMENU) == 200; }, 120, "the menu"));
+  g.Click(400, 271);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_CONFIRM && g.SubState(GAMESTAGE_CONFIRM) == 500; }, 120,
+                         "the back-to-title question"));
+  g.RightClick(400, 300);
+  ASSERT_TRUE(g.RunUntil(
+      [&] { return g.Stage() == GAMESTAGE_SYSTEMMENU && g.SubState(GAMESTAGE_SYSTEMMENU) == 200; }, 120,
+      "the menu after no"));
+  g.Click(400, 271);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_CONFIRM && g.SubState(GAMESTAGE_CONFIRM) == 500; }, 120,
+                         "the back-to-title question"));
+  g.Click(336, 197);
+  ASSERT_TRUE(g.RunToTitleMenu());
+}
+
+}  // namespace
