@@ -152,6 +152,14 @@ Session::~Session() {
 CMorvane& Session::app() const { return *GetMorvane(); }
 
 bool Session::Start() {
+  // The application object keeps its state (a quit asked for, the stages, the screens' records)
+  // for the life of the process, so a second run would start where the first one ended.
+  static std::atomic<bool> ran{false};
+  if (ran.exchange(true)) {
+    std::fprintf(stderr, "morvane-tool play: the game runs once a process\n");
+    setup_status_ = 1;
+    return false;
+  }
   plat::SetHeadless(true);
   // A private lock folder: a headless run is not a second copy of a windowed game, and runs side
   // by side with it and with other headless runs.

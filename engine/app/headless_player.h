@@ -47,7 +47,7 @@ bool ParseInput(const std::string& text, Options* options, std::string* error);
 bool ParseDate(const std::string& text, Options* options);
 
 // One run of the game, a frame at a time: what `Play` does, and what tests drive step by step.
-// The application object is process-wide, so one session a process.
+// The application object is process-wide, so one session runs a process: a second `Start` fails.
 class Session {
  public:
   // Every message box goes to `out` as "box FRAME: TEXT" (UTF-8).

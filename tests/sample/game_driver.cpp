@@ -83,7 +83,7 @@ double Picture::Brightness(int32_t left, int32_t top, int32_t right, int32_t bot
 
 GameDriver::GameDriver(const std::string& save_folder) : session_(MakeOptions(save_folder), stdout) {
   started_ = session_.Start();
-  EXPECT_TRUE(started_) << "the sample game did not start";
+  EXPECT_TRUE(started_) << "the sample game did not start (it runs once a process: ctest runs each test alone)";
 }
 
 GameDriver::~GameDriver() {
@@ -141,9 +141,33 @@ bool GameDriver::RunUntilPageWaits(int max_frames) {
 
 bool GameDriver::RunToTitleMenu() {
   // The title menu reacts once its buttons are up (sub-state 110).
-  return RunUntil([&] { return Stage() == GAMESTAGE_TITLE && SubState(GAMESTAGE_TITLE) == 110; }, 1500,
-                  "the title's menu") &&
+  return RunUntil([&] { return InTitleMenu(kTitleMenu); }, 1500, "the title's menu") &&
          Run(2);
+}
+
+bool GameDriver::InTitleMenu(int32_t menu) const {
+  return Stage() == GAMESTAGE_TITLE && SubState(GAMESTAGE_TITLE) == menu;
+}
+
+bool GameDriver::RunUntilReady(int32_t stage, int32_t sub_state, const std::string& what) {
+  return RunUntil([&] { return Stage() == stage && SubState(stage) == sub_state; }, 300, what);
+}
+
+bool GameDriver::StartNewGame() {
+  if (!RunToTitleMenu()) return false;
+  Click(at::kStartX, at::kStartY);
+  return RunUntilPageWaits();
+}
+
+bool GameDriver::AnswerYes(const std::string& question) {
+  if (!RunUntilReady(GAMESTAGE_CONFIRM, kConfirmReady, question)) return false;
+  Click(at::kYesX, at::kYesY);
+  return Run(2);
+}
+
+bool GameDriver::RestPointer() {
+  Move(200, 40);
+  return Run(40);
 }
 
 bool GameDriver::WaitsForClick() const {
@@ -162,29 +186,19 @@ bool GameDriver::ReadUntil(const std::function<bool()>& done, int max_clicks, co
   return false;
 }
 
-void GameDriver::Click(int32_t x, int32_t y) {
+void GameDriver::Pointer(headless_player::InputEvent::Kind kind, int32_t x, int32_t y) {
   headless_player::InputEvent e;
-  e.kind = headless_player::InputEvent::Kind::kClick;
+  e.kind = kind;
   e.x = x;
   e.y = y;
   session_.Inject(e);
 }
 
-void GameDriver::RightClick(int32_t x, int32_t y) {
-  headless_player::InputEvent e;
-  e.kind = headless_player::InputEvent::Kind::kRightClick;
-  e.x = x;
-  e.y = y;
-  session_.Inject(e);
-}
+void GameDriver::Click(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kClick, x, y); }
 
-void GameDriver::Move(int32_t x, int32_t y) {
-  headless_player::InputEvent e;
-  e.kind = headless_player::InputEvent::Kind::kMove;
-  e.x = x;
-  e.y = y;
-  session_.Inject(e);
-}
+void GameDriver::RightClick(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kRightClick, x, y); }
+
+void GameDriver::Move(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kMove, x, y); }
 
 void GameDriver::Key(const char* name) {
   headless_player::InputEvent e;

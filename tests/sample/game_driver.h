@@ -17,6 +17,26 @@ namespace sample_test {
 // The install folder the default build makes.
 std::string GameFolder();
 
+// Where the sample game's buttons are (centres, game coordinates).
+namespace at {
+inline constexpr int32_t kStartX = 566, kStartY = 327;     // title: new game
+inline constexpr int32_t kLoadX = 591, kLoadY = 367;       // title: load
+inline constexpr int32_t kExtrasX = 616, kExtrasY = 407;   // title: extras
+inline constexpr int32_t kQuitX = 691, kQuitY = 527;       // title: quit; extras: back
+inline constexpr int32_t kBackX = 737, kBackY = 573;       // back or cancel of the full screens
+inline constexpr int32_t kYesX = 336, kYesY = 197;         // yes of a confirmation
+inline constexpr int32_t kNoX = 464, kNoY = 197;           // no of a confirmation
+inline constexpr int32_t kMenuX = 728, kMenuY = 510;       // message window: system menu
+inline constexpr int32_t kConfigX = 728, kConfigY = 531;   // message window: configuration
+inline constexpr int32_t kMenuSaveX = 400, kMenuSaveY = 163;    // system menu: save
+inline constexpr int32_t kMenuLoadY = 199;                        // system menu: load
+inline constexpr int32_t kMenuTitleX = 400, kMenuTitleY = 271;  // system menu: back to the title
+}  // namespace at
+
+// Sub-states in which screens wait for input.
+inline constexpr int32_t kTitleMenu = 110, kExtrasMenu = 210, kInitMenu = 310;
+inline constexpr int32_t kMenuReady = 200, kConfirmReady = 500, kSaveLoadReady = 100, kConfigReady = 150;
+
 // One presented frame.
 struct Picture {
   int32_t width = 0, height = 0;
@@ -66,6 +86,17 @@ class GameDriver {
   // `max_clicks` clicks, each awaited at most 1500 frames.
   bool ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what);
 
+  bool InTitleMenu(int32_t menu) const;
+  // Runs until the stage is `stage` in sub-state `sub_state` (at most 300 frames).
+  bool RunUntilReady(int32_t stage, int32_t sub_state, const std::string& what);
+  // From start-up to the first page of a new game.
+  bool StartNewGame();
+  // Waits for the confirmation about to open and answers yes.
+  bool AnswerYes(const std::string& question);
+  // Puts the pointer where it points at nothing and lets hovered buttons fade back (30 frames),
+  // so that no hover picture differs between two looks.
+  bool RestPointer();
+
   void Click(int32_t x, int32_t y);
   void RightClick(int32_t x, int32_t y);
   void Move(int32_t x, int32_t y);
@@ -81,7 +112,7 @@ class GameDriver {
   std::vector<std::string> Boxes() const { return session_.Boxes(); }
 
  private:
-  headless_player::Options Options(const std::string& save_folder);
+  void Pointer(headless_player::InputEvent::Kind kind, int32_t x, int32_t y);
 
   headless_player::Session session_;
   bool started_ = false;

@@ -13,23 +13,15 @@ using sample_test::GameDriver;
 using sample_test::Picture;
 using testing_support::TempDir;
 
-// Title menu and extras menu items (centres of their buttons).
-constexpr int32_t kStartX = 566, kStartY = 327;
-constexpr int32_t kExtrasX = 616, kExtrasY = 407;
-constexpr int32_t kQuitX = 691, kQuitY = 527;  // also "back" in the extras menu
+using namespace sample_test::at;
+using sample_test::kExtrasMenu;
+using sample_test::kTitleMenu;
+
+// Extras menu items.
 constexpr int32_t kCGGalleryX = 566, kCGGalleryY = 327;
 constexpr int32_t kMusicModeX = 616, kMusicModeY = 407;
 constexpr int32_t kEndListX = 641, kEndListY = 447;
 constexpr int32_t kVoiceMessageX = 541, kVoiceMessageY = 267;
-// "Back" of the gallery, music, ending list and voice message screens.
-constexpr int32_t kBackX = 737, kBackY = 573;
-// "Yes" of a confirmation.
-constexpr int32_t kYesX = 336, kYesY = 197;
-constexpr int32_t kTitleMenu = 110, kExtrasMenu = 210;
-
-bool InTitleMenu(const GameDriver& g, int32_t menu) {
-  return g.Stage() == GAMESTAGE_TITLE && g.SubState(GAMESTAGE_TITLE) == menu;
-}
 
 // Opens an extras screen, lets it settle and hands back its picture; false when it never came.
 bool OpenExtra(GameDriver& g, int32_t x, int32_t y, int32_t stage, Picture* shown) {
@@ -41,7 +33,7 @@ bool OpenExtra(GameDriver& g, int32_t x, int32_t y, int32_t stage, Picture* show
 
 bool BackToExtras(GameDriver& g) {
   g.Click(kBackX, kBackY);
-  return g.RunUntil([&] { return InTitleMenu(g, kExtrasMenu); }, 300, "the extras menu") && g.Run(10);
+  return g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 300, "the extras menu") && g.Run(10);
 }
 
 TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
@@ -104,7 +96,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The CG gallery: the event picture seen (the second, the blanket) is shown, the two not
     // seen are locked alike.
     g.Click(kExtrasX, kExtrasY);
-    ASSERT_TRUE(g.RunUntil([&] { return InTitleMenu(g, kExtrasMenu); }, 120, "the extras menu"));
+    ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu"));
     Picture gallery;
     ASSERT_TRUE(OpenExtra(g, kCGGalleryX, kCGGalleryY, GAMESTAGE_CGMODE, &gallery));
     g.Shot("route-06-cg-gallery");
@@ -155,12 +147,10 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
 
     // Back to the main menu and quit, answering yes.
     g.Click(kQuitX, kQuitY);
-    ASSERT_TRUE(g.RunUntil([&] { return InTitleMenu(g, kTitleMenu); }, 120, "the title menu"));
+    ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kTitleMenu); }, 120, "the title menu"));
     ASSERT_TRUE(g.Run(5));
     g.Click(kQuitX, kQuitY);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_CONFIRM && g.SubState(GAMESTAGE_CONFIRM) == 500; },
-                           120, "the quit question"));
-    g.Click(kYesX, kYesY);
+    ASSERT_TRUE(g.AnswerYes("the quit question"));
     for (int i = 0; i < 300 && g.session().Step(); ++i) {
     }
     EXPECT_TRUE(g.App().IsQuitting()) << "the game did not end; at " << g.Where();

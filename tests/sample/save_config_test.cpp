@@ -18,22 +18,13 @@ using sample_test::GameDriver;
 using sample_test::Picture;
 using testing_support::TempDir;
 
-constexpr int32_t kBackX = 737, kBackY = 573;
-constexpr int32_t kYesX = 336, kYesY = 197;
-constexpr int32_t kMenuX = 728, kMenuY = 510;        // the message window's "menu"
-constexpr int32_t kConfigX = 728, kConfigY = 531;    // the message window's "configuration"
-constexpr int32_t kSlot0X = 200, kSlot0Y = 140;      // the first slot of the save/load page
-constexpr int32_t kOkX = 617, kOkY = 573;            // the configuration's OK
-constexpr int32_t kSaveLoadReady = 100, kConfirmReady = 500, kMenuReady = 200, kConfigReady = 150;
+using namespace sample_test::at;
+using sample_test::kConfigReady;
+using sample_test::kMenuReady;
+using sample_test::kSaveLoadReady;
 
-void RestPointer(GameDriver& g) {
-  g.Move(200, 40);
-  ASSERT_TRUE(g.Run(40));
-}
-
-bool RunUntilStageReady(GameDriver& g, int32_t stage, int32_t sub_state, const std::string& what) {
-  return g.RunUntil([&] { return g.Stage() == stage && g.SubState(stage) == sub_state; }, 300, what);
-}
+constexpr int32_t kSlot0X = 200, kSlot0Y = 140;  // the first slot of the save/load page
+constexpr int32_t kOkX = 617, kOkY = 573;        // the configuration's OK
 
 std::vector<int32_t> Flags(const GameDriver& g) {
   std::vector<int32_t> flags;
@@ -41,24 +32,11 @@ std::vector<int32_t> Flags(const GameDriver& g) {
   return flags;
 }
 
-bool StartNewGame(GameDriver& g) {
-  if (!g.RunToTitleMenu()) return false;
-  g.Click(566, 327);
-  return g.RunUntilPageWaits();
-}
-
-// Answers yes to the confirmation that is about to open.
-bool AnswerYes(GameDriver& g, const std::string& question) {
-  if (!RunUntilStageReady(g, GAMESTAGE_CONFIRM, kConfirmReady, question)) return false;
-  g.Click(kYesX, kYesY);
-  return g.Run(2);
-}
-
 TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
   TempDir dir;
   {
     GameDriver g(dir.File("saves"));
-    ASSERT_TRUE(StartNewGame(g));
+    ASSERT_TRUE(g.StartNewGame());
     // On the street after the date change: the calendar, the overslept flag and the music have moved.
     g.Click(400, 223);  // no choice yet: turns the page
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
@@ -66,7 +44,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     g.Click(400, 223);
     ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/3/0" && g.PageWaits(); }, 20, "the street"));
     ASSERT_EQ(g.Flag(100), 1);
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     const Picture page = g.Frame();
     const std::vector<int32_t> flags = Flags(g);
     const int32_t music = g.App().GetStageRecord().music;
@@ -74,15 +52,15 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
 
     // Saved into the first slot through the system menu.
     g.Click(kMenuX, kMenuY);
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
-    g.Click(400, 163);
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_SAVELOAD, kSaveLoadReady, "the save screen"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
+    g.Click(kMenuSaveX, kMenuSaveY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SAVELOAD, kSaveLoadReady, "the save screen"));
     ASSERT_TRUE(g.Run(20));
     const Picture empty_slots = g.Frame();
     g.Click(kSlot0X, kSlot0Y);
-    ASSERT_TRUE(AnswerYes(g, "the save question"));
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_SAVELOAD, kSaveLoadReady, "the save screen after saving"));
-    RestPointer(g);
+    ASSERT_TRUE(g.AnswerYes("the save question"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SAVELOAD, kSaveLoadReady, "the save screen after saving"));
+    ASSERT_TRUE(g.RestPointer());
     g.Shot("save-02-saved");
     EXPECT_GT(g.Frame().Differs(empty_slots, 1, 95, 400, 184), 0.1) << "the saved slot looks empty";
     EXPECT_EQ(g.App().GetSettings().last_saved_slot, 0);
@@ -96,23 +74,23 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
     EXPECT_NE(Flags(g), flags);
     g.Click(kMenuX, kMenuY);
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
-    g.Click(400, 271);
-    ASSERT_TRUE(AnswerYes(g, "the back-to-title question"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
+    g.Click(kMenuTitleX, kMenuTitleY);
+    ASSERT_TRUE(g.AnswerYes("the back-to-title question"));
     ASSERT_TRUE(g.RunToTitleMenu());
 
     // Loaded from the title: the scene, its page, the flags and the music come back.
-    g.Click(591, 367);
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_SAVELOAD, kSaveLoadReady, "the load screen"));
+    g.Click(kLoadX, kLoadY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SAVELOAD, kSaveLoadReady, "the load screen"));
     ASSERT_TRUE(g.Run(20));
     g.Shot("save-03-load-screen");
     g.Click(kSlot0X, kSlot0Y);
-    ASSERT_TRUE(AnswerYes(g, "the load question"));
+    ASSERT_TRUE(g.AnswerYes("the load question"));
     ASSERT_TRUE(g.RunUntilPageWaits());
     EXPECT_EQ(g.Scene(), "A/3/0");
     EXPECT_EQ(Flags(g), flags);
     EXPECT_EQ(g.App().GetStageRecord().music, music);
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     g.Shot("save-04-loaded");
     EXPECT_LT(g.Frame().Differs(page), 0.02) << "the loaded page does not look like the saved one";
   }
@@ -149,35 +127,35 @@ TEST(SampleConfig, ChangesTakeEffectAndStayAndCancelPutsThemBack) {
   double window_before = 0, window_after = 0;
   {
     GameDriver g(dir.File("saves"));
-    ASSERT_TRUE(StartNewGame(g));
+    ASSERT_TRUE(g.StartNewGame());
     // At the default speed (10 frames a character) the second page types for a while.
     const int64_t typed_slowly = FramesTypingNextPage(g);
     EXPECT_GT(typed_slowly, 100);
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     window_before = g.Frame().Brightness(20, 440, 360, 560);
 
     // The text speed slider moved to its right end ("at once"), kept with OK.
     g.Click(kConfigX, kConfigY);
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_CONFIG, kConfigReady, "the configuration"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, kConfigReady, "the configuration"));
     ASSERT_TRUE(ClickSlider(g, 742, 490));
     g.Shot("config-01-text-speed");
     EXPECT_EQ(g.App().GetSettings().text_speed, 0);
     // The graphics page: the window's opacity slider to its left end.
     g.Click(767, 32);
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_CONFIG, 250, "the graphics page"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, 250, "the graphics page"));
     ASSERT_TRUE(ClickSlider(g, 464, 420));
     g.Shot("config-02-opacity");
     EXPECT_EQ(g.App().GetSettings().window_opacity, 0);
     g.Click(kOkX, kOkY);
     ASSERT_TRUE(g.RunUntil([&] { return g.PageWaits(); }, 300, "the page after the configuration"));
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     g.Shot("config-03-page-after");
     window_after = g.Frame().Brightness(20, 440, 360, 560);
     EXPECT_LE(FramesTypingNextPage(g), 1) << "the page still types at the old speed";
 
     // Changed again and cancelled: the setting stays as it was kept.
     g.Click(kConfigX, kConfigY);
-    ASSERT_TRUE(RunUntilStageReady(g, GAMESTAGE_CONFIG, kConfigReady, "the configuration"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, kConfigReady, "the configuration"));
     ASSERT_TRUE(ClickSlider(g, 464, 490));
     EXPECT_EQ(g.App().GetSettings().text_speed, 29);
     g.Click(kBackX, kBackY);

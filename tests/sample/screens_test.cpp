@@ -45,13 +45,6 @@ void Send(GameDriver& g, const Input& in) {
   }
 }
 
-// The pointer put where it points at nothing, so that no hover picture differs between two looks
-// (a button left fades back in 30 frames).
-void RestPointer(GameDriver& g) {
-  g.Move(200, 40);
-  ASSERT_TRUE(g.Run(40));
-}
-
 struct Visit {
   const char* name;
   Input enter;
@@ -67,7 +60,7 @@ void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& rea
   SCOPED_TRACE(v.name);
   ASSERT_TRUE(ready()) << "not ready to open " << v.name << " at " << g.Where();
   const int32_t from_stage = g.Stage();
-  RestPointer(g);
+  ASSERT_TRUE(g.RestPointer());
   const Picture before = g.Frame();
   Send(g, v.enter);
   ASSERT_TRUE(g.RunUntil(
@@ -81,46 +74,48 @@ void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& rea
   Send(g, v.leave);
   ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == from_stage && ready(); }, 300,
                          "the screen under " + std::string(v.name)));
-  RestPointer(g);
+  ASSERT_TRUE(g.RestPointer());
   EXPECT_LT(g.Frame().Differs(before), 0.02) << "the screen under " << v.name << " did not come back as it was";
   EXPECT_TRUE(ready());
 }
 
-constexpr int32_t kTitleMenu = 110, kExtrasMenu = 210, kInitMenu = 310;
-constexpr int32_t kBackX = 737, kBackY = 573;  // "back" or "cancel" of the full screens
-
-bool InTitleMenu(const GameDriver& g, int32_t menu) {
-  return g.Stage() == GAMESTAGE_TITLE && g.SubState(GAMESTAGE_TITLE) == menu;
-}
+using namespace sample_test::at;
+using sample_test::kConfigReady;
+using sample_test::kConfirmReady;
+using sample_test::kExtrasMenu;
+using sample_test::kInitMenu;
+using sample_test::kMenuReady;
+using sample_test::kSaveLoadReady;
+using sample_test::kTitleMenu;
 
 TEST(SampleScreens, EveryScreenOfTheTitleEnteredAndLeft) {
   GameDriver g;
   ASSERT_TRUE(g.RunToTitleMenu());
-  const auto title = [&] { return InTitleMenu(g, kTitleMenu); };
+  const auto title = [&] { return g.InTitleMenu(kTitleMenu); };
   const Visit from_title[] = {
-      {"load", Click(591, 367), GAMESTAGE_SAVELOAD, 100, {}, Click(kBackX, kBackY)},
-      {"configuration", Click(641, 447), GAMESTAGE_CONFIG, 150, {}, Click(kBackX, kBackY)},
-      {"configuration-by-right-button", Click(641, 447), GAMESTAGE_CONFIG, 150, {}, RightClick()},
+      {"load", Click(kLoadX, kLoadY), GAMESTAGE_SAVELOAD, kSaveLoadReady, {}, Click(kBackX, kBackY)},
+      {"configuration", Click(641, 447), GAMESTAGE_CONFIG, kConfigReady, {}, Click(kBackX, kBackY)},
+      {"configuration-by-right-button", Click(641, 447), GAMESTAGE_CONFIG, kConfigReady, {}, RightClick()},
       {"boss-key", Key("F5"), GAMESTAGE_BOSS, -1, {}, Key("F5")},
   };
   for (const Visit& v : from_title) VisitScreen(g, v, title);
 
   // The initialise menu replaces the main menu's items and gives them back.
   {
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     const Picture before = g.Frame();
     g.Click(666, 487);
-    ASSERT_TRUE(g.RunUntil([&] { return InTitleMenu(g, kInitMenu); }, 60, "the initialise menu"));
+    ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kInitMenu); }, 60, "the initialise menu"));
     ASSERT_TRUE(g.Run(10));
     EXPECT_GT(g.Frame().Differs(before, 423, 247, 800, 547), 0.05) << "the initialise menu does not show";
-    g.Click(691, 527);
+    g.Click(kQuitX, kQuitY);
     ASSERT_TRUE(g.RunUntil(title, 60, "the main menu back"));
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     EXPECT_LT(g.Frame().Differs(before), 0.02);
   }
 
-  g.Click(616, 407);
-  const auto extras = [&] { return InTitleMenu(g, kExtrasMenu); };
+  g.Click(kExtrasX, kExtrasY);
+  const auto extras = [&] { return g.InTitleMenu(kExtrasMenu); };
   ASSERT_TRUE(g.RunUntil(extras, 60, "the extras menu"));
   ASSERT_TRUE(g.Run(10));
   const Visit from_extras[] = {
@@ -146,7 +141,7 @@ TEST(SampleScreens, EveryScreenOfTheTitleEnteredAndLeft) {
 // A page of the first scene with more than one page in the history (the backlog opens then).
 bool OpenThirdPage(GameDriver& g) {
   if (!g.RunToTitleMenu()) return false;
-  g.Click(566, 327);
+  g.Click(kStartX, kStartY);
   for (int page = 1; page <= 3; ++page) {
     if (!g.RunUntilPageWaits()) return false;
     if (page < 3) {
@@ -167,34 +162,36 @@ TEST(SampleScreens, EveryScreenOfTheGameEnteredAndLeft) {
   const Visit from_page[] = {
       {"backlog", Click(488, 582), GAMESTAGE_BACKLOG, -1, {}, Click(744, 562)},
       {"backlog-left-by-right-button", Click(488, 582), GAMESTAGE_BACKLOG, -1, {}, RightClick()},
-      {"system-menu", Click(728, 510), GAMESTAGE_SYSTEMMENU, 200, kMenuPanel, Click(467, 137)},
-      {"system-menu-by-right-button", Click(728, 510), GAMESTAGE_SYSTEMMENU, 200, kMenuPanel, RightClick()},
-      {"configuration", Click(728, 531), GAMESTAGE_CONFIG, 150, {}, Click(kBackX, kBackY)},
+      {"system-menu", Click(kMenuX, kMenuY), GAMESTAGE_SYSTEMMENU, kMenuReady, kMenuPanel, Click(467, 137)},
+      {"system-menu-by-right-button", Click(kMenuX, kMenuY), GAMESTAGE_SYSTEMMENU, kMenuReady, kMenuPanel, RightClick()},
+      {"configuration", Click(kConfigX, kConfigY), GAMESTAGE_CONFIG, kConfigReady, {}, Click(kBackX, kBackY)},
       {"status", Click(755, 420), GAMESTAGE_STATUS, -1, {}, Click(kBackX, kBackY)},
-      {"quick-save-question", Click(728, 468), GAMESTAGE_CONFIRM, 500, kQuestion, Click(464, 197)},
-      {"save-from-menu", Click(728, 510), GAMESTAGE_SAVELOAD, 100, {}, Click(kBackX, kBackY)},
+      {"quick-save-question", Click(728, 468), GAMESTAGE_CONFIRM, kConfirmReady, kQuestion, Click(kNoX, kNoY)},
       {"boss-key", Key("F5"), GAMESTAGE_BOSS, -1, {}, Key("F5")},
   };
-  for (const Visit& v : from_page) {
-    if (std::string(v.name) == "save-from-menu") {
-      // The menu's save item replaces the menu by the save screen, which returns to the page.
-      g.Click(728, 510);
-      ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SYSTEMMENU) == 200; }, 120, "the menu"));
-      const Picture before = g.Frame();
-      g.Click(400, 163);
-      ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_SAVELOAD; }, 120, "the save screen"));
-      ASSERT_TRUE(g.Run(30));
-      EXPECT_GT(g.Frame().Differs(before), 0.3);
-      g.Click(kBackX, kBackY);
-      ASSERT_TRUE(g.RunUntil(page, 300, "the page after the save screen"));
-      continue;
-    }
-    VisitScreen(g, v, page);
+  for (const Visit& v : from_page) VisitScreen(g, v, page);
+
+  // The menu's save and load items put the save/load screen in the menu's place; it returns to
+  // the page.
+  for (const int32_t item_y : {kMenuSaveY, kMenuLoadY}) {
+    SCOPED_TRACE(item_y == kMenuSaveY ? "save" : "load");
+    ASSERT_TRUE(g.RestPointer());
+    const Picture before = g.Frame();
+    g.Click(kMenuX, kMenuY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
+    g.Click(kMenuSaveX, item_y);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SAVELOAD, kSaveLoadReady, "the save/load screen"));
+    ASSERT_TRUE(g.Run(30));
+    EXPECT_GT(g.Frame().Differs(before), 0.3);
+    g.Click(kBackX, kBackY);
+    ASSERT_TRUE(g.RunUntil(page, 300, "the page after the save/load screen"));
+    ASSERT_TRUE(g.RestPointer());
+    EXPECT_LT(g.Frame().Differs(before), 0.02);
   }
 
   // The right button hides the window; a click shows it again.
   {
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     const Picture before = g.Frame();
     g.RightClick(400, 300);
     ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN; }, 60, "the hidden window"));
@@ -202,24 +199,19 @@ TEST(SampleScreens, EveryScreenOfTheGameEnteredAndLeft) {
     EXPECT_GT(g.Frame().Differs(before, kWindow.left, kWindow.top, kWindow.right, kWindow.bottom), 0.3);
     g.Click(400, 300);
     ASSERT_TRUE(g.RunUntil(page, 60, "the window back"));
-    RestPointer(g);
+    ASSERT_TRUE(g.RestPointer());
     EXPECT_LT(g.Frame().Differs(before), 0.02);
   }
 
   // The menu's "back to the title", answered no, leaves the menu open; answered yes, the title.
-  g.Click(728, 510);
-  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SYSTEMMENU) == 200; }, 120, "the menu"));
-  g.Click(400, 271);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_CONFIRM && g.SubState(GAMESTAGE_CONFIRM) == 500; }, 120,
-                         "the back-to-title question"));
-  g.RightClick(400, 300);
-  ASSERT_TRUE(g.RunUntil(
-      [&] { return g.Stage() == GAMESTAGE_SYSTEMMENU && g.SubState(GAMESTAGE_SYSTEMMENU) == 200; }, 120,
-      "the menu after no"));
-  g.Click(400, 271);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_CONFIRM && g.SubState(GAMESTAGE_CONFIRM) == 500; }, 120,
-                         "the back-to-title question"));
-  g.Click(336, 197);
+  g.Click(kMenuX, kMenuY);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
+  g.Click(kMenuTitleX, kMenuTitleY);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIRM, kConfirmReady, "the back-to-title question"));
+  g.Click(kNoX, kNoY);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu after no"));
+  g.Click(kMenuTitleX, kMenuTitleY);
+  ASSERT_TRUE(g.AnswerYes("the back-to-title question"));
   ASSERT_TRUE(g.RunToTitleMenu());
 }
 
