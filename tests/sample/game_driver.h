@@ -21,6 +21,7 @@ std::string GameFolder();
 namespace at {
 inline constexpr int32_t kStartX = 566, kStartY = 327;     // title: new game
 inline constexpr int32_t kLoadX = 591, kLoadY = 367;       // title: load
+inline constexpr int32_t kContinueX = 541, kContinueY = 267;  // title: continue (once a save exists)
 inline constexpr int32_t kExtrasX = 616, kExtrasY = 407;   // title: extras
 inline constexpr int32_t kQuitX = 691, kQuitY = 527;       // title: quit; extras: back
 inline constexpr int32_t kBackX = 737, kBackY = 573;       // back or cancel of the full screens

@@ -85,6 +85,15 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_MAP) == 100; }, 120, "the map's destinations"));
     ASSERT_TRUE(g.Run(10));
     g.Shot("route-05-map");
+    // The right button opens the system menu over the map; closed, it leaves the map as it was.
+    ASSERT_TRUE(g.RestPointer());
+    const Picture map = g.Frame();
+    g.RightClick(400, 300);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, sample_test::kMenuReady, "the menu over the map"));
+    g.RightClick(400, 300);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map after the menu"));
+    ASSERT_TRUE(g.RestPointer());
+    EXPECT_LT(g.Frame().Differs(map), 0.02) << "the map did not come back as it was";
     g.Click(547, 365);
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "B/3/20"; }, 120, "the school's scene"));
 

@@ -93,6 +93,19 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     ASSERT_TRUE(g.RestPointer());
     g.Shot("save-04-loaded");
     EXPECT_LT(g.Frame().Differs(page), 0.02) << "the loaded page does not look like the saved one";
+
+    // Back to the title once more: "continue" loads the last save at once.
+    g.Click(kMenuX, kMenuY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
+    g.Click(kMenuTitleX, kMenuTitleY);
+    ASSERT_TRUE(g.AnswerYes("the back-to-title question"));
+    ASSERT_TRUE(g.RunToTitleMenu());
+    g.Click(kContinueX, kContinueY);
+    ASSERT_TRUE(g.RunUntilPageWaits());
+    EXPECT_EQ(g.Scene(), "A/3/0");
+    EXPECT_EQ(Flags(g), flags);
+    ASSERT_TRUE(g.RestPointer());
+    EXPECT_LT(g.Frame().Differs(page), 0.02) << "the continued page does not look like the saved one";
   }
   bool ok = false;
   const std::string dump = sample_test::SaveDump(dir.File("saves/") + kSaveFileName, &ok);
