@@ -735,3 +735,35 @@ void CMorvane::StageConfig() {
       break;
   }
 }
+
+std::vector<ButtonDef> ConfigPageControls(int32_t page) {
+  std::vector<ButtonDef> out;
+  if (page < 0 || page > 2) return out;
+  const auto tab_picture = [](int32_t p) { return SpriteRect{744, 190 + 51 * p, 795, 241 + 51 * p}; };
+  out.push_back(MakeButton(kTopTab, 742, 7, tab_picture(0), 51, 51));
+  out.push_back(MakeButton(kBottomTab, 742, 56, tab_picture(0), 51, 51));
+  out.push_back(MakeButton(kOk, 557, 546, {0, 485, 119, 539}, 119, 119));
+  out.push_back(MakeButton(kCancel, 678, 546, {0, 539, 119, 593}, 119, 119));
+  for (const OptionGroup& g : kGroups) {
+    if (g.page != page) continue;
+    for (int32_t i = 0; i < g.options; ++i) {
+      const int32_t step = OptionHoverStep(g);
+      out.push_back(MakeButton(g.first_id + i, g.at[i].x, g.at[i].y, OptionPicture(g, i), step, step));
+    }
+  }
+  if (page == 1) {
+    out.push_back(MakeButton(kPreviousFace, 292, 473, {712, 108, 764, 149}, 52, 52));
+    out.push_back(MakeButton(kNextFace, 721, 473, {712, 149, 764, 190}, 52, 52));
+  } else if (page == 2) {
+    out.push_back(ToggleButton(kMusicToggle, {300, 178}, true));
+    out.push_back(ToggleButton(kEffectToggle, {706, 118}, true));
+    out.push_back(ToggleButton(kVoiceToggle, {706, 178}, true));
+    out.push_back(MakeButton(kEffectSample, 751, 136, kSample, 26, 26));
+    for (int32_t k = 0; k < kVoiceToggles; ++k) out.push_back(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), true));
+    for (int32_t k = 0; k < kVoiceSamples; ++k) {
+      const ScreenPoint at = VoiceSampleAt(k);
+      out.push_back(MakeButton(kFirstVoiceSample + k, at.x, at.y, kSample, 26, 26));
+    }
+  }
+  return out;
+}
