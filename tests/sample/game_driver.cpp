@@ -231,6 +231,48 @@ void GameDriver::Shot(const std::string& name) const {
   std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << png;
 }
 
+namespace {
+
+void Send(GameDriver& g, const Input& in) {
+  switch (in.kind) {
+    case Input::kClick:
+      g.Click(in.x, in.y);
+      break;
+    case Input::kRightClick:
+      g.RightClick(in.x, in.y);
+      break;
+    case Input::kKey:
+      g.Key(in.key);
+      break;
+  }
+}
+
+}  // namespace
+
+void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& ready) {
+  SCOPED_TRACE(v.name);
+  ASSERT_TRUE(ready()) << "not ready to open " << v.name << " at " << g.Where();
+  const int32_t from_stage = g.Stage();
+  ASSERT_TRUE(g.RestPointer());
+  const Picture before = g.Frame();
+  Send(g, v.enter);
+  ASSERT_TRUE(g.RunUntil(
+      [&] { return g.Stage() == v.stage && (v.sub_state < 0 || g.SubState(v.stage) == v.sub_state); }, 240,
+      std::string(v.name) + " opened"));
+  ASSERT_TRUE(g.Run(30));
+  g.Shot(std::string("screen-") + v.name);
+  const Picture shown = g.Frame();
+  EXPECT_GT(shown.Differs(before, v.shows.left, v.shows.top, v.shows.right, v.shows.bottom), 0.3)
+      << v.name << " does not show";
+  Send(g, v.leave);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == from_stage && ready(); }, 300,
+                         "the screen under " + std::string(v.name)));
+  ASSERT_TRUE(g.RestPointer());
+  EXPECT_LT(g.Frame().Differs(before), 0.02) << "the screen under " << v.name << " did not come back as it was";
+  EXPECT_TRUE(ready());
+}
+
+
 std::string SaveDump(const std::string& file, bool* ok) {
   int status = -1;
   const std::string out = testing_support::RunTool("save dump " + file, &status);

@@ -119,6 +119,34 @@ class GameDriver {
   bool started_ = false;
 };
 
+// A screen entered and left: how, its stage, and where it must differ from what it covers.
+struct Rect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // all zero: the whole screen
+};
+
+struct Input {
+  enum Kind { kClick, kRightClick, kKey } kind = kClick;
+  int32_t x = 0, y = 0;
+  const char* key = nullptr;
+};
+
+inline Input Click(int32_t x, int32_t y) { return {Input::kClick, x, y, nullptr}; }
+inline Input RightClick() { return {Input::kRightClick, 400, 300, nullptr}; }
+inline Input Key(const char* name) { return {Input::kKey, 0, 0, name}; }
+
+struct Visit {
+  const char* name;
+  Input enter;
+  int32_t stage;      // the screen's stage
+  int32_t sub_state;  // -1: any; else the sub-state it waits in
+  Rect shows;         // where it must differ from what it covers
+  Input leave;
+};
+
+// Enters a screen from one that waits for input (`ready`), checks that it shows, leaves it and
+// checks that the screen it came from is back as it was.
+void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& ready);
+
 // `morvane-tool save dump FILE`: the output, with `ok` telling whether it succeeded.
 std::string SaveDump(const std::string& file, bool* ok);
 // The value of a "NAME VALUE" line of a dump (the first word after NAME), "" when absent.

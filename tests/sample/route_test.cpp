@@ -79,7 +79,13 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() != "A/4/0"; }, 60, "the time-out destination"));
     EXPECT_EQ(g.Scene(), "A/5/1");
 
-    // Act B: the promise (the ending's mark), then the map, where the school is picked.
+    // Act B: the promise, where the message window starts to offer the status screen.
+    ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "B/1/0" && g.PageWaits(); }, 20, "the promise"));
+    sample_test::VisitScreen(
+        g, {"status", sample_test::Click(755, 420), GAMESTAGE_STATUS, -1, {}, sample_test::Click(kBackX, kBackY)},
+        [&] { return g.PageWaits(); });
+
+    // The map, where the school is picked.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 20, "the map"));
     EXPECT_EQ(g.Scene(), "B/2/0");
     ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_MAP) == 100; }, 120, "the map's destinations"));
@@ -100,7 +106,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The end of the game leads back to the title.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_TITLE; }, 20, "the title after the ending"));
     ASSERT_TRUE(g.RunToTitleMenu());
-    EXPECT_EQ(g.Flag(17), 1) << "the ending unlocks the voice messages";
+    EXPECT_EQ(g.Flag(17), 1) << "the promise unlocks the voice messages";
 
     // The CG gallery: the event picture seen (the second, the blanket) is shown, the two not
     // seen are locked alike.
@@ -140,12 +146,12 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     EXPECT_EQ(g.App().GetStageRecord().music, 3);
     ASSERT_TRUE(BackToExtras(g));
 
-    // The ending list shows the ending reached and not the others.
+    // The ending list shows the ending reached (the second, the school's) and not the others.
     Picture endings;
     ASSERT_TRUE(OpenExtra(g, kEndListX, kEndListY, GAMESTAGE_ENDLIST, &endings));
     g.Shot("route-09-ending-list");
-    EXPECT_GT(endings.BlocksDiffer(314, 134, 314, 170, 478, 32), 0.2) << "the first ending is not listed";
-    EXPECT_LT(endings.BlocksDiffer(314, 170, 314, 206, 478, 32), 0.05) << "an ending not reached is listed";
+    EXPECT_GT(endings.BlocksDiffer(314, 170, 314, 134, 478, 32), 0.2) << "the ending reached is not listed";
+    EXPECT_LT(endings.BlocksDiffer(314, 134, 314, 206, 478, 32), 0.05) << "an ending not reached is listed";
     ASSERT_TRUE(BackToExtras(g));
 
     // The voice messages, offered once an ending was reached.
@@ -168,10 +174,10 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
   bool ok = false;
   const std::string dump = sample_test::SaveDump(dir.File("saves/system.dat"), &ok);
   ASSERT_TRUE(ok) << dump;
-  EXPECT_NE(dump.find("\nendings 0=1\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\nendings 1=1\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find(" 11=1"), std::string::npos) << "the event picture seen: " << dump;
   EXPECT_EQ(dump.find(" 10=1"), std::string::npos) << "an event picture not seen: " << dump;
-  EXPECT_NE(dump.find("\nflags 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\nflags 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 0\n"), std::string::npos) << dump;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
     ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
     g.Click(400, 223);
-    ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/3/0" && g.PageWaits(); }, 20, "the street"));
+    ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/3/1" && g.PageWaits(); }, 20, "the street"));
     ASSERT_EQ(g.Flag(100), 1);
     ASSERT_TRUE(g.RestPointer());
     const Picture page = g.Frame();
@@ -87,7 +87,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     g.Click(kSlot0X, kSlot0Y);
     ASSERT_TRUE(g.AnswerYes("the load question"));
     ASSERT_TRUE(g.RunUntilPageWaits());
-    EXPECT_EQ(g.Scene(), "A/3/0");
+    EXPECT_EQ(g.Scene(), "A/3/1");
     EXPECT_EQ(Flags(g), flags);
     EXPECT_EQ(g.App().GetStageRecord().music, music);
     ASSERT_TRUE(g.RestPointer());
@@ -102,7 +102,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     ASSERT_TRUE(g.RunToTitleMenu());
     g.Click(kContinueX, kContinueY);
     ASSERT_TRUE(g.RunUntilPageWaits());
-    EXPECT_EQ(g.Scene(), "A/3/0");
+    EXPECT_EQ(g.Scene(), "A/3/1");
     EXPECT_EQ(Flags(g), flags);
     ASSERT_TRUE(g.RestPointer());
     EXPECT_LT(g.Frame().Differs(page), 0.02) << "the continued page does not look like the saved one";
@@ -111,7 +111,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
   const std::string dump = sample_test::SaveDump(dir.File("saves/") + kSaveFileName, &ok);
   ASSERT_TRUE(ok) << dump;
   EXPECT_NE(dump.find("record 0 slot 0\n"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("scene act 0 scene 3 jump 0"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("scene act 0 scene 3 jump 1"), std::string::npos) << dump;
   EXPECT_NE(dump.find(" 100=1"), std::string::npos) << dump;
 }
 

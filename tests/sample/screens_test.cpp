@@ -4,7 +4,6 @@
 // and give back the screen it came from as it was.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "engine/app/game_stage.h"
@@ -17,67 +16,12 @@ namespace {
 using sample_test::GameDriver;
 using sample_test::Picture;
 
-struct Rect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;  // all zero: the whole screen
-};
-
-struct Input {
-  enum Kind { kClick, kRightClick, kKey } kind = kClick;
-  int32_t x = 0, y = 0;
-  const char* key = nullptr;
-};
-
-Input Click(int32_t x, int32_t y) { return {Input::kClick, x, y, nullptr}; }
-Input RightClick() { return {Input::kRightClick, 400, 300, nullptr}; }
-Input Key(const char* name) { return {Input::kKey, 0, 0, name}; }
-
-void Send(GameDriver& g, const Input& in) {
-  switch (in.kind) {
-    case Input::kClick:
-      g.Click(in.x, in.y);
-      break;
-    case Input::kRightClick:
-      g.RightClick(in.x, in.y);
-      break;
-    case Input::kKey:
-      g.Key(in.key);
-      break;
-  }
-}
-
-struct Visit {
-  const char* name;
-  Input enter;
-  int32_t stage;      // the screen's stage
-  int32_t sub_state;  // -1: any; else the sub-state it waits in
-  Rect shows;         // where it must differ from what it covers
-  Input leave;
-};
-
-// Enters a screen from one that waits for input (`ready`), checks it, leaves it and checks that
-// the screen it came from is back as it was.
-void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& ready) {
-  SCOPED_TRACE(v.name);
-  ASSERT_TRUE(ready()) << "not ready to open " << v.name << " at " << g.Where();
-  const int32_t from_stage = g.Stage();
-  ASSERT_TRUE(g.RestPointer());
-  const Picture before = g.Frame();
-  Send(g, v.enter);
-  ASSERT_TRUE(g.RunUntil(
-      [&] { return g.Stage() == v.stage && (v.sub_state < 0 || g.SubState(v.stage) == v.sub_state); }, 240,
-      std::string(v.name) + " opened"));
-  ASSERT_TRUE(g.Run(30));
-  g.Shot(std::string("screen-") + v.name);
-  const Picture shown = g.Frame();
-  EXPECT_GT(shown.Differs(before, v.shows.left, v.shows.top, v.shows.right, v.shows.bottom), 0.3)
-      << v.name << " does not show";
-  Send(g, v.leave);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == from_stage && ready(); }, 300,
-                         "the screen under " + std::string(v.name)));
-  ASSERT_TRUE(g.RestPointer());
-  EXPECT_LT(g.Frame().Differs(before), 0.02) << "the screen under " << v.name << " did not come back as it was";
-  EXPECT_TRUE(ready());
-}
+using sample_test::Click;
+using sample_test::Key;
+using sample_test::Rect;
+using sample_test::RightClick;
+using sample_test::Visit;
+using sample_test::VisitScreen;
 
 using namespace sample_test::at;
 using sample_test::kConfigReady;
@@ -165,7 +109,6 @@ TEST(SampleScreens, EveryScreenOfTheGameEnteredAndLeft) {
       {"system-menu", Click(kMenuX, kMenuY), GAMESTAGE_SYSTEMMENU, kMenuReady, kMenuPanel, Click(467, 137)},
       {"system-menu-by-right-button", Click(kMenuX, kMenuY), GAMESTAGE_SYSTEMMENU, kMenuReady, kMenuPanel, RightClick()},
       {"configuration", Click(kConfigX, kConfigY), GAMESTAGE_CONFIG, kConfigReady, {}, Click(kBackX, kBackY)},
-      {"status", Click(755, 420), GAMESTAGE_STATUS, -1, {}, Click(kBackX, kBackY)},
       {"quick-save-question", Click(728, 468), GAMESTAGE_CONFIRM, kConfirmReady, kQuestion, Click(kNoX, kNoY)},
       {"boss-key", Key("F5"), GAMESTAGE_BOSS, -1, {}, Key("F5")},
   };
