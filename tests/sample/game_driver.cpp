@@ -165,6 +165,13 @@ bool GameDriver::AnswerYes(const std::string& question) {
   return Run(2);
 }
 
+bool GameDriver::BackToTitle() {
+  Click(at::kMenuX, at::kMenuY);
+  if (!RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the system menu")) return false;
+  Click(at::kMenuTitleX, at::kMenuTitleY);
+  return AnswerYes("the back-to-title question") && RunToTitleMenu();
+}
+
 bool GameDriver::RestPointer() {
   Move(200, 40);
   return Run(40);

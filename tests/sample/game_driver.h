@@ -92,6 +92,8 @@ class GameDriver {
   bool RunUntilReady(int32_t stage, int32_t sub_state, const std::string& what);
   // From start-up to the first page of a new game.
   bool StartNewGame();
+  // From a page: the system menu's "back to the title", answered yes, to the title's menu.
+  bool BackToTitle();
   // Waits for the confirmation about to open and answers yes.
   bool AnswerYes(const std::string& question);
   // Puts the pointer where it points at nothing and lets hovered buttons fade back (30 frames),

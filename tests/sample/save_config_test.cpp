@@ -73,11 +73,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     g.Click(400, 165);  // the river
     ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
     EXPECT_NE(Flags(g), flags);
-    g.Click(kMenuX, kMenuY);
-    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
-    g.Click(kMenuTitleX, kMenuTitleY);
-    ASSERT_TRUE(g.AnswerYes("the back-to-title question"));
-    ASSERT_TRUE(g.RunToTitleMenu());
+    ASSERT_TRUE(g.BackToTitle());
 
     // Loaded from the title: the scene, its page, the flags and the music come back.
     g.Click(kLoadX, kLoadY);
@@ -86,26 +82,22 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     g.Shot("save-03-load-screen");
     g.Click(kSlot0X, kSlot0Y);
     ASSERT_TRUE(g.AnswerYes("the load question"));
-    ASSERT_TRUE(g.RunUntilPageWaits());
-    EXPECT_EQ(g.Scene(), "A/3/1");
-    EXPECT_EQ(Flags(g), flags);
-    EXPECT_EQ(g.App().GetStageRecord().music, music);
-    ASSERT_TRUE(g.RestPointer());
-    g.Shot("save-04-loaded");
-    EXPECT_LT(g.Frame().Differs(page), 0.02) << "the loaded page does not look like the saved one";
+    const auto expect_saved_game = [&](const char* how) {
+      SCOPED_TRACE(how);
+      ASSERT_TRUE(g.RunUntilPageWaits());
+      EXPECT_EQ(g.Scene(), "A/3/1");
+      EXPECT_EQ(Flags(g), flags);
+      EXPECT_EQ(g.App().GetStageRecord().music, music);
+      ASSERT_TRUE(g.RestPointer());
+      g.Shot(std::string("save-") + how);
+      EXPECT_LT(g.Frame().Differs(page), 0.02) << "the page does not look like the saved one";
+    };
+    expect_saved_game("loaded");
 
     // Back to the title once more: "continue" loads the last save at once.
-    g.Click(kMenuX, kMenuY);
-    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the menu"));
-    g.Click(kMenuTitleX, kMenuTitleY);
-    ASSERT_TRUE(g.AnswerYes("the back-to-title question"));
-    ASSERT_TRUE(g.RunToTitleMenu());
+    ASSERT_TRUE(g.BackToTitle());
     g.Click(kContinueX, kContinueY);
-    ASSERT_TRUE(g.RunUntilPageWaits());
-    EXPECT_EQ(g.Scene(), "A/3/1");
-    EXPECT_EQ(Flags(g), flags);
-    ASSERT_TRUE(g.RestPointer());
-    EXPECT_LT(g.Frame().Differs(page), 0.02) << "the continued page does not look like the saved one";
+    expect_saved_game("continued");
   }
   bool ok = false;
   const std::string dump = sample_test::SaveDump(dir.File("saves/") + kSaveFileName, &ok);
