@@ -180,4 +180,48 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
   EXPECT_NE(dump.find("\nflags 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 0\n"), std::string::npos) << dump;
 }
 
+// The other answer of the timed choice leads to the river, a scene the recollection gallery
+// offers from then on: its thumbnail is unlocked, and it replays and returns to the gallery.
+TEST(SampleRoute, TheRiverSeenIsReplayedFromTheRecollection) {
+  GameDriver g;
+  ASSERT_TRUE(g.StartNewGame());
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
+  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
+  g.Click(400, 165);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the first answer"));
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
+  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 150; }, 120, "the timed choice's bars"));
+  g.Click(400, 165);
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
+  ASSERT_TRUE(g.BackToTitle());
+
+  g.Click(kExtrasX, kExtrasY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu"));
+  g.Click(591, 367);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_REMINISCENCE, 100, "the recollection gallery"));
+  ASSERT_TRUE(g.RestPointer());
+  const Picture gallery = g.Frame();
+  g.Shot("recollection-01-gallery");
+  constexpr int32_t kThumbTop = 477, kThumbWidth = 76, kThumbHeight = 65;
+  EXPECT_GT(gallery.BlocksDiffer(16, kThumbTop, 113, kThumbTop, kThumbWidth, kThumbHeight), 0.2)
+      << "the river's thumbnail looks like a locked one";
+  EXPECT_LT(gallery.BlocksDiffer(113, kThumbTop, 210, kThumbTop, kThumbWidth, kThumbHeight), 0.05)
+      << "the two locked thumbnails differ";
+
+  // A locked place does nothing; the river replays its scene and comes back to the gallery.
+  g.Click(151, 509);
+  ASSERT_TRUE(g.Run(30));
+  EXPECT_EQ(g.Stage(), GAMESTAGE_REMINISCENCE);
+  g.Click(54, 509);
+  ASSERT_TRUE(g.RunUntilPageWaits());
+  EXPECT_EQ(g.Scene(), "W/1000/0");
+  g.Shot("recollection-02-replay");
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_REMINISCENCE && g.SubState(GAMESTAGE_REMINISCENCE) == 100; },
+                          10, "the gallery after the replay"));
+  ASSERT_TRUE(g.RestPointer());
+  EXPECT_LT(g.Frame().Differs(gallery), 0.02) << "the gallery did not come back as it was";
+  g.Click(kBackX, kBackY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 300, "the extras menu"));
+}
+
 }  // namespace

@@ -38,7 +38,6 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     GameDriver g(dir.File("saves"));
     ASSERT_TRUE(g.StartNewGame());
     // On the street after the date change: the calendar, the overslept flag and the music have moved.
-    g.Click(400, 223);  // no choice yet: turns the page
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
     ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
     g.Click(400, 223);
