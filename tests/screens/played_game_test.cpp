@@ -106,7 +106,7 @@ class PlayedGame : public ::testing::Test {
   }
   bool Run(const std::string& command) { return display_->Run(command); }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  // Held long enough for a frame's poll to see it.
+  // Held as a person holds a key or a button, over several frames.
   void Key(const char* key) {
     Run(std::string("xdotool keydown ") + key);
     Sleep(120);
@@ -120,6 +120,18 @@ class PlayedGame : public ::testing::Test {
     Sleep(120);
     Run("xdotool mouseup 1");
     Sleep(120);
+  }
+  // What a person does faster than the game draws a frame: xdotool's `actions` all done while the
+  // game stands between two frames, so that its next frame finds them all at once.
+  void BetweenFrames(const std::string& actions) {
+    ASSERT_TRUE(game_->Suspend());
+    Run("xdotool " + actions);
+    Sleep(50);  // the X server has handed every event over
+    game_->Resume();
+    Sleep(300);
+  }
+  std::string At(Point p) const {
+    return std::to_string(origin_x_ + p.x) + " " + std::to_string(origin_y_ + p.y);
   }
   // The screen's colour at (x, y) of the window, 0xFFRRGGBB; 0 when the screen cannot be read.
   uint32_t Pixel(int32_t x, int32_t y) {
@@ -251,6 +263,19 @@ TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
   Key("Left");
   Key("Return");
   ExpectCleanExit();
+}
+
+// A slow machine: a key pressed and let go, or the mouse moved and clicked, between two frames.
+TEST_F(PlayedGame, KeysAndClicksShorterThanAFrameStillCount) {
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+  BetweenFrames("keydown Down keyup Down");
+  BetweenFrames("keydown Return keyup Return");
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Sleep(kTypingMs);
+  BetweenFrames("mousemove " + At(kQuickSave) + " mousedown 1 mouseup 1");
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
+  BetweenFrames("mousemove " + At(kYes) + " mousedown 1 mouseup 1");
+  EXPECT_TRUE(UntilSaved(90));
 }
 
 }  // namespace
