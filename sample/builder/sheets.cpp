@@ -897,9 +897,10 @@ Canvas RadialWheel() {
     for (int x = 0; x < 256; ++x) {
       const double dx = x - 127.5, dy = y - 127.5, r = std::hypot(dx, dy) / 128.0;
       if (r > 1) continue;
-      const double spoke = std::pow(std::fabs(std::cos(6 * std::atan2(dy, dx))), 8);
-      const int v = static_cast<int>(255 * spoke * (1 - r));
-      c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
+      // Two wheels are added over the picture: thin spokes leave it readable.
+      const double spoke = std::pow(std::fabs(std::cos(6 * std::atan2(dy, dx))), 24);
+      const int v = static_cast<int>(160 * spoke * (1 - r));
+      c.Put(x, y, static_cast<uint32_t>(v) << 24 | 0xFFFFFF);  // the wheels are tinted: the shape is in alpha
     }
   }
   return c;
@@ -914,7 +915,7 @@ Canvas RaySheet() {
       c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
       const double f = std::hypot(x - 127.5, y - 127.5) / 128.0;
       const int w = f > 1 ? 0 : static_cast<int>(255 * (1 - f) * (1 - f));
-      c.Put(x, 256 + y, 0xFF000000 | static_cast<uint32_t>(w) * 0x010101u);
+      c.Put(x, 256 + y, static_cast<uint32_t>(w) << 24 | 0xFFFFFF);  // the flare: white, fading out
     }
   }
   return c;
