@@ -366,6 +366,21 @@ void TwoStatesBelow(Canvas* c, Box box, const std::string& label) {
   c->Button({box.left, box.bottom, box.right, box.bottom + box.Height()}, label, kHover, kWhite);
 }
 
+// The town under the destinations: fields, a river and the roads between the places.
+Canvas MapBackground() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFFCDE8B8, 0xFFB8D8A0);
+  for (int x = 0; x < 800; ++x) {
+    const int y = 300 + static_cast<int>(60 * std::sin(x / 130.0));
+    c.Fill({x, y, x + 1, y + 36}, 0xFF7FB0E0);
+  }
+  c.Fill({0, 180, 800, 196}, 0xFFD8D0C0);
+  c.Fill({380, 0, 396, 600}, 0xFFD8D0C0);
+  c.Fill({0, 0, 800, 40}, 0xC0FFFFFF);
+  c.Text(16, 6, 26, "町の地図　行き先を選んでください", kInk);
+  return c;
+}
+
 Canvas MapSheet() {
   Canvas c(1024, 1024, 0);
   const struct {
@@ -751,12 +766,11 @@ Canvas VoiceMessageSheet() {
   return c;
 }
 
-// A standing figure fitted into `box` with its name below.
+// A standing figure fitted into `box` (the caption below it names the character).
 void Portrait(Canvas* c, Box box, const VoiceCharacter& who) {
-  const int w = box.Width(), h = box.Height() - 40;
+  const int w = box.Width(), h = box.Height();
   const Canvas figure = Character("", who.hair, true).Scaled(std::min(w, h * 300 / 560), h);
   c->BlitOver(figure, box.left + (w - figure.width()) / 2, box.top);
-  c->TextCentred({box.left, box.bottom - 40, box.right, box.bottom}, 26, who.name, kInk);
 }
 
 // The voice-message pictures: the first sheet holds items 0..5 and 8, the second 6, 7 and 9.
@@ -1067,12 +1081,12 @@ std::vector<NamedFile> ChipSheets() {
     const char* name;
     const char* title;
   } backgrounds[] = {{"slbase.bmp", "セーブ／ロード"},
-                     {"mapbase.bmp", "地図"},
                      {"EDBase.BMP", "エンディングリスト"},
                      {"DCBase.BMP", "日付の変更"},    {"VMBase.bmp", "ボイスメッセージ"}};
   for (const auto& b : backgrounds) files.push_back({b.name, Background(b.title, 0xFFB8D0F0, 0xFFF0E0F0).EncodeBmp()});
   files.push_back({"cgbase.bmp", GalleryBackground().EncodeBmp()});
   files.push_back({"song.bmp", SongBackground().EncodeBmp()});
+  files.push_back({"mapbase.bmp", MapBackground().EncodeBmp()});
   files.push_back({"CFGGenB.bmp", ConfigBackground(0).EncodeBmp()});
   files.push_back({"CFGGraB.bmp", ConfigBackground(1).EncodeBmp()});
   files.push_back({"CFGSndB.bmp", ConfigBackground(2).EncodeBmp()});
