@@ -270,6 +270,7 @@ int Play(const Options& options, std::FILE* out) {
       }
       while (app.PeekPumpMessage()) {
       }
+      if (options.after_frame) options.after_frame(f);
       for (auto [it, end] = options.shots.equal_range(f); it != end; ++it) {
         const plat::Device* device = app.GetD3D().GetDevice();
         std::string png, error = "nothing was presented yet";
