@@ -834,12 +834,34 @@ const char* const kStatusNames[11] = {"ソラ", "ミナ", "カイ", "ユキ", "�
 constexpr uint32_t kStatusHair[11] = {0xFF202840, 0xFF603020, 0xFF304060, 0xFF909098, 0xFFA06030, 0xFF403030,
                                       0xFF305080, 0xFF804060, 0xFF505050, 0xFFD0A040, 0xFF307060};
 
+// A figure drawn to fill a tall, narrow rectangle: head at the top, body down to the foot, the
+// name on a plate.
+void TallFigure(Canvas* c, Box box, const char* name, uint32_t hair) {
+  const int w = box.Width(), cx = box.left + w / 2, r = w * 2 / 5;
+  c->Fill({cx - w * 3 / 10, box.top + 2 * r, cx + w * 3 / 10, box.bottom}, hair & 0xFF7F7FFF);
+  c->Disc(cx, box.top + r + 4, r, hair);
+  c->Disc(cx, box.top + r + 12, r * 5 / 6, 0xFFFFE4D0);
+  c->Disc(cx - r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Disc(cx + r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Fill({cx - r / 4, box.top + r + r / 2 + 4, cx + r / 4, box.top + r + r / 2 + 8}, 0xFFC04050);
+  const Box plate{cx - w / 3, box.bottom - 44, cx + w / 3, box.bottom - 8};
+  c->Fill(plate, 0xC0FFFFFF);
+  c->TextCentred(plate, 20, name, kInk);
+}
+
 Canvas StatusSheet(bool later) {
   Canvas c(1024, 1024, 0);
+  // The tabs stand 46 pixels apart, each over its neighbour's right end: the name keeps to the left.
+  auto tab = [&c](Box box, const char* name, uint32_t face) {
+    c.Button(box, "", face, kWhite);
+    int size = 16;
+    while (size > 8 && c.TextWidth(size, name) > 44) --size;
+    c.TextCentred({box.left, box.top, box.left + 46, box.bottom}, size, name, kWhite);
+  };
   for (int p = 0; p < 11; ++p) {
-    c.Button({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace, kWhite);
-    c.Button({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover, kWhite);
-    c.Button({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030, kWhite);
+    tab({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace);
+    tab({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover);
+    tab({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030);
   }
   ThreeStates(&c, {638, 0, 757, 54}, 119, 0, "戻る");
   for (int k = 0; k < 5; ++k) {
@@ -870,8 +892,7 @@ Canvas StatusSheet(bool later) {
     c.Text(x + 6, y + 5, 17, labels[cell], kInk);
   }
   // Page 8's picture lies on this sheet.
-  const Canvas teacher = Character(kStatusNames[8], kStatusHair[8], true).Scaled(200, 512);
-  c.BlitOver(teacher, 824, 108);
+  TallFigure(&c, {824, 108, 1024, 620}, kStatusNames[8], kStatusHair[8]);
   return c;
 }
 
@@ -884,11 +905,7 @@ Canvas StatusPictures() {
                   {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},  {5, {0, 514, 170, 1020}},
                   {6, {170, 514, 380, 1018}}, {7, {380, 514, 619, 1020}}, {9, {764, 514, 990, 1016}},
                   {10, {619, 514, 764, 1022}}};
-  for (const auto& p : pictures) {
-    const Canvas figure = Character(kStatusNames[p.page], kStatusHair[p.page], p.page % 2 == 0)
-                              .Scaled(p.box.Width(), p.box.Height());
-    c.BlitOver(figure, p.box.left, p.box.top);
-  }
+  for (const auto& p : pictures) TallFigure(&c, p.box, kStatusNames[p.page], kStatusHair[p.page]);
   return c;
 }
 
