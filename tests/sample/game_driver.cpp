@@ -182,8 +182,11 @@ bool GameDriver::WaitsForClick() const {
 }
 
 bool GameDriver::ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what) {
+  const auto typing = [&] {
+    return Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
+  };
   for (int click = 0; click < max_clicks; ++click) {
-    if (!RunUntil([&] { return done() || WaitsForClick(); }, 1500, what)) return false;
+    if (!RunUntil([&] { return done() || WaitsForClick() || typing(); }, 1500, what)) return false;
     if (done()) return true;
     Click(kPageX, kPageY);
     if (!Run(2)) return false;

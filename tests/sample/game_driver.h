@@ -84,7 +84,8 @@ class GameDriver {
   // The game waits for the reader's click: a complete page, or the date change shown.
   bool WaitsForClick() const;
   // Clicks the page on whenever the game waits for the reader, until `done` holds; at most
-  // `max_clicks` clicks, each awaited at most 1500 frames.
+  // `max_clicks` clicks, each awaited at most 1500 frames. A page that types is clicked complete,
+  // as an impatient reader does.
   bool ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what);
 
   bool InTitleMenu(int32_t menu) const;
