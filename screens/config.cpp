@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
@@ -642,9 +643,12 @@ void CMorvane::ConfigLeave() {
     SetSystemSEVolume(settings_.effect_volume);
     ApplyReadingSettings();
   }
-  // The face chosen stays, whatever way the screen is left.
+  // The face chosen stays, whatever way the screen is left. It goes into the block itself: the
+  // fonts were made with it already, so the name check of SetFontName would leave a restored block
+  // naming the old face, and the fonts would follow that one on the next frame.
   if (c.selected_font >= 0 && c.selected_font < static_cast<int32_t>(c.fonts.size()) &&
       std::strcmp(c.fonts[c.selected_font].GetString(), c.copy.font_face) != 0) {
+    std::snprintf(settings_.font_face, sizeof settings_.font_face, "%s", c.fonts[c.selected_font].GetString());
     ApplyConfigFace();
   }
   FreeConfigHintSprites();

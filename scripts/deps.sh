@@ -18,7 +18,7 @@ packages=(
   espeak-ng
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps libx11-dev
+  xvfb xdotool x11-apps libx11-dev python3
   # the peer measured by bench/first_page.sh
   onscripter
 )

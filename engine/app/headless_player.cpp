@@ -299,6 +299,7 @@ bool Session::Step() {
   }
   while (game.PeekPumpMessage()) {
   }
+  if (options_.after_frame) options_.after_frame(f);
   TakeShots(f);
   frame_ = f + 1;
   return !game.IsQuitting() && (options_.frames < 0 || frame_.load() < options_.frames);

@@ -36,6 +36,8 @@ struct Options {
   std::multimap<int64_t, std::string> shots;  // frame -> PNG file (host path)
   // Writes a shot's PNG bytes to its file; false with a reason in `error`.
   std::function<bool(const std::string& path, const std::string& bytes, std::string* error)> write_file;
+  // Tests: called after each frame (stepped, drawn and its messages handled) with its number.
+  std::function<void(int64_t frame)> after_frame;
 };
 
 // Parses an input script (one event a line: "FRAME EVENT ARGS"; blank lines and '#' comments

@@ -1,9 +1,73 @@
 #include "platform/video/av_common.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace plat::av {
+
+namespace {
+
+struct Loaded {
+  Api api;
+  bool ok = false;
+  std::string error;
+};
+
+Loaded OpenLibraries() {
+  Loaded l;
+  // The versions the program was built against, by their shared-object names.
+  const char* const names[] = {
+      "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+      "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+      "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+      "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
+      "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+  };
+  std::vector<void*> handles;
+  for (const char* name : names) {
+    void* h = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) {
+      const char* why = dlerror();
+      l.error = std::string("cannot open the codec library ") + name + (why != nullptr ? std::string(": ") + why : "");
+      return l;
+    }
+    handles.push_back(h);  // kept open for the process's life: decoders hold pointers into them
+  }
+  auto find = [&](const char* symbol) -> void* {
+    for (void* h : handles) {
+      if (void* f = dlsym(h, symbol)) return f;
+    }
+    if (l.error.empty()) l.error = std::string("the codec libraries lack ") + symbol;
+    return nullptr;
+  };
+#define PLAT_AV_FIND(name) l.api.name = reinterpret_cast<decltype(l.api.name)>(find(#name));
+  PLAT_AV_FUNCTIONS(PLAT_AV_FIND)
+#undef PLAT_AV_FIND
+  l.ok = l.error.empty();
+  // Damaged input is reported through the callers' answers, not on the console.
+  if (l.ok) l.api.av_log_set_level(AV_LOG_FATAL);
+  return l;
+}
+
+const Loaded& Libraries() {
+  static const Loaded loaded = OpenLibraries();
+  return loaded;
+}
+
+}  // namespace
+
+bool Load(std::string* error) {
+  const Loaded& l = Libraries();
+  if (!l.ok && error != nullptr) *error = l.error;
+  return l.ok;
+}
+
+const Api& Av() {
+  return Libraries().api;
+}
 
 bool AppendS16(const AVFrame* frame, SwrPtr* swr, int out_rate, const AVChannelLayout& out_layout,
                std::vector<uint8_t>* out) {
@@ -11,21 +75,21 @@ bool AppendS16(const AVFrame* frame, SwrPtr* swr, int out_rate, const AVChannelL
   const int rate = out_rate > 0 ? out_rate : frame->sample_rate;
   if (*swr == nullptr) {
     SwrContext* s = nullptr;
-    if (swr_alloc_set_opts2(&s, const_cast<AVChannelLayout*>(&out_layout), AV_SAMPLE_FMT_S16, rate,
-                            const_cast<AVChannelLayout*>(&frame->ch_layout),
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0)
+    if (av::Av().swr_alloc_set_opts2(&s, const_cast<AVChannelLayout*>(&out_layout), AV_SAMPLE_FMT_S16, rate,
+                                     const_cast<AVChannelLayout*>(&frame->ch_layout),
+                                     static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0)
       return false;
     swr->reset(s);
-    if (swr_init(s) < 0) return false;
+    if (av::Av().swr_init(s) < 0) return false;
   }
   const int channels = out_layout.nb_channels;
-  const int capacity = swr_get_out_samples(swr->get(), frame->nb_samples);
+  const int capacity = av::Av().swr_get_out_samples(swr->get(), frame->nb_samples);
   if (capacity <= 0) return true;
   const size_t old = out->size();
   out->resize(old + static_cast<size_t>(capacity) * channels * 2);
   uint8_t* dst = out->data() + old;
-  const int got = swr_convert(swr->get(), &dst, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                              frame->nb_samples);
+  const int got = av::Av().swr_convert(swr->get(), &dst, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                       frame->nb_samples);
   if (got < 0) {
     out->resize(old);
     return false;
@@ -40,20 +104,20 @@ bool EncodeS16(AVCodecContext* encoder, const int16_t* samples, size_t frames,
   const bool variable = (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
   const int frame_size = encoder->frame_size > 0 && !variable ? encoder->frame_size : 1024;
   SwrContext* raw = nullptr;
-  if (swr_alloc_set_opts2(&raw, &encoder->ch_layout, encoder->sample_fmt, encoder->sample_rate, &encoder->ch_layout,
-                          AV_SAMPLE_FMT_S16, encoder->sample_rate, 0, nullptr) < 0)
+  if (av::Av().swr_alloc_set_opts2(&raw, &encoder->ch_layout, encoder->sample_fmt, encoder->sample_rate,
+                                   &encoder->ch_layout, AV_SAMPLE_FMT_S16, encoder->sample_rate, 0, nullptr) < 0)
     return false;
   SwrPtr swr(raw);
-  if (swr_init(raw) < 0) return false;
+  if (av::Av().swr_init(raw) < 0) return false;
   FramePtr frame = MakeFrame();
   PacketPtr packet = MakePacket();
   auto drain = [&]() -> bool {
     for (;;) {
-      const int r = avcodec_receive_packet(encoder, packet.get());
+      const int r = av::Av().avcodec_receive_packet(encoder, packet.get());
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
       if (r < 0) return false;
       const bool ok = sink(packet.get());
-      av_packet_unref(packet.get());
+      av::Av().av_packet_unref(packet.get());
       if (!ok) return false;
     }
   };
@@ -68,34 +132,34 @@ bool EncodeS16(AVCodecContext* encoder, const int16_t* samples, size_t frames,
       in = padded.data();
     }
     const int count = variable ? static_cast<int>(n) : frame_size;
-    av_frame_unref(frame.get());
+    av::Av().av_frame_unref(frame.get());
     frame->nb_samples = count;
     frame->format = encoder->sample_fmt;
     frame->sample_rate = encoder->sample_rate;
-    if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0) return false;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
+    if (av::Av().av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0) return false;
+    if (av::Av().av_frame_get_buffer(frame.get(), 0) < 0) return false;
     const uint8_t* src = reinterpret_cast<const uint8_t*>(in);
-    if (swr_convert(raw, frame->extended_data, count, &src, count) < 0) return false;
+    if (av::Av().swr_convert(raw, frame->extended_data, count, &src, count) < 0) return false;
     frame->pts = pts;
     pts += count;
-    if (avcodec_send_frame(encoder, frame.get()) < 0) return false;
+    if (av::Av().avcodec_send_frame(encoder, frame.get()) < 0) return false;
     if (!drain()) return false;
   }
-  if (avcodec_send_frame(encoder, nullptr) < 0) return false;
+  if (av::Av().avcodec_send_frame(encoder, nullptr) < 0) return false;
   return drain();
 }
 
 MemoryOutput::MemoryOutput() {
   constexpr int kSize = 64 * 1024;
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kSize));
-  io_ = avio_alloc_context(buffer, kSize, 1, this, nullptr, &MemoryOutput::Write, &MemoryOutput::Seek);
+  auto* buffer = static_cast<unsigned char*>(av::Av().av_malloc(kSize));
+  io_ = av::Av().avio_alloc_context(buffer, kSize, 1, this, nullptr, &MemoryOutput::Write, &MemoryOutput::Seek);
   if (io_ != nullptr) io_->seekable = AVIO_SEEKABLE_NORMAL;
 }
 
 MemoryOutput::~MemoryOutput() {
   if (io_ != nullptr) {
-    av_freep(&io_->buffer);
-    avio_context_free(&io_);
+    av::Av().av_freep(&io_->buffer);
+    av::Av().avio_context_free(&io_);
   }
 }
 
@@ -132,7 +196,7 @@ int64_t MemoryOutput::Seek(void* opaque, int64_t offset, int whence) {
 
 std::string ErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  av::Av().av_strerror(code, text, sizeof text);
   return text;
 }
 

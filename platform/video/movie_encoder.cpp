@@ -62,24 +62,24 @@ int64_t ReadMoviePatternNumber(const uint8_t* bits, int32_t width, int32_t heigh
 }
 
 bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
-  av_log_set_level(AV_LOG_FATAL);
+  if (!av::Load(error)) return false;
   if (spec.width < 32 || spec.height < 32 || spec.width % 2 || spec.height % 2 || spec.fps <= 0 || spec.frames <= 0) {
     *error = "the size must be even and at least 32 x 32, the rate and the frame count positive";
     return false;
   }
   AVFormatContext* raw = nullptr;
-  if (avformat_alloc_output_context2(&raw, nullptr, spec.container.c_str(), nullptr) < 0) {
+  if (av::Av().avformat_alloc_output_context2(&raw, nullptr, spec.container.c_str(), nullptr) < 0) {
     *error = "unknown container '" + spec.container + "'";
     return false;
   }
-  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> muxer(raw, avformat_free_context);
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> muxer(raw, av::Av().avformat_free_context);
   muxer->flags |= AVFMT_FLAG_BITEXACT;
-  const AVCodec* vcodec = avcodec_find_encoder_by_name(spec.video_codec.c_str());
+  const AVCodec* vcodec = av::Av().avcodec_find_encoder_by_name(spec.video_codec.c_str());
   if (vcodec == nullptr || vcodec->type != AVMEDIA_TYPE_VIDEO) {
     *error = "unknown picture codec '" + spec.video_codec + "'";
     return false;
   }
-  av::CodecContextPtr video(avcodec_alloc_context3(vcodec));
+  av::CodecContextPtr video(av::Av().avcodec_alloc_context3(vcodec));
   video->width = spec.width;
   video->height = spec.height;
   video->time_base = AVRational{1, spec.fps};
@@ -91,51 +91,51 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
   video->global_quality = FF_QP2LAMBDA * spec.quality;
   video->bit_rate = static_cast<int64_t>(spec.width) * spec.height * spec.fps;  // a hint for rate-less writers
   if (muxer->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int r = avcodec_open2(video.get(), vcodec, nullptr);
+  int r = av::Av().avcodec_open2(video.get(), vcodec, nullptr);
   if (r < 0) {
     *error = "picture encoder: " + av::ErrorText(r);
     return false;
   }
-  AVStream* vstream = avformat_new_stream(muxer.get(), nullptr);
-  avcodec_parameters_from_context(vstream->codecpar, video.get());
+  AVStream* vstream = av::Av().avformat_new_stream(muxer.get(), nullptr);
+  av::Av().avcodec_parameters_from_context(vstream->codecpar, video.get());
   vstream->time_base = video->time_base;
 
   av::CodecContextPtr audio;
   AVStream* astream = nullptr;
   if (!spec.audio_codec.empty()) {
-    const AVCodec* acodec = avcodec_find_encoder_by_name(spec.audio_codec.c_str());
+    const AVCodec* acodec = av::Av().avcodec_find_encoder_by_name(spec.audio_codec.c_str());
     if (acodec == nullptr || acodec->type != AVMEDIA_TYPE_AUDIO) {
       *error = "unknown sound codec '" + spec.audio_codec + "'";
       return false;
     }
-    audio.reset(avcodec_alloc_context3(acodec));
+    audio.reset(av::Av().avcodec_alloc_context3(acodec));
     audio->sample_rate = kAudioRate;
-    av_channel_layout_default(&audio->ch_layout, 2);
+    av::Av().av_channel_layout_default(&audio->ch_layout, 2);
     audio->sample_fmt = acodec->sample_fmts != nullptr ? acodec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     audio->bit_rate = 128000;
     audio->time_base = AVRational{1, kAudioRate};
     audio->flags |= AV_CODEC_FLAG_BITEXACT;
     if (muxer->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((r = avcodec_open2(audio.get(), acodec, nullptr)) < 0) {
+    if ((r = av::Av().avcodec_open2(audio.get(), acodec, nullptr)) < 0) {
       *error = "sound encoder: " + av::ErrorText(r);
       return false;
     }
-    astream = avformat_new_stream(muxer.get(), nullptr);
-    avcodec_parameters_from_context(astream->codecpar, audio.get());
+    astream = av::Av().avformat_new_stream(muxer.get(), nullptr);
+    av::Av().avcodec_parameters_from_context(astream->codecpar, audio.get());
     astream->time_base = audio->time_base;
   }
 
   av::MemoryOutput output;
   muxer->pb = output.io();
-  if ((r = avformat_write_header(muxer.get(), nullptr)) < 0) {
+  if ((r = av::Av().avformat_write_header(muxer.get(), nullptr)) < 0) {
     *error = "container header: " + av::ErrorText(r);
     return false;
   }
   bool ok = true;
   auto write = [&](AVPacket* packet, AVCodecContext* encoder, AVStream* stream) {
-    av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+    av::Av().av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
     packet->stream_index = stream->index;
-    if (av_interleaved_write_frame(muxer.get(), packet) < 0) ok = false;
+    if (av::Av().av_interleaved_write_frame(muxer.get(), packet) < 0) ok = false;
     return ok;
   };
   // The sound first, kept as packets, so the pictures can be written between them in time order.
@@ -153,22 +153,22 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
       std::fill(tone.begin() + static_cast<ptrdiff_t>(n), tone.end(), int16_t{0});
     }
     ok = av::EncodeS16(audio.get(), tone.data(), frames, [&](AVPacket* p) {
-      sound.emplace_back(av_packet_clone(p));
+      sound.emplace_back(av::Av().av_packet_clone(p));
       return true;
     });
   }
   size_t next_sound = 0;
-  av::SwsPtr sws(sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR24, spec.width, spec.height, video->pix_fmt,
-                                SWS_POINT, nullptr, nullptr, nullptr));
+  av::SwsPtr sws(av::Av().sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR24, spec.width, spec.height,
+                                         video->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr));
   std::vector<uint8_t> picture(static_cast<size_t>(spec.width) * 3 * spec.height);
   av::FramePtr frame = av::MakeFrame();
   frame->format = video->pix_fmt;
   frame->width = spec.width;
   frame->height = spec.height;
-  if (sws == nullptr || av_frame_get_buffer(frame.get(), 0) < 0) ok = false;
+  if (sws == nullptr || av::Av().av_frame_get_buffer(frame.get(), 0) < 0) ok = false;
   av::PacketPtr packet = av::MakePacket();
   auto drain = [&]() {
-    while (ok && avcodec_receive_packet(video.get(), packet.get()) >= 0) {
+    while (ok && av::Av().avcodec_receive_packet(video.get(), packet.get()) >= 0) {
       // Sound up to this picture's time goes in first.
       const double picture_time = static_cast<double>(packet->dts) / spec.fps;
       while (next_sound < sound.size() &&
@@ -176,7 +176,7 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
         write(sound[next_sound++].get(), audio.get(), astream);
       }
       write(packet.get(), video.get(), vstream);
-      av_packet_unref(packet.get());
+      av::Av().av_packet_unref(packet.get());
     }
   };
   for (int32_t n = 0; ok && n < spec.frames; ++n) {
@@ -185,22 +185,22 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
     } else {
       DrawMoviePattern(n, spec.width, spec.height, 3, spec.width * 3, picture.data());
     }
-    if (av_frame_make_writable(frame.get()) < 0) ok = false;
+    if (av::Av().av_frame_make_writable(frame.get()) < 0) ok = false;
     const uint8_t* src[1] = {picture.data()};
     const int src_stride[1] = {spec.width * 3};
-    sws_scale(sws.get(), src, src_stride, 0, spec.height, frame->data, frame->linesize);
+    av::Av().sws_scale(sws.get(), src, src_stride, 0, spec.height, frame->data, frame->linesize);
     frame->pts = n;
-    if (avcodec_send_frame(video.get(), frame.get()) < 0) ok = false;
+    if (av::Av().avcodec_send_frame(video.get(), frame.get()) < 0) ok = false;
     drain();
   }
-  avcodec_send_frame(video.get(), nullptr);
+  av::Av().avcodec_send_frame(video.get(), nullptr);
   drain();
   while (ok && next_sound < sound.size()) write(sound[next_sound++].get(), audio.get(), astream);
-  if (!ok || av_write_trailer(muxer.get()) < 0) {
+  if (!ok || av::Av().av_write_trailer(muxer.get()) < 0) {
     *error = "writing the movie failed";
     return false;
   }
-  avio_flush(output.io());
+  av::Av().avio_flush(output.io());
   *file = output.bytes();
   return true;
 }
@@ -238,42 +238,43 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
 }  // namespace
 
 int64_t DecodeMovieDirect(const std::string& file) {
+  if (!av::Load()) return -1;
   MemoryInput input{&file};
-  auto* buffer = static_cast<uint8_t*>(av_malloc(65536));
-  AVIOContext* io = avio_alloc_context(buffer, 65536, 0, &input, &ReadMemory, nullptr, &SeekMemory);
-  AVFormatContext* format = avformat_alloc_context();
+  auto* buffer = static_cast<uint8_t*>(av::Av().av_malloc(65536));
+  AVIOContext* io = av::Av().avio_alloc_context(buffer, 65536, 0, &input, &ReadMemory, nullptr, &SeekMemory);
+  AVFormatContext* format = av::Av().avformat_alloc_context();
   format->pb = io;
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
   int64_t frames = -1;
-  if (avformat_open_input(&format, nullptr, nullptr, nullptr) == 0) {
+  if (av::Av().avformat_open_input(&format, nullptr, nullptr, nullptr) == 0) {
     const AVCodec* codec = nullptr;
-    const int stream = avformat_find_stream_info(format, nullptr) >= 0
-                           ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)
+    const int stream = av::Av().avformat_find_stream_info(format, nullptr) >= 0
+                           ? av::Av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)
                            : -1;
     if (stream >= 0 && codec != nullptr) {
-      av::CodecContextPtr decoder(avcodec_alloc_context3(codec));
-      avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar);
-      if (avcodec_open2(decoder.get(), codec, nullptr) >= 0) {
+      av::CodecContextPtr decoder(av::Av().avcodec_alloc_context3(codec));
+      av::Av().avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar);
+      if (av::Av().avcodec_open2(decoder.get(), codec, nullptr) >= 0) {
         frames = 0;
         av::PacketPtr packet = av::MakePacket();
         av::FramePtr frame = av::MakeFrame();
         auto drain = [&] {
-          while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) ++frames;
+          while (av::Av().avcodec_receive_frame(decoder.get(), frame.get()) >= 0) ++frames;
         };
-        while (av_read_frame(format, packet.get()) >= 0) {
-          if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0) drain();
-          av_packet_unref(packet.get());
+        while (av::Av().av_read_frame(format, packet.get()) >= 0) {
+          if (packet->stream_index == stream && av::Av().avcodec_send_packet(decoder.get(), packet.get()) >= 0) drain();
+          av::Av().av_packet_unref(packet.get());
         }
-        avcodec_send_packet(decoder.get(), nullptr);
+        av::Av().avcodec_send_packet(decoder.get(), nullptr);
         drain();
       }
     }
-    avformat_close_input(&format);
+    av::Av().avformat_close_input(&format);
   } else {
     format = nullptr;
   }
-  av_freep(&io->buffer);
-  avio_context_free(&io);
+  av::Av().av_freep(&io->buffer);
+  av::Av().avio_context_free(&io);
   return frames;
 }
 

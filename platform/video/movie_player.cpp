@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kMaxQueuedFrames = 4;
 constexpr uint32_t kAudioRate = 44100;
 constexpr uint32_t kAudioBytesPerSecond = kAudioRate * 4;  // 16-bit stereo
-constexpr uint32_t kHalfBytes = kAudioRate / 10 * 4;        // a tenth of a second
-constexpr size_t kMaxQueuedAudio = kAudioBytesPerSecond;    // one second ahead at most
+constexpr uint32_t kHalfBytes = kAudioRate / 10 * 4;       // a tenth of a second
+constexpr size_t kMaxQueuedAudio = kAudioBytesPerSecond;   // one second ahead at most
 constexpr int kIoBufferSize = 64 * 1024;
 
 int ReadSource(void* opaque, uint8_t* buffer, int size) {
@@ -81,8 +81,8 @@ struct MoviePlayer::Internals {
   // Clock: with sound, bytes of the buffer played (halves completed plus the cursor in the
   // current half, never going back); without, the millisecond clock while running.
   std::mutex clock_mutex;
-  int64_t wraps = 0;        // times the cursor went round the buffer
-  int last_event = -1;      // the last notification taken: 0 the start, 1 the half
+  int64_t wraps = 0;    // times the cursor went round the buffer
+  int last_event = -1;  // the last notification taken: 0 the start, 1 the half
   int64_t clock_bytes = 0;
   int64_t tick_base_ms = 0;
   uint32_t tick_start = 0;
@@ -93,10 +93,7 @@ struct MoviePlayer::Internals {
   std::thread audio_thread;
 };
 
-MoviePlayer::MoviePlayer() : in_(std::make_unique<Internals>()) {
-  // Damaged movies are reported through the player's answers, not on the console.
-  av_log_set_level(AV_LOG_FATAL);
-}
+MoviePlayer::MoviePlayer() : in_(std::make_unique<Internals>()) {}
 
 MoviePlayer::~MoviePlayer() {
   Close();
@@ -104,18 +101,19 @@ MoviePlayer::~MoviePlayer() {
 
 bool MoviePlayer::Open(MovieSource* source, VideoSink* sink, std::string* error) {
   Close();
+  if (!av::Load(error)) return false;
   source_ = source;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-  in_->io = avio_alloc_context(buffer, kIoBufferSize, 0, source, &ReadSource, nullptr, &SeekSource);
+  auto* buffer = static_cast<uint8_t*>(av::Av().av_malloc(kIoBufferSize));
+  in_->io = av::Av().avio_alloc_context(buffer, kIoBufferSize, 0, source, &ReadSource, nullptr, &SeekSource);
   if (in_->io == nullptr) {
-    av_free(buffer);
+    av::Av().av_free(buffer);
     *error = "out of memory";
     return false;
   }
-  in_->format = avformat_alloc_context();
+  in_->format = av::Av().avformat_alloc_context();
   in_->format->pb = in_->io;
   in_->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  const int r = avformat_open_input(&in_->format, nullptr, nullptr, nullptr);
+  const int r = av::Av().avformat_open_input(&in_->format, nullptr, nullptr, nullptr);
   if (r < 0) {
     in_->format = nullptr;  // freed by the failed open
     *error = "not a movie: " + av::ErrorText(r);
@@ -127,8 +125,9 @@ bool MoviePlayer::Open(MovieSource* source, VideoSink* sink, std::string* error)
 
 bool MoviePlayer::OpenFile(const char* path, VideoSink* sink, std::string* error) {
   Close();
+  if (!av::Load(error)) return false;
   in_->path = path != nullptr ? path : "";
-  const int r = avformat_open_input(&in_->format, path, nullptr, nullptr);
+  const int r = av::Av().avformat_open_input(&in_->format, path, nullptr, nullptr);
   if (r < 0) {
     in_->format = nullptr;
     *error = "cannot open: " + av::ErrorText(r);
@@ -145,14 +144,15 @@ bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
     Close();
     return false;
   };
-  if (avformat_find_stream_info(in.format, nullptr) < 0) return fail("no stream information");
+  if (av::Av().avformat_find_stream_info(in.format, nullptr) < 0) return fail("no stream information");
   const AVCodec* video_codec = nullptr;
-  in.video_stream = av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, &video_codec, 0);
+  in.video_stream = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, &video_codec, 0);
   if (in.video_stream < 0 || video_codec == nullptr) return fail("no picture stream the library decodes");
   AVStream* vs = in.format->streams[in.video_stream];
-  in.video.reset(avcodec_alloc_context3(video_codec));
-  avcodec_parameters_to_context(in.video.get(), vs->codecpar);
-  if (avcodec_open2(in.video.get(), video_codec, nullptr) < 0) return fail("the picture decoder refuses the stream");
+  in.video.reset(av::Av().avcodec_alloc_context3(video_codec));
+  av::Av().avcodec_parameters_to_context(in.video.get(), vs->codecpar);
+  if (av::Av().avcodec_open2(in.video.get(), video_codec, nullptr) < 0)
+    return fail("the picture decoder refuses the stream");
   width_ = in.video->width;
   height_ = in.video->height;
   if (width_ <= 0 || height_ <= 0 || width_ > 8192 || height_ > 8192) return fail("no picture size");
@@ -161,11 +161,11 @@ bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
   in.frame_duration_ms = static_cast<int64_t>(1000.0 / frame_rate_ + 0.5);
 
   const AVCodec* audio_codec = nullptr;
-  const int audio = av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, in.video_stream, &audio_codec, 0);
+  const int audio = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, in.video_stream, &audio_codec, 0);
   if (audio >= 0 && audio_codec != nullptr && sound_device_ != nullptr) {
-    in.audio.reset(avcodec_alloc_context3(audio_codec));
-    avcodec_parameters_to_context(in.audio.get(), in.format->streams[audio]->codecpar);
-    if (avcodec_open2(in.audio.get(), audio_codec, nullptr) >= 0) {
+    in.audio.reset(av::Av().avcodec_alloc_context3(audio_codec));
+    av::Av().avcodec_parameters_to_context(in.audio.get(), in.format->streams[audio]->codecpar);
+    if (av::Av().avcodec_open2(in.audio.get(), audio_codec, nullptr) >= 0) {
       audio_stream_ = audio;
     } else {
       in.audio.reset();
@@ -198,10 +198,10 @@ void MoviePlayer::Close() {
   in.sws.reset();
   in.swr.reset();
   in.buffer.reset();
-  if (in.format != nullptr) avformat_close_input(&in.format);
+  if (in.format != nullptr) av::Av().avformat_close_input(&in.format);
   if (in.io != nullptr) {
-    av_freep(&in.io->buffer);
-    avio_context_free(&in.io);
+    av::Av().av_freep(&in.io->buffer);
+    av::Av().avio_context_free(&in.io);
   }
   in.pool.clear();
   in.path.clear();
@@ -221,21 +221,21 @@ bool MoviePlayer::SeekToStart() {
   Internals& in = *in_;
   // The demuxer is opened anew on the same bytes: exact in every container, where a timestamp
   // seek may land on a later key frame and a byte seek confuses demuxers that keep an index.
-  avformat_close_input(&in.format);
+  av::Av().avformat_close_input(&in.format);
   format_ = nullptr;
   int r;
   if (in.io != nullptr) {
-    if (avio_seek(in.io, 0, SEEK_SET) < 0) return false;
-    in.format = avformat_alloc_context();
+    if (av::Av().avio_seek(in.io, 0, SEEK_SET) < 0) return false;
+    in.format = av::Av().avformat_alloc_context();
     in.format->pb = in.io;
     in.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    r = avformat_open_input(&in.format, nullptr, nullptr, nullptr);
+    r = av::Av().avformat_open_input(&in.format, nullptr, nullptr, nullptr);
   } else {
-    r = avformat_open_input(&in.format, in.path.c_str(), nullptr, nullptr);
+    r = av::Av().avformat_open_input(&in.format, in.path.c_str(), nullptr, nullptr);
   }
-  if (r < 0 || avformat_find_stream_info(in.format, nullptr) < 0 ||
+  if (r < 0 || av::Av().avformat_find_stream_info(in.format, nullptr) < 0 ||
       in.format->nb_streams <= static_cast<unsigned>(std::max(in.video_stream, audio_stream_))) {
-    if (r >= 0) avformat_close_input(&in.format);
+    if (r >= 0) av::Av().avformat_close_input(&in.format);
     in.format = nullptr;
     return false;
   }
@@ -245,8 +245,8 @@ bool MoviePlayer::SeekToStart() {
       in.format->streams[i]->discard = AVDISCARD_ALL;
     }
   }
-  avcodec_flush_buffers(in.video.get());
-  if (in.audio != nullptr) avcodec_flush_buffers(in.audio.get());
+  av::Av().avcodec_flush_buffers(in.video.get());
+  if (in.audio != nullptr) av::Av().avcodec_flush_buffers(in.audio.get());
   return true;
 }
 
@@ -377,14 +377,14 @@ void MoviePlayer::DecodeThread() {
   av::PacketPtr packet = av::MakePacket();
   av::FramePtr frame = av::MakeFrame();
   AVChannelLayout stereo;
-  av_channel_layout_default(&stereo, 2);
+  av::Av().av_channel_layout_default(&stereo, 2);
   std::vector<uint8_t> pcm;
   auto take_frames = [&](AVCodecContext* decoder, bool video) {
     for (;;) {
-      if (avcodec_receive_frame(decoder, frame.get()) < 0) return;
+      if (av::Av().avcodec_receive_frame(decoder, frame.get()) < 0) return;
       if (video) {
         av::FramePtr copy = av::MakeFrame();
-        av_frame_move_ref(copy.get(), frame.get());
+        av::Av().av_frame_move_ref(copy.get(), frame.get());
         std::unique_lock<std::mutex> lock(in.mutex);
         in.changed.wait(lock, [&] { return in.quit || in.frames.size() < kMaxQueuedFrames; });
         if (in.quit) return;
@@ -394,7 +394,7 @@ void MoviePlayer::DecodeThread() {
       } else {
         pcm.clear();
         av::AppendS16(frame.get(), &in.swr, kAudioRate, stereo, &pcm);
-        av_frame_unref(frame.get());
+        av::Av().av_frame_unref(frame.get());
         std::unique_lock<std::mutex> lock(in.mutex);
         in.changed.wait(lock, [&] { return in.quit || in.audio_queue.size() - in.audio_read < kMaxQueuedAudio; });
         if (in.quit) return;
@@ -414,26 +414,26 @@ void MoviePlayer::DecodeThread() {
       std::lock_guard<std::mutex> lock(in.mutex);
       if (in.quit) break;
     }
-    const int r = av_read_frame(in.format, packet.get());
+    const int r = av::Av().av_read_frame(in.format, packet.get());
     if (r < 0) {
       // A read failure other than the end (a damaged or unreadable member) aborts the movie.
-      errored = r != AVERROR_EOF && !avio_feof(in.format->pb);
+      errored = r != AVERROR_EOF && !av::Av().avio_feof(in.format->pb);
       break;
     }
     if (packet->stream_index == in.video_stream) {
-      if (avcodec_send_packet(in.video.get(), packet.get()) >= 0) take_frames(in.video.get(), true);
+      if (av::Av().avcodec_send_packet(in.video.get(), packet.get()) >= 0) take_frames(in.video.get(), true);
     } else if (packet->stream_index == audio_stream_ && in.buffer != nullptr) {
-      if (avcodec_send_packet(in.audio.get(), packet.get()) >= 0) take_frames(in.audio.get(), false);
+      if (av::Av().avcodec_send_packet(in.audio.get(), packet.get()) >= 0) take_frames(in.audio.get(), false);
     }
-    av_packet_unref(packet.get());
+    av::Av().av_packet_unref(packet.get());
   }
-  avcodec_send_packet(in.video.get(), nullptr);
+  av::Av().avcodec_send_packet(in.video.get(), nullptr);
   take_frames(in.video.get(), true);
   if (in.audio != nullptr && in.buffer != nullptr) {
-    avcodec_send_packet(in.audio.get(), nullptr);
+    av::Av().avcodec_send_packet(in.audio.get(), nullptr);
     take_frames(in.audio.get(), false);
   }
-  av_channel_layout_uninit(&stereo);
+  av::Av().av_channel_layout_uninit(&stereo);
   std::lock_guard<std::mutex> lock(in.mutex);
   in.demux_done = true;
   in.errored = errored;
@@ -529,9 +529,9 @@ void MoviePlayer::VideoThread() {
       in.changed.notify_all();
     }
     int64_t pts = frame->best_effort_timestamp;
-    int64_t time_ms = pts != AV_NOPTS_VALUE
-                          ? av_rescale_q(pts - (start != AV_NOPTS_VALUE ? start : 0), time_base, AVRational{1, 1000})
-                          : index * in.frame_duration_ms;
+    int64_t time_ms = pts != AV_NOPTS_VALUE ? av::Av().av_rescale_q(pts - (start != AV_NOPTS_VALUE ? start : 0),
+                                                                    time_base, AVRational{1, 1000})
+                                            : index * in.frame_duration_ms;
     const int64_t number = index++;
     // Wait for the picture's time on the clock.
     for (;;) {
@@ -550,9 +550,9 @@ void MoviePlayer::VideoThread() {
       continue;
     }
     if (frame->width != in.sink_format.width || frame->height != in.sink_format.height) continue;
-    in.sws.reset(sws_getCachedContext(in.sws.release(), frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), in.sink_format.width,
-                                      in.sink_format.height, out_format, SWS_POINT, nullptr, nullptr, nullptr));
+    in.sws.reset(av::Av().sws_getCachedContext(
+        in.sws.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), in.sink_format.width,
+        in.sink_format.height, out_format, SWS_POINT, nullptr, nullptr, nullptr));
     if (in.sws == nullptr) continue;
     std::shared_ptr<VideoSample> sample;
     for (const auto& s : in.pool) {
@@ -569,7 +569,7 @@ void MoviePlayer::VideoThread() {
     sample->time_ms = time_ms;
     uint8_t* planes[4] = {sample->bits.data(), nullptr, nullptr, nullptr};
     int strides[4] = {pitch, 0, 0, 0};
-    sws_scale(in.sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+    av::Av().sws_scale(in.sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
     in.sink->RenderSample(sample);
     std::lock_guard<std::mutex> lock(in.mutex);
     ++in.frames_shown;

@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""The sample game's first story page against a peer engine (Debian's onscripter) showing the same
+page of Japanese text, each started on one Xvfb in alternating runs. Run through bench/first_page.sh.
+
+For morvane a run goes: start, the first frame (the window shows anything but black), the title
+(its "start" button drawn as the reference shows it), a click on that button (again every 0.3 s
+until the title goes), then the first story page (the window equals the reference page). The logo and the title's fade belong to the game, not to
+the engine, so the engine's own figure is start-to-first-frame plus click-to-page. Click-to-page
+holds the scenario's own fade into the room and the text typed at the message speed; the click's
+first effect on screen (the title gone) is reported beside it. For the peer,
+which shows its page at once, start-to-first-frame and start-to-page are measured. Each run then
+waits 2 s, takes the CPU time used over 5 s while the page waits for the reader, and reads the
+peak resident memory (VmHWM) of the whole run.
+
+The screen is read with xwd every few milliseconds, so the times carry that much granularity and
+the load of the machine; memory figures are exact.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+# The title's "start a new game" button in game coordinates, and the rectangle of it that tells the
+# title is up (falling petals may cross it, so most rows, not all, must match).
+START_BUTTON = (566, 333)
+START_RECT = (452, 318, 680, 350)
+TITLE_ROWS_MATCH = 0.8
+POLL_S = 0.003
+# The peer's window, by the caption its script gives it.
+PEER_CAPTION = "first page"
+CLICK_RETRY_S = 0.3
+
+
+def xdotool(*args):
+    out = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    return out.stdout.split()
+
+
+class Shot:
+    """One xwd capture of a window: rows of raw pixel bytes."""
+
+    def __init__(self, data):
+        h = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
+        header, self.w, self.h, bpp, self.bpl, ncolors = h[0], h[4], h[5], h[11], h[12], h[19]
+        self.px = bpp // 8
+        self.data = memoryview(data)[header + ncolors * 12:]
+
+    def rows(self, rect=None):
+        x0, y0, x1, y1 = rect or (0, 0, self.w, self.h)
+        return [bytes(self.data[y * self.bpl + x0 * self.px:y * self.bpl + x1 * self.px]) for y in range(y0, y1)]
+
+    def blank(self):
+        return not any(self.data[:self.bpl * self.h].tobytes().strip(b"\0"))
+
+
+def capture(wid):
+    out = subprocess.run(["xwd", "-silent", "-id", wid], capture_output=True)
+    if out.returncode != 0 or len(out.stdout) < 100:
+        return None
+    shot = Shot(out.stdout)
+    return shot if shot.w >= 640 else None
+
+
+def rows_matching(rows, ref):
+    return sum(a == b for a, b in zip(rows, ref)) / len(ref)
+
+
+class Run:
+    def __init__(self, cmd, title=None):
+        self.title = title  # found by its title where the program's window does not name its process
+        self.t0 = time.monotonic()
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(cmd, stdout=self.log, stderr=subprocess.STDOUT)
+        self.pid = self.proc.pid
+        self.wid = None
+
+    def elapsed(self):
+        return time.monotonic() - self.t0
+
+    def window(self, limit_s=30):
+        while self.elapsed() < limit_s:
+            ids = xdotool("search", "--name", f"^{self.title}$") if self.title else xdotool("search", "--pid", str(self.pid))
+            if ids:
+                self.wid = ids[-1]
+                return
+            time.sleep(POLL_S)
+        raise RuntimeError(f"{self.proc.args[0]} showed no window (exit status {self.proc.poll()})")
+
+    def until(self, test, limit_s=60):
+        """Seconds from start until a capture passes test."""
+        while self.elapsed() < limit_s:
+            shot = capture(self.wid)
+            if shot is not None and test(shot):
+                return self.elapsed()
+            time.sleep(POLL_S)
+        raise RuntimeError("timed out")
+
+    def click(self, x, y):
+        xdotool("mousemove", "--window", self.wid, str(x), str(y), "click", "1")
+
+    def idle_and_peak(self):
+        time.sleep(2)
+        hz = os.sysconf("SC_CLK_TCK")
+
+        def ticks():
+            with open(f"/proc/{self.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+
+        c0 = ticks()
+        time.sleep(5)
+        cpu = 100.0 * (ticks() - c0) / hz / 5
+        with open(f"/proc/{self.pid}/status") as f:
+            peak = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
+        return cpu, peak / 1024.0
+
+    def end(self):
+        self.proc.kill()
+        self.proc.wait()
+        if sys.exc_info()[0] is not None:
+            self.log.seek(0)
+            sys.stderr.write(self.log.read()[-2000:].decode(errors="replace"))
+        time.sleep(0.5)
+
+
+def park_pointer():
+    xdotool("mousemove", "1020", "760")
+
+
+def settled(run, limit_s):
+    """The window once two captures 200 ms apart agree."""
+    last = None
+    while run.elapsed() < limit_s:
+        shot = capture(run.wid)
+        if shot is not None and last is not None and shot.rows() == last.rows():
+            return shot
+        last = shot
+        time.sleep(0.2)
+    raise RuntimeError("never settled")
+
+
+def morvane_references(cmd):
+    park_pointer()
+    run = Run(cmd)
+    try:
+        run.window()
+        time.sleep(20)  # well past the logo and the title's fade, even on a loaded machine
+        title = capture(run.wid).rows(START_RECT)
+        run.click(*START_BUTTON)
+        time.sleep(6)
+        page = settled(run, 60).rows()
+        return title, page
+    finally:
+        run.end()
+
+
+def morvane_run(cmd, title_ref, page_ref):
+    park_pointer()
+    run = Run(cmd)
+    try:
+        run.window()
+        first = run.until(lambda s: not s.blank())
+        run.until(lambda s: rows_matching(s.rows(START_RECT), title_ref) >= TITLE_ROWS_MATCH)
+        # The title is drawn a few frames before its buttons take clicks: a click that did not take
+        # is given again, and the page is timed from the one that did.
+        clicks = []
+        while True:
+            clicks.append(run.elapsed())
+            run.click(*START_BUTTON)
+            try:
+                gone = run.until(lambda s: rows_matching(s.rows(START_RECT), title_ref) < TITLE_ROWS_MATCH,
+                                 limit_s=clicks[-1] + CLICK_RETRY_S)
+                break
+            except RuntimeError:
+                if len(clicks) == 10:
+                    raise
+        page = run.until(lambda s: s.rows() == page_ref)
+        cpu, peak = run.idle_and_peak()
+        return {"first": first, "title": clicks[-1], "click_to_change": gone - clicks[-1],
+                "click_to_page": page - clicks[-1], "page": page,
+                "engine": first + page - clicks[-1], "clicks": len(clicks), "cpu": cpu, "peak": peak}
+    finally:
+        run.end()
+
+
+def peer_reference(cmd):
+    run = Run(cmd, PEER_CAPTION)
+    try:
+        run.window()
+        time.sleep(3)
+        return settled(run, 30).rows()
+    finally:
+        run.end()
+
+
+def peer_run(cmd, page_ref):
+    run = Run(cmd, PEER_CAPTION)
+    try:
+        run.window()
+        first = run.until(lambda s: not s.blank())
+        page = run.until(lambda s: s.rows() == page_ref)
+        cpu, peak = run.idle_and_peak()
+        return {"first": first, "page": page, "engine": page, "cpu": cpu, "peak": peak}
+    finally:
+        run.end()
+
+
+def main():
+    runs, morvane_cmd, peer_cmd = int(sys.argv[1]), sys.argv[2].split("\x1f"), sys.argv[3].split("\x1f")
+    title_ref, page_ref = morvane_references(morvane_cmd)
+    peer_ref = peer_reference(peer_cmd)
+    mine, peer = [], []
+    for i in range(runs):
+        mine.append(morvane_run(morvane_cmd, title_ref, page_ref))
+        peer.append(peer_run(peer_cmd, peer_ref))
+        print(f"run {i + 1} of {runs}: morvane " +
+              " ".join(f"{k}={v:.3f}" for k, v in mine[-1].items()) + "; onscripter " +
+              " ".join(f"{k}={v:.3f}" for k, v in peer[-1].items()), file=sys.stderr)
+
+    def med(rows, key):
+        return statistics.median(r[key] for r in rows) if key in rows[0] else None
+
+    def cell(v, fmt):
+        return "-" if v is None else format(v, fmt)
+
+    lines = [
+        ("start to first frame (s)", "first", ".3f"),
+        ("  title takes the click (s)", "title", ".3f"),
+        ("  click to the title gone (s)", "click_to_change", ".3f"),
+        ("  click to first page (s)", "click_to_page", ".3f"),
+        ("start to first page (s)", "page", ".3f"),
+        ("engine's own time (s)", "engine", ".3f"),
+        ("idle CPU, one core (%)", "cpu", ".1f"),
+        ("peak RSS (MB)", "peak", ".1f"),
+    ]
+    print(f"{'':30}{'morvane':>12}{'onscripter':>12}")
+    for label, key, fmt in lines:
+        print(f"{label:30}{cell(med(mine, key), fmt):>12}{cell(med(peer, key), fmt):>12}")
+    print(f"(medians of {runs} alternating runs. The engine's own time is start to first frame plus click to page for "
+          "morvane, whose logo and title timing belong to the game; start to page for the peer. Aims for morvane: "
+          "first page within 0.1 s, idle under 2 %, under 40 MB.)")
+
+
+if __name__ == "__main__":
+    main()
