@@ -48,6 +48,9 @@ struct Picture {
   // from `other`'s by more than a little in some channel: 0..1.
   double Differs(const Picture& other, int32_t left = 0, int32_t top = 0, int32_t right = 0,
                  int32_t bottom = 0) const;
+  // Share of the pixels of the rectangle that are light (every channel 180 or more) in one
+  // picture and not in the other: compares the shapes of light text whatever its tint.
+  double LightDiffers(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
   // Share of the pixels of a w x h block at (ax, ay) that differ from those of the block at (bx, by).
   double BlocksDiffer(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t w, int32_t h) const;
   // Mean of the red, green and blue channels over the rectangle.
