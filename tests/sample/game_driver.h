@@ -31,6 +31,7 @@ inline constexpr int32_t kMenuX = 728, kMenuY = 510;       // message window: sy
 inline constexpr int32_t kConfigX = 728, kConfigY = 531;   // message window: configuration
 inline constexpr int32_t kMenuSaveX = 400, kMenuSaveY = 163;    // system menu: save
 inline constexpr int32_t kMenuLoadY = 199;                        // system menu: load
+inline constexpr int32_t kMenuConfigY = 235;                      // system menu: configuration
 inline constexpr int32_t kMenuTitleX = 400, kMenuTitleY = 271;  // system menu: back to the title
 }  // namespace at
 

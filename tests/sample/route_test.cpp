@@ -100,6 +100,15 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map after the menu"));
     ASSERT_TRUE(g.RestPointer());
     EXPECT_LT(g.Frame().Differs(map), 0.02) << "the map did not come back as it was";
+    // The menu's configuration closes the menu for good: the map follows the configuration.
+    g.RightClick(400, 300);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, sample_test::kMenuReady, "the menu over the map"));
+    g.Click(kMenuSaveX, kMenuConfigY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, sample_test::kConfigReady, "the configuration over the map"));
+    g.Click(kBackX, kBackY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map after the configuration"));
+    ASSERT_TRUE(g.RestPointer());
+    EXPECT_LT(g.Frame().Differs(map), 0.02) << "the map did not come back after the configuration";
     g.Click(547, 365);
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "B/3/20"; }, 120, "the school's scene"));
 
