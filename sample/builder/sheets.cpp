@@ -366,6 +366,21 @@ void TwoStatesBelow(Canvas* c, Box box, const std::string& label) {
   c->Button({box.left, box.bottom, box.right, box.bottom + box.Height()}, label, kHover, kWhite);
 }
 
+// The town under the destinations: fields, a river and the roads between the places.
+Canvas MapBackground() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFFCDE8B8, 0xFFB8D8A0);
+  for (int x = 0; x < 800; ++x) {
+    const int y = 300 + static_cast<int>(60 * std::sin(x / 130.0));
+    c.Fill({x, y, x + 1, y + 36}, 0xFF7FB0E0);
+  }
+  c.Fill({0, 180, 800, 196}, 0xFFD8D0C0);
+  c.Fill({380, 0, 396, 600}, 0xFFD8D0C0);
+  c.Fill({0, 0, 800, 40}, 0xC0FFFFFF);
+  c.Text(16, 6, 26, "町の地図　行き先を選んでください", kInk);
+  return c;
+}
+
 Canvas MapSheet() {
   Canvas c(1024, 1024, 0);
   const struct {
@@ -751,12 +766,11 @@ Canvas VoiceMessageSheet() {
   return c;
 }
 
-// A standing figure fitted into `box` with its name below.
+// A standing figure fitted into `box` (the caption below it names the character).
 void Portrait(Canvas* c, Box box, const VoiceCharacter& who) {
-  const int w = box.Width(), h = box.Height() - 40;
+  const int w = box.Width(), h = box.Height();
   const Canvas figure = Character("", who.hair, true).Scaled(std::min(w, h * 300 / 560), h);
   c->BlitOver(figure, box.left + (w - figure.width()) / 2, box.top);
-  c->TextCentred({box.left, box.bottom - 40, box.right, box.bottom}, 26, who.name, kInk);
 }
 
 // The voice-message pictures: the first sheet holds items 0..5 and 8, the second 6, 7 and 9.
@@ -820,12 +834,34 @@ const char* const kStatusNames[11] = {"ソラ", "ミナ", "カイ", "ユキ", "�
 constexpr uint32_t kStatusHair[11] = {0xFF202840, 0xFF603020, 0xFF304060, 0xFF909098, 0xFFA06030, 0xFF403030,
                                       0xFF305080, 0xFF804060, 0xFF505050, 0xFFD0A040, 0xFF307060};
 
+// A figure drawn to fill a tall, narrow rectangle: head at the top, body down to the foot, the
+// name on a plate.
+void TallFigure(Canvas* c, Box box, const char* name, uint32_t hair) {
+  const int w = box.Width(), cx = box.left + w / 2, r = w * 2 / 5;
+  c->Fill({cx - w * 3 / 10, box.top + 2 * r, cx + w * 3 / 10, box.bottom}, hair & 0xFF7F7FFF);
+  c->Disc(cx, box.top + r + 4, r, hair);
+  c->Disc(cx, box.top + r + 12, r * 5 / 6, 0xFFFFE4D0);
+  c->Disc(cx - r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Disc(cx + r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Fill({cx - r / 4, box.top + r + r / 2 + 4, cx + r / 4, box.top + r + r / 2 + 8}, 0xFFC04050);
+  const Box plate{cx - w / 3, box.bottom - 44, cx + w / 3, box.bottom - 8};
+  c->Fill(plate, 0xC0FFFFFF);
+  c->TextCentred(plate, 20, name, kInk);
+}
+
 Canvas StatusSheet(bool later) {
   Canvas c(1024, 1024, 0);
+  // The tabs stand 46 pixels apart, each over its neighbour's right end: the name keeps to the left.
+  auto tab = [&c](Box box, const char* name, uint32_t face) {
+    c.Button(box, "", face, kWhite);
+    int size = 16;
+    while (size > 8 && c.TextWidth(size, name) > 44) --size;
+    c.TextCentred({box.left, box.top, box.left + 46, box.bottom}, size, name, kWhite);
+  };
   for (int p = 0; p < 11; ++p) {
-    c.Button({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace, kWhite);
-    c.Button({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover, kWhite);
-    c.Button({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030, kWhite);
+    tab({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace);
+    tab({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover);
+    tab({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030);
   }
   ThreeStates(&c, {638, 0, 757, 54}, 119, 0, "戻る");
   for (int k = 0; k < 5; ++k) {
@@ -856,8 +892,7 @@ Canvas StatusSheet(bool later) {
     c.Text(x + 6, y + 5, 17, labels[cell], kInk);
   }
   // Page 8's picture lies on this sheet.
-  const Canvas teacher = Character(kStatusNames[8], kStatusHair[8], true).Scaled(200, 512);
-  c.BlitOver(teacher, 824, 108);
+  TallFigure(&c, {824, 108, 1024, 620}, kStatusNames[8], kStatusHair[8]);
   return c;
 }
 
@@ -870,11 +905,7 @@ Canvas StatusPictures() {
                   {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},  {5, {0, 514, 170, 1020}},
                   {6, {170, 514, 380, 1018}}, {7, {380, 514, 619, 1020}}, {9, {764, 514, 990, 1016}},
                   {10, {619, 514, 764, 1022}}};
-  for (const auto& p : pictures) {
-    const Canvas figure = Character(kStatusNames[p.page], kStatusHair[p.page], p.page % 2 == 0)
-                              .Scaled(p.box.Width(), p.box.Height());
-    c.BlitOver(figure, p.box.left, p.box.top);
-  }
+  for (const auto& p : pictures) TallFigure(&c, p.box, kStatusNames[p.page], kStatusHair[p.page]);
   return c;
 }
 
@@ -897,9 +928,10 @@ Canvas RadialWheel() {
     for (int x = 0; x < 256; ++x) {
       const double dx = x - 127.5, dy = y - 127.5, r = std::hypot(dx, dy) / 128.0;
       if (r > 1) continue;
-      const double spoke = std::pow(std::fabs(std::cos(6 * std::atan2(dy, dx))), 8);
-      const int v = static_cast<int>(255 * spoke * (1 - r));
-      c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
+      // Two wheels are added over the picture: thin spokes leave it readable.
+      const double spoke = std::pow(std::fabs(std::cos(6 * std::atan2(dy, dx))), 24);
+      const int v = static_cast<int>(160 * spoke * (1 - r));
+      c.Put(x, y, static_cast<uint32_t>(v) << 24 | 0xFFFFFF);  // the wheels are tinted: the shape is in alpha
     }
   }
   return c;
@@ -914,7 +946,7 @@ Canvas RaySheet() {
       c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
       const double f = std::hypot(x - 127.5, y - 127.5) / 128.0;
       const int w = f > 1 ? 0 : static_cast<int>(255 * (1 - f) * (1 - f));
-      c.Put(x, 256 + y, 0xFF000000 | static_cast<uint32_t>(w) * 0x010101u);
+      c.Put(x, 256 + y, static_cast<uint32_t>(w) << 24 | 0xFFFFFF);  // the flare: white, fading out
     }
   }
   return c;
@@ -1066,12 +1098,12 @@ std::vector<NamedFile> ChipSheets() {
     const char* name;
     const char* title;
   } backgrounds[] = {{"slbase.bmp", "セーブ／ロード"},
-                     {"mapbase.bmp", "地図"},
                      {"EDBase.BMP", "エンディングリスト"},
                      {"DCBase.BMP", "日付の変更"},    {"VMBase.bmp", "ボイスメッセージ"}};
   for (const auto& b : backgrounds) files.push_back({b.name, Background(b.title, 0xFFB8D0F0, 0xFFF0E0F0).EncodeBmp()});
   files.push_back({"cgbase.bmp", GalleryBackground().EncodeBmp()});
   files.push_back({"song.bmp", SongBackground().EncodeBmp()});
+  files.push_back({"mapbase.bmp", MapBackground().EncodeBmp()});
   files.push_back({"CFGGenB.bmp", ConfigBackground(0).EncodeBmp()});
   files.push_back({"CFGGraB.bmp", ConfigBackground(1).EncodeBmp()});
   files.push_back({"CFGSndB.bmp", ConfigBackground(2).EncodeBmp()});

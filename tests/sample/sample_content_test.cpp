@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fpk.h"
@@ -120,6 +121,19 @@ TEST_F(SampleContent, EveryJumpLandsOnAScript) {
     maps += r.type == SCENE_MAP;
   }
   EXPECT_EQ(maps, 1);
+  // A jump command with a value operand names a jump of its own scene.
+  int32_t jumps = 0;
+  for (const SceneRecord& r : scenes_) {
+    for (const ScriptCommand& c : scripts_[ScriptName(r.act, r.scene, r.jump)]) {
+      if (c.opcode != SC_JUMP) continue;
+      for (const auto& [kind, value] : {std::pair{c.a2, c.a4}, std::pair{c.a3, c.a5}}) {
+        if (kind != 1 || value == -1) continue;
+        ++jumps;
+        EXPECT_NE(Scene(r.act, r.scene, value), nullptr) << ScriptName(r.act, r.scene, r.jump) << " jumps to " << value;
+      }
+    }
+  }
+  EXPECT_GT(jumps, 0);
 }
 
 // The recollection gallery replays category c's scene k from act W, scene 1000 (c + 1), jump 10 k,

@@ -322,7 +322,7 @@ TEST_F(SaveLoadTest, ASlotShowsItsSaveTimeAndGameDateAndTheMarkFollowsTheNewestS
   EXPECT_EQ(clock, (std::vector<int32_t>{9, 9, 5, 9, 5, 9}));
 }
 
-TEST_F(SaveLoadTest, TheKeysWalkTheSlotsAndTheIconSpeaks) {
+TEST_F(SaveLoadTest, TheKeysWalkTheSlotsAndChooseOneAndTheIconSpeaks) {
   BeginAtSecondPage();
   Open(true, false, 0);
   Press(INPUT_UP);  // from no cursor: the last slot
@@ -334,6 +334,11 @@ TEST_F(SaveLoadTest, TheKeysWalkTheSlotsAndTheIconSpeaks) {
   Press(INPUT_DOWN);
   Frame();
   EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13 + 1);
+  // The page key chooses the slot under the cursor.
+  h_.AnswerBoxesWith(plat::kAnswerOk);
+  Press(kInputMesPg);
+  for (int n = 0; n < 10 && !(h_.Stage() == GAMESTAGE_SAVELOAD && h_.SubState(GAMESTAGE_SAVELOAD) == 100); ++n) Frame();
+  EXPECT_TRUE(App().GetSaveSlotSummary(1).used);
 
   // The play-time icon speaks for its variant (2 below ten hours: character 6). Without a voice
   // archive the attempt names the voice.
