@@ -9,6 +9,7 @@
 #include "platform/system/headless.h"
 #include "platform/window/display_watch.h"
 #include "platform/window/window.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
@@ -29,29 +30,11 @@ void EmptyQueue() {
 
 void RunWatchScenario() {
   plat::SetHeadless(false);
-  plat::WindowClass window_class;
-  window_class.procedure = &WatchedProc;
-  window_class.name = "test.Watched";
-  ASSERT_NE(plat::RegisterWindowClass(window_class), plat::RegisterClassResult::kFailed);
-  plat::WindowCreateParams params;
-  params.class_name = "test.Watched";
-  params.style = plat::kStyleCaption;
-  params.title = "Watched";
-  params.x = 20;
-  params.y = 20;
-  params.width = 400;
-  params.height = 300;
-  const plat::WindowHandle window = plat::CreateWindow(params);
-  ASSERT_NE(window, 0u);
-  plat::ShowWindow(window, plat::kShow);
-  EXPECT_TRUE(plat::IsDisplayWatched());
   testing_support::XClient x(g_display);
-  unsigned long window_x = 0;
-  for (int i = 0; i < 100 && window_x == 0; ++i) {
-    window_x = x.FindWindow("Watched");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(window_x, 0u);
+  const testing_support::ShownWindow shown =
+      testing_support::ShowWindowOnDisplay(x, "test.Watched", &WatchedProc, "Watched", {20, 20, 420, 320});
+  ASSERT_TRUE(shown.handle != 0 && shown.x_window != 0) << "the window did not show";
+  EXPECT_TRUE(plat::IsDisplayWatched());
   // What the window's showing brought settles first.
   for (auto until = Clock::now() + std::chrono::milliseconds(500); Clock::now() < until;) {
     plat::MsgWaitForEvent(nullptr, 50);
@@ -69,7 +52,7 @@ void RunWatchScenario() {
     std::thread person([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       testing_support::XClient mover(g_display);
-      mover.MovePointer(window_x, 50 + round * 40, 60 + round * 30);
+      mover.MovePointer(shown.x_window, 50 + round * 40, 60 + round * 30);
     });
     const auto start = Clock::now();
     const int result = plat::MsgWaitForEvent(nullptr, 5000);
@@ -80,7 +63,7 @@ void RunWatchScenario() {
     EXPECT_LT(waited, std::chrono::seconds(3));
     EmptyQueue();
   }
-  plat::DestroyWindow(window);
+  plat::DestroyWindow(shown.handle);
 }
 
 TEST(DisplayWatch, TheWaitSleepsUntilTheDisplaySendsInput) {
