@@ -127,6 +127,16 @@ class Person {
   unsigned long dialog_;
 };
 
+// A dialog still up a few seconds after what should have ended it is cancelled, so that the test
+// fails instead of waiting for ever.
+void CancelIfStillUp() {
+  testing_support::XClient x(g_display);
+  for (int i = 0; i < 150 && x.FindWindow("Pick a scene") != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (x.FindWindow("Pick a scene") != 0) testing_support::Xdotool(g_display, "key Escape");
+}
+
 unsigned long WaitForDialog() {
   testing_support::XClient x(g_display);
   for (int i = 0; i < 250; ++i) {
@@ -187,6 +197,7 @@ void DriveFirst(plat::WindowHandle, unsigned long parent) {
   s = p.Look([](const Screen& s) { return s.At(kOk.left + 4, kOk.top + 4) == 0xFF000000u; });
   EXPECT_EQ(s.At(kOk.left + 4, kOk.top + 4), 0xFF000000u) << "the focus frame on OK";
   p.Do("key Tab key shift+Tab key space");
+  CancelIfStillUp();
 }
 
 // The second dialog: a double-click on a line chooses it.
@@ -198,6 +209,7 @@ void DriveSecond() {
   }
   Person p(dialog);
   p.Do("mousemove " + p.At(60, Person::RowY(3)) + " click --repeat 2 --delay 80 1");
+  CancelIfStillUp();
 }
 
 void RunDialogScenario() {
