@@ -376,7 +376,7 @@ void OnKey(WindowHandle dialog, DialogEntry& entry, const SDL_KeyboardEvent& key
     if (focused != nullptr && focused->kind == DialogControlKind::kListBox) {
       SendMessage(focused->handle, kMsgKeyDown, vk, 0);
       InvalidateWindow(dialog);
-    } else if (focused != nullptr && (vk == kVkUp || vk == kVkDown || sym == SDLK_LEFT || sym == SDLK_RIGHT)) {
+    } else if (focused != nullptr && (vk == kVkUp || vk == kVkDown)) {
       FocusControl(dialog, entry, NextControl(entry, entry.focus, vk == kVkUp ? -1 : 1, true));
     }
     return;

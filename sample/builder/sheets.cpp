@@ -36,6 +36,50 @@ Canvas Background(const std::string& title, uint32_t top, uint32_t bottom) {
   return c;
 }
 
+// The calendar plate of the top-left corner, one for each window kind, and its chips: digits,
+// weekdays, times of day and places, each on the plate's own face so it lies on it unseen.
+void CalendarChips(Canvas* c) {
+  constexpr uint32_t kPlateFace = 0xFFFAFAFF;
+  for (int kind = 0; kind < 2; ++kind) {
+    const int top = 416 + 110 * kind;
+    const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
+    c->Fill({723, top, 1012, top + 110}, 0);
+    c->Fill({725, top + 2, 1006, top + 104}, kPlateFace);
+    c->Frame({725, top + 2, 1006, top + 104}, 3, edge);
+    c->Text(723 + 58, top + 20, 20, "月", kInk);
+    c->Text(723 + 101, top + 38, 20, "日", kInk);
+    c->Frame({723 + 42, top + 63, 723 + 72, top + 93}, 1, edge);
+  }
+  const auto chip = [&](const Box& box, const std::string& text) {
+    c->Fill(box, kPlateFace);
+    c->TextCentred(box, box.Height() - 4, text, kInk);
+  };
+  for (int d = 0; d < 10; ++d) chip({967, 22 * d, 988, 22 * d + 22}, std::to_string(d));
+  const char* weekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
+  for (int w = 0; w < 7; ++w) chip({988, 26 * w, 1014, 26 * w + 26}, weekdays[w]);
+  const char* times[9] = {"早朝", "朝", "昼", "午後", "放課後", "夕方", "夜", "深夜", "明け方"};
+  for (int t = 0; t < 9; ++t) {
+    const int left = 800 + 68 * (t % 3), top = 334 + 21 * (t / 3);
+    chip({left, top, left + 68, top + 21}, times[t]);
+  }
+  const char* places[26] = {"",     "家",     "坂道",   "学校",   "川辺",   "駅",   "商店街", "公園",   "神社",
+                            "屋上", "教室",   "図書室", "校庭",   "土手",   "橋",   "丘",     "海辺",   "森",
+                            "病院", "喫茶店", "本屋",   "花屋",   "広場",   "バス停", "港",   "町"};
+  for (int p = 1; p <= 25; ++p) {
+    Box box;
+    if (p <= 9) {
+      box = {755, 636 + 21 * (p - 1), 886, 657 + 21 * (p - 1)};
+    } else if (p <= 18) {
+      box = {886, 636 + 21 * (p - 10), 1017, 657 + 21 * (p - 10)};
+    } else if (p <= 24) {
+      box = {131 * (p - 18), 1000, 131 * (p - 17), 1019};
+    } else {
+      box = {0, 1000, 131, 1019};
+    }
+    chip(box, places[p]);
+  }
+}
+
 Canvas MessageSheet() {
   Canvas c(1024, 1024, 0);
   // Window pictures of the two kinds: a frame with a name plate; the backdrop below fills it.
@@ -86,6 +130,7 @@ Canvas MessageSheet() {
   ThreeStates(&c, {755, 825, 902, 850}, 0, 25, "ボイス");
   c.Button({1004, 254, 1019, 309}, "", kFace, kWhite);
   c.Button({1004, 309, 1019, 364}, "", kPressed, kWhite);
+  CalendarChips(&c);
   return c;
 }
 
@@ -366,6 +411,21 @@ void TwoStatesBelow(Canvas* c, Box box, const std::string& label) {
   c->Button({box.left, box.bottom, box.right, box.bottom + box.Height()}, label, kHover, kWhite);
 }
 
+// The town under the destinations: fields, a river and the roads between the places.
+Canvas MapBackground() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFFCDE8B8, 0xFFB8D8A0);
+  for (int x = 0; x < 800; ++x) {
+    const int y = 300 + static_cast<int>(60 * std::sin(x / 130.0));
+    c.Fill({x, y, x + 1, y + 36}, 0xFF7FB0E0);
+  }
+  c.Fill({0, 180, 800, 196}, 0xFFD8D0C0);
+  c.Fill({380, 0, 396, 600}, 0xFFD8D0C0);
+  c.Fill({0, 0, 800, 40}, 0xC0FFFFFF);
+  c.Text(16, 6, 26, "町の地図　行き先を選んでください", kInk);
+  return c;
+}
+
 Canvas MapSheet() {
   Canvas c(1024, 1024, 0);
   const struct {
@@ -527,6 +587,11 @@ Canvas ConfigBackground(int page) {
   static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 160, 18, "音楽"}, {420, 100, 18, "効果音"},
                                      {420, 160, 18, "音声"}};
   PutLabels(&c, page == 0 ? std::span<const Label>(kPage0) : page == 1 ? std::span<const Label>(kPage1) : std::span<const Label>(kPage2));
+  if (page == 1) {
+    // The chosen face's name is written in white between the arrows: a dark field keeps it legible.
+    c.Fill({348, 475, 716, 511}, 0xFF384262);
+    c.Frame({348, 475, 716, 511}, 1, kInk);
+  }
   if (page == 2) {
     const char* names[12] = {"ミナ", "ソラ", "ユキ", "ハル", "カイ", "レン", "ナギ", "アオイ", "ツムギ", "コハク", "ヒカリ", "その他"};
     for (int k = 0; k < 12; ++k) c.Text(k < 6 ? 20 : 420, 245 + 46 * (k % 6), 18, names[k], kInk);
@@ -751,12 +816,11 @@ Canvas VoiceMessageSheet() {
   return c;
 }
 
-// A standing figure fitted into `box` with its name below.
+// A standing figure fitted into `box` (the caption below it names the character).
 void Portrait(Canvas* c, Box box, const VoiceCharacter& who) {
-  const int w = box.Width(), h = box.Height() - 40;
+  const int w = box.Width(), h = box.Height();
   const Canvas figure = Character("", who.hair, true).Scaled(std::min(w, h * 300 / 560), h);
   c->BlitOver(figure, box.left + (w - figure.width()) / 2, box.top);
-  c->TextCentred({box.left, box.bottom - 40, box.right, box.bottom}, 26, who.name, kInk);
 }
 
 // The voice-message pictures: the first sheet holds items 0..5 and 8, the second 6, 7 and 9.
@@ -820,12 +884,34 @@ const char* const kStatusNames[11] = {"ソラ", "ミナ", "カイ", "ユキ", "�
 constexpr uint32_t kStatusHair[11] = {0xFF202840, 0xFF603020, 0xFF304060, 0xFF909098, 0xFFA06030, 0xFF403030,
                                       0xFF305080, 0xFF804060, 0xFF505050, 0xFFD0A040, 0xFF307060};
 
+// A figure drawn to fill a tall, narrow rectangle: head at the top, body down to the foot, the
+// name on a plate.
+void TallFigure(Canvas* c, Box box, const char* name, uint32_t hair) {
+  const int w = box.Width(), cx = box.left + w / 2, r = w * 2 / 5;
+  c->Fill({cx - w * 3 / 10, box.top + 2 * r, cx + w * 3 / 10, box.bottom}, hair & 0xFF7F7FFF);
+  c->Disc(cx, box.top + r + 4, r, hair);
+  c->Disc(cx, box.top + r + 12, r * 5 / 6, 0xFFFFE4D0);
+  c->Disc(cx - r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Disc(cx + r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Fill({cx - r / 4, box.top + r + r / 2 + 4, cx + r / 4, box.top + r + r / 2 + 8}, 0xFFC04050);
+  const Box plate{cx - w / 3, box.bottom - 44, cx + w / 3, box.bottom - 8};
+  c->Fill(plate, 0xC0FFFFFF);
+  c->TextCentred(plate, 20, name, kInk);
+}
+
 Canvas StatusSheet(bool later) {
   Canvas c(1024, 1024, 0);
+  // The tabs stand 46 pixels apart, each over its neighbour's right end: the name keeps to the left.
+  auto tab = [&c](Box box, const char* name, uint32_t face) {
+    c.Button(box, "", face, kWhite);
+    int size = 16;
+    while (size > 8 && c.TextWidth(size, name) > 44) --size;
+    c.TextCentred({box.left, box.top, box.left + 46, box.bottom}, size, name, kWhite);
+  };
   for (int p = 0; p < 11; ++p) {
-    c.Button({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace, kWhite);
-    c.Button({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover, kWhite);
-    c.Button({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030, kWhite);
+    tab({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace);
+    tab({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover);
+    tab({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030);
   }
   ThreeStates(&c, {638, 0, 757, 54}, 119, 0, "戻る");
   for (int k = 0; k < 5; ++k) {
@@ -856,8 +942,7 @@ Canvas StatusSheet(bool later) {
     c.Text(x + 6, y + 5, 17, labels[cell], kInk);
   }
   // Page 8's picture lies on this sheet.
-  const Canvas teacher = Character(kStatusNames[8], kStatusHair[8], true).Scaled(200, 512);
-  c.BlitOver(teacher, 824, 108);
+  TallFigure(&c, {824, 108, 1024, 620}, kStatusNames[8], kStatusHair[8]);
   return c;
 }
 
@@ -870,11 +955,7 @@ Canvas StatusPictures() {
                   {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},  {5, {0, 514, 170, 1020}},
                   {6, {170, 514, 380, 1018}}, {7, {380, 514, 619, 1020}}, {9, {764, 514, 990, 1016}},
                   {10, {619, 514, 764, 1022}}};
-  for (const auto& p : pictures) {
-    const Canvas figure = Character(kStatusNames[p.page], kStatusHair[p.page], p.page % 2 == 0)
-                              .Scaled(p.box.Width(), p.box.Height());
-    c.BlitOver(figure, p.box.left, p.box.top);
-  }
+  for (const auto& p : pictures) TallFigure(&c, p.box, kStatusNames[p.page], kStatusHair[p.page]);
   return c;
 }
 
@@ -897,9 +978,10 @@ Canvas RadialWheel() {
     for (int x = 0; x < 256; ++x) {
       const double dx = x - 127.5, dy = y - 127.5, r = std::hypot(dx, dy) / 128.0;
       if (r > 1) continue;
-      const double spoke = std::pow(std::fabs(std::cos(6 * std::atan2(dy, dx))), 8);
-      const int v = static_cast<int>(255 * spoke * (1 - r));
-      c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
+      // Two wheels are added over the picture: thin spokes leave it readable.
+      const double spoke = std::pow(std::fabs(std::cos(6 * std::atan2(dy, dx))), 24);
+      const int v = static_cast<int>(160 * spoke * (1 - r));
+      c.Put(x, y, static_cast<uint32_t>(v) << 24 | 0xFFFFFF);  // the wheels are tinted: the shape is in alpha
     }
   }
   return c;
@@ -914,7 +996,7 @@ Canvas RaySheet() {
       c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
       const double f = std::hypot(x - 127.5, y - 127.5) / 128.0;
       const int w = f > 1 ? 0 : static_cast<int>(255 * (1 - f) * (1 - f));
-      c.Put(x, 256 + y, 0xFF000000 | static_cast<uint32_t>(w) * 0x010101u);
+      c.Put(x, 256 + y, static_cast<uint32_t>(w) << 24 | 0xFFFFFF);  // the flare: white, fading out
     }
   }
   return c;
@@ -1066,12 +1148,12 @@ std::vector<NamedFile> ChipSheets() {
     const char* name;
     const char* title;
   } backgrounds[] = {{"slbase.bmp", "セーブ／ロード"},
-                     {"mapbase.bmp", "地図"},
                      {"EDBase.BMP", "エンディングリスト"},
                      {"DCBase.BMP", "日付の変更"},    {"VMBase.bmp", "ボイスメッセージ"}};
   for (const auto& b : backgrounds) files.push_back({b.name, Background(b.title, 0xFFB8D0F0, 0xFFF0E0F0).EncodeBmp()});
   files.push_back({"cgbase.bmp", GalleryBackground().EncodeBmp()});
   files.push_back({"song.bmp", SongBackground().EncodeBmp()});
+  files.push_back({"mapbase.bmp", MapBackground().EncodeBmp()});
   files.push_back({"CFGGenB.bmp", ConfigBackground(0).EncodeBmp()});
   files.push_back({"CFGGraB.bmp", ConfigBackground(1).EncodeBmp()});
   files.push_back({"CFGSndB.bmp", ConfigBackground(2).EncodeBmp()});

@@ -60,6 +60,16 @@ double Picture::Differs(const Picture& other, int32_t left, int32_t top, int32_t
   return Share(differing, right - left, bottom - top);
 }
 
+double Picture::LightDiffers(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+  if (width != other.width || height != other.height || pixels.empty()) return 1.0;
+  const auto light = [](uint32_t c) { return Channel(c, 0) >= 180 && Channel(c, 8) >= 180 && Channel(c, 16) >= 180; };
+  int64_t differing = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) differing += light(At(x, y)) != light(other.At(x, y));
+  }
+  return Share(differing, right - left, bottom - top);
+}
+
 double Picture::BlocksDiffer(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t w, int32_t h) const {
   if (pixels.empty()) return 1.0;
   int64_t differing = 0;
@@ -182,8 +192,11 @@ bool GameDriver::WaitsForClick() const {
 }
 
 bool GameDriver::ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what) {
+  const auto typing = [&] {
+    return Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
+  };
   for (int click = 0; click < max_clicks; ++click) {
-    if (!RunUntil([&] { return done() || WaitsForClick(); }, 1500, what)) return false;
+    if (!RunUntil([&] { return done() || WaitsForClick() || typing(); }, 1500, what)) return false;
     if (done()) return true;
     Click(kPageX, kPageY);
     if (!Run(2)) return false;

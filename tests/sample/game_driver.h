@@ -31,6 +31,7 @@ inline constexpr int32_t kMenuX = 728, kMenuY = 510;       // message window: sy
 inline constexpr int32_t kConfigX = 728, kConfigY = 531;   // message window: configuration
 inline constexpr int32_t kMenuSaveX = 400, kMenuSaveY = 163;    // system menu: save
 inline constexpr int32_t kMenuLoadY = 199;                        // system menu: load
+inline constexpr int32_t kMenuConfigY = 235;                      // system menu: configuration
 inline constexpr int32_t kMenuTitleX = 400, kMenuTitleY = 271;  // system menu: back to the title
 }  // namespace at
 
@@ -48,6 +49,9 @@ struct Picture {
   // from `other`'s by more than a little in some channel: 0..1.
   double Differs(const Picture& other, int32_t left = 0, int32_t top = 0, int32_t right = 0,
                  int32_t bottom = 0) const;
+  // Share of the pixels of the rectangle that are light (every channel 180 or more) in one
+  // picture and not in the other: compares the shapes of light text whatever its tint.
+  double LightDiffers(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
   // Share of the pixels of a w x h block at (ax, ay) that differ from those of the block at (bx, by).
   double BlocksDiffer(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t w, int32_t h) const;
   // Mean of the red, green and blue channels over the rectangle.
@@ -84,7 +88,8 @@ class GameDriver {
   // The game waits for the reader's click: a complete page, or the date change shown.
   bool WaitsForClick() const;
   // Clicks the page on whenever the game waits for the reader, until `done` holds; at most
-  // `max_clicks` clicks, each awaited at most 1500 frames.
+  // `max_clicks` clicks, each awaited at most 1500 frames. A page that types is clicked complete,
+  // as an impatient reader does.
   bool ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what);
 
   bool InTitleMenu(int32_t menu) const;

@@ -100,6 +100,15 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map after the menu"));
     ASSERT_TRUE(g.RestPointer());
     EXPECT_LT(g.Frame().Differs(map), 0.02) << "the map did not come back as it was";
+    // The menu's configuration closes the menu for good: the map follows the configuration.
+    g.RightClick(400, 300);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_SYSTEMMENU, sample_test::kMenuReady, "the menu over the map"));
+    g.Click(kMenuSaveX, kMenuConfigY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, sample_test::kConfigReady, "the configuration over the map"));
+    g.Click(kBackX, kBackY);
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map after the configuration"));
+    ASSERT_TRUE(g.RestPointer());
+    EXPECT_LT(g.Frame().Differs(map), 0.02) << "the map did not come back after the configuration";
     g.Click(547, 365);
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "B/3/20"; }, 120, "the school's scene"));
 
@@ -180,9 +189,10 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
   EXPECT_NE(dump.find("\nflags 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 0\n"), std::string::npos) << dump;
 }
 
-// The other answer of the timed choice leads to the river, a scene the recollection gallery
-// offers from then on: its thumbnail is unlocked, and it replays and returns to the gallery.
-TEST(SampleRoute, TheRiverSeenIsReplayedFromTheRecollection) {
+// The other route: the timed choice answered (the river), home picked on the map, the ending
+// movie and the closing pictures; the river is then offered by the recollection gallery: its
+// thumbnail is unlocked, and it replays and returns to the gallery.
+TEST(SampleRoute, TheRiverAndHomeThenTheRecollectionReplaysTheRiver) {
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
@@ -193,7 +203,24 @@ TEST(SampleRoute, TheRiverSeenIsReplayedFromTheRecollection) {
   ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 150; }, 120, "the timed choice's bars"));
   g.Click(400, 165);
   ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
-  ASSERT_TRUE(g.BackToTitle());
+
+  // Home from the map: the ending movie plays, the closing pictures follow, then the title.
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 20, "the map"));
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
+  g.Click(153, 453);
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MOVIE; }, 20, "the ending movie"));
+  EXPECT_EQ(g.Scene(), "B/3/10");
+  ASSERT_TRUE(g.Run(100));
+  const Picture movie = g.Frame();
+  g.Shot("ending-01-movie");
+  ASSERT_TRUE(g.Run(100));
+  ASSERT_EQ(g.Stage(), GAMESTAGE_MOVIE);
+  EXPECT_GT(g.Frame().Differs(movie), 0.02) << "the movie stands still";
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_PICTURES; }, 1200, "the closing pictures"));
+  ASSERT_TRUE(g.Run(100));
+  g.Shot("ending-02-pictures");
+  EXPECT_GT(g.Frame().Differs(movie), 0.3) << "the closing pictures do not show";
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kTitleMenu); }, 2400, "the title after the ending"));
 
   g.Click(kExtrasX, kExtrasY);
   ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu"));

@@ -1,6 +1,7 @@
-// The sample game's content reaches every part of the engine: every opcode of the interpreter is in
-// its scenario, every jump lands on a script, the movie plays, the map and the recollection lead
-// where the screens look, and the configuration pages have their hit maps.
+// The sample game's content reaches every part of the engine: every opcode of the interpreter and
+// every sub-operation of its miscellaneous command are in its scenario, every jump lands on a
+// script, the movie plays, the map and the recollection lead where the screens look, and the
+// configuration pages have their hit maps.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fpk.h"
@@ -97,6 +99,22 @@ TEST_F(SampleContent, TheScenarioUsesEveryOpcodeTheInterpreterKnows) {
   EXPECT_GT(defined, 30);
 }
 
+// The same for the sub-operations of the miscellaneous command, from the interpreter's own table.
+TEST_F(SampleContent, TheScenarioUsesEverySubOperationOfTheMiscCommand) {
+  const std::vector<int32_t> defined = DefinedScriptMiscOperations();
+  const std::set<int32_t> known(defined.begin(), defined.end());
+  std::set<int32_t> used;
+  for (const auto& [name, commands] : scripts_) {
+    for (const ScriptCommand& c : commands) {
+      if (c.opcode != SC_MISC) continue;
+      EXPECT_TRUE(known.count(c.a7)) << name << " uses misc " << c.a7 << ", which does nothing";
+      used.insert(c.a7);
+    }
+  }
+  for (int32_t op : defined) EXPECT_TRUE(used.count(op)) << "misc " << op << " appears nowhere in the sample scenario";
+  EXPECT_GT(defined.size(), 40u);
+}
+
 // Scene successors, choice and map jumps all name scripts that exist; the map's jumps name
 // destinations the map screen can show (tens 1..7).
 TEST_F(SampleContent, EveryJumpLandsOnAScript) {
@@ -120,6 +138,19 @@ TEST_F(SampleContent, EveryJumpLandsOnAScript) {
     maps += r.type == SCENE_MAP;
   }
   EXPECT_EQ(maps, 1);
+  // A jump command with a value operand names a jump of its own scene.
+  int32_t jumps = 0;
+  for (const SceneRecord& r : scenes_) {
+    for (const ScriptCommand& c : scripts_[ScriptName(r.act, r.scene, r.jump)]) {
+      if (c.opcode != SC_JUMP) continue;
+      for (const auto& [kind, value] : {std::pair{c.a2, c.a4}, std::pair{c.a3, c.a5}}) {
+        if (kind != 1 || value == -1) continue;
+        ++jumps;
+        EXPECT_NE(Scene(r.act, r.scene, value), nullptr) << ScriptName(r.act, r.scene, r.jump) << " jumps to " << value;
+      }
+    }
+  }
+  EXPECT_GT(jumps, 0);
 }
 
 // The recollection gallery replays category c's scene k from act W, scene 1000 (c + 1), jump 10 k,

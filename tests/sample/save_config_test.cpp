@@ -89,7 +89,10 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
       EXPECT_EQ(g.App().GetStageRecord().music, music);
       ASSERT_TRUE(g.RestPointer());
       g.Shot(std::string("save-") + how);
-      EXPECT_LT(g.Frame().Differs(page), 0.02) << "the page does not look like the saved one";
+      // The text and the scene as saved; the text now in the colour of read text, and a
+      // character's sway may stand at another phase.
+      EXPECT_LT(g.Frame().LightDiffers(page, 20, 440, 335, 560), 0.02) << "the page's text is not the saved one";
+      EXPECT_LT(g.Frame().Differs(page), 0.05) << "the page does not look like the saved one";
     };
     expect_saved_game("loaded");
 
