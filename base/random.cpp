@@ -53,8 +53,8 @@ RandomStream RandomStream::FromState(uint32_t state) {
 }
 
 RandomStream RandomStream::Branch() {
-  // Mixed, so that the branch's values are not the very ones the shared generator hands out next;
-  // otherwise a branch taken each frame would repeat the last frame's values one draw later.
+  // Mixed, so that the branch's values are not the very ones the shared generator hands out next:
+  // a branch taken each frame would otherwise repeat the last frame's values a draw or two later.
   uint32_t h = RandomState();
   h ^= h >> 16;
   h *= 0x85EBCA6Bu;

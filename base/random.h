@@ -1,8 +1,8 @@
 // The engine's own pseudo-random generator: a 32-bit linear congruential generator. The shared one
-// is the game's (the script, the screens, the effects and the save-file key stream all draw from it
-// on the main thread); its sequence for a given seed is part of the save-file format. A thread that
-// needs values of its own draws from a private stream, so the shared sequence never depends on how
-// that thread's draws fall between the main thread's.
+// is the game's: the script, the screens, the effects and the save files' keys draw from it on the
+// main thread, and its sequence for a given seed is part of the save-file format. Another thread
+// draws from a private stream instead, so the game's sequence never depends on how that thread's
+// draws fall between the main thread's.
 #pragma once
 
 #include <cstdint>
