@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/app.h"
+#include "base/random.h"
 #include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/ini_config.h"
@@ -1004,6 +1005,15 @@ class CMorvane : public CApp {
   // left (the background did not cover the screen), so the same orders need not give the same
   // picture.
   std::atomic<bool> composed_over_previous_{true};
+  // ==== end of this area ====
+
+  // ==== The render thread's random values (engine/render/frame_renderer.cpp). ====
+ private:
+  // The render thread draws the character shake from this stream, never from the shared generator:
+  // the game's sequence then does not depend on how many frames were composed or on how the two
+  // threads' draws fall, and a frame shows the same shake whenever its game state is the same.
+  // Branched from the shared generator by the snapshot, while the render thread is idle.
+  RandomStream render_random_ = RandomStream::FromState(0);
   // ==== end of this area ====
 };
 

@@ -1,40 +1,14 @@
 #include "engine/data/save_scramble.h"
 
 #include "base/random.h"
-#include "platform/system/clock.h"
-
-namespace {
-
-// The shared generator's own constants (base/random.cpp). They are part of the file format; a test
-// proves this copy yields the shared generator's sequence.
-constexpr uint32_t kMultiplier = 1664525u;
-constexpr uint32_t kAddend = 1013904223u;
-constexpr int kSeedDiscards = 100;
-
-}  // namespace
-
-SaveKeyStream::SaveKeyStream(uint32_t seed) : state_(seed != 0 ? seed : plat::GetTickCount()) {
-  for (int i = 0; i < kSeedDiscards; ++i) Next();
-}
-
-SaveKeyStream SaveKeyStream::FromState(uint32_t state) {
-  SaveKeyStream stream;
-  stream.state_ = state;
-  return stream;
-}
-
-uint32_t SaveKeyStream::Next() {
-  state_ = state_ * kMultiplier + kAddend;
-  return state_ >> 8;
-}
 
 void ScrambleSaveData(uint32_t key, void* buffer, size_t length) {
   if (buffer == nullptr) return;
   auto* bytes = static_cast<uint8_t*>(buffer);
-  SaveKeyStream stream(key);
+  RandomStream stream(key);
   size_t draws = 0;
   for (size_t i = 0; i + 1 < length; i += 2) {
-    const uint32_t mask = stream.Next();
+    const uint32_t mask = static_cast<uint32_t>(stream.Next());
     bytes[i] ^= static_cast<uint8_t>(mask);
     bytes[i + 1] ^= static_cast<uint8_t>(mask >> 8);
     ++draws;

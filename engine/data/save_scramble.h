@@ -5,22 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The engine generator's sequence (Random after SeedRandom) on a private state: the key stream of
-// the scrambler, which no draw on another thread can disturb.
-class SaveKeyStream {
- public:
-  // As SeedRandom: the seed (0: the millisecond clock), then 100 values discarded.
-  explicit SaveKeyStream(uint32_t seed);
-  // Continues from a raw generator state, nothing discarded.
-  static SaveKeyStream FromState(uint32_t state);
-  // As Random: the next value, 0..16777215.
-  uint32_t Next();
-
- private:
-  SaveKeyStream() = default;
-  uint32_t state_ = 0;
-};
-
 // Scrambles or unscrambles `length` bytes in place: each whole little-endian 16-bit word is XORed
 // with the low 16 bits of the next value of the engine's generator seeded with `key`, an odd last
 // byte with the low 8 bits of one more value. The key stream is drawn from a private copy of the

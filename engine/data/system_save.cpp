@@ -24,7 +24,7 @@ void CMorvane::SetDefaultSettings() {
 }
 
 bool CMorvane::SaveSysSave(const char* file_name) {
-  // The key and the reseeding of the generator must not share it with the render thread's draws.
+  // The generator is reseeded and the key drawn while the render thread is idle, as every save does.
   WaitRenderIdle();
   DebugTrace("INFO: SaveSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
   const int32_t seconds = static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);

@@ -2,7 +2,6 @@
 // message window, from the render copies of the character slots in the stage record's order.
 #include "engine/render/character_layer.h"
 
-#include "base/random.h"
 #include "engine/app/morvane.h"
 #include "engine/render/draw_command.h"
 
@@ -120,9 +119,9 @@ bool CharacterChangesByItself(const CharacterSlot& slot) {
   return moving || slot.motion_kind != 0 || slot.shake != 0 || slot.aura != 0;
 }
 
-void AddCharacterShake(CharacterPose* pose) {
-  pose->dx += static_cast<int32_t>(static_cast<uint32_t>(Random()) % 8) - 4;
-  pose->dy += static_cast<int32_t>(static_cast<uint32_t>(Random()) % 8);
+void AddCharacterShake(CharacterPose* pose, RandomStream* random) {
+  pose->dx += static_cast<int32_t>(static_cast<uint32_t>(random->Next()) % 8) - 4;
+  pose->dy += static_cast<int32_t>(static_cast<uint32_t>(random->Next()) % 8);
 }
 
 int32_t GetAuraLevel(const CharacterSlot& k, uint32_t t) {
@@ -147,7 +146,7 @@ void CMorvane::RenderCharacters(uint32_t t) {
     const int32_t h = picture->GetHeight();
     CharacterPose pose = GetCharacterPose(k, t, w, h);
     if (!pose.drawn) continue;
-    if (k.shake != 0) AddCharacterShake(&pose);
+    if (k.shake != 0) AddCharacterShake(&pose, &render_random_);
     const int32_t left = pose.x - w / 2 + pose.dx;
     const int32_t top = pose.y + pose.dy;
     const plat::GfxRect dest{left, top, left + w, top + h};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/random.h"
 #include "engine/app/character_slot.h"
 
 // Horizontal centre of a picture `width` wide at position `code` (codes of 100 and more name two
@@ -26,7 +27,7 @@ struct CharacterPose {
 
 // The pose of character `k` (picture w x h) at frame t, without the shake.
 CharacterPose GetCharacterPose(const CharacterSlot& k, uint32_t t, int32_t w, int32_t h);
-// The shake's offsets from two draws of the engine's generator, x first: -4..3 and 0..7.
-void AddCharacterShake(CharacterPose* pose);
+// The shake's offsets from two draws of the generator, x first: -4..3 and 0..7.
+void AddCharacterShake(CharacterPose* pose, RandomStream* random);
 // The aura's mask level at frame t: climbs from 0 to 254 once per period.
 int32_t GetAuraLevel(const CharacterSlot& k, uint32_t t);

@@ -135,6 +135,7 @@ bool CMorvane::BuildRenderSnapshot() {
   if (button_layer == 0) AddButtonDrawCommands();
   // The flash sprite covers everything else in the lists.
   AddSpriteDrawCommand(&sprite_banks_.GetFlashSprite(), kUpperDrawList);
+  render_random_ = RandomStream::Branch();
 
   snapshot_frame_.store(GetFrameCount());
   return true;

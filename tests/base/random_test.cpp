@@ -55,6 +55,42 @@ TEST(Random, ValuesStayBelowTwoToTheTwentyFour) {
   EXPECT_LT(lowest, 16777215 / 100);
 }
 
+// A private stream is the shared generator's sequence: seeded alike (0 taking the clock, 100 draws
+// discarded), or continued from a raw state.
+TEST(Random, APrivateStreamFollowsTheSharedSequence) {
+  plat::SetClockOverride(true, 555);
+  for (uint32_t seed : {12345u, 0u, 0xFFFFFFFFu}) {
+    SeedRandom(seed);
+    RandomStream stream(seed);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(stream.Next(), Random()) << "seed " << seed << " draw " << i;
+    RandomStream continued = RandomStream::FromState(RandomState());
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(continued.Next(), Random()) << "seed " << seed << " draw " << i;
+  }
+  plat::SetClockOverride(false);
+}
+
+// A branch draws nothing from the shared generator and is the same for the same shared state. It
+// hands out neither what the shared generator hands out next nor, one shared draw later, its own
+// values again shifted by one draw (which a branch that were the shared sequence itself would).
+TEST(Random, ABranchLeavesTheSharedSequenceAlone) {
+  auto draw_eight = [](RandomStream stream) {
+    std::vector<int32_t> values;
+    for (int i = 0; i < 8; ++i) values.push_back(stream.Next());
+    return values;
+  };
+  SeedRandom(2024);
+  const uint32_t state = RandomState();
+  const std::vector<int32_t> branched = draw_eight(RandomStream::Branch());
+  EXPECT_EQ(draw_eight(RandomStream::Branch()), branched);
+  EXPECT_EQ(RandomState(), state);
+
+  EXPECT_NE(draw_eight(RandomStream::FromState(state)), branched);
+  Random();
+  const std::vector<int32_t> later = draw_eight(RandomStream::Branch());
+  EXPECT_NE(std::vector<int32_t>(later.begin(), later.end() - 1),
+            std::vector<int32_t>(branched.begin() + 1, branched.end()));
+}
+
 // Two threads drawing at once must take every state of the sequence exactly once between them: none
 // lost, none drawn twice.
 TEST(Random, TwoThreadsConsumeDistinctStates) {

@@ -136,18 +136,18 @@ TEST(CharacterLayer, CollapseSwaysThenFallsTippingOverAndIsGoneAfterSixtyFrames)
 }
 
 TEST(CharacterLayer, ShakeTakesTwoDrawsXFirstAndStaysInItsRanges) {
-  SeedRandom(77);
+  RandomStream random(77);
   std::vector<CharacterPose> shaken(400);
   for (CharacterPose& pose : shaken) {
     pose.dx = 10;
     pose.dy = 20;
-    AddCharacterShake(&pose);
+    AddCharacterShake(&pose, &random);
   }
-  SeedRandom(77);
+  RandomStream again(77);
   std::set<int32_t> xs, ys;
   for (const CharacterPose& pose : shaken) {
-    const int32_t a = Random();
-    const int32_t b = Random();
+    const int32_t a = again.Next();
+    const int32_t b = again.Next();
     ASSERT_EQ(pose.dx, 10 + a % 8 - 4);
     ASSERT_EQ(pose.dy, 20 + b % 8);
     xs.insert(pose.dx - 10);

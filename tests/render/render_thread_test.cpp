@@ -1,15 +1,20 @@
 // The hand-off to the render thread: a frame that finds the previous one still drawing is
-// dropped, a suspended or lost screen draws nothing, the waits see the thread's end, and the
-// thread is reused frame after frame.
+// dropped, a suspended or lost screen draws nothing, the waits see the thread's end, the thread
+// is reused frame after frame, and what it draws at random leaves the game's generator alone.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <set>
+#include <utility>
 #include <thread>
 
+#include "base/random.h"
+#include "media/graphics/kg_encoder.h"
 #include "platform/gfx/gfx_lock.h"
 #include "tests/render/frame_fixture.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/scenario_data.h"
 
 namespace frame_test {
 namespace {
@@ -130,6 +135,60 @@ TEST_F(RenderThread, EveryFrameOfALongRunIsDrawn) {
     ASSERT_EQ(Presented().count, before + 1 + i);
     ASSERT_EQ(At(Presented(), i % 700 + 5, 5), 0xFF0000u) << i;
   }
+}
+
+// A shaking character is drawn from a stream the snapshot branches off the game's generator: the
+// render thread takes nothing from the game's sequence, which goes on advancing once a frame however
+// the two threads run, and the same game state shows the same shake.
+TEST_F(RenderThread, AShakingCharacterLeavesTheGamesGeneratorAlone) {
+  constexpr int32_t kW = 40, kH = 60;
+  constexpr uint32_t kBlue = 0xFF0000FF;
+  const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, kBlue);
+  harness_.WriteInstallFile(
+      "kg.fpk", testing_support::ArchiveBytes({{"CHR001.KG", EncodeKG(kW, kH, pixels.data()), fpk::Packing::kStored}}));
+  App().GetResourceTables().pictures[12].name = "CHR001.KG";
+  App().GetKGManager().SetDevice(&D3D());
+  App().GetKGManager().SetPackName("kg.fpk");
+  FillBackground([](int32_t, int32_t) { return 0xFF000000u; });
+  CharacterSlot& k = App().GetCharacterSlot(0);
+  k = CharacterSlot{};
+  k.used = 1;
+  k.picture = 12;
+  k.position = 1;  // centred at x 400, standing on the bottom edge
+  k.shake = 1;
+  App().GetStageRecord().order[0] = 0;
+  App().SetDrawCharacters(true);
+
+  // The top left corner of the character in the frame presented for a game generator seeded so.
+  auto shaken_corner = [&](uint32_t seed) {
+    SeedRandom(seed);
+    RandomStream after_one_draw = RandomStream::FromState(RandomState());
+    after_one_draw.Next();
+    Step();
+    EXPECT_EQ(Random(), after_one_draw.Next()) << "the game's generator moved by other than its one draw a frame";
+    const plat::PresentedFrame frame = Presented();
+    for (int32_t y = 0; y < frame.height; ++y) {
+      for (int32_t x = 0; x < frame.width; ++x) {
+        if (At(frame, x, y) == (kBlue & 0xFFFFFF)) return std::pair<int32_t, int32_t>{x, y};
+      }
+    }
+    ADD_FAILURE() << "the character is not drawn";
+    return std::pair<int32_t, int32_t>{-1, -1};
+  };
+  std::set<std::pair<int32_t, int32_t>> corners;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::pair<int32_t, int32_t> corner = shaken_corner(seed);
+    EXPECT_EQ(shaken_corner(seed), corner) << "the same game state shook otherwise";
+    SeedRandom(seed);
+    RandomStream branch = RandomStream::Branch();
+    const int32_t dx = branch.Next() % 8 - 4;
+    const int32_t dy = branch.Next() % 8;
+    EXPECT_EQ(corner, (std::pair<int32_t, int32_t>{400 - kW / 2 + dx, kHeight - kH + dy}));
+    corners.insert(corner);
+  }
+  EXPECT_GT(corners.size(), 4u) << "the character does not shake";
+  EXPECT_TRUE(harness_.Boxes().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // End-to-end tests of the sample game built into build/sample/: its install folder holds what the
 // engine loads, and the game runs from start-up through the headless player and on a real display.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <chrono>
 #include <csignal>
@@ -143,6 +144,114 @@ TEST(SampleGame, StartsHeadlessAndRunsTheSameEveryTime) {
   const std::string dump = testing_support::RunTool("save dump " + dir.File("saves/system.dat"), &dump_status);
   EXPECT_EQ(dump_status, 0) << dump;
   EXPECT_NE(dump.find("flag"), std::string::npos) << dump;
+}
+
+// Two runs of the same input on the same date are the same game, byte for byte: every shot, the
+// end line and every file written. The route oversleeps to the street, where ミナ shakes while she
+// speaks (compared at every frame of it), then takes the river with its stars and petals. The runs
+// go side by side, one of them held to a single processor, so that their threads interleave
+// differently: there a woken render thread tends to run before its main thread goes on.
+TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
+  // Each page is clicked complete and then on; the waits at 600 and 720 hold the shaking page and
+  // the river's first page for a minute of frames.
+  constexpr char kInput[] =
+      "199 click 566 333\n"  // new game
+      "418 click 300 500\n423 click 300 500\n425 click 300 500\n433 click 300 500\n"
+      "435 click 300 500\n440 click 300 500\n442 click 300 500\n479 click 300 500\n"
+      "481 click 300 500\n488 click 300 500\n490 click 300 500\n"
+      "498 click 400 223\n"  // sleep a little longer
+      "507 click 300 500\n509 click 300 500\n514 click 300 500\n516 click 300 500\n"
+      "522 click 300 500\n"  // the date changes
+      "598 click 300 500\n600 click 300 500\n"  // she starts to shake at 603
+      "666 click 300 500\n668 click 300 500\n677 click 300 500\n679 click 300 500\n"
+      "706 click 400 183\n"  // the river (stars from 714)
+      "778 click 300 500\n780 click 300 500\n818 click 300 500\n820 click 300 500\n";
+  constexpr int kShakeFirst = 610, kShakeLast = 660;
+  std::vector<int> frames;
+  for (int f = kShakeFirst; f <= kShakeLast; ++f) frames.push_back(f);
+  for (int f : {730, 760, 790, 899}) frames.push_back(f);
+
+  TempDir dir;
+  const std::string input = dir.Write("input.txt", kInput);
+  auto play = [&](const std::string& run, std::string* out, int* status) {
+    std::string args = "play " + kGame + " --frames 900 --date 2026-04-01 --input " + input + " --save-dir " +
+                       dir.File(run + "/saves");
+    for (int f : frames) args += " --shot " + std::to_string(f) + ":" + dir.File(run + "/" + std::to_string(f) + ".png");
+    *out = testing_support::RunTool(args, status, true);
+  };
+  std::string first, second;
+  int first_status = -1, second_status = -1;
+  std::thread beside([&] {
+    // The run started from this thread inherits its processor.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        break;
+      }
+    }
+    play("b", &second, &second_status);
+  });
+  play("a", &first, &first_status);
+  beside.join();
+  EXPECT_EQ(first_status, 0) << first;
+  EXPECT_EQ(first, "frames 900 stage 15 scene B/1/0\n") << "the route went elsewhere";
+  EXPECT_EQ(second, first);
+
+  int differing = 0;
+  for (int f : frames) {
+    std::string a, b;
+    ASSERT_TRUE(plat::ReadWholeFile(dir.File("a/" + std::to_string(f) + ".png").c_str(), &a)) << f;
+    ASSERT_TRUE(plat::ReadWholeFile(dir.File("b/" + std::to_string(f) + ".png").c_str(), &b)) << f;
+    if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs between the two runs";
+  }
+  EXPECT_EQ(differing, 0);
+
+  // The comparison saw the shake: above the message window, where only ミナ stands, one frame
+  // mostly differs from the next.
+  auto read = [&](int f) {
+    std::string bytes;
+    plat::DecodedImage image;
+    const bool ok = plat::ReadWholeFile(dir.File("a/" + std::to_string(f) + ".png").c_str(), &bytes) &&
+                    plat::DecodeImageFromMemory(bytes.data(), bytes.size(), &image) == plat::kGfxOk;
+    EXPECT_TRUE(ok) << f;
+    return image;
+  };
+  int moved = 0;
+  plat::DecodedImage before = read(kShakeFirst);
+  for (int f = kShakeFirst + 1; f <= kShakeLast; ++f) {
+    plat::DecodedImage now = read(f);
+    bool differs = false;
+    for (uint32_t y = 80; y < 390 && !differs && now.pixels.size() == before.pixels.size(); ++y) {
+      for (uint32_t x = 330; x < 480 && !differs; ++x) {
+        differs = now.pixels[y * now.info.width + x] != before.pixels[y * before.info.width + x];
+      }
+    }
+    moved += differs ? 1 : 0;
+    before = std::move(now);
+  }
+  EXPECT_GT(moved, (kShakeLast - kShakeFirst) / 2) << "ミナ does not shake on the frames compared";
+
+  // The same files written, with the same bytes.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("a/saves"))) {
+    if (!entry.is_regular_file()) continue;
+    names.push_back(std::filesystem::relative(entry.path(), dir.File("a/saves")).string());
+    std::string a, b;
+    ASSERT_TRUE(plat::ReadWholeFile(entry.path().c_str(), &a));
+    EXPECT_TRUE(plat::ReadWholeFile(dir.File("b/saves/" + names.back()).c_str(), &b)) << names.back();
+    EXPECT_EQ(a, b) << names.back();
+  }
+  EXPECT_FALSE(names.empty());
+  size_t second_files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("b/saves"))) {
+    second_files += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(second_files, names.size());
 }
 
 // A key of the input script reaches the game: the mode key switches the screen mode, which the

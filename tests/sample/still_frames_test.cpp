@@ -22,7 +22,7 @@ namespace {
 const std::string kGame = MORVANE_BINARY_DIR "/sample";
 constexpr int64_t kFrames = 2300;
 // New game; the first page types out and waits; a window button is hovered and left; then pages
-// advance through the petals, the character coming in and moving with a new face.
+// advance through the petals, the character coming in, moving with a new face and shaking.
 constexpr char kInput[] =
     "705 click 566 333\n"
     "1300 move 488 582\n"

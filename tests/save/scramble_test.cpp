@@ -85,8 +85,8 @@ TEST(SaveScramble, KeyIsDrawnFromTheClockAndIsNeverZero) {
     for (uint32_t lowest = 0; lowest < 256; ++lowest) {
       const uint32_t state = (upper << 24) | lowest;
       ASSERT_EQ(state >> 8 & 0xFFFF, 0u);
-      SaveKeyStream stream = SaveKeyStream::FromState(state);
-      ASSERT_NE(stream.Next() & 0xFFFF, 0u) << "state " << state;
+      RandomStream stream = RandomStream::FromState(state);
+      ASSERT_NE(stream.Next() & 0xFFFF, 0) << "state " << state;
     }
   }
 }
