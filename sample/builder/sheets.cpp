@@ -51,10 +51,11 @@ void CalendarChips(Canvas* c) {
     c->Line(left + 64.5, top + 22, left + 51.5, top + 58, 2.5, kind == 0 ? 0xFF6078B0 : 0xFFB06080);
     c->Fill({left + 114, top + 16, left + 115, top + 94}, edge);
   }
+  // Digits as large as the 21 x 22 chip holds, each drawn on its own so none reaches its neighbour.
   for (int d = 0; d < 10; ++d) {
-    const Box box{967, 22 * d, 988, 22 * d + 22};
-    c->Fill(box, 0);
-    c->TextCentred(box, 24, std::to_string(d), kInk);
+    Canvas digit(21, 22, 0);
+    digit.TextCentred({0, 0, 21, 22}, 26, std::to_string(d), kInk);
+    c->Blit(digit, 967, 22 * d);
   }
   // Weekdays as round badges, Sunday red and Saturday blue as on a wall calendar.
   const char* weekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
