@@ -258,7 +258,14 @@ void CMorvane::StartGameFromTitle() {
   button_manager_.ClearContext();
   stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   FreeTitleHoverSprite(*this);
+  ReleaseTitleSheet();
   PushStage(GAMESTAGE_SCRIPT);
+}
+
+// The title loads its sheet again whenever it is set up, so the game does not keep it meanwhile.
+void CMorvane::ReleaseTitleSheet() {
+  WaitRenderIdle();
+  textures_[kSheetTexture].Release();
 }
 
 void CMorvane::StageTitle() {
@@ -428,6 +435,7 @@ void CMorvane::ContinueFromTitle(int32_t slot) {
   stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   button_manager_.Pop();
   FreeTitleHoverSprite(*this);
+  ReleaseTitleSheet();
   RestoreScene();
   SetRenderSuspended(true);
 }

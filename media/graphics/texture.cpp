@@ -378,12 +378,15 @@ bool CDD9Texture::LoadKG(CD3D9* d3d, const char* file_name, const char* archive_
   CKG kg;
   if (!kg.Load(file_name, archive_name)) return false;
   const int32_t w = kg.GetWidth(), h = kg.GetHeight();
+  // Decoded before the texture is made and the coded picture freed at once, so that the three are
+  // never held together: a sheet is a few megabytes in each form.
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  kg.Decode(pixels.data());
+  kg.Free();
   const bool clamped_creation = clamp || d3d->GetSingleTexture();
   const bool made = clamped_creation ? CreateClamped(d3d, w, h, true, false, plat::kFmtUnknown)
                                      : Create(d3d, w, h, true, false, plat::kFmtUnknown);
   if (!made) return false;
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-  kg.Decode(pixels.data());
   int32_t pw = w, ph = h;
   if (clamped_creation && (created_width_ < w || created_height_ < h)) {
     // Shrink by nearest neighbour into the created size.
