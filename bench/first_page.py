@@ -27,6 +27,8 @@ import time
 START_BUTTON = (566, 333)
 START_RECT = (452, 318, 680, 350)
 TITLE_ROWS_MATCH = 0.8
+# The rows of the page-end cursor, which bobs while the page waits: left out of the page's match.
+CURSOR_ROWS = range(540, 564)
 POLL_S = 0.003
 # The peer's window, by the caption its script gives it.
 PEER_CAPTION = "first page"
@@ -61,6 +63,10 @@ def capture(wid):
         return None
     shot = Shot(out.stdout)
     return shot if shot.w >= 640 else None
+
+
+def without_cursor(rows):
+    return [r for y, r in enumerate(rows) if y not in CURSOR_ROWS]
 
 
 def rows_matching(rows, ref):
@@ -130,11 +136,11 @@ def park_pointer():
 
 
 def settled(run, limit_s):
-    """The window once two captures 200 ms apart agree."""
+    """The window once two captures 200 ms apart agree (but for morvane's page-end cursor)."""
     last = None
     while run.elapsed() < limit_s:
         shot = capture(run.wid)
-        if shot is not None and last is not None and shot.rows() == last.rows():
+        if shot is not None and last is not None and without_cursor(shot.rows()) == without_cursor(last.rows()):
             return shot
         last = shot
         time.sleep(0.2)
@@ -176,7 +182,7 @@ def morvane_run(cmd, title_ref, page_ref):
             except RuntimeError:
                 if len(clicks) == 10:
                     raise
-        page = run.until(lambda s: s.rows() == page_ref)
+        page = run.until(lambda s: without_cursor(s.rows()) == without_cursor(page_ref))
         cpu, peak = run.idle_and_peak()
         return {"first": first, "title": clicks[-1], "click_to_change": gone - clicks[-1],
                 "click_to_page": page - clicks[-1], "page": page,
