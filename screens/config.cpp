@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
@@ -642,9 +643,12 @@ void CMorvane::ConfigLeave() {
     SetSystemSEVolume(settings_.effect_volume);
     ApplyReadingSettings();
   }
-  // The face chosen stays, whatever way the screen is left.
+  // The face chosen stays, whatever way the screen is left. It goes into the block itself: the
+  // fonts were made with it already, so the name check of SetFontName would leave a restored block
+  // naming the old face, and the fonts would follow that one on the next frame.
   if (c.selected_font >= 0 && c.selected_font < static_cast<int32_t>(c.fonts.size()) &&
       std::strcmp(c.fonts[c.selected_font].GetString(), c.copy.font_face) != 0) {
+    std::snprintf(settings_.font_face, sizeof settings_.font_face, "%s", c.fonts[c.selected_font].GetString());
     ApplyConfigFace();
   }
   FreeConfigHintSprites();
@@ -734,4 +738,36 @@ void CMorvane::StageConfig() {
     default:
       break;
   }
+}
+
+std::vector<ButtonDef> ConfigPageControls(int32_t page) {
+  std::vector<ButtonDef> out;
+  if (page < 0 || page > 2) return out;
+  const auto tab_picture = [](int32_t p) { return SpriteRect{744, 190 + 51 * p, 795, 241 + 51 * p}; };
+  out.push_back(MakeButton(kTopTab, 742, 7, tab_picture(0), 51, 51));
+  out.push_back(MakeButton(kBottomTab, 742, 56, tab_picture(0), 51, 51));
+  out.push_back(MakeButton(kOk, 557, 546, {0, 485, 119, 539}, 119, 119));
+  out.push_back(MakeButton(kCancel, 678, 546, {0, 539, 119, 593}, 119, 119));
+  for (const OptionGroup& g : kGroups) {
+    if (g.page != page) continue;
+    for (int32_t i = 0; i < g.options; ++i) {
+      const int32_t step = OptionHoverStep(g);
+      out.push_back(MakeButton(g.first_id + i, g.at[i].x, g.at[i].y, OptionPicture(g, i), step, step));
+    }
+  }
+  if (page == 1) {
+    out.push_back(MakeButton(kPreviousFace, 292, 473, {712, 108, 764, 149}, 52, 52));
+    out.push_back(MakeButton(kNextFace, 721, 473, {712, 149, 764, 190}, 52, 52));
+  } else if (page == 2) {
+    out.push_back(ToggleButton(kMusicToggle, {300, 178}, true));
+    out.push_back(ToggleButton(kEffectToggle, {706, 118}, true));
+    out.push_back(ToggleButton(kVoiceToggle, {706, 178}, true));
+    out.push_back(MakeButton(kEffectSample, 751, 136, kSample, 26, 26));
+    for (int32_t k = 0; k < kVoiceToggles; ++k) out.push_back(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), true));
+    for (int32_t k = 0; k < kVoiceSamples; ++k) {
+      const ScreenPoint at = VoiceSampleAt(k);
+      out.push_back(MakeButton(kFirstVoiceSample + k, at.x, at.y, kSample, 26, 26));
+    }
+  }
+  return out;
 }

@@ -50,6 +50,7 @@ enum SlotElement : int32_t {
   kGameDay = 15,
   kPicture = 17,
   kLastSavedMark = 18,
+  kDamagedMark = 19,
 };
 // Handles after the slots'.
 constexpr int32_t kIconHandle = kSlotsPerPage * kSlotHandles;
@@ -62,6 +63,9 @@ using screen_kit::ScreenPoint;
 constexpr SpriteRect kTimeCaptionSource = {470, 424, 713, 442};
 constexpr SpriteRect kDateCaptionSource = {470, 442, 747, 461};
 constexpr SpriteRect kMarkSource = {956, 270, 995, 284};
+// The damaged slot's label: where the save time begins, in the 20-pixel face, dark red.
+constexpr int32_t kDamagedFont = 5;
+constexpr uint8_t kDamagedTint[3] = {0xA0, 0x10, 0x10};
 SpriteRect SmallDigit(int32_t d) {
   return {806 + 15 * d, 276, 821 + 15 * d, 292};
 }
@@ -106,6 +110,7 @@ constexpr int32_t kIconVoice = 9007;
 
 struct SlotView {
   bool exists = false;
+  bool damaged = false;  // a record the file holds but that cannot be read: it may only be saved over
   int32_t picture = 0;
 };
 
@@ -199,6 +204,17 @@ void CMorvane::SaveLoadSlotElements(int32_t n) {
   Place(*this, s, h + kPlate, PlateSource(n, false), o.x + 5, o.y + 4);
   Show(s, h + kPlate, false);
   s.slots[n].exists = summary.used;
+  s.slots[n].damaged = !summary.used && summary.damaged;
+  if (s.slots[n].damaged) {
+    const int32_t index = s.handles.Alloc(h + kDamagedMark, kBank);
+    if (index == -1) return;
+    SetSpriteText(kBank, index, kDamagedFont, o.x + 110, o.y + 37, screen_texts::kDamagedSlot);
+    SpriteSlot* label = s.handles.Get(h + kDamagedMark);
+    label->tint_red = label->tint_red_end = kDamagedTint[0];
+    label->tint_green = label->tint_green_end = kDamagedTint[1];
+    label->tint_blue = label->tint_blue_end = kDamagedTint[2];
+    return;
+  }
   if (!summary.used) return;
   s.slots[n].picture = summary.flag50;
   Place(*this, s, h + kTimeCaption, kTimeCaptionSource, o.x + 144, o.y + 37);
@@ -243,7 +259,8 @@ void CMorvane::SaveLoadBuildPage() {
     s.slots[n] = SlotView{};
     RemoveSaveSlotButton(n);
     SaveLoadSlotElements(n);
-    if (may_save || (!s.save && s.slots[n].exists)) SetSaveSlotButton(n);
+    // A damaged slot keeps its button in load mode too, so that choosing it says why it cannot be loaded.
+    if (may_save || (!s.save && (s.slots[n].exists || s.slots[n].damaged))) SetSaveSlotButton(n);
   }
   s.highlighted = -1;
   s.was_held = false;
@@ -311,8 +328,10 @@ void CMorvane::SaveLoadRunning() {
     PlaySystemSE(0);
     if (s.save && !script_state_.replay) {
       s.chosen = n;
-      StartConfirm(s.slots[n].exists ? kAskOverwrite : kAskSave);
+      StartConfirm(s.slots[n].exists || s.slots[n].damaged ? kAskOverwrite : kAskSave);
       sub_state = kSaveAsked;
+    } else if (!s.save && s.slots[n].damaged) {
+      ErrorBox(screen_texts::kLoadFailed);
     } else if (!s.save && s.slots[n].exists) {
       s.chosen = n;
       StartConfirm(kAskLoad);

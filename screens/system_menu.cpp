@@ -98,6 +98,9 @@ void CMorvane::StageSystemMenu() {
         panel->alpha = panel->alpha_end = 255;
       }
       PushPopupContext();
+      // The choice screen disables the buttons before it opens the menu; the menu's own items
+      // must still answer the pointer.
+      button_manager_.SetEnable(true);
       m.context_pushed = true;
       sub_state = MENU_RUN;
       break;

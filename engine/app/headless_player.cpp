@@ -82,72 +82,6 @@ bool EnginePath(const std::string& host, std::string* out) {
   return !ec && plat::Utf8ToCp932(absolute.string(), out);
 }
 
-// Pointer state of the script, in client coordinates.
-struct Pointer {
-  int32_t x = 0, y = 0;
-};
-
-void MovePointer(CMorvane& app, Pointer* pointer, int32_t game_x, int32_t game_y) {
-  const plat::GfxPoint p = app.GetD3D().GameToClient(game_x, game_y);
-  plat::InjectMouseMotion(app.GetMainWnd().GetSafeHwnd(), p.x, p.y, p.x - pointer->x, p.y - pointer->y);
-  pointer->x = p.x;
-  pointer->y = p.y;
-}
-
-// Events of this frame; the releases of clicks and keys are queued for the next frame.
-void SendInput(CMorvane& app, const Options& options, int64_t frame, Pointer* pointer,
-               std::multimap<int64_t, InputEvent>* releases) {
-  auto apply = [&](const InputEvent& e) {
-    switch (e.kind) {
-      case InputEvent::Kind::kClick:
-      case InputEvent::Kind::kRightClick: {
-        const int button = e.kind == InputEvent::Kind::kClick ? 0 : 1;
-        MovePointer(app, pointer, e.x, e.y);
-        plat::InjectMouseButton(button, true);
-        InputEvent up = e;
-        up.kind = InputEvent::Kind::kUp;
-        up.scancode = -1 - button;  // a mouse button, not a key
-        releases->emplace(frame + 1, up);
-        break;
-      }
-      case InputEvent::Kind::kMove:
-        MovePointer(app, pointer, e.x, e.y);
-        break;
-      case InputEvent::Kind::kWheel:
-        plat::InjectMouseWheel(e.x);
-        break;
-      case InputEvent::Kind::kKey: {
-        plat::InjectScancode(e.scancode, true);
-        InputEvent up = e;
-        up.kind = InputEvent::Kind::kUp;
-        releases->emplace(frame + 1, up);
-        break;
-      }
-      case InputEvent::Kind::kDown:
-        plat::InjectScancode(e.scancode, true);
-        break;
-      case InputEvent::Kind::kUp:
-        if (e.scancode < 0) {
-          plat::InjectMouseButton(-1 - e.scancode, false);
-        } else {
-          plat::InjectScancode(e.scancode, false);
-        }
-        break;
-    }
-  };
-  for (auto [it, end] = releases->equal_range(frame); it != end; ++it) apply(it->second);
-  releases->erase(frame);
-  for (auto [it, end] = options.input.equal_range(frame); it != end; ++it) apply(it->second);
-}
-
-std::string SceneText(CMorvane& app) {
-  const SceneRecord* scene = app.GetScript().GetCurrentScene();
-  if (scene == nullptr) return "-/-/-";
-  std::ostringstream s;
-  s << static_cast<char>('A' + scene->act) << '/' << scene->scene << '/' << scene->jump;
-  return s.str();
-}
-
 }  // namespace
 
 bool ParseDate(const std::string& text, Options* options) {
@@ -208,105 +142,232 @@ bool ParseInput(const std::string& text, Options* options, std::string* error) {
   return true;
 }
 
-int Play(const Options& options, std::FILE* out) {
+Session::Session(const Options& options, std::FILE* out)
+    : options_(options), out_(out), sound_scratch_(static_cast<size_t>(kSoundFramesPerFrame) * 2) {}
+
+Session::~Session() {
+  if (!finished_) Finish();
+}
+
+CMorvane& Session::app() const { return *GetMorvane(); }
+
+bool Session::Start() {
+  // The application object keeps its state (a quit asked for, the stages, the screens' records)
+  // for the life of the process, so a second run would start where the first one ended.
+  static std::atomic<bool> ran{false};
+  if (ran.exchange(true)) {
+    std::fprintf(stderr, "morvane-tool play: the game runs once a process\n");
+    setup_status_ = 1;
+    return false;
+  }
   plat::SetHeadless(true);
   // A private lock folder: a headless run is not a second copy of a windowed game, and runs side
   // by side with it and with other headless runs.
-  const std::string runtime = MakeTempFolder("morvane-play-run-");
-  std::string save_host = options.save_folder;
-  const bool temporary_saves = save_host.empty();
-  if (temporary_saves) save_host = MakeTempFolder("morvane-play-save-");
-  if (runtime.empty() || save_host.empty()) {
+  runtime_ = MakeTempFolder("morvane-play-run-");
+  save_host_ = options_.save_folder;
+  temporary_saves_ = save_host_.empty();
+  if (temporary_saves_) save_host_ = MakeTempFolder("morvane-play-save-");
+  if (runtime_.empty() || save_host_.empty()) {
     std::fprintf(stderr, "morvane-tool play: cannot make a temporary folder\n");
-    return 1;
+    setup_status_ = 1;
+    return false;
   }
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   std::error_code ec;
-  fs::create_directories(save_host, ec);
+  fs::create_directories(save_host_, ec);
 
   std::string install, save;
-  if (!EnginePath(options.install_folder, &install) || !EnginePath(save_host, &save)) {
+  if (!EnginePath(options_.install_folder, &install) || !EnginePath(save_host_, &save)) {
     std::fprintf(stderr, "morvane-tool play: the folders must have names that Shift-JIS can hold\n");
-    return 2;
+    setup_status_ = 2;
+    return false;
   }
 
   plat::SetClockOverride(true, kStartClock);
-  plat::LocalTime date{
-      options.year, options.month, options.day, DayOfWeek(options.year, options.month, options.day), 12, 0, 0, 0};
+  const plat::LocalTime date{options_.year, options_.month, options_.day,
+                             DayOfWeek(options_.year, options_.month, options_.day),
+                             12, 0, 0, 0};
   plat::SetLocalTimeOverride(&date);
 
-  std::atomic<int64_t> frame{0};
-  std::atomic<bool> error_reported{false};
-  std::mutex out_mutex;
-  const int answer = options.answer_ok ? plat::kAnswerOk : plat::kAnswerCancel;
+  const int answer = options_.answer_ok ? plat::kAnswerOk : plat::kAnswerCancel;
   // Boxes may come from the render thread too.
-  plat::SetMessageBoxResponder([&](const plat::MessageBoxRecord& box) {
-    if (box.caption == texts::kErrorCaption) error_reported = true;
-    std::lock_guard<std::mutex> lock(out_mutex);
-    std::fprintf(out, "box %lld: %s\n", static_cast<long long>(frame.load()),
+  plat::SetMessageBoxResponder([this, answer](const plat::MessageBoxRecord& box) {
+    if (box.caption == texts::kErrorCaption) error_reported_ = true;
+    std::lock_guard<std::mutex> lock(boxes_mutex_);
+    boxes_.push_back(box.text);
+    std::fprintf(out_, "box %lld: %s\n", static_cast<long long>(frame_.load()),
                  plat::Cp932ToUtf8Lenient(box.text).c_str());
-    std::fflush(out);
+    std::fflush(out_);
     return box.type == plat::MessageBoxType::kOk ? static_cast<int>(plat::kAnswerOk) : answer;
   });
 
-  CMorvane& app = *GetMorvane();
-  app.SetInstallFolderOverride(install);
-  app.SetSaveFolderOverride(save);
-  bool shots_ok = true;
-  const bool started = app.Init(0, 0, "", plat::kShowDefault);
-  if (started) {
-    Pointer pointer;
-    std::multimap<int64_t, InputEvent> releases;
-    std::vector<int16_t> sound_scratch(static_cast<size_t>(kSoundFramesPerFrame) * 2);
-    while (!app.IsQuitting() && (options.frames < 0 || frame.load() < options.frames)) {
-      const int64_t f = frame.load();
-      SendInput(app, options, f, &pointer, &releases);
-      plat::AdvanceClock(kFrameMs);
-      app.OnFrameTimer();
-      app.WaitRenderIdle();
-      // The silent device plays out a frame's worth of sound, so voices and music end on time.
-      if (plat::SoundDevice* sound = app.GetSoundDevice().GetDevice(); sound != nullptr && sound->IsRenderedOnDemand()) {
-        sound->Render(sound_scratch.data(), kSoundFramesPerFrame);
+  CMorvane& game = app();
+  game.SetInstallFolderOverride(install);
+  game.SetSaveFolderOverride(save);
+  started_ = game.Init(0, 0, "", plat::kShowDefault);
+  return started_;
+}
+
+void Session::MovePointer(int32_t game_x, int32_t game_y) {
+  CMorvane& game = app();
+  const plat::GfxPoint p = game.GetD3D().GameToClient(game_x, game_y);
+  plat::InjectMouseMotion(game.GetMainWnd().GetSafeHwnd(), p.x, p.y, p.x - pointer_.x, p.y - pointer_.y);
+  pointer_.x = p.x;
+  pointer_.y = p.y;
+}
+
+// Events of this frame; the releases of clicks and keys are queued for the next frame.
+void Session::SendInput(int64_t frame) {
+  auto apply = [&](const InputEvent& e) {
+    switch (e.kind) {
+      case InputEvent::Kind::kClick:
+      case InputEvent::Kind::kRightClick: {
+        const int button = e.kind == InputEvent::Kind::kClick ? 0 : 1;
+        MovePointer(e.x, e.y);
+        plat::InjectMouseButton(button, true);
+        InputEvent up = e;
+        up.kind = InputEvent::Kind::kUp;
+        up.scancode = -1 - button;  // a mouse button, not a key
+        releases_.emplace(frame + 1, up);
+        break;
       }
-      while (app.PeekPumpMessage()) {
+      case InputEvent::Kind::kMove:
+        MovePointer(e.x, e.y);
+        break;
+      case InputEvent::Kind::kWheel:
+        plat::InjectMouseWheel(e.x);
+        break;
+      case InputEvent::Kind::kKey: {
+        plat::InjectScancode(e.scancode, true);
+        InputEvent up = e;
+        up.kind = InputEvent::Kind::kUp;
+        releases_.emplace(frame + 1, up);
+        break;
       }
-      for (auto [it, end] = options.shots.equal_range(f); it != end; ++it) {
-        const plat::Device* device = app.GetD3D().GetDevice();
-        std::string png, error = "nothing was presented yet";
-        bool ok = false;
-        if (device != nullptr) {
-          const plat::PresentedFrame shot = device->GetPresentedFrame();
-          ok = shot.count > 0 &&
-               plat::WritePng(static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), shot.pixels.data(),
-                              &png) &&
-               options.write_file && options.write_file(it->second, png, &error);
+      case InputEvent::Kind::kDown:
+        plat::InjectScancode(e.scancode, true);
+        break;
+      case InputEvent::Kind::kUp:
+        if (e.scancode < 0) {
+          plat::InjectMouseButton(-1 - e.scancode, false);
+        } else {
+          plat::InjectScancode(e.scancode, false);
         }
-        if (!ok) {
-          std::fprintf(stderr, "morvane-tool play: no shot of frame %lld in %s: %s\n", static_cast<long long>(f),
-                       it->second.c_str(), error.c_str());
-          shots_ok = false;
-        }
-      }
-      frame = f + 1;
+        break;
     }
-    app.Exit();
-    app.DestroyObjects();
+  };
+  for (auto [it, end] = releases_.equal_range(frame); it != end; ++it) apply(it->second);
+  releases_.erase(frame);
+  for (auto [it, end] = options_.input.equal_range(frame); it != end; ++it) apply(it->second);
+}
+
+void Session::Inject(const InputEvent& event) { options_.input.emplace(frame_.load(), event); }
+
+void Session::TakeShots(int64_t frame) {
+  for (auto [it, end] = options_.shots.equal_range(frame); it != end; ++it) {
+    const plat::Device* device = app().GetD3D().GetDevice();
+    std::string png, error = "nothing was presented yet";
+    bool ok = false;
+    if (device != nullptr) {
+      const plat::PresentedFrame shot = device->GetPresentedFrame();
+      ok = shot.count > 0 &&
+           plat::WritePng(static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), shot.pixels.data(),
+                          &png) &&
+           options_.write_file && options_.write_file(it->second, png, &error);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "morvane-tool play: no shot of frame %lld in %s: %s\n", static_cast<long long>(frame),
+                   it->second.c_str(), error.c_str());
+      shots_ok_ = false;
+    }
   }
-  for (auto it = options.shots.lower_bound(frame.load()); it != options.shots.end(); ++it) {
+}
+
+bool Session::Step() {
+  CMorvane& game = app();
+  if (!started_ || finished_ || game.IsQuitting() || (options_.frames >= 0 && frame_.load() >= options_.frames)) {
+    return false;
+  }
+  const int64_t f = frame_.load();
+  SendInput(f);
+  plat::AdvanceClock(kFrameMs);
+  game.OnFrameTimer();
+  game.WaitRenderIdle();
+  // The silent device plays out a frame's worth of sound, so voices and music end on time.
+  if (plat::SoundDevice* sound = game.GetSoundDevice().GetDevice(); sound != nullptr && sound->IsRenderedOnDemand()) {
+    sound->Render(sound_scratch_.data(), kSoundFramesPerFrame);
+  }
+  while (game.PeekPumpMessage()) {
+  }
+  if (options_.after_frame) options_.after_frame(f);
+  TakeShots(f);
+  frame_ = f + 1;
+  return !game.IsQuitting() && (options_.frames < 0 || frame_.load() < options_.frames);
+}
+
+std::vector<std::string> Session::Boxes() const {
+  std::lock_guard<std::mutex> lock(boxes_mutex_);
+  return boxes_;
+}
+
+std::vector<uint32_t> Session::PresentedPixels(int32_t* width, int32_t* height) const {
+  *width = *height = 0;
+  const plat::Device* device = started_ ? app().GetD3D().GetDevice() : nullptr;
+  if (device == nullptr) return {};
+  plat::PresentedFrame shot = device->GetPresentedFrame();
+  if (shot.count == 0) return {};
+  *width = shot.width;
+  *height = shot.height;
+  return std::move(shot.pixels);
+}
+
+std::string Session::SceneText() const {
+  const SceneRecord* scene = app().GetScript().GetCurrentScene();
+  if (scene == nullptr) return "-/-/-";
+  std::ostringstream s;
+  s << static_cast<char>('A' + scene->act) << '/' << scene->scene << '/' << scene->jump;
+  return s.str();
+}
+
+int Session::Finish() {
+  if (finished_) return 1;
+  finished_ = true;
+  std::error_code ec;
+  if (setup_status_ != 0) {
+    // Nothing ran: no end line.
+    if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
+    if (!runtime_.empty()) fs::remove_all(runtime_, ec);
+    return setup_status_;
+  }
+  CMorvane& game = app();
+  if (started_) {
+    game.Exit();
+    game.DestroyObjects();
+  }
+  for (auto it = options_.shots.lower_bound(frame_.load()); it != options_.shots.end(); ++it) {
     std::fprintf(stderr, "morvane-tool play: the game ended before frame %lld; no shot in %s\n",
                  static_cast<long long>(it->first), it->second.c_str());
-    shots_ok = false;
+    shots_ok_ = false;
   }
   {
-    std::lock_guard<std::mutex> lock(out_mutex);
-    std::fprintf(out, "frames %lld stage %d scene %s\n", static_cast<long long>(frame.load()), app.GetStage(),
-                 SceneText(app).c_str());
-    std::fflush(out);
+    std::lock_guard<std::mutex> lock(boxes_mutex_);
+    std::fprintf(out_, "frames %lld stage %d scene %s\n", static_cast<long long>(frame_.load()), game.GetStage(),
+                 SceneText().c_str());
+    std::fflush(out_);
   }
   plat::SetMessageBoxResponder(nullptr);
-  if (temporary_saves) fs::remove_all(save_host, ec);
-  fs::remove_all(runtime, ec);
-  return error_reported || !started || !shots_ok ? 1 : 0;
+  if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
+  if (!runtime_.empty()) fs::remove_all(runtime_, ec);
+  return error_reported_ || !started_ || !shots_ok_ ? 1 : 0;
+}
+
+int Play(const Options& options, std::FILE* out) {
+  Session session(options, out);
+  if (session.Start()) {
+    while (session.Step()) {
+    }
+  }
+  return session.Finish();
 }
 
 }  // namespace headless_player

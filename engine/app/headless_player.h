@@ -4,12 +4,16 @@
 // answering every message box the same way. Used by `morvane-tool play` and the end-to-end tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
+
+class CMorvane;
 
 namespace headless_player {
 
@@ -32,6 +36,8 @@ struct Options {
   std::multimap<int64_t, std::string> shots;  // frame -> PNG file (host path)
   // Writes a shot's PNG bytes to its file; false with a reason in `error`.
   std::function<bool(const std::string& path, const std::string& bytes, std::string* error)> write_file;
+  // Tests: called after each frame (stepped, drawn and its messages handled) with its number.
+  std::function<void(int64_t frame)> after_frame;
 };
 
 // Parses an input script (one event a line: "FRAME EVENT ARGS"; blank lines and '#' comments
@@ -41,6 +47,63 @@ bool ParseInput(const std::string& text, Options* options, std::string* error);
 
 // Parses "YYYY-MM-DD" into the options' date; false for anything else or a day the month lacks.
 bool ParseDate(const std::string& text, Options* options);
+
+// One run of the game, a frame at a time: what `Play` does, and what tests drive step by step.
+// The application object is process-wide, so one session runs a process: a second `Start` fails.
+class Session {
+ public:
+  // Every message box goes to `out` as "box FRAME: TEXT" (UTF-8).
+  Session(const Options& options, std::FILE* out);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Prepares the folders, the fixed clock and date, and starts the application object; false
+  // (with the reason on stderr) when it cannot.
+  bool Start();
+  // Runs one frame: the script's and injected input of this frame, 16 ms of clock, the frame
+  // step, a frame's worth of sound and the shots asked for this frame. False once the game quits
+  // or the frames asked for have run.
+  bool Step();
+  // Adds an event to the current frame's input (applied by the next `Step`).
+  void Inject(const InputEvent& event);
+  // Ends the game and tidies up; prints "frames N stage S scene L/S/J" to `out`. Answers 0, or 1
+  // when a box reported an error, a shot could not be written or the game did not start; 2 when
+  // a folder's name cannot be given to the engine (nothing ran).
+  int Finish();
+
+  int64_t frame() const { return frame_.load(); }
+  bool started() const { return started_; }
+  CMorvane& app() const;
+  // The texts of the message boxes shown so far, in the engine's code page.
+  std::vector<std::string> Boxes() const;
+  // The pixels last presented (0xAARRGGBB, rows top to bottom); empty before the first present.
+  std::vector<uint32_t> PresentedPixels(int32_t* width, int32_t* height) const;
+  // "A/0/0" for the current scene, "-/-/-" outside one.
+  std::string SceneText() const;
+
+ private:
+  struct Pointer {
+    int32_t x = 0, y = 0;
+  };
+  void SendInput(int64_t frame);
+  void MovePointer(int32_t game_x, int32_t game_y);
+  void TakeShots(int64_t frame);
+
+  Options options_;
+  std::FILE* out_;
+  std::string runtime_, save_host_;
+  bool temporary_saves_ = false;
+  int setup_status_ = 0;  // 1: no temporary folder, 2: a folder name Shift-JIS cannot hold
+  bool started_ = false, finished_ = false, shots_ok_ = true;
+  std::atomic<int64_t> frame_{0};
+  std::atomic<bool> error_reported_{false};
+  mutable std::mutex boxes_mutex_;
+  std::vector<std::string> boxes_;
+  Pointer pointer_;
+  std::multimap<int64_t, InputEvent> releases_;
+  std::vector<int16_t> sound_scratch_;
+};
 
 // Runs the game. Every message box goes to `out` as "box FRAME: TEXT" (UTF-8), the end as
 // "frames N stage S scene L/S/J". Answers 0, or 1 when a box reported an error (or a shot could

@@ -61,7 +61,8 @@ void CMainWnd::OnPaint(uintptr_t) {
 
 void CMorvane::PresentLastFrame() {
   // The back buffer is kept across presents, so it still holds the last frame; a frame being
-  // drawn now presents itself when it is done.
+  // drawn now presents itself when it is done. The next frame is composed anew all the same.
+  RedrawNextFrame();
   if (IsRendering()) return;
   d3d_.Present();
 }

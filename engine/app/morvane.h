@@ -43,6 +43,7 @@
 
 #include "engine/render/draw_command.h"
 #include "engine/render/effect_state.h"
+#include "engine/render/frame_look.h"
 #include "engine/render/sprite_banks.h"
 #include "engine/render/viewport.h"
 #include "media/graphics/d3d9.h"
@@ -503,7 +504,8 @@ class CMorvane : public CApp {
   const Viewport& GetRenderViewport() const { return render_viewport_; }
 
  private:
-  void RenderBackground();
+  // True when the background covered the whole screen.
+  bool RenderBackground();
   void ExecuteDrawCommand(const DrawCommand& command);
   void ExecuteImageCommand(const DrawCommand& command);
   void ExecuteQuadCommand(const DrawCommand& command);
@@ -972,7 +974,37 @@ class CMorvane : public CApp {
   std::atomic<bool> termination_requested_{false};
   // ==== end of this area ====
 
-  // ==== Still frames (engine/render/). ====
+  // ==== Still frames (engine/render/still_frames.cpp). ====
+ public:
+  // Off, every frame is composed even when it would look as the last one (tests compare with it;
+  // MORVANE_DRAW_EVERY_FRAME=1 in the environment turns it off at start).
+  void SetStillFrameSkipping(bool on) { still_frame_skipping_ = on; }
+  // Frames handed to the render thread so far.
+  uint64_t GetComposedFrameCount() const { return composed_frames_; }
+  // The next frame is composed whatever it shows (the window was uncovered or resized).
+  void RedrawNextFrame() { redraw_requested_.store(true); }
+
+ private:
+  // True when the frame just snapshotted would look exactly as the last one composed. Main
+  // thread, render thread idle.
+  bool IsStillFrame(const FrameLook& look);
+  // Keeps what the frame about to be composed is made from, for the next frame's comparison.
+  void RememberFrameLook(const FrameLook& look);
+  // The values beside the render copies that decide how the frame looks, as they stand now.
+  FrameLook FrameLookNow();
+  static bool StillFrameSkippingAtStart();
+
+  bool still_frame_skipping_ = StillFrameSkippingAtStart();
+  uint64_t composed_frames_ = 0;
+  std::atomic<bool> redraw_requested_{false};
+  bool looked_valid_ = false;
+  FrameLook looked_;
+  DrawList looked_lists_[2];
+  MessageWindow looked_window_;
+  // Set by the render thread: the last frame it composed was drawn over what the frame before
+  // left (the background did not cover the screen), so the same orders need not give the same
+  // picture.
+  std::atomic<bool> composed_over_previous_{true};
   // ==== end of this area ====
 };
 

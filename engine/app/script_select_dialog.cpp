@@ -13,11 +13,12 @@ namespace {
 constexpr int kActs = 26;
 
 constexpr std::array kControls{
-    plat::DialogControl{CSptSelDlg::kListId, plat::DialogControlKind::kListBox, {8, 8, 472, 328}, ""},
-    plat::DialogControl{plat::kIdOk, plat::DialogControlKind::kDefaultButton, {296, 336, 380, 360}, "OK"},
-    plat::DialogControl{plat::kIdCancel, plat::DialogControlKind::kButton, {388, 336, 472, 360}, "Cancel"},
+    // Twenty lines inside the frame.
+    plat::DialogControl{CSptSelDlg::kListId, plat::DialogControlKind::kListBox, {8, 8, 472, 332}, ""},
+    plat::DialogControl{plat::kIdOk, plat::DialogControlKind::kDefaultButton, {296, 340, 380, 364}, "OK"},
+    plat::DialogControl{plat::kIdCancel, plat::DialogControlKind::kButton, {388, 340, 472, 364}, "Cancel"},
 };
-constexpr plat::DialogTemplate kTemplate{"Script Select", 480, 368, kControls};
+constexpr plat::DialogTemplate kTemplate{"Script Select", 480, 372, kControls};
 
 }  // namespace
 

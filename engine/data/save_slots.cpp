@@ -166,6 +166,7 @@ int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* sum
     SaveSlotPayload payload;
     const int32_t slot = SlotAt(p);
     if (slot < 0 || !ReadPayload(p, &payload)) {
+      if (slot >= 0) (*summaries)[slot].damaged = true;
       ++damaged;
       continue;
     }

@@ -80,6 +80,8 @@ struct SaveSlotSummary {
   int32_t play_time = 0;
   char title[kSaveTitleSize] = {};
   int32_t flag50 = 0;
+  // A record stands for the slot but cannot be read: the slot is not used, yet not empty either.
+  bool damaged = false;
 };
 
 // The summary of a checked payload: date from flags 21 and 22, the value of flag 50.
@@ -137,8 +139,9 @@ class SaveSlotFile {
   // Writes the image over "gamesave.sav" of `folder` through a temporary file.
   bool Write(const std::string& folder) const;
 
-  // Fills the summaries of the slots whose records are sound; all others read as unused. Returns
-  // the number of records that could not be listed (damaged, or under an unusable index entry).
+  // Fills the summaries of the slots whose records are sound; all others read as unused, those whose
+  // record is damaged marked so. Returns the number of records that could not be listed (damaged,
+  // or under an unusable index entry).
   int32_t Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* summaries) const;
 
  private:

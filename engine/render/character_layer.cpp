@@ -115,6 +115,11 @@ CharacterPose GetCharacterPose(const CharacterSlot& k, uint32_t t, int32_t w, in
   return pose;
 }
 
+bool CharacterChangesByItself(const CharacterSlot& slot) {
+  const bool moving = slot.target_position != -1 && slot.end_frame != slot.start_frame;
+  return moving || slot.motion_kind != 0 || slot.shake != 0 || slot.aura != 0;
+}
+
 void AddCharacterShake(CharacterPose* pose) {
   pose->dx += static_cast<int32_t>(static_cast<uint32_t>(Random()) % 8) - 4;
   pose->dy += static_cast<int32_t>(static_cast<uint32_t>(Random()) % 8);

@@ -36,6 +36,7 @@ struct DrawCommand {
   int32_t kind = DRAW_IMAGE;
   int32_t blend_mode = 0;
   CQVString text;
+  bool operator==(const DrawCommand&) const = default;
 };
 
 using DrawList = std::vector<DrawCommand>;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/app/morvane.h"
+#include "platform/gfx/picture_changes.h"
 
 namespace {
 
@@ -35,13 +36,21 @@ void CMorvane::DrawFrame() {
   BuildRenderSnapshot();
   render_movie_playing_.store(videos_[0].IsPlaying());
   // A new font face or a forced remake takes effect here, while the render thread is idle.
+  const bool new_fonts = AreFontsOutdated();
   if (!CreateFonts()) ErrorBox(kFontChangeFailed);
+
+  const FrameLook look = FrameLookNow();
+  // A frame that would look exactly as the last one is neither composed nor presented again.
+  if (!new_fonts && IsStillFrame(look)) return;
+  RememberFrameLook(look);
 
   render_busy_.store(1);
   if (!StartRenderThread()) {
     render_busy_.store(0);  // not drawn; the next frame tries again
+    looked_valid_ = false;
     return;
   }
+  ++composed_frames_;
   {
     std::lock_guard<std::mutex> lock(render_wake_mutex_);
     render_requested_ = true;
@@ -138,18 +147,39 @@ int CMorvane::RenderFrame() {
 }
 
 void CMorvane::RenderSnapshot(uint32_t t) {
+  // What this thread draws now is the frame itself, not a change to the pictures it is drawn from.
+  plat::ComposingScope composing;
   // Read once, so a switch changed by the main thread mid-frame takes effect on the next frame.
   const RenderSwitches on = GetRenderSwitches();
   // The movie screen with a playing movie draws only the movie.
-  if (render_movie_playing_.load() && movie_screen_.load() && RenderMovieFrame()) return;
-  if (on.background) RenderBackground();
+  if (render_movie_playing_.load() && movie_screen_.load() && RenderMovieFrame()) {
+    composed_over_previous_.store(true);
+    return;
+  }
+  const bool covered = on.background && RenderBackground();
+  bool drawn_over = false;
   if (d3d_.BeginScene()) {
-    if (on.lower_sprites) ExecuteDrawList(kLowerDrawList);
-    if (on.characters) RenderCharacters(t);
-    if (on.message_window && render_message_window_.visible) RenderMessageWindowLayer();
-    if (on.upper_sprites) ExecuteDrawList(kUpperDrawList);
+    if (on.lower_sprites) {
+      ExecuteDrawList(kLowerDrawList);
+      drawn_over = drawn_over || !draw_lists_[0].empty();
+    }
+    if (on.characters) {
+      RenderCharacters(t);
+      for (const CharacterSlot& k : render_character_slots_) drawn_over = drawn_over || k.used != 0;
+    }
+    if (on.message_window && render_message_window_.visible) {
+      RenderMessageWindowLayer();
+      drawn_over = true;
+    }
+    if (on.upper_sprites) {
+      ExecuteDrawList(kUpperDrawList);
+      drawn_over = drawn_over || !draw_lists_[1].empty();
+    }
     d3d_.EndScene();
   }
+  // Translucent drawing over an uncovered screen blends with the frame before: the same orders
+  // may then give another picture.
+  composed_over_previous_.store(!covered && drawn_over);
   // A failed present is left to the next frame's device check.
   d3d_.Present();
 }

@@ -37,7 +37,7 @@ bool ClipToScreen(plat::GfxRect* dest, plat::GfxRect* source, int32_t screen_wid
 
 }  // namespace
 
-void CMorvane::RenderBackground() {
+bool CMorvane::RenderBackground() {
   CDD9Surface& background = surfaces_[kBackgroundSurface];
   CDD9Surface& copy = surfaces_[kCopySurface];
   const int32_t sx = render_stage_record_.effect_words[0];
@@ -46,14 +46,19 @@ void CMorvane::RenderBackground() {
   const int32_t screen_height = ini_config_.screen_height;
   // The device refused the direct copy: through surface 6, which then covers the screen.
   auto copy_through_surface_6 = [&](const plat::GfxRect& dest, const plat::GfxRect& source) {
-    if (copy.CopyRect(&dest, &background, &source)) copy.BltToRenderTarget(0, 0, nullptr);
+    return copy.CopyRect(&dest, &background, &source) && copy.BltToRenderTarget(0, 0, nullptr);
+  };
+  // Whether the copy made the whole screen anew, so the frame owes nothing to the one before.
+  auto covers_screen = [&](const plat::GfxRect& dest, bool copied) {
+    return copied && dest.left == 0 && dest.top == 0 && dest.right == screen_width && dest.bottom == screen_height &&
+           d3d_.GetBackBufferWidth() == screen_width && d3d_.GetBackBufferHeight() == screen_height;
   };
 
   if (render_viewport_.IsActive()) {
     const SpriteRect& v = render_viewport_.GetRect();
     plat::GfxRect source{v.left, v.top, v.right, v.bottom};
     plat::GfxRect dest{sx, sy, sx + screen_width, sy + screen_height};
-    if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return;
+    if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return false;
     plat::TextureFilter filter = plat::TextureFilter::kNone;
     plat::DeviceCaps caps;
     if (d3d_.GetDevice() != nullptr && d3d_.GetDevice()->GetDeviceCaps(&caps) == plat::kGfxOk &&
@@ -61,16 +66,16 @@ void CMorvane::RenderBackground() {
       filter = plat::TextureFilter::kLinear;
     }
     if (ini_config_.copymethod == 1) {
-      if (copy.Blt(&dest, &background, &source, filter)) copy.BltToRenderTarget(0, 0, nullptr);
-      return;
+      return covers_screen(dest, copy.Blt(&dest, &background, &source, filter) && copy.BltToRenderTarget(0, 0, nullptr));
     }
-    if (!background.StretchToRenderTarget(&dest, &source, filter)) copy_through_surface_6(dest, source);
-    return;
+    if (background.StretchToRenderTarget(&dest, &source, filter)) return covers_screen(dest, true);
+    return covers_screen(dest, copy_through_surface_6(dest, source));
   }
 
   const int32_t w0 = background.GetWidth(), h0 = background.GetHeight();
   plat::GfxRect source{0, 0, w0, h0};
   plat::GfxRect dest{sx, sy, sx + w0, sy + h0};
-  if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return;
-  if (!background.BltToRenderTarget(dest.left, dest.top, &source)) copy_through_surface_6(dest, source);
+  if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return false;
+  if (background.BltToRenderTarget(dest.left, dest.top, &source)) return covers_screen(dest, true);
+  return covers_screen(dest, copy_through_surface_6(dest, source));
 }

@@ -55,6 +55,48 @@ void DrawChip(CDD9Texture* chip, const Rect& source, int32_t x, int32_t y) {
 
 }  // namespace
 
+bool SameMessageWindowLook(const MessageWindow& a, const MessageWindow& b) {
+  if (a.visible != b.visible) return false;
+  if (a.visible == 0) return true;
+  // Button ids without a caption all show none.
+  auto caption = [](int32_t hover_id) { return hover_id >= 1 && hover_id <= 12 ? hover_id : 0; };
+  auto option = [](int32_t notice) { return notice == -1 ? -1 : notice == 0 ? 0 : 1; };
+  if (a.chip_drawn != b.chip_drawn || a.chip_slot != b.chip_slot || a.x != b.x || a.y != b.y ||
+      a.width != b.width || a.height != b.height || a.text_origin_x != b.text_origin_x ||
+      a.text_origin_y != b.text_origin_y || a.text_colour != b.text_colour || a.outline_colour != b.outline_colour ||
+      a.chip_source.left != b.chip_source.left || a.chip_source.top != b.chip_source.top ||
+      a.chip_source.right != b.chip_source.right || a.chip_source.bottom != b.chip_source.bottom ||
+      caption(a.hover_id) != caption(b.hover_id) || a.name_plate_x != b.name_plate_x ||
+      !(a.name_plate == b.name_plate) || option(a.option_notice) != option(b.option_notice)) {
+    return false;
+  }
+  // The typewriter's count matters until the page is complete; then only the cursor's picture.
+  if (a.page_complete != b.page_complete) return false;
+  if (a.page_complete != 0) {
+    const Rect& ca = kCursorFrames[CursorFrame(a.cursor_index)];
+    const Rect& cb = kCursorFrames[CursorFrame(b.cursor_index)];
+    if (ca.left != cb.left || ca.top != cb.top || ca.right != cb.right || ca.bottom != cb.bottom) return false;
+  } else if (a.characters_shown != b.characters_shown) {
+    return false;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (!(a.line[i] == b.line[i]) || a.size_class[i] != b.size_class[i]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (a.text_height[i] != b.text_height[i]) return false;
+  }
+  if (a.ruby.size() != b.ruby.size()) return false;
+  for (size_t i = 0; i < a.ruby.size(); ++i) {
+    const RubyEntry& ra = a.ruby[i];
+    const RubyEntry& rb = b.ruby[i];
+    if (!(ra.text == rb.text) || ra.position != rb.position || ra.line != rb.line ||
+        ra.ruby_length != rb.ruby_length || ra.base_length != rb.base_length) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void CMorvane::RenderMessageWindowLayer() {
   MessageWindow& w = render_message_window_;
   if (w.visible == 0) return;

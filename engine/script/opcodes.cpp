@@ -349,6 +349,10 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
 
 }  // namespace
 
+bool IsScriptOpcodeDefined(int32_t opcode) {
+  return opcode >= 0 && opcode <= kOpcodeMax && kOpcodes[opcode].defined;
+}
+
 bool CMorvane::ExecuteScriptCommand(const ScriptCommand& command) {
   if (command.opcode < 0 || command.opcode > kOpcodeMax || !kOpcodes[command.opcode].defined) {
     ScriptError(interpreter_texts::kUndefinedCommand, command.opcode);

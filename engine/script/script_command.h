@@ -98,3 +98,6 @@ enum ScriptOpcode : int32_t {
 };
 
 inline constexpr int32_t kOpcodeMax = 39;
+
+// Whether the interpreter's opcode table has an entry for `opcode` (its unnumbered gaps have none).
+bool IsScriptOpcodeDefined(int32_t opcode);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/gfx/gfx_lock.h"
+#include "platform/gfx/picture_changes.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/pixel_ops.h"
 #include "platform/gfx/presenter.h"
@@ -73,6 +74,7 @@ Device::Device(const AdapterProfile& profile, uint32_t adapter, DeviceType type,
   render_target_ = back_buffers_[0];
   render_target_->AddRef();
   LiveDevices().insert(this);
+  NotePictureChange();
   if (!params.windowed) {
     GfxRect monitor;
     if (GetMonitorRect(static_cast<MonitorHandle>(adapter + 1), &monitor))
@@ -83,6 +85,7 @@ Device::Device(const AdapterProfile& profile, uint32_t adapter, DeviceType type,
 Device::~Device() {
   GraphicsLock lock(GraphicsMutex());
   LiveDevices().erase(this);
+  NotePictureChange();
   if (render_target_ != nullptr) render_target_->Release();
   for (Surface* s : back_buffers_) s->Release();
   if (!params_.windowed) LeaveFullScreen(params_.device_window);
@@ -104,6 +107,7 @@ GfxResult Device::TestCooperativeLevel() {
 void Device::ForceState(DeviceState state) {
   GraphicsLock lock(GraphicsMutex());
   state_ = state;
+  NotePictureChange();
 }
 
 GfxResult Device::GetDeviceCaps(DeviceCaps* caps) const {
@@ -141,6 +145,7 @@ GfxResult Device::Clear(uint32_t count, const GfxRect* rects, uint32_t flags, ui
   GraphicsLock lock(GraphicsMutex());
   if ((flags & ~kClearTarget) != 0 || (count > 0 && rects == nullptr)) return kGfxErrInvalidCall;
   if ((flags & kClearTarget) == 0) return kGfxOk;
+  NotePictureChange();
   const PixelView view = render_target_->Pixels();
   const GfxRect whole = Whole(render_target_);
   if (count == 0) {
@@ -238,6 +243,7 @@ GfxResult Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, F
   desc.width = width;
   desc.height = height;
   *surface = new Surface(desc, nullptr, memory, true);
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -270,6 +276,7 @@ GfxResult Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
     memory = video_memory_;
   }
   *texture = new Texture(width, height, levels, usage, format, pool, memory, bytes);
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -305,6 +312,7 @@ GfxResult Device::StretchRect(Surface* src, const GfxRect* src_rect, Surface* ds
   }
   if (s.Width() == 0 || s.Height() == 0 || d.Width() == 0 || d.Height() == 0) return kGfxErrInvalidCall;
   StretchPixels(dst->Pixels(), d, src->Pixels(), s, filter);
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -323,6 +331,7 @@ GfxResult Device::UpdateSurface(Surface* src, const GfxRect* src_rect, Surface* 
   if (!RectInside(d, static_cast<int32_t>(dst->desc().width), static_cast<int32_t>(dst->desc().height)))
     return kGfxErrInvalidCall;
   StretchPixels(dst->Pixels(), d, src->Pixels(), s, TextureFilter::kNone);
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -341,6 +350,7 @@ GfxResult Device::UpdateTexture(Texture* src, Texture* dst) {
   for (uint32_t i = 0; i < dst->GetLevelCount(); ++i)
     StretchPixels(dst->Level(i)->Pixels(), Whole(dst->Level(i)), src->Level(i)->Pixels(), Whole(src->Level(i)),
                   TextureFilter::kNone);
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -353,6 +363,7 @@ GfxResult Device::ColorFill(Surface* surface, const GfxRect* rect, uint32_t colo
     r = *rect;
   }
   FillPixels(surface->Pixels(), r, color);
+  NotePictureChange();
   return kGfxOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/gfx_lock.h"
+#include "platform/gfx/picture_changes.h"
 #include "platform/gfx/raster/rasterizer.h"
 
 namespace plat {
@@ -99,6 +100,7 @@ GfxResult Device::DrawPrimitiveUP(uint32_t primitive_type, uint32_t primitive_co
   if (!in_scene_ || vertices == nullptr || stride > 0x10000) return kGfxErrInvalidCall;
   // A lost device accepts draws and shows nothing, as the platform's devices do.
   if (state_ != DeviceState::kOk) return kGfxOk;
+  NotePictureChange();
   raster::PixelBuffer textures[raster::kStageCount];
   for (int s = 0; s < raster::kStageCount; ++s) {
     Texture* t = draw_.textures[s];

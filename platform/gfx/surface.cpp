@@ -8,6 +8,7 @@
 #include "platform/gfx/device_context.h"
 #include "platform/gfx/gfx_lock.h"
 #include "platform/gfx/pixel_format.h"
+#include "platform/gfx/picture_changes.h"
 #include "platform/gfx/pixel_ops.h"
 #include "platform/gfx/video_memory.h"
 
@@ -30,6 +31,7 @@ void Surface::FreeMemory::operator()(uint8_t* p) const {
 }
 
 Surface::~Surface() {
+  NotePictureChange();
   delete dc_;
   if (video_memory_ && container_ == nullptr) video_memory_->Free(static_cast<uint64_t>(pitch_) * desc_.height);
 }
@@ -59,6 +61,7 @@ GfxResult Surface::LockRect(LockedRect* locked, const GfxRect* r, uint32_t /*fla
   locked->bits = memory_.get() + static_cast<ptrdiff_t>(area.top) * pitch_ +
                  static_cast<ptrdiff_t>(area.left) * FormatBytesPerPixel(desc_.format);
   locked_ = true;
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -66,6 +69,7 @@ GfxResult Surface::UnlockRect() {
   GraphicsLock lock(GraphicsMutex());
   if (!locked_) return kGfxErrInvalidCall;
   locked_ = false;
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -79,6 +83,7 @@ GfxResult Surface::GetDC(DeviceContext** dc) {
     return kGfxErrInvalidCall;
   dc_ = new DeviceContext(Pixels());
   *dc = dc_;
+  NotePictureChange();
   return kGfxOk;
 }
 
@@ -87,6 +92,7 @@ GfxResult Surface::ReleaseDC(DeviceContext* dc) {
   if (dc == nullptr || dc != dc_) return kGfxErrInvalidCall;
   delete dc_;
   dc_ = nullptr;
+  NotePictureChange();
   return kGfxOk;
 }
 

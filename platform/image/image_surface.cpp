@@ -1,6 +1,7 @@
 #include "platform/image/image_surface.h"
 
 #include "platform/gfx/gfx_lock.h"
+#include "platform/gfx/picture_changes.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/pixel_ops.h"
 
@@ -33,6 +34,7 @@ GfxResult LoadSurfaceFromFileInMemory(Surface* dst, const GfxRect* dst_rect, con
   }
   const PixelView picture{reinterpret_cast<uint8_t*>(image.pixels.data()), w * 4, w, h, kFmtA8R8G8B8};
   StretchPixels(view, d, picture, s, filter == kImageFilterNone ? TextureFilter::kPoint : TextureFilter::kLinear);
+  NotePictureChange();
   return kGfxOk;
 }
 

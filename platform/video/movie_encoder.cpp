@@ -147,6 +147,11 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
       const auto v = static_cast<int16_t>(9000 * std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / kAudioRate));
       tone[2 * i] = tone[2 * i + 1] = v;
     }
+    if (!spec.sound.empty()) {
+      const size_t n = std::min(tone.size(), spec.sound.size());
+      std::copy_n(spec.sound.begin(), n, tone.begin());
+      std::fill(tone.begin() + static_cast<ptrdiff_t>(n), tone.end(), int16_t{0});
+    }
     ok = av::EncodeS16(audio.get(), tone.data(), frames, [&](AVPacket* p) {
       sound.emplace_back(av::Av().av_packet_clone(p));
       return true;
@@ -175,7 +180,11 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
     }
   };
   for (int32_t n = 0; ok && n < spec.frames; ++n) {
-    DrawMoviePattern(n, spec.width, spec.height, 3, spec.width * 3, picture.data());
+    if (spec.draw_frame) {
+      spec.draw_frame(n, picture.data(), spec.width * 3);
+    } else {
+      DrawMoviePattern(n, spec.width, spec.height, 3, spec.width * 3, picture.data());
+    }
     if (av::Av().av_frame_make_writable(frame.get()) < 0) ok = false;
     const uint8_t* src[1] = {picture.data()};
     const int src_stride[1] = {spec.width * 3};

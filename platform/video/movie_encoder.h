@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -16,6 +18,11 @@ struct MovieSpec {
   int32_t fps = 30;
   int32_t frames = 30;
   int32_t quality = 3;  // fixed quantiser, 1 best .. 31
+  // A game's own pictures and sound in place of the test pattern and the tone: frame `number` as
+  // B, G, R bytes (rows of `pitch` bytes, top first), and 44100 Hz stereo samples, interleaved
+  // (silence after their end).
+  std::function<void(int64_t number, uint8_t* bgr, int32_t pitch)> draw_frame;
+  std::vector<int16_t> sound;
 };
 
 // Encodes the movie into `file`; false with a reason in `error`.

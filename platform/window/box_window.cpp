@@ -6,18 +6,16 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/system/codepage.h"
-#include "platform/window/surface_text.h"
+#include "platform/window/control_paint.h"
 #include "platform/window/window.h"
 
 namespace plat {
 namespace {
 
-constexpr int32_t kCharHeight = 16;
 constexpr int32_t kLineHeight = 20;
 constexpr int32_t kMargin = 16;
 constexpr int32_t kButtonWidth = 88;
@@ -33,7 +31,6 @@ struct Button {
 
 struct Box {
   std::string_view text;
-  std::unique_ptr<Font> font;
   Button buttons[2];
   int count = 1;
   int focus = 0;
@@ -45,46 +42,27 @@ void Measure(Box& box) {
   size_t pos = 0;
   box.lines = 0;
   while (pos < box.text.size() || box.lines == 0) {
-    box.text_width = std::max(box.text_width, DrawSjisLine(nullptr, SDL_Rect{}, *box.font, box.text, &pos, 0, 0));
+    const size_t end = std::min(box.text.find('\n', pos), box.text.size());
+    box.text_width = std::max(box.text_width, ControlTextWidth(box.text.substr(pos, end - pos)));
     ++box.lines;
+    pos = end + 1;
     if (pos >= box.text.size()) break;
   }
 }
 
-void FillRect(SDL_Surface* s, SDL_Rect r, uint8_t level) {
-  SDL_FillRect(s, &r, SDL_MapRGB(s->format, level, level, level));
-}
-
-void Draw(SDL_Window* window, Box& box) {
-  SDL_Surface* s = SDL_GetWindowSurface(window);
-  if (s == nullptr) return;
-  const SDL_Rect whole{0, 0, s->w, s->h};
-  FillRect(s, whole, 0xFF);
+void Draw(SDL_Window* window, const Box& box) {
+  ControlCanvas canvas(window);
+  if (!canvas.ok()) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  const SDL_Rect whole{0, 0, w, h};
+  canvas.Fill(whole, kControlWhite);
+  size_t pos = 0;
+  for (int line = 0; line < box.lines; ++line) canvas.Text(whole, box.text, &pos, kMargin, kMargin + line * kLineHeight);
+  // The focused button is the one Enter presses.
   for (int i = 0; i < box.count; ++i) {
-    const Button& b = box.buttons[i];
-    FillRect(s, b.rect, i == box.focus ? 0x30 : 0x90);  // the frame; the focused one darker
-    SDL_Rect inner{b.rect.x + (i == box.focus ? 2 : 1), b.rect.y + (i == box.focus ? 2 : 1),
-                   b.rect.w - (i == box.focus ? 4 : 2), b.rect.h - (i == box.focus ? 4 : 2)};
-    FillRect(s, inner, 0xE8);
+    canvas.Button(box.buttons[i].rect, box.buttons[i].label, ButtonLook{i == box.focus, i == box.focus, false});
   }
-  if (s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
-    size_t pos = 0;
-    for (int line = 0; line < box.lines; ++line) {
-      DrawSjisLine(s, whole, *box.font, box.text, &pos, kMargin, kMargin + line * kLineHeight);
-    }
-    for (int i = 0; i < box.count; ++i) {
-      const Button& b = box.buttons[i];
-      const std::string_view label = b.label;
-      size_t lpos = 0;
-      const int32_t w = DrawSjisLine(nullptr, whole, *box.font, label, &lpos, 0, 0);
-      lpos = 0;
-      // White fill inside the button keeps the glyphs' levels as on the page.
-      DrawSjisLine(s, b.rect, *box.font, label, &lpos, b.rect.x + (b.rect.w - w) / 2,
-                   b.rect.y + (b.rect.h - kCharHeight) / 2);
-    }
-    SDL_UnlockSurface(s);
-  }
-  SDL_UpdateWindowSurface(window);
 }
 
 int ButtonAt(const Box& box, int32_t x, int32_t y) {
@@ -101,11 +79,7 @@ int ShowBoxWindow(const char* text, const char* caption, MessageBoxType type, Na
   if (!IsDisplayThread() || !OpenDisplay()) return 0;
   Box box;
   box.text = text != nullptr ? text : "";
-  FontRequest request;
-  request.face = kSurfaceTextFace;
-  request.height = kCharHeight;
-  box.font = Font::Create(request);
-  if (box.font == nullptr) return 0;
+  if (ControlFont() == nullptr) return 0;
   Measure(box);
 
   const bool ok_cancel = type == MessageBoxType::kOkCancel;

@@ -1,6 +1,9 @@
 // Dialog windows built from templates that are constant data of the program: a titled window with
 // child control windows, a dialog procedure beside the window's user data, and a modal loop that
-// pumps the one message queue until the dialog is ended.
+// pumps the one message queue until the dialog is ended. On the display the dialog draws its
+// controls with their texts and takes the keyboard (Tab between controls, the list box's arrows,
+// Page Up/Down, Home and End, Enter for the default button, Space for the focused one, Escape for
+// Cancel) and the pointer (clicks, a double-click on a list line, the wheel, the scroll bar).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,8 @@ using DialogProcedure = WindowProcedure;
 WindowHandle CreateDialogWindow(const DialogTemplate* dialog_template, WindowHandle parent, DialogProcedure procedure,
                                 intptr_t param);
 // Creates the dialog and dispatches messages until it is ended, then destroys it and answers the
-// result given to EndDialogWindow. Answers -1 when it cannot be created, and 0 when the dialog is
+// result given to EndDialogWindow. The parent is disabled meanwhile (it still paints), and active
+// again afterwards; the program ending without asking ends the dialog with kIdCancel. Answers -1 when it cannot be created, and 0 when the dialog is
 // destroyed without being ended or the quit message arrives (which is queued again for the
 // caller's loop).
 intptr_t RunModalDialog(const DialogTemplate* dialog_template, WindowHandle parent, DialogProcedure procedure,

@@ -72,12 +72,16 @@ constexpr uint32_t kStylePopup = 0x80000000;
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
-// Notification code of a pressed button (high word of the first parameter of kMsgCommand).
+// Notification codes (high word of the first parameter of kMsgCommand): a pressed button, and a
+// double-click on a list box's line (unless the dialog takes it, it presses the default button).
 constexpr uint32_t kButtonClicked = 0;
+constexpr uint32_t kListDoubleClicked = 2;
 
 // Input sent to a control (a list box answers them; the dialog takes Enter and Escape).
 constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgLButtonDown = 0x0201;  // second parameter: x in the low word, y in the high one
+constexpr uint32_t kMsgLButtonUp = 0x0202;
+constexpr uint32_t kMsgLButtonDblClk = 0x0203;
 constexpr uint32_t kMsgMouseWheel = 0x020A;   // high word of the first parameter: signed, 120 a notch
 constexpr uint32_t kVkPageUp = 0x21;
 constexpr uint32_t kVkPageDown = 0x22;

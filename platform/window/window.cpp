@@ -55,6 +55,7 @@ struct WindowRecord {
   bool needs_paint = true;
   bool paint_posted = false;
   bool ime_detached = false;
+  bool disabled = false;
   SDL_Window* sdl = nullptr;
   // Display events that the layer itself caused and must not turn into messages again.
   int own_maximize = 0;
@@ -241,7 +242,25 @@ void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
   Enqueue({w.handle, kMsgMouseMove, buttons, pos});
 }
 
+// Input aimed at a disabled window, which nobody sees; what ends a key press or a click still
+// passes, so no key or button stays held.
+bool IsDisabledInput(const SDL_Event& e) {
+  uint32_t id = 0;
+  switch (e.type) {
+    case SDL_KEYDOWN: id = e.key.windowID; break;
+    case SDL_TEXTINPUT: id = e.text.windowID; break;
+    case SDL_TEXTEDITING: id = e.edit.windowID; break;
+    case SDL_MOUSEMOTION: id = e.motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN: id = e.button.windowID; break;
+    case SDL_MOUSEWHEEL: id = e.wheel.windowID; break;
+    default: return false;
+  }
+  const WindowRecord* w = RecordOfSdl(id);
+  return w != nullptr && w->disabled;
+}
+
 void TranslateDisplayEvent(const SDL_Event& e) {
+  if (IsDisabledInput(e)) return;
   for (auto& [observer, context] : S().observers) observer(&e, context);
   if (e.type == SDL_QUIT) {
     if (WindowRecord* w = MainRecord()) Enqueue({w->handle, kMsgClose, 0, 0});
@@ -262,13 +281,13 @@ void TranslateDisplayEvent(const SDL_Event& e) {
   if (w == nullptr) return;
   switch (e.window.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      Enqueue({w->handle, kMsgClose, 0, 0});
+      if (!w->disabled) Enqueue({w->handle, kMsgClose, 0, 0});
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       PostPaint(*w);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      Activate(*w, kActivateActive);
+      if (!w->disabled) Activate(*w, kActivateActive);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       Activate(*w, kActivateInactive);
@@ -591,6 +610,20 @@ void SetWindowUserData(WindowHandle window, void* data) {
 void* GetWindowUserData(WindowHandle window) {
   WindowRecord* w = Find(window);
   return w != nullptr ? w->user_data : nullptr;
+}
+
+bool EnableWindow(WindowHandle window, bool enable) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  const bool was_disabled = w->disabled;
+  w->disabled = !enable;
+  if (w->disabled && w->active) Activate(*w, kActivateInactive);
+  return was_disabled;
+}
+
+bool IsWindowEnabled(WindowHandle window) {
+  const WindowRecord* w = Find(window);
+  return w != nullptr && !w->disabled;
 }
 
 bool ShowWindow(WindowHandle window, int show_command) {

@@ -118,6 +118,12 @@ void ForwardDisplayEvent(const void* sdl_event);
 void SetWindowUserData(WindowHandle window, void* data);
 void* GetWindowUserData(WindowHandle window);
 
+// A disabled window takes no input from the display (keys, pointer, wheel, its close button) and
+// cannot be activated; disabling the active window deactivates it. EnableWindow answers whether
+// the window was disabled before.
+bool EnableWindow(WindowHandle window, bool enable);
+bool IsWindowEnabled(WindowHandle window);
+
 bool ShowWindow(WindowHandle window, int show_command);
 bool IsWindowVisible(WindowHandle window);
 bool IsMaximized(WindowHandle window);

@@ -155,6 +155,37 @@ void Canvas::Blit(const Canvas& source, int x, int y) {
   }
 }
 
+Canvas Canvas::Scaled(int width, int height) const {
+  Canvas out(width, height);
+  for (int y = 0; y < height; ++y) {
+    const int y0 = y * height_ / height, y1 = std::max(y0 + 1, (y + 1) * height_ / height);
+    for (int x = 0; x < width; ++x) {
+      const int x0 = x * width_ / width, x1 = std::max(x0 + 1, (x + 1) * width_ / width);
+      uint64_t sum[4] = {};
+      for (int sy = y0; sy < y1; ++sy) {
+        for (int sx = x0; sx < x1; ++sx) {
+          const uint32_t p = pixels_[static_cast<size_t>(sy) * width_ + sx];
+          for (int c = 0; c < 4; ++c) sum[c] += p >> (8 * c) & 0xFF;
+        }
+      }
+      const uint64_t n = static_cast<uint64_t>(y1 - y0) * (x1 - x0);
+      uint32_t p = 0;
+      for (int c = 0; c < 4; ++c) p |= static_cast<uint32_t>(sum[c] / n) << (8 * c);
+      out.At(x, y) = p;
+    }
+  }
+  return out;
+}
+
+void Canvas::BlitOver(const Canvas& source, int x, int y, int alpha) {
+  for (int sy = std::max(0, -y); sy < std::min(source.height_, height_ - y); ++sy) {
+    for (int sx = std::max(0, -x); sx < std::min(source.width_, width_ - x); ++sx) {
+      const uint32_t s = source.pixels_[static_cast<size_t>(sy) * source.width_ + sx];
+      if ((s >> 24) != 0) At(x + sx, y + sy) = Over(At(x + sx, y + sy), s, alpha);
+    }
+  }
+}
+
 std::string Canvas::EncodeKg() const {
   return EncodeKG(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), pixels_.data());
 }

@@ -35,6 +35,14 @@ class Canvas {
   void TextCentred(const Box& box, int size, const std::string& utf8, uint32_t colour);
   // Copies another canvas in at (x, y).
   void Blit(const Canvas& source, int x, int y);
+  // One pixel, replaced (outside the canvas: nothing).
+  void Put(int x, int y, uint32_t colour) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) At(x, y) = colour;
+  }
+  // The whole canvas resized to width x height, each pixel the average of the area it covers.
+  Canvas Scaled(int width, int height) const;
+  // Lays another canvas over this one at (x, y), its alpha scaled by `alpha` (0..255).
+  void BlitOver(const Canvas& source, int x, int y, int alpha = 255);
 
   std::string EncodeKg() const;
   std::string EncodeBmp() const;  // 24-bit, alpha dropped

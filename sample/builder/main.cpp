@@ -1,6 +1,7 @@
 // sample-builder SOURCE_DIR INSTALL_DIR: builds the sample game's install folder from its sources
 // (sample/): the scenario assembled, tables, pictures drawn, music and sounds synthesised, voices
 // spoken, everything packed into the archives the engine reads.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "platform/system/codepage.h"
+#include "sample/builder/movie.h"
 #include "sample/builder/sheets.h"
+#include "screens/config.h"
 #include "sample/builder/sound.h"
 #include "tools/fpk_writer.h"
 #include "tools/hit_map_file.h"
@@ -46,7 +49,13 @@ bool Sjis(const std::string& utf8, std::string* out) {
 
 bool Pack(const fs::path& path, const std::vector<NamedFile>& files) {
   std::vector<fpk::MemberInput> members;
-  for (const NamedFile& f : files) members.push_back({f.name, f.bytes, fpk::Packing::kAuto});
+  for (const NamedFile& f : files) {
+    // Sound and movies are stored: their players seek from the end, which a packed member cannot.
+    std::string ext = f.name.substr(std::min(f.name.size(), f.name.rfind('.')));
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const bool stored = ext == ".ogg" || ext == ".mpg";
+    members.push_back({f.name, f.bytes, stored ? fpk::Packing::kStored : fpk::Packing::kAuto});
+  }
   std::string archive, error;
   std::vector<fpk::MemberReport> report;
   if (!fpk::BuildArchive(members, fpk::WriteOptions{}, &archive, &report, &error)) {
@@ -80,7 +89,7 @@ const std::map<int, const char*> kSystemVoices = {
     {9005, "ロードしますか？"},           {9006, "セーブしますか？"},
     {9010, "きょうは、とくべつなひだね"}, {9020, "メリークリスマス"},
     {9030, "あけまして、おめでとう"},     {9040, "チョコレート、どうぞ"},
-    {9050, "きょうは、はなまつりだよ"}};
+    {9050, "きょうは、はなまつりだよ"},   {9100, "さいごまで、あそんでくれて、ありがとう"}};
 constexpr int kVoiceCharacters[] = {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 int Build(const fs::path& source, const fs::path& out) {
@@ -117,6 +126,13 @@ int Build(const fs::path& source, const fs::path& out) {
     if (!maps.insert(key).second) continue;
     data.push_back({context.map_file, hit_map_file::Encode(hit_map_file::MakeGrid(context))});
   }
+  // The configuration screen builds its pages' buttons itself; its maps come from the same list.
+  const char* config_maps[3] = {"CFGGenM.hmp", "CFGGraM.hmp", "CFGSndM.hmp"};
+  for (int page = 0; page < 3; ++page) {
+    const std::vector<ButtonDef> controls = ConfigPageControls(page);
+    const ButtonContextTables context{"SysCFG", config_maps[page], {std::span<const ButtonDef>(controls)}};
+    data.push_back({config_maps[page], hit_map_file::Encode(hit_map_file::MakeGrid(context))});
+  }
   std::map<int, std::string> effects, effects_wave, music;
   const std::map<int, int> effect_kinds = {{0, 1},   {1, 1},   {2, 2},   {3, 3},   {4, 4},
                                            {130, 0}, {131, 0}, {133, 3}, {165, 4}, {231, 1}};
@@ -140,7 +156,7 @@ int Build(const fs::path& source, const fs::path& out) {
   data.push_back({"se2.tbl", Table(400, effects_wave)});
   data.push_back({"bgm.tbl", Table(30, music)});
   data.push_back({"bgm2.tbl", Table(30, music)});
-  data.push_back({"movie.tbl", ""});
+  data.push_back({"movie.tbl", Table(10, {{0, "ED.MPG"}})});
   if (!Pack(out / "data.fpk", data) || !Pack(out / "se.fpk", se) || !Pack(out / "se2.fpk", se2) ||
       !Pack(out / "bgm.fpk", bgm)) {
     return fail("cannot write the data, sound or music archives");
@@ -151,6 +167,11 @@ int Build(const fs::path& source, const fs::path& out) {
       !Pack(out / "kg.fpk", sample::CharacterPictures()) || !Pack(out / "cutin.fpk", sample::CutInPictures())) {
     return fail("cannot write the picture archives");
   }
+
+  // The movie.
+  std::string movie = sample::EndingMovie(&error);
+  if (movie.empty()) return fail("cannot make the movie: " + error);
+  if (!Pack(out / "movie.fpk", {{"ED.MPG", movie}})) return fail("cannot write movie.fpk");
 
   // Voices: the scenario's and the system voices of every greeting character.
   std::map<int, std::vector<NamedFile>> voices;

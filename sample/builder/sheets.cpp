@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "sample/builder/canvas.h"
 
@@ -31,18 +33,6 @@ Canvas Background(const std::string& title, uint32_t top, uint32_t bottom) {
   c.VerticalGradient({0, 0, 800, 600}, top, bottom);
   c.Fill({0, 0, 800, 70}, 0x80FFFFFF | (top & 0x00FFFFFF));
   c.Text(24, 18, 30, title, kInk);
-  return c;
-}
-
-// A sheet whose layout is not drawn part by part yet: its name and a labelled grid, so a screen
-// that uses it shows where each part comes from.
-Canvas Placeholder(const std::string& name, int width, int height) {
-  Canvas c(width, height, 0xC0E8ECF8);
-  for (int y = 0; y < height; y += 64) c.Fill({0, y, width, y + 1}, 0xFF9098B8);
-  for (int x = 0; x < width; x += 64) c.Fill({x, 0, x + 1, height}, 0xFF9098B8);
-  for (int y = 0; y < height; y += 128) {
-    for (int x = 0; x < width; x += 256) c.Text(x + 4, y + 4, 14, name, kInk);
-  }
   return c;
 }
 
@@ -257,11 +247,13 @@ Canvas ConfigSheet() {
   const struct {
     int top;
     const char* label;
-  } options[] = {{224, "する"},   {253, "しない"},     {282, "表示する"},       {311, "表示しない"}, {340, "既読のみ"},
+  } options[] = {{224, "する"},   {253, "しない"},     {282, "続ける"},         {311, "解除"}, {340, "既読のみ"},
                  {369, "すべて"}, {398, "ウィンドウ"}, {427, "フルスクリーン"}, {456, "拡大"}};
+  // Two options stand 92 pixels apart: their faces fill the left 88 pixels, the rest stays clear.
   for (const auto& o : options) {
-    ThreeStates(&c, {0, o.top, 138, o.top + 29}, 138, 0, o.label);
-    c.Button({414, o.top, 552, o.top + 29}, o.label, 0xFFE0A030, kWhite);
+    const int width = o.top < 398 ? 88 : 138;
+    ThreeStates(&c, {0, o.top, width, o.top + 29}, 138, 0, o.label);
+    c.Button({414, o.top, 414 + width, o.top + 29}, o.label, 0xFFE0A030, kWhite);
   }
   const char* right_click[8] = {"メニュー", "ウィンドウ消去", "バックログ",     "オート",
                                 "スキップ", "クイックセーブ", "クイックロード", "セーブ／ロード"};
@@ -289,45 +281,7 @@ Canvas ConfigSheet() {
   return c;
 }
 
-Canvas GallerySheet(bool recollection) {
-  Canvas c(1024, 512, 0);
-  const char* tabs[7] = {"イベント", "背景", "ミナ", "ソラ", "その他", "おまけ", "すべて"};
-  const int tab_left[7] = {0, 98, 588, 196, 294, 392, 490};
-  for (int t = 0; t < 7; ++t) {
-    const int right = t == 2 ? 779 : tab_left[t] + 98;
-    ThreeStates(&c, {tab_left[t], 0, right, 29}, 0, 29, tabs[t]);
-  }
-  ThreeStates(&c, {0, 307, 119, 361}, 119, 0, "戻る");
-  ThreeStates(&c, {784, 0, 843, 59}, 59, 0, "CG");
-  ThreeStates(&c, {784, 59, 843, 118}, 59, 0, "音楽");
-  ThreeStates(&c, {784, 118, 843, 177}, 59, 0, "回想");
-  ThreeStates(&c, {618, 146, 670, 187}, 52, 0, "前");
-  ThreeStates(&c, {618, 187, 670, 228}, 52, 0, "次");
-  c.Frame({698, 228, 778, 297}, 4, kHover);
-  c.Text(8, 120, 20, recollection ? "回想モードの部品" : "CGモードの部品", kInk);
-  return c;
-}
 
-Canvas SongSheet() {
-  Canvas c(1024, 1024, 0);
-  for (int k = 0; k < 15; ++k) {
-    const std::string title = "曲 " + std::to_string(k + 1) + "　春の約束 その" + std::to_string(k + 1);
-    c.Button({0, 23 * k, 371, 23 * k + 23}, title, kFace, kWhite);
-    c.Button({371, 23 * k, 742, 23 * k + 23}, title, kHover, kWhite);
-    c.Button({0, 345 + 23 * k, 371, 368 + 23 * k}, title, kPressed, kWhite);
-  }
-  c.Button({904, 228, 1023, 282}, "戻る", kFace, kWhite);
-  c.Button({904, 282, 1023, 335}, "戻る", kHover, kWhite);
-  c.Button({904, 335, 1023, 389}, "戻る", kPressed, kWhite);
-  const struct {
-    int top;
-    const char* label;
-  } controls[] = {{177, "＜＜"}, {213, "＞"}, {285, "■"}, {321, "＞＞"}, {357, "||"}};
-  for (const auto& b : controls) ThreeStates(&c, {742, b.top, 777, b.top + 36}, 35, 0, b.label);
-  ThreeStates(&c, {801, 0, 860, 59}, 0, 59, "回想");
-  ThreeStates(&c, {742, 0, 801, 59}, 0, 59, "CG");
-  return c;
-}
 
 Canvas BacklogBackground() {
   Canvas c(800, 600, 0xD0101828);
@@ -412,6 +366,21 @@ void TwoStatesBelow(Canvas* c, Box box, const std::string& label) {
   c->Button({box.left, box.bottom, box.right, box.bottom + box.Height()}, label, kHover, kWhite);
 }
 
+// The town under the destinations: fields, a river and the roads between the places.
+Canvas MapBackground() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFFCDE8B8, 0xFFB8D8A0);
+  for (int x = 0; x < 800; ++x) {
+    const int y = 300 + static_cast<int>(60 * std::sin(x / 130.0));
+    c.Fill({x, y, x + 1, y + 36}, 0xFF7FB0E0);
+  }
+  c.Fill({0, 180, 800, 196}, 0xFFD8D0C0);
+  c.Fill({380, 0, 396, 600}, 0xFFD8D0C0);
+  c.Fill({0, 0, 800, 40}, 0xC0FFFFFF);
+  c.Text(16, 6, 26, "町の地図　行き先を選んでください", kInk);
+  return c;
+}
+
 Canvas MapSheet() {
   Canvas c(1024, 1024, 0);
   const struct {
@@ -431,62 +400,20 @@ Canvas EndingSheet() {
   for (int i = 0; i < 3; ++i)
     c.Button({870, 54 * i, 989, 54 * i + 54}, "戻る", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
   for (int k = 0; k < 11; ++k) {
-    const std::string name = "エンディング " + std::to_string(k + 1) + (k == 0 ? "　春の約束" : "");
+    const char* titles[3] = {"　家へ", "　学校へ", "　川辺へ"};
+    const std::string name = "エンディング " + std::to_string(k + 1) + (k < 3 ? titles[k] : "");
     c.Button({0, 218 + 32 * k, 478, 250 + 32 * k}, name, kFace, kWhite);
     c.Button({478, 218 + 32 * k, 956, 250 + 32 * k}, name, kHover, kWhite);
     c.Button({0, 602 + 32 * k, 478, 634 + 32 * k}, name, kPressed, kWhite);
   }
-  for (int k = 0; k < 6; ++k) ThreeStates(&c, {0, 31 * k, 290, 31 * k + 31}, 290, 0, "おまけ " + std::to_string(k + 1));
-  return c;
-}
-
-Canvas VoiceMessageSheet() {
-  Canvas c(1024, 1024, 0);
-  for (int i = 0; i < 3; ++i)
-    c.Button({810, 54 * i, 929, 54 * i + 54}, "戻る", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
-  for (int k = 1; k <= 10; ++k) {
-    for (int state = 0; state < 3; ++state) {
-      const Box b{81 * (k - 1), 225 * state, 81 * k, 225 * (state + 1)};
-      c.VerticalGradient(b, state == 0 ? 0xFFE8ECF8 : state == 1 ? 0xFFF8D8E4 : 0xFFE0A0B8, 0xFFFFFFFF);
-      c.Frame(b, 2, kFace);
-      c.Disc(b.left + 40, b.top + 80, 28, 0xFFFFE4D0);
-      c.TextCentred({b.left, b.top + 150, b.right, b.top + 190}, 16, "ボイス" + std::to_string(k), kInk);
-    }
+  for (int k = 0; k < 6; ++k) {
+    ThreeStates(&c, {0, 31 * k, 290, 31 * k + 31}, 290, 0, "おまけ " + std::to_string(k + 1) + (k == 0 ? "　おまけシナリオ" : ""));
   }
   return c;
 }
 
-// The status screen's parts: page tabs and titles by character, level marks and the back button
-// (stchip, or stchip3 later in the story); its character pictures (stchip2, stchip4).
-Canvas StatusSheet(bool later) {
-  Canvas c(1024, 1024, 0);
-  const char* names[11] = {"ソラ",   "ミナ",   "カイ", "ユキ",   "ハル", "レン",
-                           "アオイ", "ツムギ", "先生", "ヒカリ", "ナギ"};
-  for (int p = 0; p < 11; ++p) {
-    c.Button({58 * p, 0, 58 * p + 58, 27}, names[p], kFace, kWhite);
-    c.Button({58 * p, 27, 58 * p + 58, 54}, names[p], kHover, kWhite);
-    c.Button({58 * p, 81, 58 * p + 58, 108}, names[p], later ? 0xFFB06080 : 0xFFE0A030, kWhite);
-  }
-  ThreeStates(&c, {638, 0, 757, 54}, 119, 0, "戻る");
-  for (int k = 0; k < 5; ++k) {
-    c.Disc(658 + 41 * k, 67, 10, 0xFFB0B8C8);
-    c.Disc(658 + 41 * k, 93, 10, 0xFFF0C040);
-  }
-  // Item pictures: labelled cells over the rest of the sheet.
-  for (int y = 120; y + 34 <= 1024; y += 34) {
-    for (int x = 0; x + 51 <= 1024; x += 51) c.Button({x, y, x + 51, y + 34}, "項目", 0xFF8090B0, kWhite);
-  }
-  return c;
-}
 
-Canvas StatusPictures() {
-  Canvas c(1024, 1024, 0);
-  for (int i = 0; i < 8; ++i) {
-    const int x = (i % 4) * 256, y = (i / 4) * 512;
-    c.Blit(Character("", 0xFF405070 + 0x101000 * i, i % 2 == 0), x - 22, y - 40);
-  }
-  return c;
-}
+
 
 Canvas Logo() {
   Canvas c(800, 600, kWhite);
@@ -564,11 +491,543 @@ Canvas Character(const std::string& name, uint32_t hair, bool smile) {
   c.Disc(125, 140, 7, kInk);
   c.Disc(175, 140, 7, kInk);
   c.Fill({130, smile ? 178 : 182, 170, smile ? 184 : 185}, 0xFFC04050);
-  c.Fill({100, 520, 200, 552}, 0xC0FFFFFF);
-  c.TextCentred({100, 520, 200, 552}, 20, name, kInk);
+  if (!name.empty()) {
+    c.Fill({100, 520, 200, 552}, 0xC0FFFFFF);
+    c.TextCentred({100, 520, 200, 552}, 20, name, kInk);
+  }
   return c;
 }
 
+// The galleries' first sheet: category tabs (normal, hover, pressed, lit rows), the percentage and
+// page digits, the page bar, the keys and frames, the category pictures of categories 0, 1 and 4,
+// the two titles and the recollection's scene captions.
+const char* const kGalleryTabs[7] = {"イベント", "背景", "ミナ", "ソラ", "その他", "おまけ", "すべて"};
+constexpr int kGalleryTabLeft[7] = {0, 98, 588, 196, 294, 392, 490};
+
+// A category's picture: a figure or a landscape on a clear ground, its name on a plate at the top
+// (the page bar passes in front of its lower part).
+void CategoryCard(Canvas* c, Box box, const std::string& name, uint32_t hair, int kind) {
+  if (kind == 0) {
+    const Canvas figure = Character("", hair, true).Scaled(box.Width() * 3 / 4, box.Height() - 60);
+    c->BlitOver(figure, box.left + box.Width() / 8, box.top + 56);
+  } else {
+    const Canvas scene = Scene("", 0xFF9CC8F0, 0xFF80A070, kind == 1 ? 1 : 2).Scaled(box.Width() - 16, box.Height() / 2);
+    c->Blit(scene, box.left + 8, box.top + 56);
+    c->Frame({box.left + 8, box.top + 56, box.right - 8, box.top + 56 + box.Height() / 2}, 3, kWhite);
+  }
+  const Box plate{box.left + 8, box.top + 4, box.right - 8, box.top + 48};
+  c->Fill(plate, 0xE0304070);
+  c->TextCentred(plate, 26, name, kWhite);
+}
+
+// Texts put on a background: where, how large, what.
+struct Label {
+  int x, y, size;
+  const char* text;
+};
+void PutLabels(Canvas* c, std::span<const Label> labels) {
+  for (const Label& l : labels) c->Text(l.x, l.y, l.size, l.text, kInk);
+}
+
+// The configuration pages' backgrounds: the name of every row of options, slider and toggle.
+Canvas ConfigBackground(int page) {
+  const char* titles[3] = {"設定：全般", "設定：画面", "設定：音"};
+  Canvas c = Background(titles[page], 0xFFB8D0F0, 0xFFF0E0F0);
+  static constexpr Label kPage0[] = {{20, 133, 18, "日付の表示"},    {20, 201, 18, "選択後のオート"}, {20, 268, 18, "右クリック"},
+                                     {420, 133, 18, "Qセーブ確認"},  {420, 201, 18, "スキップ"},      {420, 269, 18, "既読の色"},
+                                     {463, 336, 18, "オートの速さ"}, {463, 443, 18, "文字の速さ"}};
+  static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"},       {300, 202, 18, "文字の縁取り"},
+                                     {300, 271, 18, "画面効果"},         {300, 340, 18, "スキップ中の効果"},
+                                     {463, 374, 18, "窓の濃さ"},         {200, 440, 18, "文字の書体"}};
+  static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 160, 18, "音楽"}, {420, 100, 18, "効果音"},
+                                     {420, 160, 18, "音声"}};
+  PutLabels(&c, page == 0 ? std::span<const Label>(kPage0) : page == 1 ? std::span<const Label>(kPage1) : std::span<const Label>(kPage2));
+  if (page == 2) {
+    const char* names[12] = {"ミナ", "ソラ", "ユキ", "ハル", "カイ", "レン", "ナギ", "アオイ", "ツムギ", "コハク", "ヒカリ", "その他"};
+    for (int k = 0; k < 12; ++k) c.Text(k < 6 ? 20 : 420, 245 + 46 * (k % 6), 18, names[k], kInk);
+  }
+  return c;
+}
+
+// The galleries' background: the title comes from the sheet; the completion's "%" and the page
+// count's slash stand by their digits.
+Canvas GalleryBackground() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFFB8D0F0, 0xFFF0E0F0);
+  c.Fill({0, 0, 800, 90}, 0x80FFFFFF);
+  static constexpr Label kLabels[] = {{400, 50, 20, "達成率"}, {624, 48, 32, "％"}, {184, 558, 28, "／"}};
+  PutLabels(&c, kLabels);
+  return c;
+}
+
+Canvas GallerySheet() {
+  Canvas c(1024, 1024, 0);
+  for (int t = 0; t < 7; ++t) {
+    const int right = t == 2 ? 779 : kGalleryTabLeft[t] + 98;
+    ThreeStates(&c, {kGalleryTabLeft[t], 0, right, 29}, 0, 29, kGalleryTabs[t]);
+    c.Button({kGalleryTabLeft[t], 87, right, 116}, kGalleryTabs[t], 0xFFE0A030, kWhite);
+  }
+  Digits(
+      &c, [](int d) { return Box{44 * d, 116, 44 * d + 44, 158}; }, 34, kInk);
+  for (int n = 1; n <= 9; ++n) c.TextCentred({440 + 29 * (n - 1), 116, 469 + 29 * (n - 1), 146}, 24, std::to_string(n), kInk);
+  c.Fill({440, 152, 508, 158}, kHover);
+  c.Fill({0, 158, 370, 212}, 0xD0304070);
+  c.Text(14, 172, 22, "分類", kWhite);
+  ThreeStates(&c, {618, 146, 670, 187}, 52, 0, "前");
+  ThreeStates(&c, {618, 187, 670, 228}, 52, 0, "次");
+  c.Frame({618, 228, 698, 297}, 4, kFace);
+  c.Frame({698, 228, 778, 297}, 4, kHover);
+  ThreeStates(&c, {784, 0, 843, 59}, 59, 0, "回想");  // from the CG gallery
+  ThreeStates(&c, {784, 59, 843, 118}, 59, 0, "音楽");
+  ThreeStates(&c, {784, 118, 843, 177}, 59, 0, "CG");  // from the recollection
+  ThreeStates(&c, {0, 307, 119, 361}, 119, 0, "戻る");
+  CategoryCard(&c, {0, 361, 400, 810}, "イベント", 0xFF603020, 1);
+  CategoryCard(&c, {400, 297, 687, 720}, "背景", 0xFF603020, 2);
+  CategoryCard(&c, {687, 297, 932, 724}, "その他", 0xFF406040, 0);
+  c.Fill({0, 810, 323, 894}, 0xE0FFFFFF);
+  c.Text(12, 826, 44, "CGモード", kInk);
+  c.Fill({0, 894, 323, 978}, 0xE0FFFFFF);
+  c.Text(12, 910, 44, "回想モード", kInk);
+  // Captions of the recollection's scenes kept on this sheet, by place.
+  const struct {
+    int left, top;
+    const char* text;
+  } captions[] = {{400, 724, "桜並木"},   {704, 724, "イベント 2"}, {400, 758, "イベント 3"}, {704, 758, "イベント 4"},
+                  {400, 792, "イベント 7"}, {704, 792, "イベント 8"}, {400, 826, "イベント 9"}, {704, 826, "イベント 10"},
+                  {400, 860, "背景 1"},     {704, 860, "背景 2"},     {400, 894, "背景 4"},     {704, 894, "背景 5"},
+                  {400, 928, "背景 6"},     {704, 928, "ミナ 1"},     {400, 962, "ミナ 2"},     {704, 962, "ミナ 3"}};
+  for (const auto& k : captions) {
+    const Box b{k.left, k.top, k.left + 304, k.top + 34};
+    c.Fill(b, 0xD0304070);
+    c.TextCentred(b, 20, k.text, kWhite);
+  }
+  return c;
+}
+
+// The second sheet: the category captions of the page bar, the pictures of categories 2, 3, 5 and
+// 6 and the rest of the scene captions.
+Canvas GallerySheet2() {
+  Canvas c(1024, 1024, 0);
+  for (int k = 0; k < 7; ++k) {
+    const Box b{0, 34 * k, k == 2 ? 298 : 246, 34 * k + 34};
+    c.TextCentred(b, 24, kGalleryTabs[k], kWhite);
+  }
+  CategoryCard(&c, {408, 449, 820, 898}, "ミナ", 0xFF603020, 0);
+  CategoryCard(&c, {675, 0, 892, 442}, "ソラ", 0xFF202840, 0);
+  CategoryCard(&c, {0, 449, 211, 877}, "おまけ", 0xFF805090, 0);
+  CategoryCard(&c, {211, 449, 408, 880}, "すべて", 0xFF308080, 0);
+  const struct {
+    int left, top;
+    const char* text;
+  } captions[] = {{304, 932, "イベント 5"}, {304, 966, "イベント 6"}, {608, 898, "背景 3"}, {0, 880, "ミナ 4"},
+                  {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"}, {304, 898, "その他 1"}};
+  for (const auto& k : captions) {
+    const Box b{k.left, k.top, k.left + 304, k.top + 34};
+    c.Fill(b, 0xD0304070);
+    c.TextCentred(b, 20, k.text, kWhite);
+  }
+  return c;
+}
+
+// A gallery page's thumbnails (68 x 49, four to a row) and previews (316 x 236, three to a row)
+// of the given pictures.
+Canvas Thumbnails(const std::vector<Canvas>& pictures, int columns) {
+  Canvas c(512, 256, 0);
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    const int x = static_cast<int>(k) % columns * 68, y = static_cast<int>(k) / columns * 49;
+    c.Blit(pictures[k].Scaled(68, 49), x, y);
+  }
+  return c;
+}
+Canvas Previews(const std::vector<Canvas>& pictures) {
+  Canvas c(1024, 1024, 0);
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    const int x = static_cast<int>(k) % 3 * 316, y = static_cast<int>(k) / 3 * 236;
+    c.Blit(pictures[k].Scaled(316, 236), x, y);
+  }
+  return c;
+}
+
+Canvas SongSheet() {
+  Canvas c(1024, 1024, 0);
+  const char* names[15] = {"春の約束", "朝の光",   "坂道",     "花びら", "川辺",   "夜桜",     "星空",     "約束の場所",
+                           "放課後",   "帰り道",   "思い出",   "風の歌", "小さな鐘", "おまけの曲", "エンディング"};
+  for (int k = 0; k < 15; ++k) {
+    const std::string title = std::to_string(k + 1) + ".　" + names[k];
+    c.Button({0, 23 * k, 371, 23 * k + 23}, title, kFace, kWhite);
+    c.Button({371, 23 * k, 742, 23 * k + 23}, title, kHover, kWhite);
+    c.Button({0, 345 + 23 * k, 371, 368 + 23 * k}, title, kPressed, kWhite);
+    c.Button({371, 345 + 23 * k, 742, 368 + 23 * k}, title, 0xFFE0A030, kWhite);  // the playing one
+    const Box plate = k <= 12 ? Box{0, 690 + 24 * k, 374, 714 + 24 * k} : Box{374, 690 + 24 * (k - 13), 748, 714 + 24 * (k - 13)};
+    c.Fill(plate, 0xE0FFFFFF);
+    c.TextCentred(plate, 18, std::string("曲名：") + names[k], kInk);
+  }
+  c.Button({904, 228, 1023, 282}, "戻る", kFace, kWhite);
+  c.Button({904, 282, 1023, 335}, "戻る", kHover, kWhite);
+  c.Button({904, 335, 1023, 389}, "戻る", kPressed, kWhite);
+  const struct {
+    int top;
+    const char* label;
+  } controls[] = {{177, "＞"}, {213, "||"}, {285, "＜＜"}, {321, "■"}, {357, "＞＞"}};
+  for (const auto& b : controls) ThreeStates(&c, {742, b.top, 777, b.top + 36}, 35, 0, b.label);
+  c.Button({847, 177, 882, 213}, "＞", 0xFFE0A030, kWhite);
+  c.Button({847, 213, 882, 249}, "||", 0xFFE0A030, kWhite);
+  ThreeStates(&c, {742, 249, 777, 285}, 35, 0, "∞");
+  c.Button({847, 249, 882, 285}, "∞", 0xFFE0A030, kWhite);
+  Digits(
+      &c, [](int d) { return Box{882, 177 + 20 * d, 904, 197 + 20 * d}; }, 18, kInk);
+  c.VerticalGradient({742, 393, 943, 417}, 0xFFF0B8C8, kHover);
+  c.Button({847, 285, 861, 321}, "", kFace, kWhite);
+  c.Button({861, 285, 875, 321}, "", kPressed, kWhite);
+  const char* hints[6] = {"前の曲", "再生", "一時停止", "停止", "次の曲", "リピート"};
+  for (int n = 1; n <= 6; ++n) {
+    const Box b{919, 38 * (n - 1), 1010, 38 * n};
+    c.Fill(b, 0xE0203050);
+    c.TextCentred(b, 16, hints[n - 1], kWhite);
+  }
+  for (int i = 0; i < 3; ++i) {
+    c.Button({742, 417 + 47 * i, 956, 464 + 47 * i}, "おまけの曲", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
+  }
+  ThreeStates(&c, {742, 0, 801, 59}, 0, 59, "回想");
+  ThreeStates(&c, {801, 0, 860, 59}, 0, 59, "CG");
+  return c;
+}
+
+// The music mode's background: the labels of the track number, the time and the volume.
+Canvas SongBackground() {
+  Canvas c = Background("音楽モード", 0xFFB8D0F0, 0xFFF0E0F0);
+  static constexpr Label kLabels[] = {
+      {120, 127, 20, "曲番号"}, {230, 505, 18, "再生時間"}, {346, 500, 20, "："}, {330, 565, 18, "音量"}};
+  PutLabels(&c, kLabels);
+  return c;
+}
+
+// The music mode's overlay over the whole screen, and its thumbnails: a picture per song, twelve
+// on the first sheet and three on the second, 316 x 236 each, three to a row.
+Canvas SongOverlay() {
+  Canvas c(800, 600, 0);
+  c.Fill({0, 0, 800, 600}, 0x80101828);
+  const Box panel{150, 180, 650, 420};
+  c.Fill(panel, 0xF0FFFFFF);
+  c.Frame(panel, 4, kFace);
+  c.TextCentred({150, 220, 650, 280}, 30, "おまけの曲", kInk);
+  c.TextCentred({150, 300, 650, 340}, 20, "全部の曲を聴いたごほうびです", 0xFF606880);
+  return c;
+}
+Canvas SongThumbnails(int first, int count, int height) {
+  Canvas c(948, height, 0);
+  const uint32_t skies[4] = {0xFFFFE8C0, 0xFF9CC8F0, 0xFF101838, 0xFFF8D0E0};
+  for (int k = 0; k < count; ++k) {
+    const int kind = (first + k) % 3;
+    Canvas tile = Scene("", skies[(first + k) % 4], 0xFF80A070, kind).Scaled(316, 236);
+    const Box plate{8, 188, 308, 228};
+    tile.Fill(plate, 0xC0FFFFFF);
+    tile.TextCentred(plate, 22, "曲 " + std::to_string(first + k + 1), kInk);
+    c.Blit(tile, k % 3 * 316, k / 3 * 236);
+  }
+  return c;
+}
+
+// The voice-message screen: ten characters (normal, hover, pressed rows), back, and the caption of
+// each character's message; its pictures are on two more sheets.
+struct VoiceCharacter {
+  const char* name;
+  uint32_t hair;
+};
+constexpr VoiceCharacter kVoiceCharacters[10] = {
+    {"ミナ", 0xFF603020},   {"ソラ", 0xFF202840},   {"ユキ", 0xFF909098}, {"ハル", 0xFFA06030},
+    {"カイ", 0xFF304060},   {"コハク", 0xFFB08040}, {"レン", 0xFF403030}, {"ヒカリ", 0xFFD0A040},
+    {"アオイ", 0xFF305080}, {"ツムギ", 0xFF804060}};
+
+Canvas VoiceMessageSheet() {
+  Canvas c(1024, 1024, 0);
+  for (int i = 0; i < 3; ++i)
+    c.Button({810, 54 * i, 929, 54 * i + 54}, "戻る", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
+  for (int k = 1; k <= 10; ++k) {
+    const VoiceCharacter& who = kVoiceCharacters[k - 1];
+    const Canvas face = Character("", who.hair, true).Scaled(75, 140);
+    for (int state = 0; state < 3; ++state) {
+      const Box b{81 * (k - 1), 225 * state, 81 * k, 225 * (state + 1)};
+      c.VerticalGradient(b, state == 0 ? 0xFFE8ECF8 : state == 1 ? 0xFFF8D8E4 : 0xFFE0A0B8, 0xFFFFFFFF);
+      c.Frame(b, 2, kFace);
+      c.BlitOver(face, b.left + 3, b.top + 20);
+      c.TextCentred({b.left, b.top + 170, b.right, b.top + 205}, 18, who.name, kInk);
+    }
+  }
+  // Captions: the items in screen order; their pictures' sheets follow the same order.
+  const Box captions[10] = {{0, 675, 370, 729},   {0, 729, 370, 783},   {0, 783, 370, 837},   {0, 837, 370, 891},
+                            {0, 891, 370, 945},   {0, 945, 370, 999},   {370, 675, 740, 729}, {370, 729, 740, 783},
+                            {370, 783, 740, 837}, {370, 837, 740, 891}};
+  for (int k = 0; k < 10; ++k) {
+    c.Fill(captions[k], 0xE0FFFFFF);
+    c.Frame(captions[k], 2, kFace);
+    c.TextCentred(captions[k], 22, std::string(kVoiceCharacters[k].name) + "からのメッセージ", kInk);
+  }
+  return c;
+}
+
+// A standing figure fitted into `box` (the caption below it names the character).
+void Portrait(Canvas* c, Box box, const VoiceCharacter& who) {
+  const int w = box.Width(), h = box.Height();
+  const Canvas figure = Character("", who.hair, true).Scaled(std::min(w, h * 300 / 560), h);
+  c->BlitOver(figure, box.left + (w - figure.width()) / 2, box.top);
+}
+
+// The voice-message pictures: the first sheet holds items 0..5 and 8, the second 6, 7 and 9.
+Canvas VoicePictures(bool second) {
+  Canvas c(1024, second ? 512 : 1024, 0);
+  const struct {
+    int item;
+    bool second;
+    Box box;
+  } pictures[] = {{0, false, {0, 0, 400, 449}},      {1, false, {0, 449, 287, 872}},   {2, false, {400, 0, 812, 449}},
+                  {3, false, {287, 449, 526, 898}},  {4, false, {526, 449, 743, 891}}, {5, false, {812, 0, 1022, 428}},
+                  {8, false, {743, 449, 1013, 885}}, {6, true, {0, 0, 245, 428}},      {7, true, {245, 0, 618, 434}},
+                  {9, true, {618, 0, 923, 437}}};
+  for (const auto& p : pictures) {
+    if (p.second == second) Portrait(&c, p.box, kVoiceCharacters[p.item]);
+  }
+  return c;
+}
+
+// The boss-key screen: a board game under another title; the board is drawn on the background.
+Canvas BossBackground() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFF2E5D3A, 0xFF1C3A24);
+  c.Text(24, 18, 30, "五目ならべ", kWhite);
+  const int left = 205, top = 99, cell = 57;
+  c.Fill({left - 10, top - 10, left + 7 * cell + 10, top + 7 * cell + 10}, 0xFFD8B070);
+  for (int i = 0; i <= 7; ++i) {
+    c.Fill({left + i * cell, top, left + i * cell + 2, top + 7 * cell}, 0xFF604020);
+    c.Fill({left, top + i * cell, left + 7 * cell + 2, top + i * cell + 2}, 0xFF604020);
+  }
+  return c;
+}
+Canvas BossSheet() {
+  Canvas c(512, 512, 0);
+  c.Disc(31, 27, 25, 0xFF202020);
+  c.Disc(24, 20, 6, 0xFF606060);
+  c.Disc(93, 27, 25, 0xFFF8F8F0);
+  c.Disc(86, 20, 6, kWhite);
+  const char* sides[2] = {"黒", "白"};
+  for (int side = 0; side < 2; ++side) {
+    for (int waiting = 0; waiting < 2; ++waiting) {
+      const Box b{0, 55 + 158 * side + 79 * waiting, 139, 134 + 158 * side + 79 * waiting};
+      c.Button(b, waiting ? std::string(sides[side]) + "は待ち" : std::string(sides[side]) + "の番",
+               waiting ? 0xFF808890 : 0xFFE0A030, kWhite);
+    }
+  }
+  const char* results[3] = {"黒の勝ち！", "白の勝ち！", "引き分け"};
+  for (int r = 0; r < 3; ++r) {
+    const Box b{139, 84 * r, 492, 84 * r + 84};
+    c.Fill(b, 0xF0FFFFFF);
+    c.Frame(b, 4, kPressed);
+    c.TextCentred(b, 40, results[r], kInk);
+  }
+  return c;
+}
+
+// The status screen's parts: page tabs and titles by character, level marks, the back button and
+// the item labels (stchip, or stchip3 later in the story); its character pictures (stchip2,
+// stchip4).
+const char* const kStatusNames[11] = {"ソラ", "ミナ", "カイ", "ユキ", "ハル", "レン", "アオイ", "ツムギ", "先生", "ヒカリ", "ナギ"};
+constexpr uint32_t kStatusHair[11] = {0xFF202840, 0xFF603020, 0xFF304060, 0xFF909098, 0xFFA06030, 0xFF403030,
+                                      0xFF305080, 0xFF804060, 0xFF505050, 0xFFD0A040, 0xFF307060};
+
+// A figure drawn to fill a tall, narrow rectangle: head at the top, body down to the foot, the
+// name on a plate.
+void TallFigure(Canvas* c, Box box, const char* name, uint32_t hair) {
+  const int w = box.Width(), cx = box.left + w / 2, r = w * 2 / 5;
+  c->Fill({cx - w * 3 / 10, box.top + 2 * r, cx + w * 3 / 10, box.bottom}, hair & 0xFF7F7FFF);
+  c->Disc(cx, box.top + r + 4, r, hair);
+  c->Disc(cx, box.top + r + 12, r * 5 / 6, 0xFFFFE4D0);
+  c->Disc(cx - r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Disc(cx + r / 3, box.top + r + 8, std::max(2, r / 10), kInk);
+  c->Fill({cx - r / 4, box.top + r + r / 2 + 4, cx + r / 4, box.top + r + r / 2 + 8}, 0xFFC04050);
+  const Box plate{cx - w / 3, box.bottom - 44, cx + w / 3, box.bottom - 8};
+  c->Fill(plate, 0xC0FFFFFF);
+  c->TextCentred(plate, 20, name, kInk);
+}
+
+Canvas StatusSheet(bool later) {
+  Canvas c(1024, 1024, 0);
+  // The tabs stand 46 pixels apart, each over its neighbour's right end: the name keeps to the left.
+  auto tab = [&c](Box box, const char* name, uint32_t face) {
+    c.Button(box, "", face, kWhite);
+    int size = 16;
+    while (size > 8 && c.TextWidth(size, name) > 44) --size;
+    c.TextCentred({box.left, box.top, box.left + 46, box.bottom}, size, name, kWhite);
+  };
+  for (int p = 0; p < 11; ++p) {
+    tab({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace);
+    tab({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover);
+    tab({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030);
+  }
+  ThreeStates(&c, {638, 0, 757, 54}, 119, 0, "戻る");
+  for (int k = 0; k < 5; ++k) {
+    c.Disc(658 + 41 * k, 67, 10, 0xFFB0B8C8);
+    c.Disc(658 + 41 * k, 93, 10, 0xFFF0C040);
+  }
+  c.Button({894, 54, 945, 88}, "男", 0xFF5080C0, kWhite);
+  c.Button({843, 54, 894, 88}, "女", 0xFFD06080, kWhite);
+  // Item labels, 140 x 28 cells from y 108, thirty to a column: the names, the years, the clubs,
+  // the four stages of the story, then five runs of fourteen plain labels and five levels.
+  std::vector<std::string> labels(kStatusNames, kStatusNames + 11);
+  const char* years[11] = {"一年生", "二年生", "三年生", "一年生", "二年生", "三年生", "一年生", "二年生", "先生", "三年生", "一年生"};
+  const char* clubs[11] = {"帰宅部", "美術部", "陸上部", "合唱部", "園芸部", "写真部", "放送部", "手芸部", "顧問", "天文部", "茶道部"};
+  labels.insert(labels.end(), years, years + 11);
+  labels.insert(labels.end(), clubs, clubs + 11);
+  for (const char* stage : {"出会い", "友だち", "なかよし", "親友"}) labels.push_back(stage);
+  for (int trait = 0; trait < 5; ++trait) {
+    for (int k = 0; k < 14; ++k) labels.push_back("レベル " + std::to_string(k));
+    for (int level = 1; level <= 5; ++level) {
+      std::string stars;
+      for (int s = 0; s < level; ++s) stars += "★";
+      labels.push_back(stars);
+    }
+  }
+  for (size_t cell = 0; cell < labels.size(); ++cell) {
+    const int x = static_cast<int>(cell) / 30 * 140, y = 108 + static_cast<int>(cell) % 30 * 28;
+    c.Fill({x + 1, y + 1, x + 139, y + 27}, 0xE0FFFFFF);
+    c.Text(x + 6, y + 5, 17, labels[cell], kInk);
+  }
+  // Page 8's picture lies on this sheet.
+  TallFigure(&c, {824, 108, 1024, 620}, kStatusNames[8], kStatusHair[8]);
+  return c;
+}
+
+Canvas StatusPictures() {
+  Canvas c(1024, 1024, 0);
+  const struct {
+    int page;
+    Box box;
+  } pictures[] = {{0, {693, 0, 819, 514}},    {1, {0, 0, 242, 518}},     {2, {242, 0, 470, 516}},
+                  {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},  {5, {0, 514, 170, 1020}},
+                  {6, {170, 514, 380, 1018}}, {7, {380, 514, 619, 1020}}, {9, {764, 514, 990, 1016}},
+                  {10, {619, 514, 764, 1022}}};
+  for (const auto& p : pictures) TallFigure(&c, p.box, kStatusNames[p.page], kStatusHair[p.page]);
+  return c;
+}
+
+// The status backgrounds: the items' names left of their labels and the marks' rows.
+Canvas StatusBackground(bool later, bool female) {
+  Canvas c = Background(later ? "ステータス（後半）" : "ステータス", female ? 0xFFF8D0E0 : 0xFFC0D8F8, 0xFFF8F0F8);
+  const char* items[10] = {"名前", "性別", "学年", "部活", "関係", "体力", "知力", "やさしさ", "勇気", "運"};
+  for (int i = 0; i < 10; ++i) {
+    c.Fill({400, 93 + 30 * i, 640, 121 + 30 * i}, 0x60FFFFFF);
+    c.Text(408, 97 + 30 * i, 18, items[i], kInk);
+  }
+  for (int j = 0; j < 5; ++j) c.Text(404, 400 + 30 * j, 16, items[5 + j], kInk);
+  return c;
+}
+
+// The effects' pictures: light wheels, the ray with its flare, the water and the iris shapes.
+Canvas RadialWheel() {
+  Canvas c(256, 256, 0);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const double dx = x - 127.5, dy = y - 127.5, r = std::hypot(dx, dy) / 128.0;
+      if (r > 1) continue;
+      // Two wheels are added over the picture: thin spokes leave it readable.
+      const double spoke = std::pow(std::fabs(std::cos(6 * std::atan2(dy, dx))), 24);
+      const int v = static_cast<int>(160 * spoke * (1 - r));
+      c.Put(x, y, static_cast<uint32_t>(v) << 24 | 0xFFFFFF);  // the wheels are tinted: the shape is in alpha
+    }
+  }
+  return c;
+}
+Canvas RaySheet() {
+  Canvas c(256, 512, 0);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const double a = std::atan2(y + 1.0, x + 1.0), r = std::hypot(x, y) / 362.0;
+      const double beam = std::pow(std::fabs(std::sin(9 * a)), 6);
+      const int v = static_cast<int>(std::min(255.0, 255 * beam * (1 - r) + 80 * (1 - r)));
+      c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
+      const double f = std::hypot(x - 127.5, y - 127.5) / 128.0;
+      const int w = f > 1 ? 0 : static_cast<int>(255 * (1 - f) * (1 - f));
+      c.Put(x, 256 + y, static_cast<uint32_t>(w) << 24 | 0xFFFFFF);  // the flare: white, fading out
+    }
+  }
+  return c;
+}
+Canvas WaveSheet() {
+  Canvas c(512, 256, 0);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      const double v = std::sin(x * 2 * 3.14159265 / 128 + std::sin(y / 9.0) * 2) * 0.5 + 0.5;
+      const int a = static_cast<int>(40 + 50 * v);
+      c.Put(x, y, static_cast<uint32_t>(a) << 24 | 0xA0D0F0);
+    }
+  }
+  return c;
+}
+Canvas IrisSheet() {
+  Canvas c(512, 512, 0);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      // A round hole, and a diamond one; black all around.
+      const double r = std::hypot(x - 127.5, y - 127.5);
+      const int round = static_cast<int>(std::clamp((r - 126) * 128, 0.0, 255.0));
+      const double d = std::fabs(x - 127.5) + std::fabs(y - 127.5);
+      const int diamond = static_cast<int>(std::clamp((d - 126) * 128, 0.0, 255.0));
+      c.Put(x, y, static_cast<uint32_t>(round) << 24);
+      c.Put(256 + x, y, static_cast<uint32_t>(diamond) << 24);
+    }
+  }
+  c.Fill({256, 256, 264, 264}, 0xFF000000);
+  return c;
+}
+Canvas AuraSheet(bool mask) {
+  Canvas c(256, 512, 0);
+  for (int y = 0; y < 512; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const double dx = (x - 127.5) / 128.0, rise = y / 512.0;
+      const double flame = std::max(0.0, 1 - std::fabs(dx) / (0.4 + 0.6 * rise)) * (0.3 + 0.7 * rise);
+      const int v = static_cast<int>(255 * std::clamp(flame + 0.15 * std::sin(y / 11.0 + x / 17.0), 0.0, 1.0));
+      c.Put(x, y, mask ? 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u : static_cast<uint32_t>(v) << 24 | 0xFFD060);
+    }
+  }
+  return c;
+}
+
+
+// The story's backgrounds and event pictures ("cg.fpk"), by their place in kStoryPictureNames.
+constexpr const char* kStoryPictureNames[6] = {"BG001.BMP", "BG002.BMP", "BG003.PNG",
+                                               "EV001.BMP", "EV002.BMP", "EV003.BMP"};
+Canvas StoryPicture(int n) {
+  switch (n) {
+    case 0:
+      return Scene("ソラの部屋", 0xFFFFE8C0, 0xFFB08050, 0);
+    case 1:
+      return Scene("坂道", 0xFF9CC8F0, 0xFF80A070, 1);
+    case 2:
+      return Scene("夜の川辺", 0xFF101838, 0xFF203040, 2);
+    case 3:
+      return Scene("玄関の扉", 0xFFF0D0A0, 0xFF806040, 0);
+    case 4:
+      return Scene("春の布団", 0xFFFFF0F0, 0xFFE0C0D0, 0);
+    default:
+      return Scene("花びらの川", 0xFFF8D0E0, 0xFF6080C0, 1);
+  }
+}
+
+// The pictures shown after the ending: "the end", the staff and the engine's mark.
+Canvas ClosingPicture(int n) {
+  Canvas c = Scene("", 0xFF101838, 0xFF203040, 2);
+  if (n == 0) {
+    c.TextCentred({0, 220, 800, 320}, 64, "おしまい", kWhite);
+    c.TextCentred({0, 330, 800, 370}, 22, "トビルナ　〜 春の約束 〜", 0xFFF0D0E0);
+  } else if (n == 1) {
+    const char* lines[] = {"スタッフ", "シナリオ　見本の書き手", "絵　図形の生成器", "音楽　音の合成器", "声　音声合成"};
+    for (int i = 0; i < 5; ++i) c.TextCentred({0, 150 + 60 * i, 800, 200 + 60 * i}, i == 0 ? 40 : 26, lines[i], kWhite);
+  } else {
+    c.Disc(400, 250, 70, 0xFF8AA4E0);
+    c.Disc(430, 230, 56, 0xFF101838);
+    c.TextCentred({0, 360, 800, 420}, 36, "Morvane", kWhite);
+  }
+  return c;
+}
 }  // namespace
 
 std::vector<NamedFile> ChipSheets() {
@@ -578,7 +1037,6 @@ std::vector<NamedFile> ChipSheets() {
   files.push_back({"selchip.kg", SelectSheet().EncodeKg()});
   files.push_back({"slchip.kg", SaveLoadSheet().EncodeKg()});
   files.push_back({"CFGChip.kg", ConfigSheet().EncodeKg()});
-  files.push_back({"cgchip.kg", GallerySheet(false).EncodeKg()});
   files.push_back({"songchip.kg", SongSheet().EncodeKg()});
   files.push_back({"histback.kg", BacklogBackground().EncodeKg()});
   files.push_back({"DCChip1.KG", DateSheet().EncodeKg()});
@@ -603,42 +1061,61 @@ std::vector<NamedFile> ChipSheets() {
   files.push_back({"stchip3.kg", StatusSheet(true).EncodeKg()});
   files.push_back({"stchip2.kg", StatusPictures().EncodeKg()});
   files.push_back({"stchip4.kg", StatusPictures().EncodeKg()});
-  // Screens whose parts are not laid out one by one yet: named sheets and backgrounds.
-  const struct {
-    const char* name;
-    int width, height;
-  } sheets[] = {{"songchip2.kg", 1024, 512}, {"cgchip2.kg", 1024, 512},      {"bosschip.kg", 512, 512},
-                {"VMChip2.kg", 1024, 512},   {"VMChip3.kg", 1024, 512},      {"wav.kg", 256, 256},
-                {"ray.kg", 256, 256},        {"rad2.kg", 256, 256},          {"mask.kg", 256, 256},
-                {"fx.kg", 256, 256},         {"holechip.kg", 256, 256},      {"bullet.kg", 64, 64},
-                {"kiaiyuge.kg", 256, 256},   {"kiaiyuge_mask.kg", 256, 256}, {"SONGTHM1.KG", 948, 944},
-                {"SONGTHM2.KG", 948, 236},   {"CGTM0100.KG", 1024, 512},     {"CGTML0100.KG", 1024, 512},
-                {"CGTM0200.KG", 1024, 512},  {"CGTML0200.KG", 1024, 512},    {"RMTM0100.KG", 1024, 512},
-                {"RMTML0100.KG", 1024, 512}};
-  for (const auto& s : sheets) files.push_back({s.name, Placeholder(s.name, s.width, s.height).EncodeKg()});
+  files.push_back({"cgchip.kg", GallerySheet().EncodeKg()});
+  files.push_back({"cgchip2.kg", GallerySheet2().EncodeKg()});
+  const std::vector<Canvas> events = {StoryPicture(3), StoryPicture(4), StoryPicture(5)};
+  const std::vector<Canvas> backgrounds_seen = {StoryPicture(0), StoryPicture(1), StoryPicture(2)};
+  files.push_back({"CGTM0100.KG", Thumbnails(events, 4).EncodeKg()});
+  files.push_back({"CGTML0100.KG", Previews(events).EncodeKg()});
+  files.push_back({"CGTM0200.KG", Thumbnails(backgrounds_seen, 4).EncodeKg()});
+  files.push_back({"CGTML0200.KG", Previews(backgrounds_seen).EncodeKg()});
+  // The recollection's first scene: the river of petals.
+  files.push_back({"RMTM0100.KG", Thumbnails({StoryPicture(5)}, 4).EncodeKg()});
+  files.push_back({"RMTML0100.KG", Previews({StoryPicture(5)}).EncodeKg()});
+  files.push_back({"songchip2.kg", SongOverlay().EncodeKg()});
+  files.push_back({"SONGTHM1.KG", SongThumbnails(0, 12, 944).EncodeKg()});
+  files.push_back({"SONGTHM2.KG", SongThumbnails(12, 3, 236).EncodeKg()});
+  files.push_back({"VMChip2.kg", VoicePictures(false).EncodeKg()});
+  files.push_back({"VMChip3.kg", VoicePictures(true).EncodeKg()});
+  files.push_back({"bosschip.kg", BossSheet().EncodeKg()});
+  files.push_back({"bossbg.bmp", BossBackground().EncodeBmp()});
+  files.push_back({"rad2.kg", RadialWheel().EncodeKg()});
+  files.push_back({"ray.kg", RaySheet().EncodeKg()});
+  files.push_back({"wav.kg", WaveSheet().EncodeKg()});
+  files.push_back({"mask.kg", IrisSheet().EncodeKg()});
+  files.push_back({"kiaiyuge.kg", AuraSheet(false).EncodeKg()});
+  files.push_back({"kiaiyuge_mask.kg", AuraSheet(true).EncodeKg()});
+  for (int later = 0; later < 2; ++later) {
+    for (int female = 0; female < 2; ++female) {
+      const std::string name = std::string(later ? "status2_" : "status_") + (female ? "f" : "m") + ".bmp";
+      files.push_back({name, StatusBackground(later != 0, female != 0).EncodeBmp()});
+    }
+  }
+  files.push_back({"BG500001.BMP", ClosingPicture(0).EncodeBmp()});
+  files.push_back({"BG500002.BMP", ClosingPicture(1).EncodeBmp()});
+  files.push_back({"BG500005.BMP", ClosingPicture(2).EncodeBmp()});
   const struct {
     const char* name;
     const char* title;
-  } backgrounds[] = {{"cgbase.bmp", "CGモード"},      {"slbase.bmp", "セーブ／ロード"},
-                     {"song.bmp", "音楽モード"},      {"mapbase.bmp", "地図"},
-                     {"CFGGenB.bmp", "設定：全般"},   {"CFGGraB.bmp", "設定：画面"},
-                     {"CFGSndB.bmp", "設定：音"},     {"EDBase.BMP", "エンディングリスト"},
-                     {"DCBase.BMP", "日付の変更"},    {"VMBase.bmp", "ボイスメッセージ"},
-                     {"bossbg.bmp", "盤上遊戯"},      {"status_m.bmp", "ステータス"},
-                     {"status_f.bmp", "ステータス"},  {"status2_m.bmp", "ステータス"},
-                     {"status2_f.bmp", "ステータス"}, {"BG500001.BMP", "おしまい"},
-                     {"BG500002.BMP", "スタッフ"},    {"BG500005.BMP", "Morvane"}};
+  } backgrounds[] = {{"slbase.bmp", "セーブ／ロード"},
+                     {"EDBase.BMP", "エンディングリスト"},
+                     {"DCBase.BMP", "日付の変更"},    {"VMBase.bmp", "ボイスメッセージ"}};
   for (const auto& b : backgrounds) files.push_back({b.name, Background(b.title, 0xFFB8D0F0, 0xFFF0E0F0).EncodeBmp()});
+  files.push_back({"cgbase.bmp", GalleryBackground().EncodeBmp()});
+  files.push_back({"song.bmp", SongBackground().EncodeBmp()});
+  files.push_back({"mapbase.bmp", MapBackground().EncodeBmp()});
+  files.push_back({"CFGGenB.bmp", ConfigBackground(0).EncodeBmp()});
+  files.push_back({"CFGGraB.bmp", ConfigBackground(1).EncodeBmp()});
+  files.push_back({"CFGSndB.bmp", ConfigBackground(2).EncodeBmp()});
   return files;
 }
 
 std::vector<NamedFile> ScenePictures() {
-  return {{"BG001.BMP", Scene("ソラの部屋", 0xFFFFE8C0, 0xFFB08050, 0).EncodeBmp()},
-          {"BG002.BMP", Scene("坂道", 0xFF9CC8F0, 0xFF80A070, 1).EncodeBmp()},
-          {"BG003.PNG", Scene("夜の川辺", 0xFF101838, 0xFF203040, 2).EncodePng()},
-          {"EV001.BMP", Scene("玄関の扉", 0xFFF0D0A0, 0xFF806040, 0).EncodeBmp()},
-          {"EV002.BMP", Scene("春の布団", 0xFFFFF0F0, 0xFFE0C0D0, 0).EncodeBmp()},
-          {"EV003.BMP", Scene("花びらの川", 0xFFF8D0E0, 0xFF6080C0, 1).EncodeBmp()}};
+  std::vector<NamedFile> files;
+  for (int n = 0; n < 6; ++n) {
+    files.push_back({kStoryPictureNames[n], n == 2 ? StoryPicture(n).EncodePng() : StoryPicture(n).EncodeBmp()});
+  }
+  return files;
 }
 
 std::vector<NamedFile> CharacterPictures() {
@@ -674,8 +1151,17 @@ std::string PictureTable() {
 std::vector<NamedFile> CutInPictures() {
   Canvas band(800, 200, 0);
   band.VerticalGradient({0, 40, 800, 160}, 0xC0F0A0C0, 0xC0A060A0);
-  Canvas portrait = Character("ミナ", 0xFF603020, true);
-  return {{"cutinbase.kg", band.EncodeKg()}, {"CUTIN0102.KG", portrait.EncodeKg()}};
+  // The portraits are busts: the top of a standing figure with the name across the chest.
+  auto bust = [](const std::string& name, uint32_t hair) {
+    Canvas c(300, 300, 0);
+    c.Blit(Character("", hair, true), 0, 0);
+    c.Fill({90, 250, 210, 286}, 0xC0FFFFFF);
+    c.TextCentred({90, 250, 210, 286}, 22, name, kInk);
+    return c;
+  };
+  return {{"cutinbase.kg", band.EncodeKg()},
+          {"CUTIN0002.KG", bust("ミナ", 0xFF603020).EncodeKg()},
+          {"CUTIN0004.KG", bust("ソラ", 0xFF202840).EncodeKg()}};
 }
 
 }  // namespace sample

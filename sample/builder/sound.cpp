@@ -142,9 +142,11 @@ std::vector<float> ReadWave16(const std::string& file, int* rate) {
 
 }  // namespace
 
-std::string MakeMusic(int seed, double seconds) {
+namespace {
+
+// I-vi-IV-V in a key chosen by the seed; one chord a second, eighth-note melody above.
+std::vector<float> MusicSamples(int seed, double seconds) {
   std::vector<float> s(static_cast<size_t>(seconds * kRate), 0.0f);
-  // I-vi-IV-V in a key chosen by the seed; one chord a second, eighth-note melody above.
   static constexpr int kChords[4][3] = {{0, 4, 7}, {-3, 0, 4}, {-7, -3, 0}, {-5, -1, 2}};
   static constexpr int kScale[8] = {0, 2, 4, 5, 7, 9, 11, 12};
   const int key = (seed * 5) % 12 - 9;
@@ -160,7 +162,24 @@ std::string MakeMusic(int seed, double seconds) {
       AddTone(&s, bar * beat * 2 + e * beat / 2, beat / 2, NoteHz(key + kScale[degree]), 0.12);
     }
   }
-  return oggwriter::EncodeOggVorbis(kRate, 2, Stereo(s), 0.1f);
+  return s;
+}
+
+}  // namespace
+
+std::string MakeMusic(int seed, double seconds) {
+  return oggwriter::EncodeOggVorbis(kRate, 2, Stereo(MusicSamples(seed, seconds)), 0.1f);
+}
+
+std::vector<int16_t> MakeMovieSound(int seed, double seconds) {
+  const std::vector<float> mono = MusicSamples(seed, seconds);
+  // Twice the rate, each sample on both channels twice.
+  std::vector<int16_t> out(mono.size() * 4);
+  for (size_t i = 0; i < mono.size(); ++i) {
+    const auto v = static_cast<int16_t>(std::clamp(mono[i], -1.0f, 1.0f) * 30000);
+    std::fill_n(out.begin() + static_cast<ptrdiff_t>(4 * i), 4, v);
+  }
+  return out;
 }
 
 std::string MakeEffectOgg(int kind) {

@@ -2,6 +2,7 @@
 // it is installed (synthesised tones otherwise), all encoded as Ogg Vorbis or WAVE.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@ namespace sample {
 
 // A looping piece of music: a melody over a chord progression, as an Ogg Vorbis file.
 std::string MakeMusic(int seed, double seconds);
+// The same music as 44100 Hz stereo 16-bit samples, interleaved, for a movie's sound.
+std::vector<int16_t> MakeMovieSound(int seed, double seconds);
 // A short sound effect of one of a few kinds (0 click, 1 chime, 2 knock, 3 whoosh, 4 bell).
 std::string MakeEffectOgg(int kind);
 std::string MakeEffectWave(int kind);

@@ -72,6 +72,8 @@ class RealGame : public ::testing::Test {
     ASSERT_TRUE(server_.Start(1024, 768)) << "Xvfb did not start";
     h_.RegisterInstall(h_.InstallFolder());
     ::setenv("MORVANE_FRAME_REPORT", "1", 1);
+    // The frames presented tell that the loop runs; a still screen would present none.
+    ::setenv("MORVANE_DRAW_EVERY_FRAME", "1", 1);
   }
 
   FrameHarness h_;

@@ -82,7 +82,8 @@ TEST_F(ScriptSelectTest, ListsEveryScene) {
 
 TEST_F(ScriptSelectTest, KeysAndMouseChooseTheLineReadBackAfterOk) {
   const uintptr_t wheel_down = static_cast<uintptr_t>(static_cast<uint16_t>(-120)) << 16;
-  auto at_y = [](int y) { return static_cast<intptr_t>(static_cast<uintptr_t>(y) << 16); };
+  // A point of the list box's lines, inside its frame.
+  auto at_y = [](int y) { return static_cast<intptr_t>(static_cast<uintptr_t>(y) << 16 | 10); };
   struct Case {
     const char* name;
     std::vector<std::pair<uint32_t, uintptr_t>> keys;  // key downs; 0 for none

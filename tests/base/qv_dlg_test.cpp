@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "platform/system/headless.h"
+#include "platform/system/message_box.h"
 #include "platform/window/dialog.h"
 
 namespace {
 
 constexpr int kListId = 1001;
 constexpr uint32_t kListDoubleClick = 2;
+constexpr uint32_t kListSelectionChange = 1;
 
 constexpr std::array kControls{
     plat::DialogControl{kListId, plat::DialogControlKind::kListBox, {8, 8, 248, 168}, ""},
@@ -186,8 +188,10 @@ TEST_F(DialogBaseTest, DoModalAnswersHowTheDialogEnded) {
       {"ok", {{plat::kMsgCommand, Command(plat::kIdOk, plat::kButtonClicked)}}, 1, 1, 0},
       {"cancel", {{plat::kMsgCommand, Command(plat::kIdCancel, plat::kButtonClicked)}}, 2, 0, 1},
       {"close presses cancel", {{plat::kMsgClose, 0}}, 2, 0, 1},
+      {"a double-click on a line presses the default button",
+       {{plat::kMsgCommand, Command(kListId, kListDoubleClick)}}, 1, 1, 0},
       {"other ids keep it open",
-       {{plat::kMsgCommand, Command(kListId, kListDoubleClick)},
+       {{plat::kMsgCommand, Command(kListId, kListSelectionChange)},
         {plat::kMsgCommand, Command(plat::kIdOk, plat::kButtonClicked)}},
        1,
        1,
@@ -263,4 +267,73 @@ TEST_F(DialogBaseTest, ModalDialogIsCentredOnItsParent) {
   EXPECT_NEAR(child.rect.top + child.rect.Height() / 2, 100 + 500 / 2, 1);
   EXPECT_TRUE(plat::IsWindow(p));
   parent.DestroyWindow();
+}
+
+// While a modal dialog runs its parent is disabled and inactive; afterwards it is enabled and
+// active again.
+TEST_F(DialogBaseTest, ModalDialogDisablesItsParentUntilItEnds) {
+  TestDlg parent;
+  const plat::WindowHandle p = parent.CreateModeless(0, &kTemplate, 0);
+  ASSERT_NE(p, 0u);
+  plat::SetActiveWindow(p);
+  struct Probe : TestDlg {
+    intptr_t OnCommand(int id, int code, plat::WindowHandle control) override {
+      parent_enabled = plat::IsWindowEnabled(owner);
+      parent_active = plat::GetActiveWindow() == owner;
+      return TestDlg::OnCommand(id, code, control);
+    }
+    plat::WindowHandle owner = 0;
+    bool parent_enabled = true, parent_active = true;
+  } child;
+  child.owner = p;
+  child.to_post = {{plat::kMsgCommand, Command(plat::kIdOk, plat::kButtonClicked)}};
+  EXPECT_EQ(child.DoModal(0, &kTemplate, p), 1);
+  EXPECT_FALSE(child.parent_enabled);
+  EXPECT_FALSE(child.parent_active);
+  EXPECT_TRUE(plat::IsWindowEnabled(p));
+  EXPECT_EQ(plat::GetActiveWindow(), p);
+  parent.DestroyWindow();
+  DispatchAll();
+}
+
+// The list box's scroll bar, 16 pixels wide inside its two-pixel frame on the right: a click in
+// the track below the thumb pages, dragging the thumb to the bottom shows the last lines, and
+// clicks on the bar select nothing.
+TEST_F(DialogBaseTest, ListScrollBarPagesAndDrags) {
+  TestDlg dlg;
+  ASSERT_NE(dlg.CreateModeless(0, &kTemplate, 0), 0u);
+  const plat::WindowHandle list = dlg.GetDlgItem(kListId);
+  for (int n = 0; n < 40; ++n) plat::SendMessage(list, plat::kMsgLbAddString, 0, reinterpret_cast<intptr_t>("line"));
+  // 160 pixels high: 9 lines fit inside the frame.
+  auto at = [](int x, int y) { return static_cast<intptr_t>(static_cast<uintptr_t>(y) << 16 | static_cast<uintptr_t>(x)); };
+  constexpr int kBarX = 240 - 2 - 8;
+  auto top = [&] { return plat::SendMessage(list, plat::kMsgLbGetTopIndex, 0, 0); };
+  plat::SendMessage(list, plat::kMsgLButtonDown, 1, at(kBarX, 150));
+  plat::SendMessage(list, plat::kMsgLButtonUp, 0, at(kBarX, 150));
+  EXPECT_EQ(top(), 8);
+  // The thumb (its height 156 * 9 / 40 = 35) now starts 8 / 31 of the way down the track.
+  const int thumb_top = 2 + (156 - 35) * 8 / 31;
+  plat::SendMessage(list, plat::kMsgLButtonDown, 1, at(kBarX, thumb_top + 5));
+  EXPECT_EQ(top(), 8) << "taking the thumb moves nothing";
+  plat::SendMessage(list, plat::kMsgMouseMove, 1, at(kBarX, 500));
+  EXPECT_EQ(top(), 31);
+  plat::SendMessage(list, plat::kMsgMouseMove, 1, at(kBarX, thumb_top + 5));
+  EXPECT_EQ(top(), 8);
+  plat::SendMessage(list, plat::kMsgLButtonUp, 0, at(kBarX, thumb_top + 5));
+  plat::SendMessage(list, plat::kMsgMouseMove, 1, at(kBarX, 500));
+  EXPECT_EQ(top(), 8) << "the thumb was let go";
+  EXPECT_EQ(plat::SendMessage(list, plat::kMsgLbGetCurSel, 0, 0), -1);
+  plat::SendMessage(list, plat::kMsgLButtonDown, 1, at(20, 2 + 16 + 3));
+  EXPECT_EQ(plat::SendMessage(list, plat::kMsgLbGetCurSel, 0, 0), 9);
+  dlg.DestroyWindow();
+  DispatchAll();
+}
+
+// The program ending without asking closes a modal dialog as Cancel, as it closes boxes.
+TEST_F(DialogBaseTest, ModalDialogEndsAsCancelWhenTheProgramEnds) {
+  TestDlg dlg;
+  dlg.to_post = {{plat::kMsgNull, 0}};
+  plat::CancelMessageBoxes();
+  EXPECT_EQ(dlg.DoModal(0, &kTemplate, 0), plat::kIdCancel);
+  EXPECT_FALSE(plat::IsWindow(dlg.init_window));
 }

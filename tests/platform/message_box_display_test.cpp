@@ -8,12 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/font/font.h"
-#include "platform/font/sjis_char.h"
 #include "platform/system/headless.h"
 #include "platform/system/message_box.h"
-#include "platform/window/surface_text.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
@@ -32,32 +30,7 @@ int FirstLineMismatches(unsigned long box, testing_support::XClient& x, const st
   int32_t w = 0, h = 0;
   std::vector<uint32_t> screen;
   if (!testing_support::CaptureScreen(g_display, &w, &h, &screen)) return -1;
-  plat::FontRequest request;
-  request.face = plat::kSurfaceTextFace;
-  request.height = 16;
-  auto font = plat::Font::Create(request);
-  if (font == nullptr) return -1;
-  int mismatches = 0, inked = 0;
-  int32_t pen = bx + kMargin;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    const plat::Glyph& g = font->GetGlyph(plat::ReadSjisChar(line, &pos), plat::GlyphStyle::kSmooth);
-    const int32_t left = pen + g.metrics.origin_x;
-    const int32_t top = by + kMargin + font->Metrics().ascent - g.metrics.origin_y;
-    for (int32_t y = 0; y < g.metrics.black_box_y; ++y) {
-      for (int32_t xx = 0; xx < g.metrics.black_box_x; ++xx) {
-        const uint8_t coverage = g.pixels[static_cast<size_t>(y) * g.pitch + xx];
-        const uint32_t level = 255u - coverage;
-        const uint32_t expected = 0xFF000000u | level << 16 | level << 8 | level;
-        const int32_t sx = left + xx, sy = top + y;
-        if (sx < 0 || sy < 0 || sx >= w || sy >= h) return -1;
-        if (coverage > 0) ++inked;
-        if (screen[static_cast<size_t>(sy) * w + sx] != expected) ++mismatches;
-      }
-    }
-    pen += g.metrics.cell_inc_x;
-  }
-  return inked > 0 ? mismatches : -1;
+  return testing_support::ScreenTextMismatches(screen, w, h, bx + kMargin, by + kMargin, line);
 }
 
 // Shows a box and, from another thread, reads it back and presses `key`; answers the box's answer.

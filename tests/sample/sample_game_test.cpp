@@ -2,9 +2,12 @@
 // engine loads, and the game runs from start-up through the headless player and on a real display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fpk.h"
@@ -14,9 +17,14 @@
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
 #include "tests/support/command_run.h"
+#include "tests/support/frame_harness.h"
+#include "tests/support/game_process.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/x_client.h"
+#include "tests/support/x_display.h"
 #include "tools/hit_map_file.h"
 
 namespace {
@@ -167,6 +175,100 @@ TEST(SampleGame, RunsOnARealDisplay) {
   const CommandResult run = RunCommand(env + "timeout -s KILL 3 " MORVANE_BINARY_DIR "/morvane --install " + kGame);
   EXPECT_EQ(run.status, 128 + SIGKILL) << "the game ended early: " << run.output;
   EXPECT_TRUE(std::filesystem::exists(home.File("data/HOLLYWICK/TOBIRUNA/system.dat")));
+}
+
+// The scene picker of `morvane --select-scene` on a display of its own, used as a scenario writer
+// uses it: the list shows every scene with its title, drawn by the project's own font layer; five
+// presses of Down and Enter choose act A scene 3 ("第二幕　坂道"), and the game starts there, past
+// the calendar's date change, on the street with its row of trees (scene 0 shows a room).
+TEST(SampleGame, TheScenePickerStartsTheGameAtTheChosenScene) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's keys";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's keys";
+#endif
+#endif
+  if (!testing_support::VirtualDisplay::Available() || !testing_support::VirtualDisplay::HaveXdotool()) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  }
+  TempDir home;
+  testing_support::VirtualDisplay display(home.path());
+  ASSERT_FALSE(display.name().empty());
+  ::setenv("DISPLAY", display.name().c_str(), 1);
+  ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testing_support::GameProcess game(home.path(), home.File("stderr.txt"), {"--install", kGame, "--select-scene"});
+  ASSERT_TRUE(game.started());
+  testing_support::XClient x(display.name());
+  const auto wait_for = [&](const char* title) {
+    unsigned long window = 0;
+    for (int i = 0; i < 1500 && window == 0 && game.Running(); ++i) {
+      window = x.FindWindow(title);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return window;
+  };
+  const unsigned long picker = wait_for("Script Select");
+  ASSERT_NE(picker, 0u) << game.ErrorOutput();
+
+  // The list's lines: inside the list box at (8, 8) and its two-pixel frame, 16 pixels apart, the
+  // texts two pixels in. The first line has the focus frame around it; the next ones are plain.
+  const char* const kLines[] = {nullptr, "A0001_00.spt [第一幕　選択]", "A0002_00.spt [第一幕　起きる]",
+                                "A0002_01.spt [第一幕　寝坊]", "A0003_00.spt [第二幕　坂道]",
+                                "A0005_00.spt [第二幕　桜並木]"};
+  const int kRows[] = {0, 1, 2, 3, 4, 7};
+  int32_t px = 0, py = 0, pw = 0, ph = 0, w = 0, h = 0;
+  std::vector<uint32_t> screen;
+  std::vector<int> mismatches;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(x.Geometry(picker, &px, &py, &pw, &ph));
+    ASSERT_TRUE(testing_support::CaptureScreen(display.name(), &w, &h, &screen));
+    mismatches.clear();
+    for (int i = 1; i < 6; ++i) {
+      mismatches.push_back(testing_support::ScreenTextMismatches(
+          screen, w, h, px + 8 + 2 + 2, py + 8 + 2 + kRows[i] * 16, testing_support::Sjis(kLines[i])));
+    }
+    if (mismatches == std::vector<int>(5, 0)) break;
+  }
+  EXPECT_EQ(mismatches, std::vector<int>(5, 0)) << "the scene lines differ from the font layer's glyphs";
+
+  // The picker has the keyboard: the sixth press would pass the scene.
+  ASSERT_TRUE(testing_support::Xdotool(display.name(), "key Down Down Down Down Down"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(testing_support::Xdotool(display.name(), "key Return"));
+  const unsigned long window = wait_for("Version: 1.0.0.0");
+  ASSERT_NE(window, 0u) << game.ErrorOutput();
+
+  // Clicks take the calendar's date change away; then the street's first tree stands at (70, 240)
+  // with its trunk below, where the first scene has the room's wall.
+  int32_t gx = 0, gy = 0, gw = 0, gh = 0;
+  const auto near = [](uint32_t pixel, uint32_t rgb) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>(pixel >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) > 12) return false;
+    }
+    return true;
+  };
+  // Few enough clicks that the first scene's pages and choice could not lead to the street.
+  bool street = false;
+  int clicks = 0;
+  for (int second = 0; second < 30 && !street && clicks <= 3 && game.Running(); ++second) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(x.Geometry(window, &gx, &gy, &gw, &gh));
+    ASSERT_TRUE(testing_support::CaptureScreen(display.name(), &w, &h, &screen));
+    const auto at = [&](int32_t cx, int32_t cy) { return screen[static_cast<size_t>(gy + cy) * w + gx + cx]; };
+    street = near(at(70, 240), 0xF0B8C8) && near(at(70, 350), 0x705030) && near(at(230, 350), 0x705030);
+    if (!street && second > 0) {
+      ++clicks;
+      testing_support::Xdotool(display.name(),
+                               "mousemove " + std::to_string(gx + 400) + " " + std::to_string(gy + 300) + " click 1");
+    }
+  }
+  EXPECT_TRUE(street) << "the game did not start on the street of act A scene 3\n" << game.ErrorOutput();
 }
 
 }  // namespace

@@ -1,19 +1,30 @@
-// The configuration screen over a running script: every kind of control changes its setting, the
-// reading settings reach the interpreter at once, cancel restores the block, and leaving writes it.
+// The configuration screen over a running script: every control changes its setting, the reading
+// settings and the fonts follow at once, the font chooser walks the installed faces, the hints come
+// from "hint.txt", cancel restores the block, and leaving writes it.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/data/system_data.h"
 #include "platform/font/face_catalog.h"
 #include "screens/config.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/ogg_fixture.h"
 
 namespace screens_test {
 namespace {
 
 class ConfigTest : public ScreenTest {
  protected:
-  void Open() {
-    Begin(script_test::kThreePages);
+  void Open(const std::vector<fpk::MemberInput>& extra_data = {}) {
+    Begin(script_test::kThreePages, 1, 0, extra_data);
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
     if (plat::EnumerateFixedPitchFaces().empty()) GTEST_SKIP() << "no Japanese fixed-pitch face installed";
-    App().PushStage(GAMESTAGE_CONFIG);
+    Reopen();
+  }
+  // The reader's key for the screen, on the waiting page.
+  void Reopen() {
+    Press(INPUT_CONFIG);
     for (int n = 0; n < 5 && ConfigSub() != 150; ++n) Frame();
     ASSERT_EQ(h_.Stage(), GAMESTAGE_CONFIG);
     ASSERT_EQ(ConfigSub(), 150);
@@ -34,10 +45,36 @@ class ConfigTest : public ScreenTest {
   bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
   void Leave(int32_t id) {
     ClickButton(id);
-    for (int n = 0; n < 5 && h_.Stage() == GAMESTAGE_CONFIG; ++n) Frame();
-    ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+    ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT, 5), 0);
   }
+  // Opens the graphics page from the general page's top tab.
+  void ToGraphics() {
+    ClickButton(2);
+    Frame();
+    ASSERT_EQ(ConfigSub(), 250);
+  }
+  // The settings as "system.dat" holds them, read on their own.
+  SettingsBlock OnDisk() {
+    SettingsBlock block;
+    std::memset(&block, 0, sizeof block);
+    PersistentCellArray cells;
+    const SystemDataLoad load = LoadSystemDataFile(App().GetIniConfig().save_folder, nullptr, &block, cells);
+    EXPECT_EQ(load.status, SystemDataStatus::kOk);
+    return block;
+  }
+  // The face the message text is drawn with (font slot 1).
+  std::string MessageFace() { return App().GetFont(1)->GetFont()->GetFaceName(); }
+  bool MessageAntialiased() { return App().GetFont(1)->GetFont()->GetAntialias(); }
 };
+
+// The faces offered: the installed fixed-pitch Japanese ones, as the platform lists them.
+std::vector<std::string> OfferedFaces() {
+  std::vector<std::string> faces;
+  for (const std::string& f : plat::EnumerateFixedPitchFaces()) {
+    if (!f.empty() && f[0] != '@' && f[0] != '$') faces.push_back(f);
+  }
+  return faces;
+}
 
 TEST_F(ConfigTest, TheTextSpeedAndAutoWaitSlidersReachTheInterpreterAtOnce) {
   Open();
@@ -113,15 +150,257 @@ TEST_F(ConfigTest, CancelRestoresTheBlockAndOkKeepsItOnDisk) {
   EXPECT_EQ(Settings().quick_save_unasked, before.quick_save_unasked);
   EXPECT_EQ(App().GetScriptState().settings.text_speed, before.text_speed);
 
-  App().PushStage(GAMESTAGE_CONFIG);
-  for (int n = 0; n < 5 && ConfigSub() != 150; ++n) Frame();
+  // Leaving by cancel writes the block as it was on entry.
+  EXPECT_EQ(OnDisk().text_speed, before.text_speed);
+  EXPECT_EQ(OnDisk().quick_save_unasked, before.quick_save_unasked);
+
+  Reopen();
   Drag(600, 490, 800);
+  ClickButton(9);
   Leave(4);
   EXPECT_EQ(Settings().text_speed, 0);
-  // The file holds the kept settings: a fresh read gives them back.
-  Settings().text_speed = 17;
-  App().LoadSysSave(nullptr);
-  EXPECT_EQ(Settings().text_speed, 0);
+  // The file holds the kept settings.
+  const SettingsBlock disk = OnDisk();
+  EXPECT_EQ(disk.text_speed, 0);
+  EXPECT_EQ(disk.quick_save_unasked, 1);
+}
+
+// Changes on all three pages, then cancel: the block is byte for byte the one the screen opened
+// on, the interpreter reads the old values again and the fonts are made as before.
+TEST_F(ConfigTest, CancelPutsBackTheWholeBlockChangedOnEveryPage) {
+  Open();
+  const SettingsBlock before = Settings();
+  Frame();
+  ASSERT_TRUE(MessageAntialiased());
+  ClickButton(7);
+  ClickButton(13);
+  Drag(600, 380, 470);
+  ToGraphics();
+  ClickButton(10);  // antialiasing off, at once
+  Frame();
+  EXPECT_FALSE(MessageAntialiased());
+  Drag(600, 420, 463 + 70);
+  ClickButton(3);  // sound
+  Frame();
+  ClickButton(7);
+  ClickButton(20);
+  Drag(600, 200, 503 + 30);
+  Leave(5);
+  EXPECT_EQ(std::memcmp(&Settings(), &before, sizeof before), 0);
+  EXPECT_EQ(App().GetScriptState().settings.auto_wait, before.auto_wait);
+  Frame();
+  EXPECT_TRUE(MessageAntialiased()) << "the fonts follow the restored block";
+}
+
+// Every option, toggle and slider of the graphics and sound pages changes its own setting.
+TEST_F(ConfigTest, EveryControlOfTheGraphicsAndSoundPagesChangesItsSetting) {
+  Open();
+  using Field = uint8_t SettingsBlock::*;
+  struct Pair {
+    int32_t first, second;
+    uint8_t first_value, second_value;
+    Field field;
+  };
+  // Each group's two options, clicked in turn (whichever is a button first).
+  const auto both_options = [&](const Pair& p) {
+    SCOPED_TRACE(p.first);
+    const bool first_lit = !HasButton(p.first);
+    ClickButton(first_lit ? p.second : p.first);
+    EXPECT_EQ(Settings().*p.field, first_lit ? p.second_value : p.first_value);
+    ClickButton(first_lit ? p.first : p.second);
+    EXPECT_EQ(Settings().*p.field, first_lit ? p.first_value : p.second_value);
+  };
+  struct Slide {
+    int32_t slider;
+    SpriteRect rect;
+    int32_t offset;
+    int32_t expected;
+    int32_t (*value)(const SettingsBlock&);
+  };
+  const auto slide = [&](const Slide& s) {
+    SCOPED_TRACE(s.slider);
+    Drag(s.rect.left + 20, s.rect.top + 10, s.rect.left + s.offset);
+    EXPECT_EQ(s.value(Settings()), s.expected);
+  };
+
+  ToGraphics();
+  for (const Pair& p : {Pair{9, 10, 1, 0, &SettingsBlock::antialiased_fonts},
+                        Pair{11, 12, 0, 1, &SettingsBlock::effects_off},
+                        Pair{13, 14, 0, 1, &SettingsBlock::effects_cut_while_skipping}}) {
+    both_options(p);
+  }
+  slide({2, {463, 396, 743, 447}, 140, 50, [](const SettingsBlock& b) { return b.window_opacity; }});
+
+  ClickButton(3);
+  Frame();
+  ASSERT_EQ(ConfigSub(), 350);
+  // Each character's sample voice (without voice archives each attempt names what it tried).
+  const int32_t characters[11] = {2, 4, 6, 7, 5, 8, 12, 9, 10, 13, 11};
+  for (int32_t k = 0; k < 11; ++k) {
+    h_.ClearBoxes();
+    ClickButton(27 + k);
+    ASSERT_EQ(Boxes().size(), 1u) << k;
+    EXPECT_NE(Boxes()[0].find("Char : " + std::to_string(characters[k]) + "\n No.  : 9003"), std::string::npos)
+        << Boxes()[0];
+  }
+  both_options({10, 11, 1, 0, &SettingsBlock::voice_stops_on_page});
+  EXPECT_EQ(App().GetScriptState().settings.stop_voice_on_page, Settings().voice_stops_on_page != 0);
+  for (const auto& [id, field] : {std::pair{7, &SettingsBlock::effects_muted}, std::pair{8, &SettingsBlock::voices_muted}}) {
+    SCOPED_TRACE(id);
+    const uint8_t was = Settings().*field;
+    ClickButton(id);
+    EXPECT_EQ(Settings().*field, was != 0 ? 0 : 1);
+  }
+  for (int32_t k = 0; k < 12; ++k) {
+    SCOPED_TRACE(k);
+    const uint8_t was = Settings().voice_off[k];
+    ClickButton(12 + k);
+    EXPECT_EQ(Settings().voice_off[k], was != 0 ? 0 : 1);
+  }
+  slide({4, {503, 121, 703, 164}, 60, 30, [](const SettingsBlock& b) { return b.effect_volume; }});
+  slide({5, {503, 181, 703, 224}, 140, 70, [](const SettingsBlock& b) { return b.voice_volume; }});
+  for (int32_t i = 0; i < 12; ++i) {
+    const int32_t left = i < 6 ? 97 : 503;
+    const int32_t top = 241 + 46 * (i % 6);
+    Drag(left + 20, top + 10, left + 2 * (i + 1));
+    EXPECT_EQ(Settings().character_voice_volume[i], i + 1) << "character slot " << i;
+  }
+  EXPECT_EQ(ConfigSub(), 350);
+}
+
+// The screen modes switch the display at once; one the display cannot take changes nothing, and
+// cancel goes back to the mode the screen opened in.
+TEST_F(ConfigTest, ScreenModesChangeAtOnceAndCancelGoesBack) {
+  Open();
+  ToGraphics();
+  ASSERT_EQ(Settings().screen_mode, 0);
+  App().GetIniConfig().fullscreen_mode_available = false;
+  ClickButton(7);
+  EXPECT_EQ(Settings().screen_mode, 0);
+  EXPECT_TRUE(App().GetD3D().IsWindowed());
+  ClickButton(8);  // the stretched window
+  EXPECT_EQ(Settings().screen_mode, 2);
+  EXPECT_EQ(Settings().stretched_window, 1);
+  EXPECT_NE(App().GetD3D().GetWindowOptions(), 0u);
+  EXPECT_FALSE(HasButton(8));
+  Leave(5);
+  EXPECT_EQ(Settings().screen_mode, 0);
+  EXPECT_EQ(Settings().stretched_window, 0);
+  EXPECT_TRUE(App().GetD3D().IsWindowed());
+  EXPECT_EQ(App().GetD3D().GetWindowOptions(), 0u);
+}
+
+// The music toggle silences the piece at once and brings it back; cancel after muting it plays it
+// again.
+TEST_F(ConfigTest, TheMusicToggleTakesEffectAtOnceAndCancelBringsTheMusicBack) {
+  h_.WriteInstallFile("bgm.fpk", testing_support::ArchiveBytes({{"TRACK.OGG",
+                                                                 testing_support::MakeOggTone(22050, 1, 4 * 22050, 440),
+                                                                 fpk::Packing::kStored}}));
+  Begin(R"(
+act A
+text: page
+scene 1/0
+  bgm 0
+  mes 0 0 0 1
+  end
+)",
+        1, 0, {{"bgm.tbl", "TRACK.OGG\r\n", fpk::Packing::kAuto}});
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  if (plat::EnumerateFixedPitchFaces().empty()) GTEST_SKIP() << "no Japanese fixed-pitch face installed";
+  ASSERT_TRUE(App().GetMusicChannel().IsPlaying());
+  Reopen();
+  ClickButton(3);  // sound, at the bottom
+  Frame();
+  ASSERT_EQ(ConfigSub(), 350);
+  ClickButton(6);
+  EXPECT_EQ(Settings().music_muted, 1);
+  EXPECT_FALSE(App().GetMusicChannel().IsPlaying());
+  ClickButton(6);
+  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+  ClickButton(6);
+  ASSERT_FALSE(App().GetMusicChannel().IsPlaying());
+  Leave(5);
+  EXPECT_EQ(Settings().music_muted, 0);
+  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+}
+
+// The chooser offers the installed faces; each step shows the face's name and makes the message
+// fonts with it at once. The face chosen stays when the screen is cancelled, the rest does not.
+TEST_F(ConfigTest, TheFontChooserWalksTheInstalledFacesAndAppliesEachAtOnce) {
+  Open();
+  const std::vector<std::string> faces = OfferedFaces();
+  if (faces.size() < 2) GTEST_SKIP() << "fewer than two faces to choose from";
+  const SettingsBlock before = Settings();
+  const auto at = std::find(faces.begin(), faces.end(), std::string(before.font_face));
+  ASSERT_NE(at, faces.end()) << "the default face is offered";
+  const size_t start = static_cast<size_t>(at - faces.begin());
+  const size_t n = faces.size();
+  ToGraphics();
+  EXPECT_EQ(TextAt(353, 483), plat::Cp932ToUtf8Lenient(faces[start].c_str()));
+
+  ClickButton(16);
+  const std::string& next = faces[(start + 1) % n];
+  EXPECT_EQ(TextAt(353, 483), plat::Cp932ToUtf8Lenient(next.c_str()));
+  EXPECT_STREQ(Settings().font_face, next.c_str());
+  Frame();
+  EXPECT_EQ(App().GetFontsFaceName(), next);
+  EXPECT_EQ(MessageFace(), next) << "the message text's face follows at once";
+  // Previous twice: one step back past the start, wrapping below the first face.
+  ClickButton(15);
+  ClickButton(15);
+  const std::string& back = faces[(start + n - 1) % n];
+  EXPECT_EQ(TextAt(353, 483), plat::Cp932ToUtf8Lenient(back.c_str()));
+  Frame();
+  EXPECT_EQ(MessageFace(), back);
+  // All the way round returns to it.
+  for (size_t k = 0; k < n; ++k) ClickButton(16);
+  EXPECT_STREQ(Settings().font_face, back.c_str());
+
+  Drag(600, 420, 463);  // the window opacity as well
+  Leave(5);
+  EXPECT_STREQ(Settings().font_face, back.c_str());
+  EXPECT_EQ(Settings().window_opacity, before.window_opacity);
+  Frame();
+  EXPECT_EQ(MessageFace(), back);
+  EXPECT_EQ(std::string(OnDisk().font_face), back);
+}
+
+// A hint for the control under the pointer, one or two lines from "hint.txt", in black.
+TEST_F(ConfigTest, TheControlUnderThePointerShowsItsHintFromTheHintFile) {
+  const std::string hints = testing_support::Sjis(
+      "cfgOk=設定を確かめて戻ります$次からもこのまま\r\n"
+      "cfgCancel=取り消して戻ります\r\n"
+      "cfgGenConfirm=クイックセーブの確認\r\n"
+      "cfgGraFont=文字の書体を選びます\r\n");
+  Open({{"hint.txt", hints, fpk::Packing::kAuto}});
+  const auto hover = [&](int32_t id) {
+    const ButtonRecord b = App().GetButtonManager().FindButton(id);
+    ASSERT_EQ(b.id, id);
+    h_.MouseMove(b.hit.left + 5, b.hit.top + 5);
+    Frame();
+  };
+  hover(4);
+  EXPECT_EQ(TextAt(23, 557), "設定を確かめて戻ります");
+  EXPECT_EQ(TextAt(23, 573), "次からもこのまま");
+  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+    const SpriteSlot* s = App().GetSprite(1, i);
+    if (s->in_use && s->kind == SPRITE_TEXT && s->x == 23 && s->y == 557) {
+      EXPECT_EQ(s->tint_red + s->tint_green + s->tint_blue, 0) << "black";
+    }
+  }
+  hover(5);
+  EXPECT_EQ(TextAt(23, 557), "取り消して戻ります");
+  EXPECT_EQ(TextAt(23, 573), "");
+  hover(9);  // the quick save's question
+  EXPECT_EQ(TextAt(23, 557), "クイックセーブの確認");
+  h_.MouseMove(400, 40);  // nothing there
+  Frame();
+  EXPECT_EQ(TextAt(23, 557), "");
+  hover(18 + 3);  // a right-click function: no line for it in this file
+  EXPECT_EQ(TextAt(23, 557), "");
+  ToGraphics();
+  hover(16);
+  EXPECT_EQ(TextAt(23, 557), "文字の書体を選びます");
 }
 
 TEST_F(ConfigTest, TheKeyboardCursorWalksThePagePoints) {

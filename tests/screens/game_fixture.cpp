@@ -39,8 +39,9 @@ std::string Bmp(uint32_t colour) {
 
 }  // namespace
 
-void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::MemberInput>& extra_data) {
-  auto members = testing_support::ScenarioMembers(kScene);
+void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::MemberInput>& extra_data,
+                   const std::string& scene) {
+  auto members = testing_support::ScenarioMembers(scene.empty() ? std::string(kScene) : scene);
   testing_support::PutMember(&members, "charaid.tbl", "narrator\nmina\n");
   testing_support::PutMember(&members, "bmp.tbl", "BG01.BMP\rA.KG\rB.KG\rBG02.BMP\r");
   for (const char* table : {"se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
@@ -59,8 +60,8 @@ void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::Memb
                                  }));
 }
 
-void GameTest::StartGame() {
-  WriteGameData(h_, {});
+void GameTest::StartGame(const std::vector<fpk::MemberInput>& extra_data, const std::string& scene) {
+  WriteGameData(h_, extra_data, scene);
   ASSERT_TRUE(h_.Start());
   // The data set has no voices and no sound effects, which would each say so in a box.
   App().GetSettings().voices_muted = 1;

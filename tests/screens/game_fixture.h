@@ -21,13 +21,16 @@ inline constexpr uint32_t kFirstBackground = 0xFF204060u;
 inline constexpr uint32_t kLastBackground = 0xFFC02020u;
 inline constexpr uint32_t kQuestionSheet = 0xFF8040C0u;
 
-// The data set in the harness's install folder; `extra_data` members go into "data.fpk" too.
-void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::MemberInput>& extra_data);
+// The data set in the harness's install folder; `extra_data` members go into "data.fpk" too, and a
+// non-empty `scene` source stands for the three-page scene.
+void WriteGameData(testing_support::FrameHarness& h, const std::vector<fpk::MemberInput>& extra_data,
+                   const std::string& scene = "");
 
 class GameTest : public ::testing::Test {
  public:
-  // Writes the data set and starts the program (stage 1, nothing stepped yet).
-  void StartGame();
+  // Writes the data set (with WriteGameData's `extra_data` and `scene`) and starts the program
+  // (stage 1, nothing stepped yet).
+  void StartGame(const std::vector<fpk::MemberInput>& extra_data = {}, const std::string& scene = "");
   // Steps until the title's main menu waits for input.
   void UntilTitleMenu();
   // From the title menu: new game up to the first complete page.

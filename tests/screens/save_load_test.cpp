@@ -1,8 +1,12 @@
 // The save/load screen: a save into slot 57 loaded back from the screen, page and mode switches,
-// the lock, a damaged slot among good ones, and the play-time icon's thresholds.
+// the lock, a damaged slot among good ones, a save the disk refuses, and the play-time icon's
+// thresholds.
 #include <fstream>
 #include <iterator>
 
+#include "engine/data/save_slots.h"
+#include "media/graphics/kg_encoder.h"
+#include "platform/system/file.h"
 #include "screens/save_load.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -28,6 +32,9 @@ class SaveLoadTest : public ScreenTest {
  protected:
   void BeginAtSecondPage() {
     Begin(kStory);
+    // The data set has no sounds, which would each say so in a box.
+    App().GetSettings().effects_muted = 1;
+    App().GetSettings().voices_muted = 1;
     App().GetScriptState().settings.text_speed = 0;
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
     Click();
@@ -55,6 +62,53 @@ class SaveLoadTest : public ScreenTest {
   }
   bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
   std::string SaveFile() { return App().GetIniConfig().save_folder + "/gamesave.sav"; }
+  std::string FileBytes() {
+    std::ifstream in(SaveFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The second record's key spoilt: it unscrambles to nonsense.
+  void SpoilSecondRecord() {
+    std::string bytes = FileBytes();
+    bytes[kSaveRecordsOffset + kSaveRecordSize + kSavePayloadSize] ^= 0x5A;
+    std::ofstream(SaveFile(), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // Frames until the confirmation's panel asks.
+  bool UntilPanel() {
+    for (int n = 0; n < 20; ++n) {
+      if (h_.Stage() == GAMESTAGE_CONFIRM && h_.SubState(GAMESTAGE_CONFIRM) == 500) return true;
+      Frame();
+    }
+    return false;
+  }
+  // The top of the question's line on the panel's sheet: which question is asked.
+  int32_t AskedPromptTop() {
+    for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+      const SpriteSlot* s = App().GetSprite(1, i);
+      if (s != nullptr && s->in_use && s->x == 283 && s->y == 142) return s->source.top;
+    }
+    return -1;
+  }
+  static constexpr int32_t kOverwriteQuestionTop = 284;
+  // The screen's sheet sprite of bank 0 at (x, y), or null.
+  const SpriteSlot* SheetSpriteAt(int32_t x, int32_t y) {
+    for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+      const SpriteSlot* s = App().GetSprite(0, i);
+      if (s->in_use && s->texture == 8 && s->x == x && s->y == y) return s;
+    }
+    return nullptr;
+  }
+  // The digit drawn at (x, y) from the small or the play-time digit set; -1 when none.
+  int32_t DigitAt(int32_t x, int32_t y) {
+    const SpriteSlot* s = SheetSpriteAt(x, y);
+    if (s == nullptr) return -1;
+    if (s->source.top == 276) return (s->source.left - 806) / 15;
+    if (s->source.left == 984) return s->source.top / 26;
+    return -1;
+  }
+  bool MarkAt(int32_t x, int32_t y) {
+    const SpriteSlot* s = SheetSpriteAt(x, y);
+    return s != nullptr && s->source == SpriteRect{956, 270, 995, 284};
+  }
 };
 
 TEST_F(SaveLoadTest, ASaveIntoSlot57LoadsBackItsPageFlagsAndMusic) {
@@ -123,29 +177,91 @@ TEST_F(SaveLoadTest, PagesWrapWithTheKeysAndTheModeSwitchesUnlessLocked) {
   EXPECT_EQ(App().GetSettings().save_load_page, 0);
 }
 
-TEST_F(SaveLoadTest, ADamagedSlotCannotBeLoadedAndTheOthersStayUsable) {
+TEST_F(SaveLoadTest, ADamagedSlotShowsAsDamagedCannotBeLoadedAndMayBeSavedOver) {
+  // The confirmation's panel, so that the question asked can be read off the screen (with the
+  // message window's sheet, which a picture archive must hold).
+  const std::vector<uint32_t> sheet(1024 * 1024, 0xFF8040C0u);
+  h_.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes({{"selchip.kg", EncodeKG(1024, 512, sheet.data())},
+                                                                 {"MesChip.kg", EncodeKG(1024, 1024, sheet.data())}}));
   BeginAtSecondPage();
   ASSERT_TRUE(App().SaveGame(40, nullptr));
   ASSERT_TRUE(App().SaveGame(41, nullptr));
-  std::string bytes;
-  {
-    std::ifstream in(SaveFile(), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  // The second record's key spoilt: it unscrambles to nonsense.
-  bytes[kSaveRecordsOffset + kSaveRecordSize + kSavePayloadSize] ^= 0x5A;
-  std::ofstream(SaveFile(), std::ios::binary | std::ios::trunc) << bytes;
+  SpoilSecondRecord();
   h_.ClearBoxes();
   Open(false, false, 4);
-  EXPECT_FALSE(Boxes().empty()) << "the damage is told";
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"セーブデータ(gamesave.sav)が異常です"}) << "the damage is told";
+  // Slot 1 of the page (origin 1, 184) is marked where its save time would be; slot 0 shows its own.
+  EXPECT_EQ(Texts(0), (std::vector<ShownText>{{111, 221, "セーブデータが壊れています"}}));
   EXPECT_TRUE(HasButton(13));
-  EXPECT_FALSE(HasButton(14));
+
+  // Chosen in load mode it says why and asks nothing; the game is untouched.
   h_.ClearBoxes();
   App().SPTSetFlagValue(150, 1);
-  ChooseSlot(0);
-  for (int n = 0; n < 10 && Sub() != SCRIPT_PAGE_WAIT; ++n) Frame();
-  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  ClickButton(14);
+  Frame();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"セーブデータが読み込めません"});
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
+  EXPECT_EQ(App().SPTGetFlagValue(150), 1);
+
+  // In save mode it is saved over as a used slot is, after the overwrite question.
+  Press(INPUT_MESHIDE);
+  ClickButton(14);
+  ASSERT_TRUE(UntilPanel());
+  EXPECT_EQ(AskedPromptTop(), kOverwriteQuestionTop);
+  ClickButton(1);  // yes
+  for (int n = 0; n < 20 && h_.SubState(GAMESTAGE_SAVELOAD) != 100; ++n) Frame();
+  ASSERT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_TRUE(Texts(0).empty()) << "no longer damaged";
+  SaveSlotPayload payload;
+  ASSERT_EQ(LoadSlotFromFile(App().GetIniConfig().save_folder, 41, &payload), SlotFileResult::kOk);
+  EXPECT_EQ(payload.flags[150], 1);
+
+  // The other slot of the page loads as ever.
+  Press(INPUT_MESHIDE);
+  h_.ClearBoxes();
+  ClickButton(13);
+  ASSERT_TRUE(UntilPanel());
+  ClickButton(1);
+  EXPECT_GE(FramesUntil(SCRIPT_PAGE_WAIT, 20), 0);
   EXPECT_EQ(App().SPTGetFlagValue(150), 7);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
+  BeginAtSecondPage();
+  ASSERT_TRUE(App().SaveGame(3, nullptr));
+  const std::string before = FileBytes();
+  App().SPTSetFlagValue(150, 99);
+  Open(true, false, 0);
+  h_.ClearBoxes();
+  // The disk is full: every write is refused.
+  plat::SetFileFaultHook([](plat::FileOp op, const char*, void*) { return op == plat::FileOp::kWrite; }, nullptr);
+  ChooseSlot(3);
+  plat::SetFileFaultHook(nullptr, nullptr);
+  // The question (asked by a box in this data set), then the failure.
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"よろしいですか？", "セーブデータ(gamesave.sav)が異常です"}));
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
+  EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
+  EXPECT_FALSE(plat::FileExists((SaveFile() + ".tmp").c_str()));
+  SaveSlotPayload payload;
+  ASSERT_EQ(LoadSlotFromFile(App().GetIniConfig().save_folder, 3, &payload), SlotFileResult::kOk);
+  EXPECT_EQ(payload.flags[150], 7) << "the old contents";
+  EXPECT_TRUE(App().GetSaveSlotSummary(3).used);
+
+  // The game goes on; a save that succeeds now replaces the slot.
+  Press(INPUT_CANCEL);
+  Frame();
+  ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  Click();
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_EQ(Line(0), "さん");
+  EXPECT_EQ(App().SPTGetFlagValue(150), 99);
+  Open(true, false, 0);
+  ChooseSlot(3);
+  ASSERT_EQ(LoadSlotFromFile(App().GetIniConfig().save_folder, 3, &payload), SlotFileResult::kOk);
+  EXPECT_EQ(payload.flags[150], 99);
 }
 
 TEST_F(SaveLoadTest, ASlotThatFailsToLoadLeavesTheScreenAndTheGameAsTheyWere) {
@@ -170,6 +286,68 @@ TEST_F(SaveLoadTest, AReplayIsNeverSaved) {
   App().GetScriptState().replay = true;
   Open(true, false, 0);
   EXPECT_FALSE(HasButton(13));
+}
+
+// Slot 0 of page 0 has its origin at (1, 95), slot 1 at (1, 184).
+TEST_F(SaveLoadTest, ASlotShowsItsSaveTimeAndGameDateAndTheMarkFollowsTheNewestSave) {
+  BeginAtSecondPage();
+  h_.SetDate(2026, 3, 3, 9, 5);
+  App().SPTSetFlagValue(21, 12);
+  App().SPTSetFlagValue(22, 25);
+  Open(true, false, 0);
+  ChooseSlot(0);
+  ASSERT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
+  struct Shown {
+    const char* what;
+    int32_t x, y, digit;  // -1: nothing there
+  } shown[] = {
+      {"year", 111, 132, 2},       {"year", 127, 132, 6},       {"month tens", 167, 132, -1}, {"month", 183, 132, 3},
+      {"day tens", 223, 132, -1},  {"day", 239, 132, 3},        {"hour tens", 279, 132, -1},  {"hour", 295, 132, 9},
+      {"minute tens", 335, 132, -1}, {"minute", 351, 132, 5},   {"game month", 279, 157, 1},  {"game month", 295, 157, 2},
+      {"game day", 335, 157, 2},   {"game day", 351, 157, 5},
+  };
+  for (const Shown& d : shown) EXPECT_EQ(DigitAt(d.x, d.y), d.digit) << d.what << " at " << d.x;
+  EXPECT_TRUE(MarkAt(55, 98));
+
+  ChooseSlot(1);
+  EXPECT_FALSE(MarkAt(55, 98));
+  EXPECT_TRUE(MarkAt(55, 187)) << "the mark moves to the newest save";
+
+  // A hundred hours and more show as 99:59:59.
+  App().GetSettings().play_time = 100 * 3600 + 5;
+  Press(INPUT_RIGHT);
+  Press(INPUT_LEFT);
+  std::vector<int32_t> clock;
+  for (int32_t x : {264, 294, 408, 438, 515, 545}) clock.push_back(DigitAt(x, 560));
+  EXPECT_EQ(clock, (std::vector<int32_t>{9, 9, 5, 9, 5, 9}));
+}
+
+TEST_F(SaveLoadTest, TheKeysWalkTheSlotsAndChooseOneAndTheIconSpeaks) {
+  BeginAtSecondPage();
+  Open(true, false, 0);
+  Press(INPUT_UP);  // from no cursor: the last slot
+  Frame();
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13 + 9);
+  Press(INPUT_DOWN);  // past the last: the first
+  Frame();
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13);
+  Press(INPUT_DOWN);
+  Frame();
+  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13 + 1);
+  // The page key chooses the slot under the cursor.
+  h_.AnswerBoxesWith(plat::kAnswerOk);
+  Press(kInputMesPg);
+  for (int n = 0; n < 10 && !(h_.Stage() == GAMESTAGE_SAVELOAD && h_.SubState(GAMESTAGE_SAVELOAD) == 100); ++n) Frame();
+  EXPECT_TRUE(App().GetSaveSlotSummary(1).used);
+
+  // The play-time icon speaks for its variant (2 below ten hours: character 6). Without a voice
+  // archive the attempt names the voice.
+  App().GetSettings().voices_muted = 0;
+  App().ApplyReadingSettings();
+  h_.ClearBoxes();
+  ClickButton(23);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("Char : 6\n No.  : 9007"), std::string::npos) << Boxes()[0];
 }
 
 TEST(PlayTimeIcon, VariantsByTotalHours) {

@@ -17,20 +17,20 @@ struct ShownText {
 
 class ScreenTest : public script_test::InterpreterTest {
  protected:
-  // The text sprites of bank 1 at their resting places, in the order of their slots.
-  std::vector<ShownText> Texts() {
+  // The text sprites of `bank` at their resting places, in the order of their slots.
+  std::vector<ShownText> Texts(int32_t bank = 1) {
     std::vector<ShownText> out;
     for (int32_t i = 0; i < 400; ++i) {
-      const SpriteSlot* s = App().GetSprite(1, i);
+      const SpriteSlot* s = App().GetSprite(bank, i);
       if (s == nullptr || s->in_use == 0 || s->kind != SPRITE_TEXT) continue;
       const bool moving = (s->motion_flags & kMotionX) != 0;
       out.push_back({moving ? s->x_end : s->x, moving ? s->y_end : s->y, plat::Cp932ToUtf8Lenient(s->text.GetString())});
     }
     return out;
   }
-  // The text shown at (x, y), or "" when none.
-  std::string TextAt(int32_t x, int32_t y) {
-    for (const ShownText& t : Texts()) {
+  // The text shown at (x, y) by a sprite of `bank`, or "" when none.
+  std::string TextAt(int32_t x, int32_t y, int32_t bank = 1) {
+    for (const ShownText& t : Texts(bank)) {
       if (t.x == x && t.y == y) return t.text;
     }
     return "";

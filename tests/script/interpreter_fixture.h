@@ -31,13 +31,15 @@ scene 1/0 next=A/1 jumps=0
 
 class InterpreterTest : public ::testing::Test {
  protected:
-  // Starts the program on the source's scenario and enters act A's scene 1 (jump 0).
-  void Begin(const std::string& source, int scene = 1, int jump = 0) {
+  // Starts the program on the source's scenario and enters act A's scene 1 (jump 0); `extra`
+  // members go into "data.fpk" too.
+  void Begin(const std::string& source, int scene = 1, int jump = 0, const std::vector<fpk::MemberInput>& extra = {}) {
     auto members = testing_support::ScenarioMembers(source);
     testing_support::PutMember(&members, "charaid.tbl", kCharacterTable);
     for (const char* table : {"bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl"}) {
       testing_support::PutMember(&members, table, "");
     }
+    for (const fpk::MemberInput& m : extra) testing_support::PutMember(&members, m.name, m.data);
     h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
     ASSERT_TRUE(h_.Start());
     ASSERT_TRUE(App().GetScript().Jump(0, scene, jump));

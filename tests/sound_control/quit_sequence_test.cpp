@@ -84,6 +84,8 @@ TEST_F(QuitSequence, NoLeavesTheScreenBelowBeingDrawn) {
   EXPECT_EQ(h.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_FALSE(app.IsQuitRunning());
   EXPECT_FALSE(app.IsRenderSuspended());
+  // A still page is not drawn again; composed every frame, each one shows that drawing goes on.
+  app.SetStillFrameSkipping(false);
   const uint64_t before = Presented(app);
   h.Step(3);
   EXPECT_EQ(Presented(app), before + 3);

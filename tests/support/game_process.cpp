@@ -14,12 +14,17 @@
 
 namespace testing_support {
 
-GameProcess::GameProcess(const std::string& folder, const std::string& stderr_file) : stderr_file_(stderr_file) {
+GameProcess::GameProcess(const std::string& folder, const std::string& stderr_file,
+                         const std::vector<std::string>& arguments)
+    : stderr_file_(stderr_file) {
   const std::string binary = MORVANE_BINARY_DIR "/morvane";
   // In the sanitizer build the game checks its leaks at exit: the session-bus buffer libdbus never
   // frees is not the game's (the test processes suppress it the same way).
   const std::string suppressions = stderr_file + ".lsan";
   std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return;
   if (pid == 0) {
@@ -35,7 +40,7 @@ GameProcess::GameProcess(const std::string& folder, const std::string& stderr_fi
     unsetenv("MORVANE_HEADLESS");
     setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   pid_ = pid;

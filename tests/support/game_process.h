@@ -3,13 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 class GameProcess {
  public:
-  // Starts the game in `folder` (the current folder), standard error into `stderr_file`.
-  GameProcess(const std::string& folder, const std::string& stderr_file);
+  // Starts the game in `folder` (the current folder) with its command-line arguments, standard
+  // error into `stderr_file`.
+  GameProcess(const std::string& folder, const std::string& stderr_file,
+              const std::vector<std::string>& arguments = {});
   ~GameProcess();  // a game still running is killed
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;

@@ -25,7 +25,7 @@ class VirtualDisplay {
   }
 
   static bool Available() { return XvfbServer::Installed(); }
-  static bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+  static bool HaveXdotool() { return testing_support::HaveXdotool(); }
 
  private:
   XvfbServer server_;

@@ -142,26 +142,12 @@ void GetTestWindowPosition(void* window, int32_t* x, int32_t* y) {
   *y = wy;
 }
 
-void PushTestKey(void* window, TestKey key) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window));
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.sym = key == TestKey::kReturn ? SDLK_RETURN : SDLK_ESCAPE;
-  e.key.keysym.scancode = key == TestKey::kReturn ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
-  SDL_PushEvent(&e);
+bool HaveXdotool() {
+  return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
-void PushTestClick(void* window, int32_t x, int32_t y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONUP;
-  e.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window));
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
-  SDL_PushEvent(&e);
+bool Xdotool(const std::string& display, const std::string& arguments) {
+  return std::system(("DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool RunInChildProcess(void (*body)()) {

@@ -37,11 +37,11 @@ void DestroyTestWindow(void* window);
 void WaitForWindowSize(void* window, int32_t w, int32_t h, int ms);
 void GetTestWindowPosition(void* window, int32_t* x, int32_t* y);
 
-// Queues what a user does to an SDL window, as the display would report it: a key pressed, or a
-// left click at a point of the client area.
-enum class TestKey { kReturn, kEscape };
-void PushTestKey(void* window, TestKey key);
-void PushTestClick(void* window, int32_t x, int32_t y);
+// What a person does on the display, through xdotool (the X server's test extension: the events
+// are real ones, going to the window with the keyboard focus or under the pointer); `arguments`
+// are xdotool's, e.g. "key Down" or "mousemove 10 20 click 1". True when it succeeded.
+bool HaveXdotool();
+bool Xdotool(const std::string& display, const std::string& arguments);
 
 // Runs body in a child process that ends without running exit handlers, so the window system's
 // libraries never leave their process-lifetime state in the test process. True when body recorded

@@ -1,0 +1,116 @@
+// Still frames: a frame that would look as the last one composed is neither composed nor
+// presented; anything that changes is drawn in full. After every step the picture on the screen
+// is checked against the frame composed afresh from that step's snapshot.
+#include <gtest/gtest.h>
+
+#include "tests/render/frame_fixture.h"
+
+namespace frame_test {
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+
+uint32_t AtPixel(const plat::PresentedFrame& frame, int32_t x, int32_t y) {
+  return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF;
+}
+
+class StillFrame : public FrameRendererTest {
+ protected:
+  void SetUp() override {
+    FrameRendererTest::SetUp();
+    FillBackground();
+    SolidTexture(1, 40, 40, kRed);
+    SolidTexture(2, 40, 40, kBlue);
+  }
+
+  // One frame step; answers how many frames were composed for it, after checking that the screen
+  // shows what composing this frame's snapshot gives.
+  uint64_t StepAndCheck(const char* what) {
+    const uint64_t before = App().GetComposedFrameCount();
+    Step();
+    const uint64_t composed = App().GetComposedFrameCount() - before;
+    const Image shown = Presented().pixels;
+    App().RenderSnapshot(App().GetSnapshotFrame());
+    const Image fresh = Presented().pixels;
+    EXPECT_TRUE(shown == fresh) << what << ": the screen is not what this frame looks like";
+    return composed;
+  }
+
+  // Steps `frames` frames; answers how many were composed.
+  uint64_t Frames(int frames, const char* what) {
+    uint64_t composed = 0;
+    for (int i = 0; i < frames; ++i) composed += StepAndCheck(what);
+    return composed;
+  }
+};
+
+TEST_F(StillFrame, AStillSceneIsComposedOnceAndAChangeOfAnyKindIsDrawn) {
+  const int32_t sprite = ImageSprite(0, 1, 100, 100, 40, 40);
+  // The first frame, and the one after the new window's first paint.
+  EXPECT_EQ(Frames(2, "first frames"), 2u);
+  EXPECT_EQ(Frames(20, "still"), 0u);
+
+  App().GetSprite(0, sprite)->x = 101;  // one pixel
+  EXPECT_EQ(Frames(1, "moved"), 1u);
+  EXPECT_EQ(Frames(5, "still again"), 0u);
+
+  // The same slot, another picture.
+  App().GetTexture(1)->Release();
+  SolidTexture(1, 40, 40, kBlue);
+  EXPECT_EQ(Frames(1, "new picture"), 1u);
+  EXPECT_EQ(AtPixel(Presented(), 110, 110), kBlue & 0xFFFFFF);
+  EXPECT_EQ(Frames(5, "still again"), 0u);
+
+  App().GetSprite(0, sprite)->alpha = 128;
+  EXPECT_EQ(Frames(1, "translucent"), 1u);
+  App().SetDrawLowerSprites(false);
+  EXPECT_EQ(Frames(1, "layer off"), 1u);
+  EXPECT_EQ(Frames(5, "still again"), 0u);
+}
+
+// A cross-fade and a move are drawn on every frame they run, and the scene is still after them.
+TEST_F(StillFrame, MotionsAreDrawnEveryFrameUntilTheyEnd) {
+  const int32_t sprite = ImageSprite(1, 1, 100, 100, 40, 40);
+  SpriteSlot* s = App().GetSprite(1, sprite);
+  const uint32_t now = App().GetFrameCount();
+  s->motion_flags = kMotionCrossFade | kMotionAlpha | kMotionX;
+  s->texture_end = 2;
+  s->source_end = s->source;
+  s->alpha = 256;
+  s->alpha_end = 0;
+  s->x_end = 140;
+  s->motion_start = now;
+  s->motion_end = now + 20;
+  EXPECT_EQ(Frames(21, "fading"), 21u);
+  EXPECT_EQ(AtPixel(Presented(), 150, 110), kBlue & 0xFFFFFF);
+  EXPECT_EQ(Frames(10, "after the fade"), 0u);
+}
+
+// What the screen may owe to the frame before, or to the outside, is always drawn.
+TEST_F(StillFrame, UncoveredScreensPaintsLostDevicesAndTheSwitchAlwaysDraw) {
+  ImageSprite(0, 1, 100, 100, 40, 40);
+  App().GetSprite(0, 0)->alpha = 100;
+  Frames(2, "start");
+
+  // The background scrolled aside: the translucent sprite blends with what the last frame left.
+  App().GetStageRecord().effect_words[0] = -100;
+  EXPECT_EQ(Frames(4, "uncovered"), 4u);
+  App().GetStageRecord().effect_words[0] = 0;
+  EXPECT_EQ(Frames(1, "covered"), 1u);
+  EXPECT_EQ(Frames(3, "covered"), 0u);
+
+  App().PresentLastFrame();  // the window uncovered
+  EXPECT_EQ(Frames(1, "paint"), 1u);
+  EXPECT_EQ(Frames(2, "still"), 0u);
+
+  plat::LoseGraphicsDevices(true);
+  EXPECT_EQ(Frames(1, "device reset"), 1u);
+  EXPECT_EQ(Frames(2, "still"), 0u);
+
+  App().SetStillFrameSkipping(false);
+  EXPECT_EQ(Frames(5, "skipping off"), 5u);
+}
+
+}  // namespace
+}  // namespace frame_test

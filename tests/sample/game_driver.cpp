@@ -1,0 +1,317 @@
+#include "tests/sample/game_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/game_stage.h"
+#include "engine/app/morvane.h"
+#include "engine/script/script_state.h"
+#include "platform/image/image_file.h"
+#include "platform/input/scancode_table.h"
+#include "tests/support/tool_path.h"
+
+namespace sample_test {
+
+namespace {
+
+headless_player::Options MakeOptions(const std::string& save_folder) {
+  headless_player::Options o;
+  o.install_folder = GameFolder();
+  o.save_folder = save_folder;
+  return o;
+}
+
+// A point of the message window's text, away from its buttons: a click there turns the page.
+constexpr int32_t kPageX = 300, kPageY = 500;
+// The date change's sub-state while it waits for a click.
+constexpr int32_t kDateChangeShown = 100;
+
+int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+bool Unlike(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(Channel(a, shift) - Channel(b, shift)) > 10) return true;
+  }
+  return false;
+}
+
+double Share(int64_t count, int64_t w, int64_t h) {
+  return static_cast<double>(count) / static_cast<double>(w * h);
+}
+
+}  // namespace
+
+std::string GameFolder() { return MORVANE_BINARY_DIR "/sample"; }
+
+double Picture::Differs(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+  if (width != other.width || height != other.height || pixels.empty()) return 1.0;
+  if (right <= left || bottom <= top) {
+    left = top = 0;
+    right = width;
+    bottom = height;
+  }
+  int64_t differing = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) differing += Unlike(At(x, y), other.At(x, y));
+  }
+  return Share(differing, right - left, bottom - top);
+}
+
+double Picture::LightDiffers(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+  if (width != other.width || height != other.height || pixels.empty()) return 1.0;
+  const auto light = [](uint32_t c) { return Channel(c, 0) >= 180 && Channel(c, 8) >= 180 && Channel(c, 16) >= 180; };
+  int64_t differing = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) differing += light(At(x, y)) != light(other.At(x, y));
+  }
+  return Share(differing, right - left, bottom - top);
+}
+
+double Picture::BlocksDiffer(int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t w, int32_t h) const {
+  if (pixels.empty()) return 1.0;
+  int64_t differing = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) differing += Unlike(At(ax + x, ay + y), At(bx + x, by + y));
+  }
+  return Share(differing, w, h);
+}
+
+double Picture::Brightness(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+  if (pixels.empty()) return 0;
+  double sum = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = left; x < right; ++x) {
+      const uint32_t c = At(x, y);
+      sum += Channel(c, 0) + Channel(c, 8) + Channel(c, 16);
+    }
+  }
+  return sum / (3.0 * (right - left) * (bottom - top));
+}
+
+GameDriver::GameDriver(const std::string& save_folder) : session_(MakeOptions(save_folder), stdout) {
+  started_ = session_.Start();
+  EXPECT_TRUE(started_) << "the sample game did not start (it runs once a process: ctest runs each test alone)";
+}
+
+GameDriver::~GameDriver() {
+  const int status = session_.Finish();
+  EXPECT_EQ(status, 0) << "the run reported an error box or did not start";
+}
+
+CMorvane& GameDriver::App() const { return session_.app(); }
+
+int32_t GameDriver::Stage() const { return App().GetStage(); }
+
+int32_t GameDriver::SubState(int32_t stage) const { return App().GetSubState(stage); }
+
+std::string GameDriver::Scene() const { return session_.SceneText(); }
+
+int32_t GameDriver::Flag(int32_t index) const { return App().SPTGetFlagValue(index); }
+
+std::string GameDriver::Where() const {
+  std::ostringstream s;
+  s << "frame " << frame() << ", stage " << Stage() << " (sub-state " << SubState(Stage()) << "), scene " << Scene();
+  return s.str();
+}
+
+bool GameDriver::Run(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (!session_.Step()) {
+      ADD_FAILURE() << "the game ended at " << Where();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool GameDriver::RunUntil(const std::function<bool()>& done, int max_frames, const std::string& what) {
+  for (int i = 0; i <= max_frames; ++i) {
+    if (done()) return true;
+    if (i == max_frames || !session_.Step()) break;
+  }
+  if (done()) return true;
+  ADD_FAILURE() << "waited " << max_frames << " frames for " << what << "; the game stands at " << Where();
+  return false;
+}
+
+bool GameDriver::RunUntilStage(int32_t stage, int max_frames) {
+  return RunUntil([&] { return Stage() == stage; }, max_frames, "stage " + std::to_string(stage));
+}
+
+bool GameDriver::PageWaits() const {
+  return Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT;
+}
+
+bool GameDriver::RunUntilPageWaits(int max_frames) {
+  return RunUntil([&] { return PageWaits(); }, max_frames, "a complete page waiting for the reader");
+}
+
+bool GameDriver::RunToTitleMenu() {
+  // The title menu reacts once its buttons are up (sub-state 110).
+  return RunUntil([&] { return InTitleMenu(kTitleMenu); }, 1500, "the title's menu") &&
+         Run(2);
+}
+
+bool GameDriver::InTitleMenu(int32_t menu) const {
+  return Stage() == GAMESTAGE_TITLE && SubState(GAMESTAGE_TITLE) == menu;
+}
+
+bool GameDriver::RunUntilReady(int32_t stage, int32_t sub_state, const std::string& what) {
+  return RunUntil([&] { return Stage() == stage && SubState(stage) == sub_state; }, 300, what);
+}
+
+bool GameDriver::StartNewGame() {
+  if (!RunToTitleMenu()) return false;
+  Click(at::kStartX, at::kStartY);
+  return RunUntilPageWaits();
+}
+
+bool GameDriver::AnswerYes(const std::string& question) {
+  if (!RunUntilReady(GAMESTAGE_CONFIRM, kConfirmReady, question)) return false;
+  Click(at::kYesX, at::kYesY);
+  return Run(2);
+}
+
+bool GameDriver::BackToTitle() {
+  Click(at::kMenuX, at::kMenuY);
+  if (!RunUntilReady(GAMESTAGE_SYSTEMMENU, kMenuReady, "the system menu")) return false;
+  Click(at::kMenuTitleX, at::kMenuTitleY);
+  return AnswerYes("the back-to-title question") && RunToTitleMenu();
+}
+
+bool GameDriver::RestPointer() {
+  Move(200, 40);
+  return Run(40);
+}
+
+bool GameDriver::WaitsForClick() const {
+  return PageWaits() || (Stage() == GAMESTAGE_DATECHANGE && SubState(GAMESTAGE_DATECHANGE) == kDateChangeShown);
+}
+
+bool GameDriver::ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what) {
+  const auto typing = [&] {
+    return Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
+  };
+  for (int click = 0; click < max_clicks; ++click) {
+    if (!RunUntil([&] { return done() || WaitsForClick() || typing(); }, 1500, what)) return false;
+    if (done()) return true;
+    Click(kPageX, kPageY);
+    if (!Run(2)) return false;
+  }
+  if (done()) return true;
+  ADD_FAILURE() << "clicked " << max_clicks << " times without reaching " << what << "; at " << Where();
+  return false;
+}
+
+void GameDriver::Pointer(headless_player::InputEvent::Kind kind, int32_t x, int32_t y) {
+  headless_player::InputEvent e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  session_.Inject(e);
+}
+
+void GameDriver::Click(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kClick, x, y); }
+
+void GameDriver::RightClick(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kRightClick, x, y); }
+
+void GameDriver::Move(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kMove, x, y); }
+
+void GameDriver::Key(const char* name) {
+  headless_player::InputEvent e;
+  e.kind = headless_player::InputEvent::Kind::kKey;
+  e.scancode = plat::ScancodeFromName(name);
+  EXPECT_GT(e.scancode, 0) << name;
+  session_.Inject(e);
+}
+
+bool GameDriver::ClickAndSettle(int32_t x, int32_t y, int frames) {
+  Click(x, y);
+  return Run(frames);
+}
+
+Picture GameDriver::Frame() const {
+  Picture p;
+  p.pixels = session_.PresentedPixels(&p.width, &p.height);
+  return p;
+}
+
+void GameDriver::Shot(const std::string& name) const {
+  const char* folder = std::getenv("MORVANE_TEST_SHOTS");
+  if (folder == nullptr || *folder == 0) return;
+  const Picture p = Frame();
+  std::string png;
+  if (p.pixels.empty() ||
+      !plat::WritePng(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), p.pixels.data(), &png)) {
+    return;
+  }
+  std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << png;
+}
+
+namespace {
+
+void Send(GameDriver& g, const Input& in) {
+  switch (in.kind) {
+    case Input::kClick:
+      g.Click(in.x, in.y);
+      break;
+    case Input::kRightClick:
+      g.RightClick(in.x, in.y);
+      break;
+    case Input::kKey:
+      g.Key(in.key);
+      break;
+  }
+}
+
+}  // namespace
+
+void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& ready) {
+  SCOPED_TRACE(v.name);
+  ASSERT_TRUE(ready()) << "not ready to open " << v.name << " at " << g.Where();
+  const int32_t from_stage = g.Stage();
+  ASSERT_TRUE(g.RestPointer());
+  const Picture before = g.Frame();
+  Send(g, v.enter);
+  ASSERT_TRUE(g.RunUntil(
+      [&] { return g.Stage() == v.stage && (v.sub_state < 0 || g.SubState(v.stage) == v.sub_state); }, 240,
+      std::string(v.name) + " opened"));
+  ASSERT_TRUE(g.Run(30));
+  g.Shot(std::string("screen-") + v.name);
+  const Picture shown = g.Frame();
+  EXPECT_GT(shown.Differs(before, v.shows.left, v.shows.top, v.shows.right, v.shows.bottom), 0.3)
+      << v.name << " does not show";
+  Send(g, v.leave);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == from_stage && ready(); }, 300,
+                         "the screen under " + std::string(v.name)));
+  ASSERT_TRUE(g.RestPointer());
+  EXPECT_LT(g.Frame().Differs(before), 0.02) << "the screen under " << v.name << " did not come back as it was";
+  EXPECT_TRUE(ready());
+}
+
+
+std::string SaveDump(const std::string& file, bool* ok) {
+  int status = -1;
+  const std::string out = testing_support::RunTool("save dump " + file, &status);
+  *ok = status == 0;
+  return out;
+}
+
+std::string DumpValue(const std::string& dump, const std::string& name) {
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first != name) continue;
+    std::string value;
+    words >> value;
+    return value;
+  }
+  return {};
+}
+
+}  // namespace sample_test

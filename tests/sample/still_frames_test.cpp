@@ -1,0 +1,118 @@
+// Still frames in the sample game: played headless twice from the same input, once composing
+// every frame and once leaving out the frames that would look as the last one, it shows the same
+// picture after every frame; the page waiting for its reader composes nothing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/app/headless_player.h"
+#include "engine/app/morvane.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string kGame = MORVANE_BINARY_DIR "/sample";
+constexpr int64_t kFrames = 2300;
+// New game; the first page types out and waits; a window button is hovered and left; then pages
+// advance through the petals, the character coming in and moving with a new face.
+constexpr char kInput[] =
+    "705 click 566 333\n"
+    "1300 move 488 582\n"
+    "1340 move 100 100\n"
+    "1400 click 400 300\n"
+    "1600 click 400 300\n"
+    "1800 click 400 300\n"
+    "2000 click 400 300\n"
+    "2200 click 400 300\n";
+
+struct Frame {
+  uint64_t picture = 0;   // hash of the last presented picture
+  uint64_t composed = 0;  // frames composed so far
+  bool page_complete = false;
+  int32_t characters_shown = 0;
+};
+
+std::vector<Frame> Play(bool skip_still_frames) {
+  CMorvane& app = *GetMorvane();
+  app.SetStillFrameSkipping(skip_still_frames);
+  headless_player::Options options;
+  options.install_folder = kGame;
+  options.frames = kFrames;
+  std::string error;
+  if (!headless_player::ParseInput(kInput, &options, &error)) return {};
+  std::vector<Frame> frames;
+  options.after_frame = [&](int64_t) {
+    Frame f;
+    if (const plat::Device* device = app.GetD3D().GetDevice()) {
+      const plat::PresentedFrame shown = device->GetPresentedFrame();
+      f.picture = std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(shown.pixels.data()),
+                                                                  shown.pixels.size() * sizeof(uint32_t)));
+    }
+    f.composed = app.GetComposedFrameCount();
+    f.page_complete = app.GetRenderMessageWindow().page_complete != 0;
+    f.characters_shown = app.GetRenderMessageWindow().characters_shown;
+    frames.push_back(f);
+  };
+  std::FILE* out = std::fopen("/dev/null", "w");
+  headless_player::Play(options, out);
+  if (out != nullptr) std::fclose(out);
+  return frames;
+}
+
+TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageComposesNothing) {
+  ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
+  // The game runs once a process: the run composing every frame goes to a child.
+  testing_support::TempDir dir;
+  const std::string reference_file = dir.File("reference");
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const std::vector<Frame> reference = Play(false);
+    std::ofstream file(reference_file, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(reference.data()),
+               static_cast<std::streamsize>(reference.size() * sizeof(Frame)));
+    file.close();
+    _exit(file.good() && reference.size() == kFrames ? 0 : 1);
+  }
+  const std::vector<Frame> frames = Play(true);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reference run failed";
+  std::vector<Frame> reference(kFrames);
+  std::ifstream file(reference_file, std::ios::binary);
+  file.read(reinterpret_cast<char*>(reference.data()), static_cast<std::streamsize>(reference.size() * sizeof(Frame)));
+  ASSERT_TRUE(file.good());
+  ASSERT_EQ(frames.size(), reference.size());
+
+  int mismatches = 0;
+  for (size_t i = 0; i < frames.size() && mismatches < 5; ++i) {
+    if (frames[i].picture != reference[i].picture) {
+      ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed";
+      ++mismatches;
+    }
+    // The same game, frame for frame.
+    ASSERT_EQ(frames[i].characters_shown, reference[i].characters_shown) << "frame " << i;
+  }
+  EXPECT_LT(frames.back().composed, reference.back().composed / 2);
+
+  // The first page: typed out, then waiting. Until its cursor moves (after 160 frames), nothing
+  // is composed.
+  size_t typed = 0;
+  for (size_t i = 710; i < frames.size() && typed == 0; ++i) {
+    if (!frames[i - 1].page_complete && frames[i].page_complete) typed = i;
+  }
+  ASSERT_GT(typed, 0u);
+  ASSERT_GT(frames.size(), typed + 150);
+  EXPECT_EQ(frames[typed + 150].composed, frames[typed + 1].composed);
+  EXPECT_EQ(reference[typed + 150].composed - reference[typed + 1].composed, 149u);
+}
+
+}  // namespace
