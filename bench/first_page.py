@@ -35,6 +35,10 @@ PEER_CAPTION = "first page"
 CLICK_RETRY_S = 0.3
 
 
+class NoWindow(RuntimeError):
+    pass
+
+
 def xdotool(*args):
     out = subprocess.run(["xdotool", *args], capture_output=True, text=True)
     return out.stdout.split()
@@ -91,8 +95,10 @@ class Run:
             if ids:
                 self.wid = ids[-1]
                 return
+            if self.proc.poll() is not None:
+                break
             time.sleep(POLL_S)
-        raise RuntimeError(f"{self.proc.args[0]} showed no window (exit status {self.proc.poll()})")
+        raise NoWindow(f"{' '.join(self.proc.args)} showed no window (exit status {self.proc.poll()})")
 
     def until(self, test, limit_s=60):
         """Seconds from start until a capture passes test."""
@@ -213,14 +219,24 @@ def peer_run(cmd, page_ref):
         run.end()
 
 
+def again_once(run, *args):
+    """A run whose program could not open its window on the busy X server is tried once more."""
+    try:
+        return run(*args)
+    except NoWindow as e:
+        print(f"{e}; trying once more", file=sys.stderr)
+        time.sleep(1)
+        return run(*args)
+
+
 def main():
     runs, morvane_cmd, peer_cmd = int(sys.argv[1]), sys.argv[2].split("\x1f"), sys.argv[3].split("\x1f")
     title_ref, page_ref = morvane_references(morvane_cmd)
     peer_ref = peer_reference(peer_cmd)
     mine, peer = [], []
     for i in range(runs):
-        mine.append(morvane_run(morvane_cmd, title_ref, page_ref))
-        peer.append(peer_run(peer_cmd, peer_ref))
+        mine.append(again_once(morvane_run, morvane_cmd, title_ref, page_ref))
+        peer.append(again_once(peer_run, peer_cmd, peer_ref))
         print(f"run {i + 1} of {runs}: morvane " +
               " ".join(f"{k}={v:.3f}" for k, v in mine[-1].items()) + "; onscripter " +
               " ".join(f"{k}={v:.3f}" for k, v in peer[-1].items()), file=sys.stderr)
