@@ -21,10 +21,19 @@ command -v python3 >/dev/null || { echo "idle_page: python3 is missing" >&2; exi
 work="$(mktemp -d)"
 trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=":$(( 90 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xwd -root -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+# A display number nobody uses: others may run their own servers on this machine.
+xvfb_pid=""
+for _ in $(seq 20); do
+  n=$(( 90 + RANDOM % 400 ))
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  display=":$n"
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do xwd -root -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+  kill -0 "$xvfb_pid" 2>/dev/null && break
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || { echo "idle_page: no X server could be started" >&2; exit 2; }
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
   XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work"
 mkdir -p "$HOME"
@@ -74,9 +83,11 @@ wait_colour() {
 sample() {
   local pid="$1" g0 g1 x0 x1 w0 w1 hz
   hz=$(getconf CLK_TCK)
+  kill -0 "$pid" 2>/dev/null || { echo "idle_page: process $pid ended before the measure" >&2; return 1; }
   g0=$(awk '{print $14 + $15}' "/proc/$pid/stat"); x0=$(awk '{print $14 + $15}' "/proc/$xvfb_pid/stat")
   w0=$(awk '/^syscw/ {print $2}' "/proc/$pid/io")
   sleep "$seconds"
+  kill -0 "$pid" 2>/dev/null || { echo "idle_page: process $pid ended during the measure" >&2; return 1; }
   g1=$(awk '{print $14 + $15}' "/proc/$pid/stat"); x1=$(awk '{print $14 + $15}' "/proc/$xvfb_pid/stat")
   w1=$(awk '/^syscw/ {print $2}' "/proc/$pid/io")
   awk -v g=$(( g1 - g0 )) -v x=$(( x1 - x0 )) -v w=$(( w1 - w0 )) -v hz="$hz" -v s="$seconds" \
@@ -104,25 +115,37 @@ measure_game() {
     { echo "idle_page: the page did not show" >&2; kill -9 "$pid"; return 1; }
   xdotool mousemove 1020 760
   sleep 4
-  sample "$pid"
+  local status=0
+  sample "$pid" || status=1
   kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   sleep 0.5
+  return $status
 }
 
 measure_peer() {
   "$peer_bin" --root "$peer" >/dev/null 2>&1 &
-  local pid=$!
+  local pid=$! status=0
   sleep 4
-  sample "$pid"
+  sample "$pid" || status=1
   kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   sleep 0.5
+  return $status
+}
+
+# Runs measure_$1 until it gives a figure (the peer now and then ends by itself at start-up).
+measure() {
+  for _ in 1 2 3; do
+    "measure_$1" && return 0
+  done
+  echo "idle_page: no figure for $1" >&2
+  return 1
 }
 
 : > "$work/morvane.txt"
 : > "$work/peer.txt"
 for i in $(seq "$runs"); do
-  measure_game >> "$work/morvane.txt"
-  measure_peer >> "$work/peer.txt"
+  measure game >> "$work/morvane.txt"
+  measure peer >> "$work/peer.txt"
   echo "run $i of $runs done" >&2
 done
 

@@ -123,6 +123,10 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
     case plat::kMsgMovieEvent:
       app->OnMovieEvent();
       return 0;
+    case plat::kMsgSize:
+      // The picture is scaled anew into the changed window.
+      app->RedrawNextFrame();
+      return CQVWnd::WindowProc(message, wparam, lparam);
     default:
       return CQVWnd::WindowProc(message, wparam, lparam);
   }

@@ -101,24 +101,27 @@ bool Fade(CMorvane& app, const ScriptCommand& c) {
   return false;
 }
 
-bool EffectMisc(CMorvane& app, const ScriptCommand& c) {
+bool FixedIris(CMorvane& app, const ScriptCommand& c) {
+  app.StartIris(c.a7 - 43, 0, 400, 180);
+  return false;
+}
+
+bool Iris(CMorvane& app, const ScriptCommand& c) {
+  // 80..83 and 110..113 are the same round irises; 114..117 the other shape.
   const int32_t op = c.a7;
-  if (op == 43 || op == 44) {
-    app.StartIris(op - 43, 0, 400, 180);
-  } else if (op == 52) {
-    app.StartWaveOverlay();
-  } else if (op == 53) {
-    app.CancelEffect();
-  } else if (op >= 80 && op <= 83) {
-    app.StartIris(op - 80, 0, c.a5, c.a4);
-  } else if (op >= 110 && op <= 113) {
-    app.StartIris(op - 110, 0, c.a5, c.a4);
-  } else if (op >= 114 && op <= 117) {
-    app.StartIris(op - 114, 1, c.a5, c.a4);
-  } else {
-    return false;
-  }
-  return true;
+  const int32_t first = op >= 114 ? 114 : op >= 110 ? 110 : 80;
+  app.StartIris(op - first, op >= 114 ? 1 : 0, c.a5, c.a4);
+  return false;
+}
+
+bool Wave(CMorvane& app, const ScriptCommand&) {
+  app.StartWaveOverlay();
+  return false;
+}
+
+bool CancelEffect(CMorvane& app, const ScriptCommand&) {
+  app.CancelEffect();
+  return false;
 }
 
 }  // namespace effect_opcodes

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "base/random.h"
 #include "engine/app/morvane.h"
@@ -66,10 +67,10 @@ bool SetSwitchFlag(CMorvane& app, const ScriptCommand& c, int32_t flag, const ch
 
 // SC_MISC 85 (at once) and 86 (moving): a5 below 100 is the whole screen, 100..996 the first of
 // the four flags holding the rectangle.
-void ScriptViewport(CMorvane& app, const ScriptCommand& c) {
+bool ScriptViewport(CMorvane& app, const ScriptCommand& c) {
   if (c.a5 < 0 || c.a5 > 996) {
     app.ScriptError("%s", viewport_texts::kBadViewport);
-    return;
+    return false;
   }
   int32_t rect[4] = {0, 0, Viewport::kScreenWidth, Viewport::kScreenHeight};
   if (c.a5 >= 100) {
@@ -87,65 +88,127 @@ void ScriptViewport(CMorvane& app, const ScriptCommand& c) {
   }
   app.SPTSetFlagValue(FLAG_VIEWPORT, c.a5);
   app.GetScriptState().batch_viewport_set = true;
+  return false;
+}
+
+bool RandomDraw(CMorvane& app, const ScriptCommand& c) {
+  int32_t value = Random() & 0xFFFF;
+  if (c.a5 > 0) value %= c.a5;
+  app.GetScriptFlags().SetResultRegister(value);
+  return false;
+}
+
+bool MessageWindowSwitch(CMorvane& app, const ScriptCommand& c) {
+  const bool on = c.a7 == 61;
+  app.ClearMessageWindow();
+  app.SetDrawMessageWindow(on);
+  app.GetButtonManager().SetEnable(on);
+  return false;
+}
+
+bool WindowKind(CMorvane& app, const ScriptCommand& c) {
+  // The calendar plate takes the new window's look.
+  if (SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind)) {
+    app.ShowCalendar(app.SPTGetFlagValue(FLAG_CALENDAR_SHOWN) != 0);
+  }
+  return false;
+}
+
+bool OptionNotice(CMorvane& app, const ScriptCommand&) {
+  app.StartOptionNotice();
+  return false;
+}
+
+bool StatusButton(CMorvane& app, const ScriptCommand& c) {
+  if (SetSwitchFlag(app, c, FLAG_STATUS_BUTTON, interpreter_texts::kStatusButton)) {
+    app.SetMessageOptionButton(c.a5 == 1);
+  }
+  return false;
+}
+
+bool EndingMark(CMorvane& app, const ScriptCommand& c) {
+  app.GetScriptFlags().SetEndingMark(c.a5, 1);
+  return false;
+}
+
+bool ReplayEnd(CMorvane& app, const ScriptCommand&) {
+  ScriptState& s = app.GetScriptState();
+  if (!s.replay) return true;
+  SubState(app) = SCRIPT_SETUP;
+  app.GetButtonManager().Pop();
+  app.PopStage();
+  app.SetRenderSuspended(true);
+  s.replay = s.auto_mode = s.skip_mode = false;
+  return false;
+}
+
+bool AutoChoice(CMorvane& app, const ScriptCommand& c) {
+  app.GetScriptFlags().SetAutoChoice(c.a5, c.a4);
+  return false;
+}
+
+bool AllEndings(CMorvane& app, const ScriptCommand&) {
+  app.GetScriptFlags().CheckAllEndings();
+  return true;
+}
+
+struct MiscEntry {
+  int32_t first, last;  // the sub-operations a7 = first..last
+  OpcodeRun run;
+};
+
+// SC_MISC by its sub-operation a7, in rising order; any other a7 does nothing and ends the batch.
+// The sample game's coverage check reads this same table.
+constexpr MiscEntry kMiscOperations[] = {
+    {10, 10, &RandomDraw},
+    {21, 22, &overlay_opcodes::Stars},
+    {30, 30, &picture_opcodes::ClearCharacters},
+    {40, 41, &picture_opcodes::Shake},
+    {42, 42, &picture_opcodes::Motion},
+    {43, 44, &effect_opcodes::FixedIris},
+    {45, 45, &picture_opcodes::Motion},
+    {46, 46, &picture_opcodes::Aura},
+    {47, 47, &picture_opcodes::AuraOff},
+    {50, 51, &overlay_opcodes::Petals},
+    {52, 52, &effect_opcodes::Wave},
+    {53, 53, &effect_opcodes::CancelEffect},
+    {55, 55, &overlay_opcodes::CharacterCutIn},
+    {60, 61, &MessageWindowSwitch},
+    {70, 71, &overlay_opcodes::DateChange},
+    {72, 72, &overlay_opcodes::Place},
+    {73, 73, &overlay_opcodes::TimeOfDay},
+    {74, 74, &WindowKind},
+    {75, 75, &OptionNotice},
+    {76, 76, &StatusButton},
+    {80, 83, &effect_opcodes::Iris},
+    {85, 86, &ScriptViewport},
+    {90, 90, &EndingMark},
+    {91, 91, &ReplayEnd},
+    {92, 92, &AutoChoice},
+    {100, 100, &AllEndings},
+    {110, 117, &effect_opcodes::Iris},
+};
+
+constexpr bool RisingWithoutOverlap() {
+  int32_t last = INT32_MIN;
+  for (const MiscEntry& e : kMiscOperations) {
+    if (e.first <= last || e.last < e.first) return false;
+    last = e.last;
+  }
+  return true;
+}
+static_assert(RisingWithoutOverlap());
+
+const MiscEntry* FindMisc(int32_t operation) {
+  for (const MiscEntry& e : kMiscOperations) {
+    if (operation >= e.first && operation <= e.last) return &e;
+  }
+  return nullptr;
 }
 
 bool Misc(CMorvane& app, const ScriptCommand& c) {
-  ScriptState& s = app.GetScriptState();
-  ScriptFlags& flags = app.GetScriptFlags();
-  switch (c.a7) {
-    case 10: {
-      int32_t value = Random() & 0xFFFF;
-      if (c.a5 > 0) value %= c.a5;
-      flags.SetResultRegister(value);
-      return false;
-    }
-    case 90:
-      flags.SetEndingMark(c.a5, 1);
-      return false;
-    case 91:
-      if (!s.replay) return true;
-      SubState(app) = SCRIPT_SETUP;
-      app.GetButtonManager().Pop();
-      app.PopStage();
-      app.SetRenderSuspended(true);
-      s.replay = s.auto_mode = s.skip_mode = false;
-      return false;
-    case 92:
-      flags.SetAutoChoice(c.a5, c.a4);
-      return false;
-    case 60:
-    case 61:
-      app.ClearMessageWindow();
-      app.SetDrawMessageWindow(c.a7 == 61);
-      app.GetButtonManager().SetEnable(c.a7 == 61);
-      return false;
-    case 74:
-      // The calendar plate takes the new window's look.
-      if (SetSwitchFlag(app, c, FLAG_WINDOW_KIND, interpreter_texts::kWindowKind)) {
-        app.ShowCalendar(app.SPTGetFlagValue(FLAG_CALENDAR_SHOWN) != 0);
-      }
-      return false;
-    case 75:
-      app.StartOptionNotice();
-      return false;
-    case 76:
-      if (SetSwitchFlag(app, c, FLAG_STATUS_BUTTON, interpreter_texts::kStatusButton)) {
-        app.SetMessageOptionButton(c.a5 == 1);
-      }
-      return false;
-    case 85:
-    case 86:
-      ScriptViewport(app, c);
-      return false;
-    case 100:
-      flags.CheckAllEndings();
-      return true;
-    default:
-      if (picture_opcodes::CharacterMisc(app, c)) return false;
-      if (effect_opcodes::EffectMisc(app, c)) return false;
-      if (overlay_opcodes::OverlayMisc(app, c)) return false;
-      return false;
-  }
+  const MiscEntry* entry = FindMisc(c.a7);
+  return entry != nullptr && entry->run(app, c);
 }
 
 bool Wait(CMorvane& app, const ScriptCommand& c) {
@@ -324,7 +387,7 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     kUndefined,                            // 16
     {&effect_opcodes::Effect, false},      // 17 SC_EFFECT
     {&effect_opcodes::Transition, false},  // 18 SC_TRANS
-    {&Misc, false},       // 19 SC_MISC: flags, marks and the replay byte here, the rest with their areas
+    {&Misc, false},       // 19 SC_MISC: by its own table of sub-operations
     {&White, true},       // 20 SC_WHITE
     {&Black, true},       // 21 SC_BLACK
     {&effect_opcodes::Fade, false},  // 22 SC_FADE
@@ -351,6 +414,14 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
 
 bool IsScriptOpcodeDefined(int32_t opcode) {
   return opcode >= 0 && opcode <= kOpcodeMax && kOpcodes[opcode].defined;
+}
+
+std::vector<int32_t> DefinedScriptMiscOperations() {
+  std::vector<int32_t> out;
+  for (const MiscEntry& e : kMiscOperations) {
+    for (int32_t op = e.first; op <= e.last; ++op) out.push_back(op);
+  }
+  return out;
 }
 
 bool CMorvane::ExecuteScriptCommand(const ScriptCommand& command) {

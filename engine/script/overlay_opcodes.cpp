@@ -58,41 +58,45 @@ void FlagSet(CMorvane& app, int32_t flag, int32_t value) {
   }
 }
 
-bool OverlayMisc(CMorvane& app, const ScriptCommand& c) {
-  switch (c.a7) {
-    case 21:
-      app.StartStars(c.a5);
-      return true;
-    case 22:
-      app.StopStars();
-      return true;
-    case 50:
-      app.StartPetals(0);
-      return true;
-    case 51:
-      app.StopPetals();
-      return true;
-    case 55:
-      app.StartCutIn(c.a5, c.a4);
-      app.UpdateCutIn();
-      app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = SCRIPT_CUT_IN;
-      return true;
-    case 70:
-      StartDateChange(app, c.a5);
-      return true;
-    case 71:
-      // A day count carried over month ends in either direction, never into the month digits.
-      StartDateChange(app, calendar_date::AddDays(CurrentDate(app), c.a5));
-      return true;
-    case 72:
-      app.SetPlace(c.a5);
-      return true;
-    case 73:
-      app.SetTimeOfDay(c.a5);
-      return true;
-    default:
-      return false;
+bool Stars(CMorvane& app, const ScriptCommand& c) {
+  if (c.a7 == 21) {
+    app.StartStars(c.a5);
+  } else {
+    app.StopStars();
   }
+  return false;
+}
+
+bool Petals(CMorvane& app, const ScriptCommand& c) {
+  if (c.a7 == 50) {
+    app.StartPetals(0);
+  } else {
+    app.StopPetals();
+  }
+  return false;
+}
+
+bool CharacterCutIn(CMorvane& app, const ScriptCommand& c) {
+  app.StartCutIn(c.a5, c.a4);
+  app.UpdateCutIn();
+  app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = SCRIPT_CUT_IN;
+  return false;
+}
+
+bool DateChange(CMorvane& app, const ScriptCommand& c) {
+  // 71: a day count carried over month ends in either direction, never into the month digits.
+  StartDateChange(app, c.a7 == 70 ? c.a5 : calendar_date::AddDays(CurrentDate(app), c.a5));
+  return false;
+}
+
+bool Place(CMorvane& app, const ScriptCommand& c) {
+  app.SetPlace(c.a5);
+  return false;
+}
+
+bool TimeOfDay(CMorvane& app, const ScriptCommand& c) {
+  app.SetTimeOfDay(c.a5);
+  return false;
 }
 
 }  // namespace overlay_opcodes

@@ -17,8 +17,14 @@ bool Music(CMorvane& app, const ScriptCommand& c);
 // What setting flag 20 (calendar enabled) or 23 (calendar shown) does to the calendar.
 void FlagSet(CMorvane& app, int32_t flag, int32_t value);
 
-// Stars (21, 22), petals (50, 51), the character cut-in (55), the date change (70, 71), place and
-// time of day (72, 73); false when `c` is another sub-operation. None lets the batch go on.
-bool OverlayMisc(CMorvane& app, const ScriptCommand& c);
+// Sub-operations of the miscellaneous command: stars on and off (21, 22), petals on and off
+// (50, 51), the character cut-in (55), the date change to a date or by days (70, 71), place and
+// time of day (72, 73). None lets the batch go on.
+bool Stars(CMorvane& app, const ScriptCommand& c);
+bool Petals(CMorvane& app, const ScriptCommand& c);
+bool CharacterCutIn(CMorvane& app, const ScriptCommand& c);
+bool DateChange(CMorvane& app, const ScriptCommand& c);
+bool Place(CMorvane& app, const ScriptCommand& c);
+bool TimeOfDay(CMorvane& app, const ScriptCommand& c);
 
 }  // namespace overlay_opcodes

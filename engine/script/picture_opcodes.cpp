@@ -81,58 +81,55 @@ bool Character(CMorvane& app, const ScriptCommand& c) {
   return true;
 }
 
-bool CharacterMisc(CMorvane& app, const ScriptCommand& c) {
+bool ClearCharacters(CMorvane& app, const ScriptCommand&) {
+  for (int32_t i = 0; i < 3; ++i) app.ClearKG(i);
+  return false;
+}
+
+bool Shake(CMorvane& app, const ScriptCommand& c) {
+  const bool on = c.a7 == 40;
+  const int32_t slot = CharacterAt(app, c.a5, on ? picture_texts::kShakeOnNone : picture_texts::kShakeOffNone);
+  if (slot >= 0) app.GetCharacterSlot(slot).shake = on ? 1 : 0;
+  return false;
+}
+
+bool Motion(CMorvane& app, const ScriptCommand& c) {
+  const bool sway = c.a7 == 42;
+  const int32_t slot = CharacterAt(app, c.a5, sway ? picture_texts::kSwayNone : picture_texts::kCollapseNone);
+  if (slot < 0) return false;
+  CharacterSlot& s = app.GetCharacterSlot(slot);
   const uint32_t now = app.GetFrameCount();
-  switch (c.a7) {
-    case 30:
-      for (int32_t i = 0; i < 3; ++i) app.ClearKG(i);
-      return true;
-    case 40:
-    case 41: {
-      const int32_t slot =
-          CharacterAt(app, c.a5, c.a7 == 40 ? picture_texts::kShakeOnNone : picture_texts::kShakeOffNone);
-      if (slot >= 0) app.GetCharacterSlot(slot).shake = c.a7 == 40 ? 1 : 0;
-      return true;
-    }
-    case 42:
-    case 45: {
-      const bool sway = c.a7 == 42;
-      const int32_t slot = CharacterAt(app, c.a5, sway ? picture_texts::kSwayNone : picture_texts::kCollapseNone);
-      if (slot < 0) return true;
-      CharacterSlot& s = app.GetCharacterSlot(slot);
-      s.motion_kind = sway ? kMotionSway : kMotionCollapse;
-      s.start_frame = now;
-      s.end_frame = now + (sway ? kSwayFrames : kCollapseFrames);
-      return true;
-    }
-    case 46: {
-      const int32_t slot = CharacterAt(app, c.a5, picture_texts::kNoCharacterAt);
-      if (slot < 0) return true;
-      CharacterSlot& s = app.GetCharacterSlot(slot);
-      s.aura = 1;
-      s.aura_start = now;
-      s.aura_period = kAuraPeriod;
-      app.LoadTexture(picture_texts::kAuraPicture, kAuraTexture, nullptr);
-      app.LoadTexture(picture_texts::kAuraMask, kAuraMaskTexture, nullptr);
-      return true;
-    }
-    case 47: {
-      const int32_t slot = CharacterAt(app, c.a5, picture_texts::kNoCharacterAt);
-      if (slot < 0) return true;
-      CharacterSlot& s = app.GetCharacterSlot(slot);
-      if (s.aura == 0) {
-        app.ScriptError("%s", picture_texts::kNoAura);
-        return true;
-      }
-      s.aura = 0;
-      app.WaitRenderIdle();
-      app.GetTexture(kAuraTexture)->Release();
-      app.GetTexture(kAuraMaskTexture)->Release();
-      return true;
-    }
-    default:
-      return false;
+  s.motion_kind = sway ? kMotionSway : kMotionCollapse;
+  s.start_frame = now;
+  s.end_frame = now + (sway ? kSwayFrames : kCollapseFrames);
+  return false;
+}
+
+bool Aura(CMorvane& app, const ScriptCommand& c) {
+  const int32_t slot = CharacterAt(app, c.a5, picture_texts::kNoCharacterAt);
+  if (slot < 0) return false;
+  CharacterSlot& s = app.GetCharacterSlot(slot);
+  s.aura = 1;
+  s.aura_start = app.GetFrameCount();
+  s.aura_period = kAuraPeriod;
+  app.LoadTexture(picture_texts::kAuraPicture, kAuraTexture, nullptr);
+  app.LoadTexture(picture_texts::kAuraMask, kAuraMaskTexture, nullptr);
+  return false;
+}
+
+bool AuraOff(CMorvane& app, const ScriptCommand& c) {
+  const int32_t slot = CharacterAt(app, c.a5, picture_texts::kNoCharacterAt);
+  if (slot < 0) return false;
+  CharacterSlot& s = app.GetCharacterSlot(slot);
+  if (s.aura == 0) {
+    app.ScriptError("%s", picture_texts::kNoAura);
+    return false;
   }
+  s.aura = 0;
+  app.WaitRenderIdle();
+  app.GetTexture(kAuraTexture)->Release();
+  app.GetTexture(kAuraMaskTexture)->Release();
+  return false;
 }
 
 }  // namespace picture_opcodes

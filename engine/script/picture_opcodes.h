@@ -13,8 +13,12 @@ bool Picture(CMorvane& app, const ScriptCommand& c);
 bool PictureOff(CMorvane& app, const ScriptCommand& c);
 bool Character(CMorvane& app, const ScriptCommand& c);
 
-// The character sub-operations of the miscellaneous command (30, 40..42, 45..47); false when `c`
-// is another sub-operation. None of them lets the batch go on.
-bool CharacterMisc(CMorvane& app, const ScriptCommand& c);
+// The character sub-operations of the miscellaneous command: all three taken off (30), shake on or
+// off (40, 41), sway or collapse (42, 45), aura on and off (46, 47). None lets the batch go on.
+bool ClearCharacters(CMorvane& app, const ScriptCommand& c);
+bool Shake(CMorvane& app, const ScriptCommand& c);
+bool Motion(CMorvane& app, const ScriptCommand& c);
+bool Aura(CMorvane& app, const ScriptCommand& c);
+bool AuraOff(CMorvane& app, const ScriptCommand& c);
 
 }  // namespace picture_opcodes

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ScriptCommand {
   int32_t opcode;
@@ -101,3 +102,6 @@ inline constexpr int32_t kOpcodeMax = 39;
 
 // Whether the interpreter's opcode table has an entry for `opcode` (its unnumbered gaps have none).
 bool IsScriptOpcodeDefined(int32_t opcode);
+
+// The sub-operations (a7) of SC_MISC that the interpreter's table has, in rising order.
+std::vector<int32_t> DefinedScriptMiscOperations();

@@ -22,6 +22,7 @@
 #include "platform/system/headless.h"
 #include "platform/system/message_box.h"
 #include "platform/window/cursor_file.h"
+#include "platform/window/display_watch.h"
 
 namespace plat {
 namespace {
@@ -33,7 +34,8 @@ constexpr int32_t kCaption = 23;
 constexpr int32_t kHeadlessScreenWidth = 1920;
 constexpr int32_t kHeadlessScreenHeight = 1080;
 constexpr int32_t kHeadlessPanelHeight = 40;
-// How long the display thread sleeps at most before it reads what the display reported.
+// How long the display thread sleeps at most before it reads what the display reported, when the
+// display's connection cannot be watched.
 constexpr int kDisplayPollMs = 5;
 
 struct WindowRecord {
@@ -107,6 +109,17 @@ std::atomic<std::thread::id> g_display_thread{};
 // events' wait mutex, so a request made just before the display thread sleeps still wakes it).
 std::atomic<void (*)()> g_display_work{nullptr};
 bool g_display_work_pending = false;
+// The display's connection has input to read (guarded by the events' wait mutex).
+bool g_display_readable = false;
+
+// From the thread watching the display's connection.
+void OnDisplayReadable() {
+  {
+    std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+    g_display_readable = true;
+  }
+  WaitAccess::Condition().notify_all();
+}
 
 bool EnsureDisplay() {
   if (IsHeadless()) return false;
@@ -351,6 +364,12 @@ void PumpDisplay() {
   RunDisplayWork();
   SDL_Event e;
   while (SDL_PollEvent(&e)) TranslateDisplayEvent(e);
+  // Everything sent so far is read: the watch reports what comes next.
+  {
+    std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+    g_display_readable = false;
+  }
+  ArmDisplayWatch();
 }
 
 }  // namespace
@@ -413,6 +432,7 @@ WindowHandle CreateWindow(const WindowCreateParams& params) {
       S().windows.erase(w.handle);
       return 0;
     }
+    StartDisplayWatch(w.sdl, OnDisplayReadable);
   }
   WindowHandle handle = w.handle;
   if (SendMessage(handle, kMsgCreate, 0, reinterpret_cast<intptr_t>(&copy)) == -1) {
@@ -519,12 +539,15 @@ int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
     std::unique_lock<std::mutex> lock(WaitAccess::Mutex());
     if (event != nullptr && WaitAccess::Consume(*event)) return 0;
     if (!S().queue.empty()) return 1;
-    if (g_display_work_pending) continue;
-    // Events, messages and display work signal the condition under the mutex, so none is lost
-    // between the checks above and the wait. What the display reports has no such signal: with
-    // a display the wait is cut into short slices and the display is read between them.
+    if (g_display_work_pending || g_display_readable) continue;
+    // Events, messages, display work and the watch of the display's connection signal the
+    // condition under the mutex, so none is lost between the checks above and the wait. A display
+    // whose connection cannot be watched has no such signal: the wait is then cut into short
+    // slices and the display is read between them.
     auto until = timeout_ms == kInfinite ? Clock::time_point::max() : deadline;
-    if (S().sdl_ready) until = std::min(until, Clock::now() + std::chrono::milliseconds(kDisplayPollMs));
+    if (S().sdl_ready && !IsDisplayWatched()) {
+      until = std::min(until, Clock::now() + std::chrono::milliseconds(kDisplayPollMs));
+    }
     const bool timed_out = until == Clock::time_point::max()
                                ? (WaitAccess::Condition().wait(lock), false)
                                : WaitAccess::Condition().wait_until(lock, until) == std::cv_status::timeout;

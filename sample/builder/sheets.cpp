@@ -36,6 +36,50 @@ Canvas Background(const std::string& title, uint32_t top, uint32_t bottom) {
   return c;
 }
 
+// The calendar plate of the top-left corner, one for each window kind, and its chips: digits,
+// weekdays, times of day and places, each on the plate's own face so it lies on it unseen.
+void CalendarChips(Canvas* c) {
+  constexpr uint32_t kPlateFace = 0xFFFAFAFF;
+  for (int kind = 0; kind < 2; ++kind) {
+    const int top = 416 + 110 * kind;
+    const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
+    c->Fill({723, top, 1012, top + 110}, 0);
+    c->Fill({725, top + 2, 1006, top + 104}, kPlateFace);
+    c->Frame({725, top + 2, 1006, top + 104}, 3, edge);
+    c->Text(723 + 58, top + 20, 20, "月", kInk);
+    c->Text(723 + 101, top + 38, 20, "日", kInk);
+    c->Frame({723 + 42, top + 63, 723 + 72, top + 93}, 1, edge);
+  }
+  const auto chip = [&](const Box& box, const std::string& text) {
+    c->Fill(box, kPlateFace);
+    c->TextCentred(box, box.Height() - 4, text, kInk);
+  };
+  for (int d = 0; d < 10; ++d) chip({967, 22 * d, 988, 22 * d + 22}, std::to_string(d));
+  const char* weekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
+  for (int w = 0; w < 7; ++w) chip({988, 26 * w, 1014, 26 * w + 26}, weekdays[w]);
+  const char* times[9] = {"早朝", "朝", "昼", "午後", "放課後", "夕方", "夜", "深夜", "明け方"};
+  for (int t = 0; t < 9; ++t) {
+    const int left = 800 + 68 * (t % 3), top = 334 + 21 * (t / 3);
+    chip({left, top, left + 68, top + 21}, times[t]);
+  }
+  const char* places[26] = {"",     "家",     "坂道",   "学校",   "川辺",   "駅",   "商店街", "公園",   "神社",
+                            "屋上", "教室",   "図書室", "校庭",   "土手",   "橋",   "丘",     "海辺",   "森",
+                            "病院", "喫茶店", "本屋",   "花屋",   "広場",   "バス停", "港",   "町"};
+  for (int p = 1; p <= 25; ++p) {
+    Box box;
+    if (p <= 9) {
+      box = {755, 636 + 21 * (p - 1), 886, 657 + 21 * (p - 1)};
+    } else if (p <= 18) {
+      box = {886, 636 + 21 * (p - 10), 1017, 657 + 21 * (p - 10)};
+    } else if (p <= 24) {
+      box = {131 * (p - 18), 1000, 131 * (p - 17), 1019};
+    } else {
+      box = {0, 1000, 131, 1019};
+    }
+    chip(box, places[p]);
+  }
+}
+
 Canvas MessageSheet() {
   Canvas c(1024, 1024, 0);
   // Window pictures of the two kinds: a frame with a name plate; the backdrop below fills it.
@@ -86,6 +130,7 @@ Canvas MessageSheet() {
   ThreeStates(&c, {755, 825, 902, 850}, 0, 25, "ボイス");
   c.Button({1004, 254, 1019, 309}, "", kFace, kWhite);
   c.Button({1004, 309, 1019, 364}, "", kPressed, kWhite);
+  CalendarChips(&c);
   return c;
 }
 
@@ -542,6 +587,11 @@ Canvas ConfigBackground(int page) {
   static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 160, 18, "音楽"}, {420, 100, 18, "効果音"},
                                      {420, 160, 18, "音声"}};
   PutLabels(&c, page == 0 ? std::span<const Label>(kPage0) : page == 1 ? std::span<const Label>(kPage1) : std::span<const Label>(kPage2));
+  if (page == 1) {
+    // The chosen face's name is written in white between the arrows: a dark field keeps it legible.
+    c.Fill({348, 475, 716, 511}, 0xFF384262);
+    c.Frame({348, 475, 716, 511}, 1, kInk);
+  }
   if (page == 2) {
     const char* names[12] = {"ミナ", "ソラ", "ユキ", "ハル", "カイ", "レン", "ナギ", "アオイ", "ツムギ", "コハク", "ヒカリ", "その他"};
     for (int k = 0; k < 12; ++k) c.Text(k < 6 ? 20 : 420, 245 + 46 * (k % 6), 18, names[k], kInk);

@@ -17,6 +17,7 @@
 #include "platform/window/dialog.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
@@ -214,27 +215,12 @@ void DriveSecond() {
 
 void RunDialogScenario() {
   plat::SetHeadless(false);
-  plat::WindowClass parent_class;
-  parent_class.procedure = &ParentProc;
-  parent_class.name = "test.Parent";
-  ASSERT_NE(plat::RegisterWindowClass(parent_class), plat::RegisterClassResult::kFailed);
-  plat::WindowCreateParams params;
-  params.class_name = "test.Parent";
-  params.style = plat::kStyleCaption;
-  params.title = "Parent";
-  params.x = 20;
-  params.y = 20;
-  params.width = 700;
-  params.height = 500;
-  const plat::WindowHandle parent = plat::CreateWindow(params);
-  ASSERT_NE(parent, 0u);
-  plat::ShowWindow(parent, plat::kShow);
   testing_support::XClient x(g_display);
-  unsigned long parent_x = 0;
-  for (int i = 0; i < 100 && parent_x == 0; ++i) {
-    parent_x = x.FindWindow("Parent");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const testing_support::ShownWindow shown =
+      testing_support::ShowWindowOnDisplay(x, "test.Parent", &ParentProc, "Parent", {20, 20, 720, 520});
+  const plat::WindowHandle parent = shown.handle;
+  const unsigned long parent_x = shown.x_window;
+  ASSERT_NE(parent, 0u);
   ASSERT_NE(parent_x, 0u);
 
   std::thread first([&] { DriveFirst(parent, parent_x); });

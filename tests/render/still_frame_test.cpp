@@ -103,6 +103,9 @@ TEST_F(StillFrame, UncoveredScreensPaintsLostDevicesAndTheSwitchAlwaysDraw) {
   App().PresentLastFrame();  // the window uncovered
   EXPECT_EQ(Frames(1, "paint"), 1u);
   EXPECT_EQ(Frames(2, "still"), 0u);
+  plat::SendMessage(harness_.Window(), plat::kMsgSize, 0, 0);
+  EXPECT_EQ(Frames(1, "resized"), 1u);
+  EXPECT_EQ(Frames(2, "still"), 0u);
 
   plat::LoseGraphicsDevices(true);
   EXPECT_EQ(Frames(1, "device reset"), 1u);

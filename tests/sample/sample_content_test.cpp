@@ -1,6 +1,7 @@
-// The sample game's content reaches every part of the engine: every opcode of the interpreter is in
-// its scenario, every jump lands on a script, the movie plays, the map and the recollection lead
-// where the screens look, and the configuration pages have their hit maps.
+// The sample game's content reaches every part of the engine: every opcode of the interpreter and
+// every sub-operation of its miscellaneous command are in its scenario, every jump lands on a
+// script, the movie plays, the map and the recollection lead where the screens look, and the
+// configuration pages have their hit maps.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -96,6 +97,22 @@ TEST_F(SampleContent, TheScenarioUsesEveryOpcodeTheInterpreterKnows) {
     EXPECT_TRUE(used.count(op)) << "opcode " << op << " appears nowhere in the sample scenario";
   }
   EXPECT_GT(defined, 30);
+}
+
+// The same for the sub-operations of the miscellaneous command, from the interpreter's own table.
+TEST_F(SampleContent, TheScenarioUsesEverySubOperationOfTheMiscCommand) {
+  const std::vector<int32_t> defined = DefinedScriptMiscOperations();
+  const std::set<int32_t> known(defined.begin(), defined.end());
+  std::set<int32_t> used;
+  for (const auto& [name, commands] : scripts_) {
+    for (const ScriptCommand& c : commands) {
+      if (c.opcode != SC_MISC) continue;
+      EXPECT_TRUE(known.count(c.a7)) << name << " uses misc " << c.a7 << ", which does nothing";
+      used.insert(c.a7);
+    }
+  }
+  for (int32_t op : defined) EXPECT_TRUE(used.count(op)) << "misc " << op << " appears nowhere in the sample scenario";
+  EXPECT_GT(defined.size(), 40u);
 }
 
 // Scene successors, choice and map jumps all name scripts that exist; the map's jumps name

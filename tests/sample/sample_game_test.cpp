@@ -182,13 +182,6 @@ TEST(SampleGame, RunsOnARealDisplay) {
 // presses of Down and Enter choose act A scene 3 ("第二幕　坂道"), and the game starts there, past
 // the calendar's date change, on the street with its row of trees (scene 0 shows a room).
 TEST(SampleGame, TheScenePickerStartsTheGameAtTheChosenScene) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's keys";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's keys";
-#endif
-#endif
   if (!testing_support::VirtualDisplay::Available() || !testing_support::VirtualDisplay::HaveXdotool()) {
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }

@@ -2,9 +2,7 @@
 // its own, driven by mouse alone and by keyboard alone through logo, title, new game, quick save,
 // quick load and quit, watched through the screen and the save file.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "engine/data/save_slots.h"
 #include "engine/sound/sound_tables.h"
 #include "tests/screens/game_fixture.h"
+#include "tests/support/game_process.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/virtual_display.h"
@@ -27,6 +26,7 @@ namespace screens_test {
 namespace {
 
 using testing_support::FrameHarness;
+using testing_support::GameProcess;
 using testing_support::VirtualDisplay;
 
 std::string Tone() {
@@ -71,13 +71,6 @@ std::vector<fpk::MemberInput> SoundTables() {
 class PlayedGame : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's clicks and keys";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "the sanitizer builds run the program too slowly for a person's clicks and keys";
-#endif
-#endif
     if (!VirtualDisplay::Available() || !VirtualDisplay::HaveXdotool()) {
       GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs them)";
     }
@@ -86,18 +79,10 @@ class PlayedGame : public ::testing::Test {
     WriteGameData(h_, SoundTables());
     WriteSounds(h_);
     h_.RegisterInstall(h_.InstallFolder());
-    pid_ = fork();
-    ASSERT_NE(pid_, -1);
-    if (pid_ == 0) {
-      ::setenv("DISPLAY", display_->name().c_str(), 1);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-      ::unsetenv("MORVANE_HEADLESS");
-      if (::chdir(h_.StartFolder().c_str()) != 0) ::_exit(126);
-      FILE* log = std::freopen((h_.Root() + "/morvane.log").c_str(), "w", stderr);
-      if (log != nullptr) ::dup2(::fileno(log), 1);
-      ::execl(MORVANE_BINARY_DIR "/morvane", "morvane", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    ::setenv("DISPLAY", display_->name().c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    game_ = std::make_unique<GameProcess>(h_.StartFolder(), h_.Root() + "/morvane.log");
+    ASSERT_TRUE(game_->started());
     // The window, focused: without a window manager keys go nowhere else; and where its picture
     // lies on the screen.
     const std::string geometry = h_.Root() + "/geometry.txt";
@@ -108,8 +93,7 @@ class PlayedGame : public ::testing::Test {
       found = Run("sh -c \"xdotool windowfocus --sync " + find + " && xdotool getwindowgeometry --shell " + find +
                   " > '" + geometry + "'\"");
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid_, &status, WNOHANG), 0) << "morvane ended at once: " << status;
+    ASSERT_TRUE(game_->Running()) << "morvane ended at once: " << game_->ErrorOutput();
     ASSERT_TRUE(found);
     FILE* f = std::fopen(geometry.c_str(), "r");
     ASSERT_NE(f, nullptr);
@@ -120,16 +104,9 @@ class PlayedGame : public ::testing::Test {
     }
     std::fclose(f);
   }
-  void TearDown() override {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
   bool Run(const std::string& command) { return display_->Run(command); }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  // Held long enough for a frame's poll to see it.
+  // Held as a person holds a key or a button, over several frames.
   void Key(const char* key) {
     Run(std::string("xdotool keydown ") + key);
     Sleep(120);
@@ -143,6 +120,18 @@ class PlayedGame : public ::testing::Test {
     Sleep(120);
     Run("xdotool mouseup 1");
     Sleep(120);
+  }
+  // What a person does faster than the game draws a frame: xdotool's `actions` all done while the
+  // game stands between two frames, so that its next frame finds them all at once.
+  void BetweenFrames(const std::string& actions) {
+    ASSERT_TRUE(game_->Suspend());
+    Run("xdotool " + actions);
+    Sleep(50);  // the X server has handed every event over
+    game_->Resume();
+    Sleep(300);
+  }
+  std::string At(Point p) const {
+    return std::to_string(origin_x_ + p.x) + " " + std::to_string(origin_y_ + p.y);
   }
   // The screen's colour at (x, y) of the window, 0xFFRRGGBB; 0 when the screen cannot be read.
   uint32_t Pixel(int32_t x, int32_t y) {
@@ -160,14 +149,8 @@ class PlayedGame : public ::testing::Test {
       if (Pixel(x, y) == colour) return true;
       Sleep(250);
     }
-    std::string log;
-    if (FILE* f = std::fopen((h_.Root() + "/morvane.log").c_str(), "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, f) != nullptr) log += line;
-      std::fclose(f);
-    }
     ADD_FAILURE() << "the screen shows " << std::hex << Pixel(x, y) << " at " << std::dec << x << ", " << y
-                  << " (window at " << origin_x_ << ", " << origin_y_ << "); the program said: " << log;
+                  << " (window at " << origin_x_ << ", " << origin_y_ << "); the program said: " << game_->ErrorOutput();
     return false;
   }
 
@@ -191,24 +174,22 @@ class PlayedGame : public ::testing::Test {
     }
     return false;
   }
-  // Waits for the program to end; its exit status, or -1.
-  int UntilExit(int seconds = 15) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      Sleep(100);
+  // Expects the program to end by itself within `seconds`, with status 0. A program that fails
+  // (its crash box, for one, waits for a person) is told apart from one that never ends.
+  void ExpectCleanExit(int seconds = 15) {
+    const int status = game_->Wait(seconds * 1000);
+    if (status == -1) {
+      ADD_FAILURE() << "morvane did not end within " << seconds << " s; it said: " << game_->ErrorOutput();
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "morvane ended with wait status " << status << "; it said: " << game_->ErrorOutput();
     }
-    return -1;
   }
 
   FrameHarness h_;
   std::unique_ptr<VirtualDisplay> display_;
-  pid_t pid_ = -1;
+  std::unique_ptr<GameProcess> game_;
   int origin_x_ = 0, origin_y_ = 0;
-  bool exited_ = false;
 };
 
 // A point of the scene the message window and the characters leave free.
@@ -249,7 +230,7 @@ TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByMouse) {
   Click(kMenuQuit.x, kMenuQuit.y);
   ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Click(kYes.x, kYes.y);
-  EXPECT_EQ(UntilExit(), 0);
+  ExpectCleanExit();
 }
 
 TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
@@ -281,7 +262,20 @@ TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
   ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   Key("Left");
   Key("Return");
-  EXPECT_EQ(UntilExit(), 0);
+  ExpectCleanExit();
+}
+
+// A slow machine: a key pressed and let go, or the mouse moved and clicked, between two frames.
+TEST_F(PlayedGame, KeysAndClicksShorterThanAFrameStillCount) {
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+  BetweenFrames("keydown Down keyup Down");
+  BetweenFrames("keydown Return keyup Return");
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
+  Sleep(kTypingMs);
+  BetweenFrames("mousemove " + At(kQuickSave) + " mousedown 1 mouseup 1");
+  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
+  BetweenFrames("mousemove " + At(kYes) + " mousedown 1 mouseup 1");
+  EXPECT_TRUE(UntilSaved(90));
 }
 
 }  // namespace

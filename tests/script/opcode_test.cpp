@@ -111,6 +111,7 @@ std::vector<OpcodeCase> Cases() {
        {},
        [](CMorvane& a) { EXPECT_EQ(a.GetMessageWindow().option_notice, 1); }},
       {"auto-choice entry", "misc 92 2 5", 100, 1, {}, nullptr},
+      {"misc without such a sub-operation ends the batch", "misc 84\nflag 808 1", 100, 1, {}, flag(808, 0)},
       {"all endings continues",
        "misc 100\nflag 801 1",
        500,

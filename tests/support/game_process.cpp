@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +66,23 @@ bool GameProcess::Running() {
 
 void GameProcess::Signal(int signal) {
   if (Running()) kill(pid_, signal);
+}
+
+bool GameProcess::Suspend() {
+  if (!Running()) return false;
+  kill(pid_, SIGSTOP);
+  int status = 0;
+  pid_t got;
+  while ((got = waitpid(pid_, &status, WUNTRACED)) == -1 && errno == EINTR) {
+  }
+  if (got != pid_) return false;
+  if (WIFSTOPPED(status)) return true;
+  status_ = status;  // it ended before it could stop
+  return false;
+}
+
+void GameProcess::Resume() {
+  Signal(SIGCONT);
 }
 
 int GameProcess::Wait(int ms) {

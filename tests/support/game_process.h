@@ -20,6 +20,10 @@ class GameProcess {
   bool started() const { return pid_ > 0; }
   bool Running();
   void Signal(int signal);
+  // Stops the game and returns once it has stopped (false when it is not running), so that what
+  // happens meanwhile reaches it all at once when it goes on; Resume lets it go on.
+  bool Suspend();
+  void Resume();
   // Waits up to ms for the end; the wait status (as waitpid gives it), or -1 when still running.
   int Wait(int ms);
   std::string ErrorOutput() const;
