@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,10 @@ struct State {
   CursorHandle next_cursor = 1;
   CursorHandle current_cursor = 0;
   Point headless_cursor{kHeadlessScreenWidth / 2, kHeadlessScreenHeight / 2};
+  // The newest known pointer position on the screen, and the last answer of the display's global
+  // pointer query (see GetCursorPos).
+  Point pointer;
+  std::optional<Point> global_seen;
   std::vector<std::pair<DisplayEventObserver, void*>> observers;
   bool sdl_ready = false;
   bool sdl_failed = false;
@@ -273,6 +278,12 @@ bool IsDisabledInput(const SDL_Event& e) {
 }
 
 void TranslateDisplayEvent(const SDL_Event& e) {
+  if (e.type == SDL_MOUSEMOTION) {
+    if (const WindowRecord* w = RecordOfSdl(e.motion.windowID)) {
+      Point p{e.motion.x, e.motion.y};
+      if (ClientToScreen(w->handle, &p)) S().pointer = p;
+    }
+  }
   if (IsDisabledInput(e)) return;
   for (auto& [observer, context] : S().observers) observer(&e, context);
   if (e.type == SDL_QUIT) {
@@ -897,9 +908,18 @@ CursorHandle GetCursor() {
 bool GetCursorPos(Point* screen_point) {
   if (screen_point == nullptr) return false;
   if (S().sdl_ready) {
+    // The global query answers from a cache that only raw device input refreshes (relative
+    // motion, buttons); a pointer that reports absolute positions (tablet, touch screen, virtual
+    // machine, remote desktop) moves without it. Motion events over our windows carry every kind
+    // of move, so a changed query answer or a later event, whichever came last, holds.
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    *screen_point = {x, y};
+    const Point global{x, y};
+    if (S().global_seen != global) {
+      S().global_seen = global;
+      S().pointer = global;
+    }
+    *screen_point = S().pointer;
   } else {
     *screen_point = S().headless_cursor;
   }
@@ -907,7 +927,11 @@ bool GetCursorPos(Point* screen_point) {
 }
 
 bool SetCursorPos(int32_t x, int32_t y) {
-  if (S().sdl_ready) return SDL_WarpMouseGlobal(x, y) == 0;
+  if (S().sdl_ready) {
+    if (SDL_WarpMouseGlobal(x, y) != 0) return false;
+    S().pointer = {x, y};
+    return true;
+  }
   S().headless_cursor = {x, y};
   return true;
 }

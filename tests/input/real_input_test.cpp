@@ -1,5 +1,6 @@
 // Keys, buttons and motion from a real X server reach the input word through the display events
-// the window layer gathers; a warp of the pointer moves the cursor without counting as movement.
+// the window layer gathers; a warp of the pointer moves the cursor without counting as movement;
+// the cursor follows absolute and relative pointer moves alike.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,6 +69,30 @@ TEST(RealInput, KeysButtonsMotionAndWarpFromTheXServer) {
   }
   EXPECT_EQ(after_warp & (INPUT_MOVE_RIGHT | INPUT_MOVE_LEFT | INPUT_MOVE_UP | INPUT_MOVE_DOWN), 0u);
   EXPECT_EQ(h.App().GetMouse().GetCursorPoint(), (plat::Point{300, 200}));
+
+  // A pointer that reports absolute positions (tablet, virtual machine): the cursor follows it,
+  // also back onto the point of an earlier relative move, and a relative move after it counts from there.
+  struct Move {
+    std::string command;
+    plat::Point expected;
+  };
+  const Move moves[] = {
+      {"mousemove --sync --window " + window + " 250 150", {250, 150}},
+      {"mousemove --sync --window " + window + " 120 100", {120, 100}},
+      {"mousemove --sync --window " + window + " 500 400", {500, 400}},
+      {"mousemove_relative --sync -- -30 10", {470, 410}},
+      {"mousemove --sync --window " + window + " 470 410", {470, 410}},
+      {"mousemove --sync --window " + window + " 640 90", {640, 90}},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.command);
+    ASSERT_TRUE(display.Run("sh -c \"xdotool " + move.command + "\""));
+    for (int i = 0; i < 100 && h.App().GetMouse().GetCursorPoint() != move.expected; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      h.Step();
+    }
+    EXPECT_EQ(h.App().GetMouse().GetCursorPoint(), move.expected);
+  }
 
   h.App().GetMainWnd().DestroyWindow();
   h.PumpMessages();
