@@ -20,9 +20,30 @@
 namespace frame_test {
 namespace {
 
-using RenderThread = FrameRendererTest;
-
 constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr int32_t kW = 40, kH = 60;
+
+class RenderThread : public FrameRendererTest {
+ protected:
+  // Character slot 0 alone at `position`, a kW x kH blue picture, over a black background.
+  CharacterSlot& StandBlueCharacter(int32_t position) {
+    const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, kBlue);
+    harness_.WriteInstallFile("kg.fpk", testing_support::ArchiveBytes(
+                                            {{"CHR001.KG", EncodeKG(kW, kH, pixels.data()), fpk::Packing::kStored}}));
+    App().GetResourceTables().pictures[12].name = "CHR001.KG";
+    App().GetKGManager().SetDevice(&D3D());
+    App().GetKGManager().SetPackName("kg.fpk");
+    FillBackground([](int32_t, int32_t) { return 0xFF000000u; });
+    CharacterSlot& k = App().GetCharacterSlot(0);
+    k = CharacterSlot{};
+    k.used = 1;
+    k.picture = 12;
+    k.position = position;
+    App().GetStageRecord().order[0] = 0;
+    return k;
+  }
+};
 
 uint32_t At(const plat::PresentedFrame& frame, int32_t x, int32_t y) {
   return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF;
@@ -142,22 +163,8 @@ TEST_F(RenderThread, EveryFrameOfALongRunIsDrawn) {
 // render thread takes nothing from the game's sequence, which goes on advancing once a frame however
 // the two threads run, and the same game state shows the same shake.
 TEST_F(RenderThread, AShakingCharacterLeavesTheGamesGeneratorAlone) {
-  constexpr int32_t kW = 40, kH = 60;
-  constexpr uint32_t kBlue = 0xFF0000FF;
-  const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, kBlue);
-  harness_.WriteInstallFile(
-      "kg.fpk", testing_support::ArchiveBytes({{"CHR001.KG", EncodeKG(kW, kH, pixels.data()), fpk::Packing::kStored}}));
-  App().GetResourceTables().pictures[12].name = "CHR001.KG";
-  App().GetKGManager().SetDevice(&D3D());
-  App().GetKGManager().SetPackName("kg.fpk");
-  FillBackground([](int32_t, int32_t) { return 0xFF000000u; });
-  CharacterSlot& k = App().GetCharacterSlot(0);
-  k = CharacterSlot{};
-  k.used = 1;
-  k.picture = 12;
-  k.position = 1;  // centred at x 400, standing on the bottom edge
+  CharacterSlot& k = StandBlueCharacter(1);  // centred at x 400, standing on the bottom edge
   k.shake = 1;
-  App().GetStageRecord().order[0] = 0;
   App().SetDrawCharacters(true);
 
   // The top left corner of the character in the frame presented for a game generator seeded so.
@@ -196,15 +203,8 @@ TEST_F(RenderThread, AShakingCharacterLeavesTheGamesGeneratorAlone) {
 // layers take from the script's flags and the settings (a character placed by two flags, the
 // window kind, the window's opacity) is what the frame's snapshot found, never a later write.
 TEST_F(RenderThread, FlagsWrittenWhileAFrameIsDrawnShowFromTheNextFrame) {
-  constexpr int32_t kW = 40, kH = 60;
-  constexpr uint32_t kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
-  const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, kBlue);
-  harness_.WriteInstallFile(
-      "kg.fpk", testing_support::ArchiveBytes({{"CHR001.KG", EncodeKG(kW, kH, pixels.data()), fpk::Packing::kStored}}));
-  App().GetResourceTables().pictures[12].name = "CHR001.KG";
-  App().GetKGManager().SetDevice(&D3D());
-  App().GetKGManager().SetPackName("kg.fpk");
-  FillBackground([](int32_t, int32_t) { return 0xFF000000u; });
+  constexpr uint32_t kGreen = 0xFF00FF00;
+  StandBlueCharacter(100);  // centre and top from flags 100 and 101
   // The chip sheet: the backdrop of window kind 0 red, that of kind 1 green.
   {
     constexpr int32_t kSheetW = 723, kSheetH = 807;
@@ -219,12 +219,6 @@ TEST_F(RenderThread, FlagsWrittenWhileAFrameIsDrawnShowFromTheNextFrame) {
       ASSERT_TRUE(_TextureLoad(&D3D(), t.colour, t.alpha, region));
     }
   }
-  CharacterSlot& k = App().GetCharacterSlot(0);
-  k = CharacterSlot{};
-  k.used = 1;
-  k.picture = 12;
-  k.position = 100;  // centre and top from flags 100 and 101
-  App().GetStageRecord().order[0] = 0;
   MessageWindow& w = App().GetMessageWindow();
   w.visible = 1;
   w.chip_drawn = 1;
