@@ -27,10 +27,16 @@ import time
 START_BUTTON = (566, 333)
 START_RECT = (452, 318, 680, 350)
 TITLE_ROWS_MATCH = 0.8
+# The rows of the page-end cursor, which bobs while the page waits: left out of the page's match.
+CURSOR_ROWS = range(540, 564)
 POLL_S = 0.003
 # The peer's window, by the caption its script gives it.
 PEER_CAPTION = "first page"
 CLICK_RETRY_S = 0.3
+
+
+class NoWindow(RuntimeError):
+    pass
 
 
 def xdotool(*args):
@@ -63,6 +69,10 @@ def capture(wid):
     return shot if shot.w >= 640 else None
 
 
+def without_cursor(rows):
+    return [r for y, r in enumerate(rows) if y not in CURSOR_ROWS]
+
+
 def rows_matching(rows, ref):
     return sum(a == b for a, b in zip(rows, ref)) / len(ref)
 
@@ -85,8 +95,10 @@ class Run:
             if ids:
                 self.wid = ids[-1]
                 return
+            if self.proc.poll() is not None:
+                break
             time.sleep(POLL_S)
-        raise RuntimeError(f"{self.proc.args[0]} showed no window (exit status {self.proc.poll()})")
+        raise NoWindow(f"{' '.join(self.proc.args)} showed no window (exit status {self.proc.poll()})")
 
     def until(self, test, limit_s=60):
         """Seconds from start until a capture passes test."""
@@ -130,11 +142,11 @@ def park_pointer():
 
 
 def settled(run, limit_s):
-    """The window once two captures 200 ms apart agree."""
+    """The window once two captures 200 ms apart agree (but for morvane's page-end cursor)."""
     last = None
     while run.elapsed() < limit_s:
         shot = capture(run.wid)
-        if shot is not None and last is not None and shot.rows() == last.rows():
+        if shot is not None and last is not None and without_cursor(shot.rows()) == without_cursor(last.rows()):
             return shot
         last = shot
         time.sleep(0.2)
@@ -176,7 +188,7 @@ def morvane_run(cmd, title_ref, page_ref):
             except RuntimeError:
                 if len(clicks) == 10:
                     raise
-        page = run.until(lambda s: s.rows() == page_ref)
+        page = run.until(lambda s: without_cursor(s.rows()) == without_cursor(page_ref))
         cpu, peak = run.idle_and_peak()
         return {"first": first, "title": clicks[-1], "click_to_change": gone - clicks[-1],
                 "click_to_page": page - clicks[-1], "page": page,
@@ -207,14 +219,24 @@ def peer_run(cmd, page_ref):
         run.end()
 
 
+def again_once(run, *args):
+    """A run whose program could not open its window on the busy X server is tried once more."""
+    try:
+        return run(*args)
+    except NoWindow as e:
+        print(f"{e}; trying once more", file=sys.stderr)
+        time.sleep(1)
+        return run(*args)
+
+
 def main():
     runs, morvane_cmd, peer_cmd = int(sys.argv[1]), sys.argv[2].split("\x1f"), sys.argv[3].split("\x1f")
     title_ref, page_ref = morvane_references(morvane_cmd)
     peer_ref = peer_reference(peer_cmd)
     mine, peer = [], []
     for i in range(runs):
-        mine.append(morvane_run(morvane_cmd, title_ref, page_ref))
-        peer.append(peer_run(peer_cmd, peer_ref))
+        mine.append(again_once(morvane_run, morvane_cmd, title_ref, page_ref))
+        peer.append(again_once(peer_run, peer_cmd, peer_ref))
         print(f"run {i + 1} of {runs}: morvane " +
               " ".join(f"{k}={v:.3f}" for k, v in mine[-1].items()) + "; onscripter " +
               " ".join(f"{k}={v:.3f}" for k, v in peer[-1].items()), file=sys.stderr)

@@ -40,7 +40,8 @@ end
 SCRIPT
 
 morvane_cmd=("$PWD/build/morvane" --install "$game")
-peer_cmd=("$peer_bin" --root "$peer")
+# Its SDL would fall back to drawing on the terminal when it cannot reach the X server.
+peer_cmd=(env SDL_VIDEODRIVER=x11 "$peer_bin" --root "$peer")
 
 python3 bench/first_page.py "$runs" "$(IFS=$'\x1f'; echo "${morvane_cmd[*]}")" \
   "$(IFS=$'\x1f'; echo "${peer_cmd[*]}")"

@@ -70,6 +70,7 @@ enum TitleSubState : int32_t {
 };
 
 constexpr int32_t kSheetTexture = 8;
+constexpr uint32_t kTextureStages = 3;
 constexpr int32_t kTitleMusic = 16;
 constexpr int32_t kAnyCharacter = -1;
 constexpr int32_t kClickSound = 0;
@@ -258,7 +259,19 @@ void CMorvane::StartGameFromTitle() {
   button_manager_.ClearContext();
   stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   FreeTitleHoverSprite(*this);
+  ReleaseTitleSheet();
   PushStage(GAMESTAGE_SCRIPT);
+}
+
+// The title loads its sheet again whenever it is set up, so the game does not keep it meanwhile.
+void CMorvane::ReleaseTitleSheet() {
+  WaitRenderIdle();
+  // The device keeps the last frame's textures bound, and the sheet's memory with them, until the
+  // next frame binds others; every draw binds what it uses, so they can be let go now.
+  if (plat::Device* device = d3d_.GetDevice()) {
+    for (uint32_t stage = 0; stage < kTextureStages; ++stage) device->SetTexture(stage, nullptr);
+  }
+  textures_[kSheetTexture].Release();
 }
 
 void CMorvane::StageTitle() {
@@ -428,6 +441,7 @@ void CMorvane::ContinueFromTitle(int32_t slot) {
   stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   button_manager_.Pop();
   FreeTitleHoverSprite(*this);
+  ReleaseTitleSheet();
   RestoreScene();
   SetRenderSuspended(true);
 }

@@ -12,6 +12,7 @@
 #include "engine/app/morvane.h"
 #include "platform/system/termination.h"
 #include "platform/system/codepage.h"
+#include "platform/system/memory_use.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const char* const kCrashBoxCommand[] = {"/proc/self/exe", kCrashBoxSwitch, nullp
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], kCrashBoxSwitch) == 0) return ShowCrashBox();
+  plat::ReturnLargeBlocksWhenFreed();
   InstallCrashReport(kCrashBoxCommand);
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

@@ -97,11 +97,16 @@ uint32_t CKG::GetRow(int32_t row) const {
 }
 
 void CKG::Decode(uint32_t* pixels) const {
-  if (data_ == nullptr || pixels == nullptr) return;
+  DecodeRows(0, height_, pixels);
+}
+
+void CKG::DecodeRows(int32_t first, int32_t count, uint32_t* pixels) const {
+  if (data_ == nullptr || pixels == nullptr || first < 0) return;
   const uint32_t width = width_;
-  for (int32_t r = 0; r < height_; ++r) {
+  const int32_t end = count < height_ - first ? first + count : height_;
+  for (int32_t r = first; r < end; ++r) {
     const uint8_t* p = data_ + GetRow(r);
-    uint32_t* out = pixels + static_cast<size_t>(r) * width;
+    uint32_t* out = pixels + static_cast<size_t>(r - first) * width;
     uint32_t x = 0;
     while (x < width) {
       const uint32_t alpha = p[0];

@@ -32,6 +32,9 @@ class CKG {
 
   // Decodes the picture into width x height 0xAARRGGBB pixels, rows top to bottom.
   void Decode(uint32_t* pixels) const;
+  // The same for `count` rows from row `first` on (width x count pixels); rows outside the picture
+  // are not written.
+  void DecodeRows(int32_t first, int32_t count, uint32_t* pixels) const;
 
  private:
   uint16_t width_ = 0;

@@ -106,21 +106,27 @@ bool _TexLoad16(plat::Format colour_format, plat::Format alpha_format, const pla
                  colour_format, alpha_format, colour_rect, alpha_rect, region);
 }
 
-bool _TextureLoad(CD3D9* d3d, plat::Texture* texture, plat::Texture* alpha_texture, const PictureRegion& region) {
+bool _TextureLoad(CD3D9* d3d, plat::Texture* texture, plat::Texture* alpha_texture, const PictureRegion& region,
+                  int32_t dest_top) {
   if (d3d == nullptr || texture == nullptr) return false;
   plat::SurfaceDesc desc, alpha_desc;
   if (texture->GetLevelDesc(0, &desc) != plat::kGfxOk) return false;
   if (alpha_texture != nullptr && alpha_texture->GetLevelDesc(0, &alpha_desc) != plat::kGfxOk) return false;
   // Never write outside the tile texture, whatever region is asked for.
+  if (dest_top < 0 || dest_top >= static_cast<int32_t>(desc.height)) return false;
   PictureRegion fitted = region;
   fitted.region_width = std::min<int32_t>(region.region_width, static_cast<int32_t>(desc.width));
-  fitted.region_height = std::min<int32_t>(region.region_height, static_cast<int32_t>(desc.height));
+  fitted.region_height = std::min<int32_t>(region.region_height, static_cast<int32_t>(desc.height) - dest_top);
   if (alpha_texture != nullptr) {
+    if (dest_top >= static_cast<int32_t>(alpha_desc.height)) return false;
     fitted.region_width = std::min<int32_t>(fitted.region_width, static_cast<int32_t>(alpha_desc.width));
-    fitted.region_height = std::min<int32_t>(fitted.region_height, static_cast<int32_t>(alpha_desc.height));
+    fitted.region_height = std::min<int32_t>(fitted.region_height, static_cast<int32_t>(alpha_desc.height) - dest_top);
   }
+  const plat::GfxRect rows{0, dest_top, fitted.region_width, dest_top + fitted.region_height};
 
   if (desc.pool == plat::Pool::kDefault) {
+    // Staged whole: rows lower down come only through the lockable pools.
+    if (dest_top != 0) return false;
     plat::Device* device = d3d->GetDevice();
     if (device == nullptr) {
       DebugTrace("_TextureLoad: デバイスがありません\n");
@@ -149,9 +155,10 @@ bool _TextureLoad(CD3D9* d3d, plat::Texture* texture, plat::Texture* alpha_textu
   }
 
   plat::LockedRect colour_rect, alpha_rect;
-  if (texture->LockRect(0, &colour_rect, nullptr, plat::kLockNoSysLock) != plat::kGfxOk) return false;
+  if (fitted.region_width <= 0 || fitted.region_height <= 0) return true;
+  if (texture->LockRect(0, &colour_rect, &rows, plat::kLockNoSysLock) != plat::kGfxOk) return false;
   if (alpha_texture != nullptr &&
-      alpha_texture->LockRect(0, &alpha_rect, nullptr, plat::kLockNoSysLock) != plat::kGfxOk) {
+      alpha_texture->LockRect(0, &alpha_rect, &rows, plat::kLockNoSysLock) != plat::kGfxOk) {
     texture->UnlockRect(0);
     return false;
   }
@@ -371,6 +378,36 @@ void CDD9Texture::LoadTiles(CD3D9* d3d, const uint32_t* pixels, int32_t width, i
   }
 }
 
+bool CDD9Texture::TilesLockable() const {
+  for (const TextureTile& t : tiles_) {
+    for (plat::Texture* texture : {t.colour, t.alpha}) {
+      plat::SurfaceDesc desc;
+      if (texture != nullptr && (texture->GetLevelDesc(0, &desc) != plat::kGfxOk || desc.pool == plat::Pool::kDefault)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A band of rows at a time, straight into the tiles: a sheet of a few megabytes never exists whole
+// outside its texture.
+void CDD9Texture::LoadKGBands(CD3D9* d3d, const CKG& kg) {
+  constexpr int32_t kBandRows = 32;
+  const int32_t w = kg.GetWidth(), h = kg.GetHeight();
+  std::vector<uint32_t> band(static_cast<size_t>(w) * kBandRows);
+  for (int32_t top = 0; top < h; top += kBandRows) {
+    const int32_t rows = std::min(kBandRows, h - top);
+    kg.DecodeRows(top, rows, band.data());
+    for (TextureTile& t : tiles_) {
+      const int32_t first = std::max(top, t.rect.top), end = std::min(top + rows, t.rect.bottom);
+      if (t.colour == nullptr || first >= end) continue;
+      const PictureRegion region{w, rows, band.data(), t.rect.left, first - top, t.rect.Width(), end - first};
+      _TextureLoad(d3d, t.colour, t.alpha, region, first - t.rect.top);
+    }
+  }
+}
+
 bool CDD9Texture::LoadKG(CD3D9* d3d, const char* file_name, const char* archive_name, bool clamp) {
   Release();
   created_ = false;
@@ -382,25 +419,31 @@ bool CDD9Texture::LoadKG(CD3D9* d3d, const char* file_name, const char* archive_
   const bool made = clamped_creation ? CreateClamped(d3d, w, h, true, false, plat::kFmtUnknown)
                                      : Create(d3d, w, h, true, false, plat::kFmtUnknown);
   if (!made) return false;
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-  kg.Decode(pixels.data());
-  int32_t pw = w, ph = h;
-  if (clamped_creation && (created_width_ < w || created_height_ < h)) {
-    // Shrink by nearest neighbour into the created size.
-    const int32_t nw = std::min(created_width_, w), nh = std::min(created_height_, h);
-    std::vector<uint32_t> shrunk(static_cast<size_t>(nw) * nh);
-    for (int32_t y = 0; y < nh; ++y) {
-      const int32_t sy = nh < h ? static_cast<int32_t>(static_cast<int64_t>(y) * h / nh) : y;
-      for (int32_t x = 0; x < nw; ++x) {
-        const int32_t sx = nw < w ? static_cast<int32_t>(static_cast<int64_t>(x) * w / nw) : x;
-        shrunk[static_cast<size_t>(y) * nw + x] = pixels[static_cast<size_t>(sy) * w + sx];
+  const bool shrink = clamped_creation && (created_width_ < w || created_height_ < h);
+  if (!shrink && TilesLockable()) {
+    LoadKGBands(d3d, kg);
+  } else {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    kg.Decode(pixels.data());
+    kg.Free();
+    int32_t pw = w, ph = h;
+    if (shrink) {
+      // Shrink by nearest neighbour into the created size.
+      const int32_t nw = std::min(created_width_, w), nh = std::min(created_height_, h);
+      std::vector<uint32_t> shrunk(static_cast<size_t>(nw) * nh);
+      for (int32_t y = 0; y < nh; ++y) {
+        const int32_t sy = nh < h ? static_cast<int32_t>(static_cast<int64_t>(y) * h / nh) : y;
+        for (int32_t x = 0; x < nw; ++x) {
+          const int32_t sx = nw < w ? static_cast<int32_t>(static_cast<int64_t>(x) * w / nw) : x;
+          shrunk[static_cast<size_t>(y) * nw + x] = pixels[static_cast<size_t>(sy) * w + sx];
+        }
       }
+      pixels.swap(shrunk);
+      pw = nw;
+      ph = nh;
     }
-    pixels.swap(shrunk);
-    pw = nw;
-    ph = nh;
+    LoadTiles(d3d, pixels.data(), pw, ph);
   }
-  LoadTiles(d3d, pixels.data(), pw, ph);
   from_file_ = true;
   CopyName(file_name_, file_name);
   CopyName(archive_name_, archive_name);

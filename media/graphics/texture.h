@@ -11,6 +11,8 @@
 #include "media/graphics/d3d9.h"
 #include "platform/gfx/texture.h"
 
+class CKG;
+
 class CDD9Surface;
 
 struct TextureTile {
@@ -105,6 +107,8 @@ class CDD9Texture {
  private:
   // Fills the tiles from a picture of width x height pixels.
   void LoadTiles(CD3D9* d3d, const uint32_t* pixels, int32_t width, int32_t height);
+  bool TilesLockable() const;
+  void LoadKGBands(CD3D9* d3d, const CKG& kg);
 
   std::vector<TextureTile> tiles_;
   CD3D9* d3d_ = nullptr;
@@ -141,8 +145,10 @@ class CDD9Texture {
   bool render_target_ = false;
 };
 
-// Fills one tile (and its alpha texture) from a region of a picture.
-bool _TextureLoad(CD3D9* d3d, plat::Texture* texture, plat::Texture* alpha_texture, const PictureRegion& region);
+// Fills one tile (and its alpha texture) from a region of a picture, into the tile's rows from
+// dest_top on (above 0 only for tiles in a lockable pool).
+bool _TextureLoad(CD3D9* d3d, plat::Texture* texture, plat::Texture* alpha_texture, const PictureRegion& region,
+                  int32_t dest_top = 0);
 // Pixel loops over locked tile memory; alpha_rect may be null.
 bool _TexLoad32(plat::Format colour_format, plat::Format alpha_format, const plat::LockedRect& colour_rect,
                 const plat::LockedRect* alpha_rect, const PictureRegion& region);

@@ -7,10 +7,17 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace plat {
 namespace {
@@ -20,7 +27,29 @@ namespace {
 struct Library {
   FT_Library library = nullptr;
   std::mutex mutex;
+  // Every face of a file reads one mapping of it, kept for the process's life: the game opens the
+  // same file in several slots and sizes, and a mapping each would keep its own pages resident.
+  struct Mapping {
+    const FT_Byte* base = nullptr;
+    FT_Long size = 0;
+  };
+  std::map<std::string, Mapping> mappings;
 };
+
+// The file's shared mapping (under the library's lock); null when it cannot be mapped.
+const Library::Mapping* MapFile(Library& lib, const std::string& path) {
+  if (auto it = lib.mappings.find(path); it != lib.mappings.end()) return &it->second;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* base = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    base = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  ::close(fd);
+  if (base == MAP_FAILED) return nullptr;
+  return &lib.mappings.emplace(path, Library::Mapping{static_cast<const FT_Byte*>(base), st.st_size}).first->second;
+}
 
 Library& GetLibrary() {
   // Never destroyed: fonts held by static objects may outlive any exit-time clean-up.
@@ -60,7 +89,8 @@ bool FreeTypeGlyphSource::Open(const FaceMatch& match, const FontRequest& reques
   {
     std::lock_guard<std::mutex> lock(lib.mutex);
     if (lib.library == nullptr) return false;
-    if (FT_New_Face(lib.library, match.file.c_str(), match.index, &face_) != 0) {
+    const Library::Mapping* file = MapFile(lib, match.file);
+    if (file == nullptr || FT_New_Memory_Face(lib.library, file->base, file->size, match.index, &face_) != 0) {
       face_ = nullptr;
       return false;
     }

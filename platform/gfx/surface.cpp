@@ -1,7 +1,9 @@
 #include "platform/gfx/surface.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/gfx/device_context.h"
 #include "platform/gfx/gfx_lock.h"
@@ -18,8 +20,14 @@ Surface::Surface(const SurfaceDesc& desc, GfxObject* container, std::shared_ptr<
   // Rows start on 4-byte boundaries, as the engine's pitch arithmetic expects nothing narrower.
   pitch_ = static_cast<int32_t>((desc.width * FormatBytesPerPixel(desc.format) + 3) & ~3u);
   const size_t bytes = static_cast<size_t>(pitch_) * desc.height;
-  memory_.reset(new uint8_t[bytes > 0 ? bytes : 1]);
-  std::memset(memory_.get(), 0, bytes);
+  // Zeroed by the system: the pages of a large surface become resident only once drawn to, and
+  // some never are (a capture target before its first capture).
+  memory_.reset(static_cast<uint8_t*>(std::calloc(bytes > 0 ? bytes : 1, 1)));
+  if (memory_ == nullptr) throw std::bad_alloc();
+}
+
+void Surface::FreeMemory::operator()(uint8_t* p) const {
+  std::free(p);
 }
 
 Surface::~Surface() {

@@ -47,7 +47,10 @@ class Surface : public GfxObject {
   std::shared_ptr<VideoMemory> video_memory_;
   bool lockable_;
   int32_t pitch_ = 0;
-  std::unique_ptr<uint8_t[]> memory_;
+  struct FreeMemory {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t, FreeMemory> memory_;
   bool locked_ = false;
   DeviceContext* dc_ = nullptr;
 };
