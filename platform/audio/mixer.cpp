@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "platform/audio/sound_buffer.h"
 
@@ -60,6 +59,15 @@ uint32_t MixFrames(const T* src, uint32_t count, uint64_t& position, uint64_t st
     }
   }
   return frames;
+}
+
+// The clamped value rounded half to even, as lrint in the default rounding mode: added to 1.5 * 2^23
+// a value of the sample range lands where floats are whole numbers. Unlike a call per sample the
+// loop over a slice vectorises.
+inline int16_t ToSample(float v) {
+  constexpr float kRound = 12582912.0f;
+  const float c = std::clamp(v, -32768.0f, 32767.0f);
+  return static_cast<int16_t>(static_cast<int32_t>((c + kRound) - kRound));
 }
 
 }  // namespace
@@ -145,10 +153,7 @@ void Mixer::MixSlice(int16_t* out, uint32_t frames) {
       signalled = true;
     }
   }
-  for (uint32_t i = 0; i < frames * 2; ++i) {
-    const float v = std::clamp(acc[i], -32768.0f, 32767.0f);
-    out[i] = static_cast<int16_t>(std::lrint(v));
-  }
+  for (uint32_t i = 0; i < frames * 2; ++i) out[i] = ToSample(acc[i]);
   if (signalled) changed.notify_all();
 }
 
