@@ -1,6 +1,7 @@
 #include "sample/builder/canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -100,6 +101,24 @@ void Canvas::Ellipse(int cx, int cy, int rx, int ry, uint32_t colour) {
       if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
       const int64_t dx = x - cx, dy = y - cy;
       if (dx * dx * ry * ry + dy * dy * rx * rx <= int64_t{rx} * rx * ry * ry) At(x, y) = colour;
+    }
+  }
+}
+
+void Canvas::Line(double x0, double y0, double x1, double y1, double width, uint32_t colour) {
+  const double half = width / 2, dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+  const int left = static_cast<int>(std::floor(std::min(x0, x1) - half - 1));
+  const int right = static_cast<int>(std::ceil(std::max(x0, x1) + half + 1));
+  const int top = static_cast<int>(std::floor(std::min(y0, y1) - half - 1));
+  const int bottom = static_cast<int>(std::ceil(std::max(y0, y1) + half + 1));
+  for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, width_); ++x) {
+      // Distance from the pixel's centre to the segment.
+      const double px = x + 0.5 - x0, py = y + 0.5 - y0;
+      const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+      const double distance = std::hypot(px - t * dx, py - t * dy);
+      const double coverage = std::clamp(half + 0.5 - distance, 0.0, 1.0);
+      if (coverage > 0) At(x, y) = Over(At(x, y), colour, static_cast<int>(coverage * 255 + 0.5));
     }
   }
 }

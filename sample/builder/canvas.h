@@ -29,6 +29,9 @@ class Canvas {
   void Button(const Box& box, const std::string& label_utf8, uint32_t face, uint32_t text);
   void Disc(int cx, int cy, int radius, uint32_t colour) { Ellipse(cx, cy, radius, radius, colour); }
   void Ellipse(int cx, int cy, int rx, int ry, uint32_t colour);
+  // A stroke with round ends and smoothed edges, blended over the pixels; a point when both ends
+  // are the same (a smooth disc of diameter `width`).
+  void Line(double x0, double y0, double x1, double y1, double width, uint32_t colour);
   // UTF-8 text of em height `size`, blended over the pixels; returns the width drawn.
   int Text(int x, int y, int size, const std::string& utf8, uint32_t colour);
   int TextWidth(int size, const std::string& utf8);

@@ -18,6 +18,7 @@ constexpr uint32_t kFace = 0xFF6C8CD0;     // normal buttons
 constexpr uint32_t kHover = 0xFFE89AB4;    // hovered
 constexpr uint32_t kPressed = 0xFFB04A70;  // pressed
 constexpr uint32_t kPanel = 0xE0F4F0FA;
+constexpr uint32_t kTitleBand = 0xFF34405E;  // the title's bottom band, where the captions show
 
 // A button in its three states: normal at `box`, hover and pressed moved by (dx, dy) and twice.
 void ThreeStates(Canvas* c, Box box, int dx, int dy, const std::string& label) {
@@ -36,31 +37,43 @@ Canvas Background(const std::string& title, uint32_t top, uint32_t bottom) {
   return c;
 }
 
-// The calendar plate of the top-left corner, one for each window kind, and its chips: digits,
-// weekdays, times of day and places, each on the plate's own face so it lies on it unseen.
+// The calendar plate of the top-left corner, one for each window kind, and its chips. The plate
+// carries what does not change: the slash between the month (upper left) and the day (lower
+// right), and a rule before the time of day and the place. The chips are bare glyphs on
+// transparent ground, so one- and two-digit numbers and the slid plate all sit cleanly on it.
 void CalendarChips(Canvas* c) {
-  constexpr uint32_t kPlateFace = 0xFFFAFAFF;
   for (int kind = 0; kind < 2; ++kind) {
-    const int top = 416 + 110 * kind;
+    const int left = 723, top = 416 + 110 * kind;
     const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
-    c->Fill({723, top, 1012, top + 110}, 0);
-    c->Fill({725, top + 2, 1006, top + 104}, kPlateFace);
-    c->Frame({725, top + 2, 1006, top + 104}, 3, edge);
-    c->Text(723 + 58, top + 20, 20, "月", kInk);
-    c->Text(723 + 101, top + 38, 20, "日", kInk);
-    c->Frame({723 + 42, top + 63, 723 + 72, top + 93}, 1, edge);
+    c->Fill({left, top, left + 289, top + 110}, 0xE8FFFFFF);
+    c->Frame({left, top, left + 289, top + 110}, 2, edge);
+    // Plate coordinates are the screen's less (1, 1): month digits at y 20..42, day digits at 38..60.
+    c->Line(left + 64.5, top + 22, left + 51.5, top + 58, 2.5, kind == 0 ? 0xFF6078B0 : 0xFFB06080);
+    c->Fill({left + 114, top + 16, left + 115, top + 94}, edge);
   }
-  const auto chip = [&](const Box& box, const std::string& text) {
-    c->Fill(box, kPlateFace);
-    c->TextCentred(box, box.Height() - 4, text, kInk);
-  };
-  for (int d = 0; d < 10; ++d) chip({967, 22 * d, 988, 22 * d + 22}, std::to_string(d));
+  // Digits as large as the 21 x 22 chip holds, each drawn on its own so none reaches its neighbour.
+  for (int d = 0; d < 10; ++d) {
+    Canvas digit(21, 22, 0);
+    digit.TextCentred({0, 0, 21, 22}, 26, std::to_string(d), kInk);
+    c->Blit(digit, 967, 22 * d);
+  }
+  // Weekdays as round badges, Sunday red and Saturday blue as on a wall calendar.
   const char* weekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
-  for (int w = 0; w < 7; ++w) chip({988, 26 * w, 1014, 26 * w + 26}, weekdays[w]);
+  for (int w = 0; w < 7; ++w) {
+    const Box box{988, 26 * w, 1014, 26 * w + 26};
+    const uint32_t badge = w == 0 ? 0xFFD04860 : w == 6 ? 0xFF4870D0 : 0xFF505878;
+    c->Fill(box, 0);
+    c->Line(box.left + 13, box.top + 13, box.left + 13, box.top + 13, 24, badge);
+    c->TextCentred(box, 16, weekdays[w], kWhite);
+  }
+  const auto chip = [&](const Box& box, int size, const std::string& text) {
+    c->Fill(box, 0);
+    c->TextCentred(box, size, text, kInk);
+  };
   const char* times[9] = {"早朝", "朝", "昼", "午後", "放課後", "夕方", "夜", "深夜", "明け方"};
   for (int t = 0; t < 9; ++t) {
     const int left = 800 + 68 * (t % 3), top = 334 + 21 * (t / 3);
-    chip({left, top, left + 68, top + 21}, times[t]);
+    chip({left, top, left + 68, top + 21}, 20, times[t]);
   }
   const char* places[26] = {"",     "家",     "坂道",   "学校",   "川辺",   "駅",   "商店街", "公園",   "神社",
                             "屋上", "教室",   "図書室", "校庭",   "土手",   "橋",   "丘",     "海辺",   "森",
@@ -76,22 +89,27 @@ void CalendarChips(Canvas* c) {
     } else {
       box = {0, 1000, 131, 1019};
     }
-    chip(box, places[p]);
+    chip(box, 17, places[p]);
   }
 }
 
 Canvas MessageSheet() {
   Canvas c(1024, 1024, 0);
-  // Window pictures of the two kinds: a frame with a name plate; the backdrop below fills it.
+  // The window kinds' tint. The backdrop, drawn at the opacity setting (half by default), is the
+  // text area; the window picture lays the same tint at half strength round it and under the
+  // right-hand buttons, so at the default setting the panel reads as one, and draws the frame.
+  // No name plate: the name is drawn straight on the panel and a narrator's page has none.
+  const uint32_t tints[2] = {0xFF1C2848, 0xFF3C1C34};
   for (int kind = 0; kind < 2; ++kind) {
     const int top = kind * 208;
     const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
-    c.Frame({4, top + 4, 796, top + 204}, 3, edge);
-    c.Fill({20, top + 8, 200, top + 44}, (edge & 0x00FFFFFF) | 0xD0000000);
-    c.Frame({20, top + 8, 200, top + 44}, 2, kWhite);
+    c.Fill({0, top, 800, top + 208}, (tints[kind] & 0x00FFFFFF) | 0x80000000);
+    c.Fill({6, top + 6, 729, top + 202}, 0);
+    c.Frame({0, top, 800, top + 208}, 1, 0xC0101828);
+    c.Frame({1, top + 1, 799, top + 207}, 2, edge);
   }
-  c.Fill({0, 416, 723, 612}, 0xB0182040);
-  c.Fill({0, 612, 723, 807}, 0xB0402030);
+  c.Fill({0, 416, 723, 612}, tints[0]);
+  c.Fill({0, 612, 723, 807}, tints[1]);
   // The page-end cursor: a bouncing triangle over seven frames.
   for (int f = 0; f < 7; ++f) {
     const int x = 900 + 29 * (f % 4), y = 936 + 32 * (f / 4);
@@ -107,7 +125,8 @@ Canvas MessageSheet() {
   for (int i = 0; i < 5; ++i) ThreeStates(&c, {690, 900 + 20 * i, 760, 920 + 20 * i}, 70, 0, side[i]);
   ThreeStates(&c, {800, 0, 847, 47}, 47, 0, "状態");
   c.Button({958, 968, 1005, 1013}, "！", 0xFFE0B040, kWhite);
-  ThreeStates(&c, {363, 424, 375, 459}, 0, 35, "");
+  // The calendar's slide tab (363, 424 and down) lies inside the kind-0 backdrop, which is shown
+  // on every page; nothing places the tab, so the backdrop keeps that ground.
   // Captions of the window's buttons, shown while hovered.
   const char* captions[12] = {"バックログ",     "オートモード",   "スキップ",         "ウィンドウを消す",
                               "クイックセーブ", "クイックロード", "システムメニュー", "設定",
@@ -178,7 +197,7 @@ Canvas TitleSheet() {
                   {{0, 921, 195, 940}, "セーブを消します"},
                   {{195, 921, 464, 940}, "設定を最初の状態に戻します"}};
   for (const auto& caption : captions) {
-    c.Fill(caption.box, 0xC0203050);
+    c.Fill(caption.box, kTitleBand);
     c.TextCentred(caption.box, 15, caption.text, kWhite);
   }
   return c;
@@ -473,7 +492,10 @@ Canvas Title() {
   Canvas c(800, 600);
   c.VerticalGradient({0, 0, 800, 600}, 0xFF9CC8F0, 0xFFF8D8E8);
   for (int i = 0; i < 40; ++i) c.Disc((i * 137) % 800, 300 + (i * 71) % 300, 4 + i % 5, 0xFFFFE0EC);
-  c.Fill({0, 480, 420, 600}, 0xFF88B088);
+  // The band along the bottom where the hovered item's caption appears (at y 579, right-hand).
+  c.Fill({0, 572, 800, 573}, 0xFFFFFFFF);
+  c.Fill({0, 573, 800, 600}, kTitleBand);
+  c.Text(16, 580, 14, "Morvane Sample Works", 0xFFB8C4E0);
   c.Text(40, 60, 72, "トビルナ", kInk);
   c.Text(48, 150, 22, "〜 春の約束 〜　サンプルゲーム", 0xFF404870);
   return c;
@@ -509,22 +531,31 @@ Canvas Mask(int n) {
   return c;
 }
 
+// The horizon lies above the message window's top (y 392), so the panel shows one ground
+// through it; the place's name is a tag in the top-right corner, clear of the calendar plate.
 Canvas Scene(const std::string& label, uint32_t sky, uint32_t ground, int kind) {
   Canvas c(800, 600);
-  c.VerticalGradient({0, 0, 800, 420}, sky, 0xFFFFFFFF);
-  c.VerticalGradient({0, 420, 800, 600}, ground, 0xFF303030 | ground);
+  constexpr int kHorizon = 350;
+  c.VerticalGradient({0, 0, 800, kHorizon}, sky, 0xFFFFFFFF);
+  c.VerticalGradient({0, kHorizon, 800, 600}, ground, 0xFF303030 | ground);
   if (kind == 0) {  // a room: window and floor
     c.Fill({480, 80, 720, 300}, 0xFFBFE0FF);
     c.Frame({480, 80, 720, 300}, 8, 0xFF806040);
   } else if (kind == 1) {  // a street with trees
     for (int i = 0; i < 5; ++i) {
-      c.Fill({60 + i * 160, 260, 80 + i * 160, 430}, 0xFF705030);
+      c.Fill({60 + i * 160, 260, 80 + i * 160, kHorizon + 10}, 0xFF705030);
       c.Disc(70 + i * 160, 240, 60, 0xFFF0B8C8);
     }
   } else {  // night: stars
-    for (int i = 0; i < 80; ++i) c.Disc((i * 97) % 800, (i * 53) % 400, 1 + i % 2, 0xFFFFFFE0);
+    for (int i = 0; i < 80; ++i) c.Disc((i * 97) % 800, (i * 53) % (kHorizon - 10), 1 + i % 2, 0xFFFFFFE0);
   }
-  c.Text(16, 560, 16, label, 0xFF202020);
+  if (!label.empty()) {
+    const int width = c.TextWidth(16, label);
+    const Box tag{800 - 24 - width, 12, 800 - 8, 38};
+    c.Fill(tag, 0xFFF4F0FA);
+    c.Frame(tag, 1, 0xFF8AA4E0);
+    c.TextCentred(tag, 16, label, kInk);
+  }
   return c;
 }
 
@@ -536,9 +567,10 @@ Canvas Character(const std::string& name, uint32_t hair, bool smile) {
   c.Disc(125, 140, 7, kInk);
   c.Disc(175, 140, 7, kInk);
   c.Fill({130, smile ? 178 : 182, 170, smile ? 184 : 185}, 0xFFC04050);
+  // The name on the chest, above the message window's top.
   if (!name.empty()) {
-    c.Fill({100, 520, 200, 552}, 0xC0FFFFFF);
-    c.TextCentred({100, 520, 200, 552}, 20, name, kInk);
+    c.Fill({100, 300, 200, 332}, 0xC0FFFFFF);
+    c.TextCentred({100, 300, 200, 332}, 20, name, kInk);
   }
   return c;
 }

@@ -218,4 +218,39 @@ TEST_F(SampleContent, TheSheetsHoldEveryPartTheScreensTake) {
   }
 }
 
+// The message window is the backdrop (drawn at the opacity setting into 6, 398 .. 729, 594) under
+// the window picture (the whole window, 0, 392 .. 800, 600) on every page: a backdrop of one
+// colour with nothing else inside it, a window picture clear where the backdrop shows and
+// covering the rest, so the panel has neither stray parts nor holes.
+TEST_F(SampleContent, TheMessageWindowIsOnePanel) {
+  const std::string bytes = Member("chip.fpk", "MesChip.kg");
+  CKG kg;
+  ASSERT_TRUE(!bytes.empty() && kg.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  std::vector<uint32_t> pixels(static_cast<size_t>(kg.GetWidth()) * kg.GetHeight());
+  kg.Decode(pixels.data());
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kg.GetWidth() + x]; };
+  for (int kind = 0; kind < 2; ++kind) {
+    const int backdrop_top = 416 + 196 * kind, picture_top = 208 * kind;
+    int odd = 0, holes = 0, covered = 0;
+    for (int y = 0; y < 195; ++y) {  // kind 1's source is a row shorter than kind 0's
+      for (int x = 0; x < 723; ++x) odd += at(x, backdrop_top + y) != at(0, backdrop_top);
+    }
+    for (int y = 0; y < 208; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        const bool over_backdrop = x >= 6 && x < 729 && y >= 6 && y < 202;
+        const uint32_t alpha = at(x, picture_top + y) >> 24;
+        if (over_backdrop) {
+          covered += alpha != 0;
+        } else {
+          holes += alpha == 0;
+        }
+      }
+    }
+    EXPECT_NE(at(0, backdrop_top) >> 24, 0u) << "kind " << kind;
+    EXPECT_EQ(odd, 0) << "kind " << kind << ": pixels unlike the backdrop inside it";
+    EXPECT_EQ(covered, 0) << "kind " << kind << ": window picture over the backdrop";
+    EXPECT_EQ(holes, 0) << "kind " << kind << ": clear pixels round the backdrop";
+  }
+}
+
 }  // namespace
