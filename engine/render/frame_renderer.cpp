@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/app/morvane.h"
+#include "engine/render/character_layer.h"
 #include "platform/gfx/picture_changes.h"
 
 namespace {
@@ -119,6 +120,7 @@ bool CMorvane::BuildRenderSnapshot() {
   AddSpriteDrawCommand(&sprite_banks_.GetReservedSprite(0), kLowerDrawList);
 
   render_message_window_ = message_window_;
+  TakeRenderFlags();
   if (script_state_.auto_mode) {
     render_message_window_.hover_id = kAutoButtonId;
   } else if (script_state_.skip_mode) {
@@ -139,6 +141,24 @@ bool CMorvane::BuildRenderSnapshot() {
 
   snapshot_frame_.store(GetFrameCount());
   return true;
+}
+
+void CMorvane::TakeRenderFlags() {
+  // The script writes these on this thread while the render thread draws the frame before.
+  for (CharacterSlot& k : render_character_slots_) {
+    k.position_flags[0] = k.position_flags[1] = k.target_flags[0] = k.target_flags[1] = 0;
+    if (k.used == 0) continue;
+    if (k.position >= kFlagPositionBase) {
+      k.position_flags[0] = SPTGetFlagValue(k.position);
+      k.position_flags[1] = SPTGetFlagValue(k.position + 1);
+    }
+    if (k.target_position >= kFlagPositionBase) {
+      k.target_flags[0] = SPTGetFlagValue(k.target_position);
+      k.target_flags[1] = SPTGetFlagValue(k.target_position + 1);
+    }
+  }
+  render_window_kind_ = SPTGetFlagValue(FLAG_WINDOW_KIND) != 0 ? 1 : 0;
+  render_window_opacity_ = settings_.window_opacity;
 }
 
 int CMorvane::RenderFrame() {
