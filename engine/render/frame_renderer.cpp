@@ -100,8 +100,8 @@ bool CMorvane::BuildRenderSnapshot() {
   UpdateViewport();
   render_viewport_ = viewport_;
 
-  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
-    AddSpriteDrawCommand(sprite_banks_.GetSprite(0, i), kLowerDrawList);
+  for (int32_t i = 0, end = sprite_banks_.Reach(0); i < end; ++i) {
+    AddSpriteDrawCommand(&sprite_banks_.Slot(0, i), kLowerDrawList);
   }
   if (button_layer == 2) AddButtonDrawCommands();
 
@@ -131,8 +131,8 @@ bool CMorvane::BuildRenderSnapshot() {
 
   if (draw_cut_in_.load() && IsPictureCutInShown()) AnimateCutIn();
 
-  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
-    AddSpriteDrawCommand(sprite_banks_.GetSprite(1, i), kUpperDrawList);
+  for (int32_t i = 0, end = sprite_banks_.Reach(1); i < end; ++i) {
+    AddSpriteDrawCommand(&sprite_banks_.Slot(1, i), kUpperDrawList);
   }
   if (button_layer == 0) AddButtonDrawCommands();
   // The flash sprite covers everything else in the lists.
