@@ -28,14 +28,20 @@ CQVString::_STRING_BUFFER::~_STRING_BUFFER() {
 }
 
 CQVString::_STRING_BUFFER* CQVString::NewBuffer(int32_t capacity) {
-  auto* buffer = new _STRING_BUFFER;
   if (capacity <= 0) {
-    buffer->text = g_empty_text;
-    buffer->capacity = 0;
-  } else {
-    buffer->text = new char[static_cast<size_t>(capacity) + 1]();
-    buffer->capacity = capacity;
+    // Empty strings share one buffer that keeps a reference of its own, so it is never freed: the
+    // empty strings made and dropped every frame allocate nothing. Writers copy a shared buffer first.
+    static _STRING_BUFFER* const empty = [] {
+      auto* buffer = new _STRING_BUFFER;
+      buffer->text = g_empty_text;
+      return buffer;
+    }();
+    empty->references.fetch_add(1, std::memory_order_relaxed);
+    return empty;
   }
+  auto* buffer = new _STRING_BUFFER;
+  buffer->text = new char[static_cast<size_t>(capacity) + 1]();
+  buffer->capacity = capacity;
   return buffer;
 }
 

@@ -18,6 +18,10 @@ struct CharacterSlot {
   uint32_t aura_start = 0;
   int32_t aura_period = 60;
   char name[24] = {};  // picture file name; filled only in the render snapshot's copy
+  // The two script flags (x, y) a position code of 100 or more names, for the position and the
+  // target, as the snapshot read them; filled only in the render snapshot's copy.
+  int32_t position_flags[2] = {};
+  int32_t target_flags[2] = {};
 };
 
 inline constexpr int32_t kMotionSway = 1;

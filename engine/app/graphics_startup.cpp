@@ -154,9 +154,7 @@ bool CMorvane::InitDrawObjects() {
 
   ClearDrawLists(kBothDrawLists);
 
-  for (int32_t bank = 0; bank < 2; ++bank) {
-    for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) sprite_banks_.GetSprite(bank, i)->in_use = 0;
-  }
+  sprite_banks_.FreeAll();
 
   button_manager_.ClearAllContext();
   InitCaption();

@@ -415,11 +415,19 @@ class CMorvane : public CApp {
   CharacterSlot& GetRenderCharacterSlot(int index) { return render_character_slots_[index]; }
   MessageWindow& GetRenderMessageWindow() { return render_message_window_; }
   uint32_t GetSnapshotFrame() const { return snapshot_frame_.load(); }
+  // Takes what the render copies' layers read beside them, as it stands now: the flags the
+  // characters' position codes name, the window kind (flag 26) and the window's opacity. Part of
+  // the snapshot; tests that fill the render copies themselves call it before drawing.
+  void TakeRenderFlags();
+  int32_t GetRenderWindowKind() const { return render_window_kind_; }
+  int32_t GetRenderWindowOpacity() const { return render_window_opacity_; }
 
  private:
   StageRecord render_stage_record_;
   CharacterSlot render_character_slots_[3];
   MessageWindow render_message_window_;
+  int32_t render_window_kind_ = 0;  // 0 or 1
+  int32_t render_window_opacity_ = 0;
   std::atomic<uint32_t> snapshot_frame_{0};
 
   // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp,

@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
-constexpr int kFlagPositionBase = 100;
 constexpr int kAuraTexture = 22;
 constexpr int kAuraMaskTexture = 12;
 
@@ -48,8 +47,8 @@ void CollapseOffset(int phase, uint32_t e, CharacterPose* pose) {
 
 }  // namespace
 
-int GetCharacterX(int code, int width) {
-  if (code >= kFlagPositionBase) return GetMorvane()->SPTGetFlagValue(code);
+int GetCharacterX(int code, int width, int32_t flag_x) {
+  if (code >= kFlagPositionBase) return flag_x;
   switch (code % 10) {
     case 0:
       return 200;
@@ -70,8 +69,8 @@ int GetCharacterX(int code, int width) {
   }
 }
 
-int GetCharacterY(int code, int height) {
-  if (code >= kFlagPositionBase) return GetMorvane()->SPTGetFlagValue(code + 1);
+int GetCharacterY(int code, int height, int32_t flag_y) {
+  if (code >= kFlagPositionBase) return flag_y;
   switch (code / 10) {
     case 1:
       return -height;
@@ -101,13 +100,15 @@ CharacterPose GetCharacterPose(const CharacterSlot& k, uint32_t t, int32_t w, in
   if (k.target_position != -1 && d != 0) {
     const int32_t duration = static_cast<int32_t>(d);
     const int32_t elapsed = static_cast<int32_t>(e);
-    pose.x = Interpolate(GetCharacterX(k.position, w), GetCharacterX(k.target_position, w), duration, elapsed,
+    pose.x = Interpolate(GetCharacterX(k.position, w, k.position_flags[0]),
+                         GetCharacterX(k.target_position, w, k.target_flags[0]), duration, elapsed,
                          k.interpolation_mode);
-    pose.y = Interpolate(GetCharacterY(k.position, h), GetCharacterY(k.target_position, h), duration, elapsed,
+    pose.y = Interpolate(GetCharacterY(k.position, h, k.position_flags[1]),
+                         GetCharacterY(k.target_position, h, k.target_flags[1]), duration, elapsed,
                          k.interpolation_mode);
   } else {
-    pose.x = GetCharacterX(k.position, w);
-    pose.y = GetCharacterY(k.position, h);
+    pose.x = GetCharacterX(k.position, w, k.position_flags[0]);
+    pose.y = GetCharacterY(k.position, h, k.position_flags[1]);
   }
   if (k.motion_kind == kMotionSway) SwayOffset(e, d, k.position, &pose);
   if (k.motion_kind == kMotionCollapse) CollapseOffset(phase, e, &pose);

@@ -8,11 +8,14 @@
 #include "base/random.h"
 #include "engine/app/character_slot.h"
 
-// Horizontal centre of a picture `width` wide at position `code` (codes of 100 and more name two
-// script flags holding x and y).
-int GetCharacterX(int code, int width);
-// Top edge of a picture `height` tall at position `code`.
-int GetCharacterY(int code, int height);
+// Position codes from this one on name two script flags holding x and y.
+inline constexpr int32_t kFlagPositionBase = 100;
+
+// Horizontal centre of a picture `width` wide at position `code`; `flag_x` for a code that names
+// flags.
+int GetCharacterX(int code, int width, int32_t flag_x);
+// Top edge of a picture `height` tall at position `code`; `flag_y` for a code that names flags.
+int GetCharacterY(int code, int height, int32_t flag_y);
 // True for a code under 100 whose tens digit is 2.
 bool IsCharacterBelowScreen(int code);
 
@@ -25,7 +28,8 @@ struct CharacterPose {
   int32_t rotation = 0;  // 1/256 turn about the middle of the bottom edge; 0 none
 };
 
-// The pose of character `k` (picture w x h) at frame t, without the shake.
+// The pose of character `k` (picture w x h) at frame t, without the shake; positions named by
+// flags come from the flags held in `k`.
 CharacterPose GetCharacterPose(const CharacterSlot& k, uint32_t t, int32_t w, int32_t h);
 // The shake's offsets from two draws of the generator, x first: -4..3 and 0..7.
 void AddCharacterShake(CharacterPose* pose, RandomStream* random);

@@ -24,7 +24,7 @@ struct FrameLook {
   uint64_t picture_changes = 0;
   // The six render switches.
   bool switches[6] = {};
-  // Script flag 26 (the window kind) and the window's opacity, read while the window is drawn.
+  // Script flag 26 (the window kind) and the window's opacity, as the snapshot took them.
   int32_t window_kind = 0;
   int32_t window_opacity = 0;
   int32_t scroll_x = 0, scroll_y = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/app/morvane.h"
+#include "engine/render/character_layer.h"
 #include "platform/gfx/picture_changes.h"
 
 namespace {
@@ -99,8 +100,8 @@ bool CMorvane::BuildRenderSnapshot() {
   UpdateViewport();
   render_viewport_ = viewport_;
 
-  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
-    AddSpriteDrawCommand(sprite_banks_.GetSprite(0, i), kLowerDrawList);
+  for (int32_t i = 0, end = sprite_banks_.Reach(0); i < end; ++i) {
+    AddSpriteDrawCommand(&sprite_banks_.Slot(0, i), kLowerDrawList);
   }
   if (button_layer == 2) AddButtonDrawCommands();
 
@@ -119,6 +120,7 @@ bool CMorvane::BuildRenderSnapshot() {
   AddSpriteDrawCommand(&sprite_banks_.GetReservedSprite(0), kLowerDrawList);
 
   render_message_window_ = message_window_;
+  TakeRenderFlags();
   if (script_state_.auto_mode) {
     render_message_window_.hover_id = kAutoButtonId;
   } else if (script_state_.skip_mode) {
@@ -129,8 +131,8 @@ bool CMorvane::BuildRenderSnapshot() {
 
   if (draw_cut_in_.load() && IsPictureCutInShown()) AnimateCutIn();
 
-  for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
-    AddSpriteDrawCommand(sprite_banks_.GetSprite(1, i), kUpperDrawList);
+  for (int32_t i = 0, end = sprite_banks_.Reach(1); i < end; ++i) {
+    AddSpriteDrawCommand(&sprite_banks_.Slot(1, i), kUpperDrawList);
   }
   if (button_layer == 0) AddButtonDrawCommands();
   // The flash sprite covers everything else in the lists.
@@ -139,6 +141,24 @@ bool CMorvane::BuildRenderSnapshot() {
 
   snapshot_frame_.store(GetFrameCount());
   return true;
+}
+
+void CMorvane::TakeRenderFlags() {
+  // The script writes these on this thread while the render thread draws the frame before.
+  for (CharacterSlot& k : render_character_slots_) {
+    k.position_flags[0] = k.position_flags[1] = k.target_flags[0] = k.target_flags[1] = 0;
+    if (k.used == 0) continue;
+    if (k.position >= kFlagPositionBase) {
+      k.position_flags[0] = SPTGetFlagValue(k.position);
+      k.position_flags[1] = SPTGetFlagValue(k.position + 1);
+    }
+    if (k.target_position >= kFlagPositionBase) {
+      k.target_flags[0] = SPTGetFlagValue(k.target_position);
+      k.target_flags[1] = SPTGetFlagValue(k.target_position + 1);
+    }
+  }
+  render_window_kind_ = SPTGetFlagValue(FLAG_WINDOW_KIND) != 0 ? 1 : 0;
+  render_window_opacity_ = settings_.window_opacity;
 }
 
 int CMorvane::RenderFrame() {

@@ -104,11 +104,10 @@ void CMorvane::RenderMessageWindowLayer() {
 
   if (w.chip_drawn != 0) {
     if (CDD9Texture* window_picture = GetTexture(w.chip_slot)) {
-      const int kind = SPTGetFlagValue(26) != 0 ? 1 : 0;
       window_picture->SetTintAmount(0);
       window_picture->SetRotation(0, 0, 0);
-      window_picture->SetAlpha(settings_.window_opacity * 256 / 100);
-      window_picture->Draw(&kBackdropDest, &kBackdropSource[kind], true);
+      window_picture->SetAlpha(render_window_opacity_ * 256 / 100);
+      window_picture->Draw(&kBackdropDest, &kBackdropSource[render_window_kind_ != 0 ? 1 : 0], true);
       window_picture->SetAlpha(256);
       const Rect source{w.chip_source.left, w.chip_source.top, w.chip_source.right, w.chip_source.bottom};
       const Rect dest{w.x, w.y, w.x + w.width, w.y + w.height};

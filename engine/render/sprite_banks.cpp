@@ -1,5 +1,7 @@
 #include "engine/render/sprite_banks.h"
 
+#include <algorithm>
+
 int32_t SpriteBanks::AllocSprite(int32_t bank, int32_t start) {
   if (bank != 0 && bank != 1) return -1;
   if (start < 0) start = 0;
@@ -7,6 +9,7 @@ int32_t SpriteBanks::AllocSprite(int32_t bank, int32_t start) {
     SpriteSlot& s = banks_[bank][i];
     if (s.in_use) continue;
     s.in_use = 1;
+    reach_[bank] = std::max(reach_[bank], i + 1);
     s.text = CQVString();
     s.blend_mode = 0;
     s.kind = SPRITE_IMAGE;
@@ -18,11 +21,23 @@ int32_t SpriteBanks::AllocSprite(int32_t bank, int32_t start) {
 void SpriteBanks::FreeSprite(int32_t index, int32_t bank) {
   if (index < 0 || index >= kSlotsPerBank || (bank != 0 && bank != 1)) return;
   banks_[bank][index].in_use = 0;
+  int32_t& reach = reach_[bank];
+  while (reach > 0 && !banks_[bank][reach - 1].in_use) --reach;
+}
+
+void SpriteBanks::FreeAll() {
+  for (int32_t bank = 0; bank < 2; ++bank) {
+    for (int32_t i = 0; i < kSlotsPerBank; ++i) banks_[bank][i].in_use = 0;
+    reach_[bank] = 0;
+  }
 }
 
 SpriteSlot* SpriteBanks::GetSprite(int32_t bank, int32_t index) {
   if (index < 0 || index >= kSlotsPerBank) return nullptr;
-  return &banks_[bank == 0 ? 0 : 1][index];
+  const int32_t b = bank == 0 ? 0 : 1;
+  // The caller may set the slot in use through the pointer.
+  reach_[b] = std::max(reach_[b], index + 1);
+  return &banks_[b][index];
 }
 
 SpriteSlot* SpriteBanks::Writable(int32_t bank, int32_t index) {

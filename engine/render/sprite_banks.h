@@ -21,6 +21,14 @@ class SpriteBanks {
   void FreeSprite(int32_t index, int32_t bank);
   // Null for index -1 or any index outside the bank (400, the flash record, included).
   SpriteSlot* GetSprite(int32_t bank, int32_t index);
+  // Every slot of the bank out of use, its fields kept.
+  void FreeAll();
+  // One past the highest slot of the bank that can be in use: slots from here on are not. Every
+  // slot handed out writable (allocated, set up or returned by GetSprite) counts until it is freed,
+  // so the snapshot's scan of a page using few sprites stops early.
+  int32_t Reach(int32_t bank) const { return reach_[bank == 0 ? 0 : 1]; }
+  // A slot below Reach() for reading, without widening the reach.
+  const SpriteSlot& Slot(int32_t bank, int32_t index) const { return banks_[bank == 0 ? 0 : 1][index]; }
   SpriteSlot& GetFlashSprite() { return banks_[1][kFlashSlot]; }
   // The record past the allocatable slots of a bank (400): bank 1's is the flash sprite.
   SpriteSlot& GetReservedSprite(int32_t bank) { return banks_[bank == 0 ? 0 : 1][kFlashSlot]; }
@@ -37,5 +45,6 @@ class SpriteBanks {
   SpriteRect WholeTexture(int32_t texture) const;
 
   SpriteSlot banks_[2][kSlotsPerBank + 1];
+  int32_t reach_[2] = {0, 0};
   TextureSize texture_size_;
 };

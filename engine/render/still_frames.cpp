@@ -11,13 +11,6 @@
 #include "engine/render/character_layer.h"
 #include "platform/gfx/picture_changes.h"
 
-namespace {
-
-constexpr int32_t kWindowKindFlag = 26;
-constexpr int32_t kFlagPositionBase = 100;
-
-}  // namespace
-
 FrameLook CMorvane::FrameLookNow() {
   FrameLook look;
   look.picture_changes = plat::PictureChangeCount();
@@ -25,8 +18,8 @@ FrameLook CMorvane::FrameLookNow() {
   const bool switches[6] = {on.background, on.lower_sprites, on.characters, on.message_window, on.upper_sprites,
                             on.cut_in};
   std::memcpy(look.switches, switches, sizeof switches);
-  look.window_kind = SPTGetFlagValue(kWindowKindFlag) != 0 ? 1 : 0;
-  look.window_opacity = settings_.window_opacity;
+  look.window_kind = render_window_kind_;
+  look.window_opacity = render_window_opacity_;
   look.scroll_x = render_stage_record_.effect_words[0];
   look.scroll_y = render_stage_record_.effect_words[1];
   for (int i = 0; i < 3; ++i) look.order[i] = render_stage_record_.order[i];
@@ -39,10 +32,8 @@ FrameLook CMorvane::FrameLookNow() {
     c.used = 1;
     std::memcpy(c.name, k.name, sizeof c.name);
     c.position = k.position;
-    if (k.position >= kFlagPositionBase) {
-      c.flag_x = SPTGetFlagValue(k.position);
-      c.flag_y = SPTGetFlagValue(k.position + 1);
-    }
+    c.flag_x = k.position_flags[0];
+    c.flag_y = k.position_flags[1];
   }
   return look;
 }

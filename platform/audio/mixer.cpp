@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "platform/audio/sound_buffer.h"
 
@@ -11,6 +10,7 @@ namespace plat {
 namespace {
 
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
+constexpr uint64_t kWholeFrame = uint64_t{1} << 32;
 
 inline float SampleValue(uint8_t s) {
   return static_cast<float>((static_cast<int>(s) - 128) * 256);
@@ -25,6 +25,37 @@ template <typename T, int kChannels>
 uint32_t MixFrames(const T* src, uint32_t count, uint64_t& position, uint64_t step, bool looping, float gain_left,
                    float gain_right, float* out, uint32_t frames, bool* ended) {
   const uint64_t length = static_cast<uint64_t>(count) << 32;
+  if (step == kWholeFrame && (position & 0xFFFFFFFFu) == 0 && position < length) {
+    // At the output's own rate from a whole frame the neighbour weighs nothing: runs of source
+    // frames are added as they stand, up to the buffer's end.
+    uint32_t k = 0;
+    while (k < frames) {
+      const uint32_t i = static_cast<uint32_t>(position >> 32);
+      const uint32_t run = std::min(frames - k, count - i);
+      const T* from = src + static_cast<size_t>(i) * kChannels;
+      float* to = out + static_cast<size_t>(k) * 2;
+      for (uint32_t r = 0; r < run; ++r) {
+        if constexpr (kChannels == 1) {
+          const float v = SampleValue(from[r]);
+          to[2 * r] += v * gain_left;
+          to[2 * r + 1] += v * gain_right;
+        } else {
+          to[2 * r] += SampleValue(from[2 * r]) * gain_left;
+          to[2 * r + 1] += SampleValue(from[2 * r + 1]) * gain_right;
+        }
+      }
+      k += run;
+      position += static_cast<uint64_t>(run) << 32;
+      if (position >= length) {
+        if (!looping) {
+          *ended = true;
+          return k;
+        }
+        position %= length;
+      }
+    }
+    return frames;
+  }
   for (uint32_t k = 0; k < frames; ++k) {
     const uint32_t i = static_cast<uint32_t>(position >> 32);
     const float f = static_cast<float>(position & 0xFFFFFFFFu) * kFractionScale;
@@ -60,6 +91,15 @@ uint32_t MixFrames(const T* src, uint32_t count, uint64_t& position, uint64_t st
     }
   }
   return frames;
+}
+
+// The clamped value rounded half to even, as lrint in the default rounding mode: added to 1.5 * 2^23
+// a value of the sample range lands where floats are whole numbers. Unlike a call per sample the
+// loop over a slice vectorises.
+inline int16_t ToSample(float v) {
+  constexpr float kRound = 12582912.0f;
+  const float c = std::clamp(v, -32768.0f, 32767.0f);
+  return static_cast<int16_t>(static_cast<int32_t>((c + kRound) - kRound));
 }
 
 }  // namespace
@@ -145,10 +185,7 @@ void Mixer::MixSlice(int16_t* out, uint32_t frames) {
       signalled = true;
     }
   }
-  for (uint32_t i = 0; i < frames * 2; ++i) {
-    const float v = std::clamp(acc[i], -32768.0f, 32767.0f);
-    out[i] = static_cast<int16_t>(std::lrint(v));
-  }
+  for (uint32_t i = 0; i < frames * 2; ++i) out[i] = ToSample(acc[i]);
   if (signalled) changed.notify_all();
 }
 

@@ -52,6 +52,28 @@ TEST(QVString, EmptyStringsShareTheStaticEmptyText) {
   EXPECT_EQ(allocated.GetString(), by_default.GetString());
 }
 
+// Empty strings share one buffer: whatever way a string leaves the empty text, the others stay empty.
+TEST(QVString, WritingOneEmptyStringLeavesTheOthersEmpty) {
+  std::vector<CQVString> empties(3);
+  empties[0].AllocBuffer(3);
+  std::snprintf(empties[0].GetBuffer(), 4, "%s", "abc");
+  empties[1] += CQVString("de");
+  empties[2].GetBuffer()[0] = 0;  // the terminator, all an empty buffer takes
+  empties[2].MakeUnique();
+  empties[2].Format("%d", 7);
+  EXPECT_STREQ(empties[0].GetString(), "abc");
+  EXPECT_STREQ(empties[1].GetString(), "de");
+  EXPECT_STREQ(empties[2].GetString(), "7");
+  for (int round = 0; round < 3; ++round) {
+    CQVString fresh;
+    CQVString emptied("gone");
+    emptied.Empty();
+    EXPECT_TRUE(fresh.IsEmpty());
+    EXPECT_TRUE(emptied.IsEmpty());
+    EXPECT_EQ(fresh.GetString(), emptied.GetString());
+  }
+}
+
 TEST(QVString, CopiesShareUntilOneIsWritten) {
   CQVString original("hello");
   CQVString copy(original);

@@ -138,6 +138,8 @@ class WindowLayer : public ::testing::Test {
     CD3D9& d3d = app_->GetD3D();
     EXPECT_TRUE(d3d.Clear(0x000000, nullptr, 0));
     EXPECT_TRUE(d3d.BeginScene());
+    // The kind and the opacity as they stand, as the snapshot takes them.
+    app_->TakeRenderFlags();
     app_->RenderMessageWindowLayer();
     EXPECT_TRUE(d3d.EndScene());
     plat::Surface* target = nullptr;

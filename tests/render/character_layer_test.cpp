@@ -36,24 +36,39 @@ TEST(CharacterLayer, PositionCodesPlaceThePictureByTheirDigits) {
   };
   for (const PositionCase& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(GetCharacterX(c.code, 300), c.x);
-    EXPECT_EQ(GetCharacterY(c.code, 400), c.y);
+    EXPECT_EQ(GetCharacterX(c.code, 300, 1234), c.x);
+    EXPECT_EQ(GetCharacterY(c.code, 400, 1234), c.y);
     EXPECT_EQ(IsCharacterBelowScreen(c.code), c.below);
   }
 }
 
-TEST(CharacterLayer, CodesFromHundredOnReadTheirPositionFromTwoFlags) {
-  CMorvane& app = *GetMorvane();
-  app.SPTSetFlagValue(100, 123);
-  app.SPTSetFlagValue(101, -45);
-  app.SPTSetFlagValue(520, 7);
-  app.SPTSetFlagValue(521, 8);
-  EXPECT_EQ(GetCharacterX(100, 300), 123);
-  EXPECT_EQ(GetCharacterY(100, 400), -45);
-  EXPECT_EQ(GetCharacterX(520, 300), 7);
-  EXPECT_EQ(GetCharacterY(520, 400), 8);
+TEST(CharacterLayer, CodesFromHundredOnTakeTheirPositionFromTwoFlagsAsTheSnapshotReadThem) {
+  EXPECT_EQ(GetCharacterX(100, 300, 123), 123);
+  EXPECT_EQ(GetCharacterY(100, 400, -45), -45);
   // A flag position never counts as below the screen, even with a tens digit of 2.
   EXPECT_FALSE(IsCharacterBelowScreen(120));
+
+  // The snapshot's copy holds the flags of both codes; the live flags no longer count.
+  CMorvane& app = *GetMorvane();
+  CharacterSlot& k = app.GetRenderCharacterSlot(0);
+  k = CharacterSlot{};
+  k.used = 1;
+  k.position = 520;
+  k.target_position = 998;
+  k.start_frame = 0;
+  k.end_frame = 10;
+  app.SPTSetFlagValue(520, 7);
+  app.SPTSetFlagValue(521, 8);
+  app.SPTSetFlagValue(998, 107);
+  app.SPTSetFlagValue(999, 208);
+  app.TakeRenderFlags();
+  app.SPTSetFlagValue(520, 500);
+  app.SPTSetFlagValue(999, 500);
+  EXPECT_EQ(GetCharacterPose(k, 0, 300, 400).x, 7);
+  EXPECT_EQ(GetCharacterPose(k, 0, 300, 400).y, 8);
+  EXPECT_EQ(GetCharacterPose(k, 10, 300, 400).x, 107);
+  EXPECT_EQ(GetCharacterPose(k, 10, 300, 400).y, 208);
+  k = CharacterSlot{};
 }
 
 CharacterSlot Moving(int32_t from, int32_t to, uint32_t start, uint32_t end, int32_t mode) {

@@ -3,6 +3,7 @@
 // is reused frame after frame, and what it draws at random leaves the game's generator alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -19,9 +20,30 @@
 namespace frame_test {
 namespace {
 
-using RenderThread = FrameRendererTest;
-
 constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr int32_t kW = 40, kH = 60;
+
+class RenderThread : public FrameRendererTest {
+ protected:
+  // Character slot 0 alone at `position`, a kW x kH blue picture, over a black background.
+  CharacterSlot& StandBlueCharacter(int32_t position) {
+    const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, kBlue);
+    harness_.WriteInstallFile("kg.fpk", testing_support::ArchiveBytes(
+                                            {{"CHR001.KG", EncodeKG(kW, kH, pixels.data()), fpk::Packing::kStored}}));
+    App().GetResourceTables().pictures[12].name = "CHR001.KG";
+    App().GetKGManager().SetDevice(&D3D());
+    App().GetKGManager().SetPackName("kg.fpk");
+    FillBackground([](int32_t, int32_t) { return 0xFF000000u; });
+    CharacterSlot& k = App().GetCharacterSlot(0);
+    k = CharacterSlot{};
+    k.used = 1;
+    k.picture = 12;
+    k.position = position;
+    App().GetStageRecord().order[0] = 0;
+    return k;
+  }
+};
 
 uint32_t At(const plat::PresentedFrame& frame, int32_t x, int32_t y) {
   return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF;
@@ -141,22 +163,8 @@ TEST_F(RenderThread, EveryFrameOfALongRunIsDrawn) {
 // render thread takes nothing from the game's sequence, which goes on advancing once a frame however
 // the two threads run, and the same game state shows the same shake.
 TEST_F(RenderThread, AShakingCharacterLeavesTheGamesGeneratorAlone) {
-  constexpr int32_t kW = 40, kH = 60;
-  constexpr uint32_t kBlue = 0xFF0000FF;
-  const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, kBlue);
-  harness_.WriteInstallFile(
-      "kg.fpk", testing_support::ArchiveBytes({{"CHR001.KG", EncodeKG(kW, kH, pixels.data()), fpk::Packing::kStored}}));
-  App().GetResourceTables().pictures[12].name = "CHR001.KG";
-  App().GetKGManager().SetDevice(&D3D());
-  App().GetKGManager().SetPackName("kg.fpk");
-  FillBackground([](int32_t, int32_t) { return 0xFF000000u; });
-  CharacterSlot& k = App().GetCharacterSlot(0);
-  k = CharacterSlot{};
-  k.used = 1;
-  k.picture = 12;
-  k.position = 1;  // centred at x 400, standing on the bottom edge
+  CharacterSlot& k = StandBlueCharacter(1);  // centred at x 400, standing on the bottom edge
   k.shake = 1;
-  App().GetStageRecord().order[0] = 0;
   App().SetDrawCharacters(true);
 
   // The top left corner of the character in the frame presented for a game generator seeded so.
@@ -188,6 +196,79 @@ TEST_F(RenderThread, AShakingCharacterLeavesTheGamesGeneratorAlone) {
     corners.insert(corner);
   }
   EXPECT_GT(corners.size(), 4u) << "the character does not shake";
+  EXPECT_TRUE(harness_.Boxes().empty());
+}
+
+// The script goes on with the next frame while the render thread draws the one before: what the
+// layers take from the script's flags and the settings (a character placed by two flags, the
+// window kind, the window's opacity) is what the frame's snapshot found, never a later write.
+TEST_F(RenderThread, FlagsWrittenWhileAFrameIsDrawnShowFromTheNextFrame) {
+  constexpr uint32_t kGreen = 0xFF00FF00;
+  StandBlueCharacter(100);  // centre and top from flags 100 and 101
+  // The chip sheet: the backdrop of window kind 0 red, that of kind 1 green.
+  {
+    constexpr int32_t kSheetW = 723, kSheetH = 807;
+    CDD9Texture* sheet = App().GetTexture(5);
+    sheet->Release();
+    ASSERT_TRUE(sheet->Create(&D3D(), kSheetW, kSheetH, D3D().GetAlphaTextureFormat() != plat::kFmtUnknown, false,
+                              plat::kFmtUnknown));
+    std::vector<uint32_t> chips(static_cast<size_t>(kSheetW) * kSheetH, kRed);
+    std::fill(chips.begin() + static_cast<ptrdiff_t>(612 * kSheetW), chips.end(), kGreen);
+    for (const TextureTile& t : sheet->GetTiles()) {
+      PictureRegion region{kSheetW, kSheetH, chips.data(), t.rect.left, t.rect.top, t.rect.Width(), t.rect.Height()};
+      ASSERT_TRUE(_TextureLoad(&D3D(), t.colour, t.alpha, region));
+    }
+  }
+  MessageWindow& w = App().GetMessageWindow();
+  w.visible = 1;
+  w.chip_drawn = 1;
+  w.chip_source = {0, 0, 1, 1};
+  w.x = w.y = 0;
+  w.width = w.height = 1;
+  App().SetDrawCharacters(true);
+  App().SetDrawMessageWindow(true);
+
+  auto set_scene = [&](int32_t x, int32_t kind, int32_t opacity) {
+    App().SPTSetFlagValue(100, x);
+    App().SPTSetFlagValue(101, 100);
+    App().SPTSetFlagValue(26, kind);
+    App().GetSettings().window_opacity = opacity;
+  };
+  // The scene the frame shows: the character's centre and the backdrop's colour.
+  auto expect_shown = [&](int32_t x, uint32_t backdrop) {
+    const plat::PresentedFrame frame = Presented();
+    EXPECT_EQ(At(frame, x, 130), kBlue & 0xFFFFFF);
+    EXPECT_EQ(At(frame, 800 - x, 130), 0u);
+    EXPECT_EQ(At(frame, 100, 500), backdrop & 0xFFFFFF);
+  };
+
+  set_scene(200, 0, 100);
+  Step();
+  expect_shown(200, kRed);
+
+  // The render thread held before its layers while the script writes.
+  set_scene(600, 1, 100);
+  {
+    plat::GraphicsLock hold(plat::GraphicsMutex());
+    App().DrawFrame();
+    ASSERT_TRUE(App().IsRendering());
+    set_scene(200, 0, 0);
+  }
+  App().WaitRenderIdle();
+  expect_shown(600, kGreen);
+  Step();
+  expect_shown(200, 0xFF000000);
+
+  // The same writes with nothing ordering them against the render thread's reads, so the race
+  // detector sees any read of the live values.
+  for (int i = 0; i < 20; ++i) {
+    const bool odd = i % 2 != 0;
+    set_scene(odd ? 600 : 200, odd ? 1 : 0, 100);
+    App().DrawFrame();
+    set_scene(odd ? 200 : 600, odd ? 0 : 1, 0);
+    App().WaitRenderIdle();
+    expect_shown(odd ? 600 : 200, odd ? kGreen : kRed);
+  }
   EXPECT_TRUE(harness_.Boxes().empty());
 }
 

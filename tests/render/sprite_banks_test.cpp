@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(SpriteBanks, AllocationTakesTheFirstFreeSlotFromTheStartAndRefusesBadBanks) {
@@ -109,6 +111,40 @@ TEST(SpriteBanks, CopyingARecordCopiesItsText) {
   a.text = "changed";
   EXPECT_STREQ(b.text.GetString(), "first");
   EXPECT_EQ(b.x, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The snapshot scans each bank only up to its reach, so the reach must cover every slot in use
+// after any sequence of allocations, set-ups, pointer writes and frees, and fall back once the top
+// slots are freed.
+TEST(SpriteBanks, ReachCoversEverySlotInUseAndFallsBackWhenTheTopIsFreed) {
+  struct Step {
+    char op;  // 'a' allocate from `index`, 'f' free, 'i' set up an image, 'p' in use through GetSprite, 'z' free all
+    int32_t index;
+    int32_t reach;
+  };
+  const std::vector<Step> steps = {
+      {'a', 0, 1},   {'a', 0, 2},   {'a', 10, 11}, {'f', 1, 11},   {'f', 10, 1}, {'f', 0, 0},
+      {'f', 0, 0},   {'i', 7, 8},   {'p', 20, 21}, {'f', 20, 8},   {'a', 399, 400}, {'f', 399, 8},
+      {'a', 0, 8},   {'f', 7, 1},   {'f', -1, 1},  {'f', 400, 1},  {'z', 0, 0},    {'a', 3, 4},
+  };
+  SpriteBanks banks;
+  for (size_t n = 0; n < steps.size(); ++n) {
+    const Step& s = steps[n];
+    if (s.op == 'a') banks.AllocSprite(1, s.index);
+    if (s.op == 'f') banks.FreeSprite(s.index, 1);
+    if (s.op == 'i') banks.SetSpriteImage(1, s.index, 1, 0, 0, nullptr);
+    if (s.op == 'p') banks.GetSprite(1, s.index)->in_use = 1;
+    if (s.op == 'z') banks.FreeAll();
+    EXPECT_EQ(banks.Reach(1), s.reach) << "step " << n;
+    EXPECT_EQ(banks.Reach(0), 0) << "step " << n << ": the other bank";
+    for (int32_t i = banks.Reach(1); i < SpriteBanks::kSlotsPerBank; ++i) {
+      ASSERT_FALSE(banks.Slot(1, i).in_use) << "step " << n << ": slot " << i << " beyond the reach";
+    }
+  }
 }
 
 }  // namespace

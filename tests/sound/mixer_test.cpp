@@ -107,6 +107,20 @@ TEST(Mixer, StaticBufferAtVolumePanAndFrequencyIsSampleExact) {
   }
 }
 
+// Halves between output steps round to the even neighbour, on both sides of zero.
+TEST(Mixer, HalfwayValuesRoundToEven) {
+  auto device = OpenDevice();
+  const int16_t source[] = {1, 2, 3, -2, -3};
+  auto buffer = MakeBuffer(device.get(), Pcm(1, 44100, 16), source, sizeof source);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_EQ(buffer->SetFrequency(22050), plat::kSoundOk);
+  ASSERT_EQ(buffer->Play(0), plat::kSoundOk);
+  const std::vector<int16_t> expected = {1, 2, 2, 2, 3, 0, -2, -2, -3, -2, 0};
+  auto out = Render(device.get(), static_cast<uint32_t>(expected.size()));
+  EXPECT_EQ(Channel(out, 0), expected);
+  EXPECT_EQ(Channel(out, 1), expected);
+}
+
 TEST(Mixer, EightBitStereoSourcesAndClipping) {
   auto device = OpenDevice();
   const uint8_t eight[] = {0x80, 0xFF, 0x00, 0x81};  // two stereo frames

@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
 """The sample game's first story page against a peer engine (Debian's onscripter) showing the same
-page of Japanese text, each started on one Xvfb in alternating runs. Run through bench/first_page.sh.
+page of Japanese text, each started on one Xvfb in alternating runs. Run through bench/first_page.sh
+("first") or bench/idle_page.sh ("idle").
 
 For morvane a run goes: start, the first frame (the window shows anything but black), the title
 (its "start" button drawn as the reference shows it), a click on that button (again every 0.3 s
-until the title goes), then the first story page (the window equals the reference page). The logo and the title's fade belong to the game, not to
-the engine, so the engine's own figure is start-to-first-frame plus click-to-page. Click-to-page
-holds the scenario's own fade into the room and the text typed at the message speed; the click's
-first effect on screen (the title gone) is reported beside it. For the peer,
-which shows its page at once, start-to-first-frame and start-to-page are measured. Each run then
-waits 2 s, takes the CPU time used over 5 s while the page waits for the reader, and reads the
-peak resident memory (VmHWM) of the whole run.
+until the title goes), then the first story page (the window equals the reference page, taken
+settled in a first run). The peer shows its page at once.
+
+"first": the logo and the title's fade belong to the game, not to the engine, so the engine's own
+figure is start-to-first-frame plus click-to-page. Click-to-page holds the scenario's own fade into
+the room and the text typed at the message speed; the click's first effect on screen (the title
+gone) is reported beside it. For the peer, start-to-first-frame and start-to-page are measured.
+Each run then waits 2 s, takes the CPU time used over 5 s while the page waits for the reader, and
+reads the peak resident memory (VmHWM) of the whole run.
+
+"idle": once the page is up, each run waits 2 s and then takes, over the given seconds, the
+program's share of one core, the X server's share meanwhile (XVFB_PID) and the program's write
+calls a second (its requests to the X server, mostly).
 
 The screen is read with xwd every few milliseconds, so the times carry that much granularity and
 the load of the machine; memory figures are exact.
@@ -128,6 +135,35 @@ class Run:
             peak = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
         return cpu, peak / 1024.0
 
+    def idle_share(self, seconds):
+        """Program CPU %, X server CPU % and program write calls a second over `seconds`."""
+        time.sleep(2)
+        hz = os.sysconf("SC_CLK_TCK")
+        xvfb = os.environ["XVFB_PID"]
+
+        def ticks(pid):
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+
+        def writes():
+            with open(f"/proc/{self.pid}/io") as f:
+                return next(int(l.split()[1]) for l in f if l.startswith("syscw:"))
+
+        g0, x0, w0 = ticks(self.pid), ticks(xvfb), writes()
+        time.sleep(seconds)
+        if self.proc.poll() is not None:
+            raise RuntimeError("the program ended during the measure")
+        return {"cpu": 100.0 * (ticks(self.pid) - g0) / hz / seconds,
+                "x_cpu": 100.0 * (ticks(xvfb) - x0) / hz / seconds,
+                "writes": (writes() - w0) / seconds}
+
+    def waiting(self, mode, seconds):
+        if mode == "idle":
+            return self.idle_share(seconds)
+        cpu, peak = self.idle_and_peak()
+        return {"cpu": cpu, "peak": peak}
+
     def end(self):
         self.proc.kill()
         self.proc.wait()
@@ -168,7 +204,7 @@ def morvane_references(cmd):
         run.end()
 
 
-def morvane_run(cmd, title_ref, page_ref):
+def morvane_run(mode, seconds, cmd, title_ref, page_ref):
     park_pointer()
     run = Run(cmd)
     try:
@@ -189,10 +225,9 @@ def morvane_run(cmd, title_ref, page_ref):
                 if len(clicks) == 10:
                     raise
         page = run.until(lambda s: without_cursor(s.rows()) == without_cursor(page_ref))
-        cpu, peak = run.idle_and_peak()
         return {"first": first, "title": clicks[-1], "click_to_change": gone - clicks[-1],
                 "click_to_page": page - clicks[-1], "page": page,
-                "engine": first + page - clicks[-1], "clicks": len(clicks), "cpu": cpu, "peak": peak}
+                "engine": first + page - clicks[-1], "clicks": len(clicks), **run.waiting(mode, seconds)}
     finally:
         run.end()
 
@@ -207,14 +242,13 @@ def peer_reference(cmd):
         run.end()
 
 
-def peer_run(cmd, page_ref):
+def peer_run(mode, seconds, cmd, page_ref):
     run = Run(cmd, PEER_CAPTION)
     try:
         run.window()
         first = run.until(lambda s: not s.blank())
         page = run.until(lambda s: s.rows() == page_ref)
-        cpu, peak = run.idle_and_peak()
-        return {"first": first, "page": page, "engine": page, "cpu": cpu, "peak": peak}
+        return {"first": first, "page": page, "engine": page, **run.waiting(mode, seconds)}
     finally:
         run.end()
 
@@ -230,13 +264,14 @@ def again_once(run, *args):
 
 
 def main():
-    runs, morvane_cmd, peer_cmd = int(sys.argv[1]), sys.argv[2].split("\x1f"), sys.argv[3].split("\x1f")
+    mode, runs, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+    morvane_cmd, peer_cmd = sys.argv[4].split("\x1f"), sys.argv[5].split("\x1f")
     title_ref, page_ref = morvane_references(morvane_cmd)
     peer_ref = peer_reference(peer_cmd)
     mine, peer = [], []
     for i in range(runs):
-        mine.append(again_once(morvane_run, morvane_cmd, title_ref, page_ref))
-        peer.append(again_once(peer_run, peer_cmd, peer_ref))
+        mine.append(again_once(morvane_run, mode, seconds, morvane_cmd, title_ref, page_ref))
+        peer.append(again_once(peer_run, mode, seconds, peer_cmd, peer_ref))
         print(f"run {i + 1} of {runs}: morvane " +
               " ".join(f"{k}={v:.3f}" for k, v in mine[-1].items()) + "; onscripter " +
               " ".join(f"{k}={v:.3f}" for k, v in peer[-1].items()), file=sys.stderr)
@@ -247,6 +282,16 @@ def main():
     def cell(v, fmt):
         return "-" if v is None else format(v, fmt)
 
+    if mode == "idle":
+        print(f"{'':30}{'morvane':>12}{'onscripter':>12}")
+        for label, key in (("program, one core (%)", "cpu"), ("X server, one core (%)", "x_cpu"),
+                           ("write calls a second", "writes")):
+            print(f"{label:30}{cell(med(mine, key), '.2f'):>12}{cell(med(peer, key), '.2f'):>12}")
+        with open("/proc/loadavg") as f:
+            load = " ".join(f.read().split()[:3])
+        print(f"(medians of {runs} alternating runs of {seconds:g} s while the page waits; load average now: {load}. "
+              "Aim for morvane: under 2 % of a core and below onscripter.)")
+        return
     lines = [
         ("start to first frame (s)", "first", ".3f"),
         ("  title takes the click (s)", "title", ".3f"),
