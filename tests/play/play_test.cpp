@@ -119,11 +119,12 @@ TEST(PlayInput, RefusesBadLinesWithTheirNumber) {
 TEST(PlayInput, WaitsHoldTheEventsThatFollowThem) {
   headless_player::Options o;
   std::string error;
-  ASSERT_TRUE(headless_player::ParseInput("3 move 1 2\n+4 key Return\n9 shot first.png\n"
-                                          "wait stage 3 110  # the title menu\n+0 click 566 327\n"
-                                          "wait page within 600\n+20 click 300 500\n+21 shot page.png\n+30 end\n"
-                                          "wait choice\nwait stage 24\n",
-                                          &o, &error))
+  ASSERT_TRUE(
+      headless_player::ParseInput("3 move 1 2\n+4 key Return\n9 shot first.png\n"
+                                  "wait stage 3 110  # the title menu\n+0 click 566 327\n"
+                                  "wait page within 600\n+20 click 300 500\n+21 shot page.png\n+30 end\n"
+                                  "wait choice\nwait stage 24\n",
+                                  &o, &error))
       << error;
   ASSERT_EQ(o.input.size(), 2u);
   EXPECT_EQ(o.input.count(3), 1u);
@@ -147,8 +148,9 @@ TEST(PlayInput, WaitsHoldTheEventsThatFollowThem) {
   EXPECT_EQ(o.waits[1].wait.within, 600);
   std::vector<std::pair<int64_t, InputEvent::Kind>> after_page;
   for (const auto& [frame, e] : o.waits[1].input) after_page.emplace_back(frame, e.kind);
-  EXPECT_EQ(after_page, (std::vector<std::pair<int64_t, InputEvent::Kind>>{
-                            {20, InputEvent::Kind::kClick}, {21, InputEvent::Kind::kShot}, {30, InputEvent::Kind::kEnd}}));
+  EXPECT_EQ(after_page,
+            (std::vector<std::pair<int64_t, InputEvent::Kind>>{
+                {20, InputEvent::Kind::kClick}, {21, InputEvent::Kind::kShot}, {30, InputEvent::Kind::kEnd}}));
   EXPECT_EQ(o.waits[1].input.find(21)->second.file, "page.png");
 
   EXPECT_EQ(o.waits[2].wait.kind, Kind::kChoice);

@@ -155,15 +155,21 @@ bool GameDriver::WaitFor(const headless_player::Wait& wait, int max_frames) {
   return RunUntil([&] { return session_.Holds(wait); }, max_frames, headless_player::Describe(wait));
 }
 
-bool GameDriver::RunUntilStage(int32_t stage, int max_frames) { return WaitFor(StageWait(stage), max_frames); }
+bool GameDriver::RunUntilStage(int32_t stage, int max_frames) {
+  return WaitFor(StageWait(stage), max_frames);
+}
 
-bool GameDriver::PageWaits() const { return session_.Holds(KindWait(headless_player::Wait::Kind::kPage)); }
+bool GameDriver::PageWaits() const {
+  return session_.Holds(KindWait(headless_player::Wait::Kind::kPage));
+}
 
 bool GameDriver::RunUntilPageWaits(int max_frames) {
   return WaitFor(KindWait(headless_player::Wait::Kind::kPage), max_frames);
 }
 
-bool GameDriver::ChoiceWaits() const { return session_.Holds(KindWait(headless_player::Wait::Kind::kChoice)); }
+bool GameDriver::ChoiceWaits() const {
+  return session_.Holds(KindWait(headless_player::Wait::Kind::kChoice));
+}
 
 bool GameDriver::RunUntilChoice(int max_frames) {
   return WaitFor(KindWait(headless_player::Wait::Kind::kChoice), max_frames);

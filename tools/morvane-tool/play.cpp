@@ -124,10 +124,11 @@ int RunPlay(const std::vector<std::string>& args) {
   return tool::FlushStandardOutput() ? status : tool::kExitFailure;
 }
 
-const MorvaneToolCommand kPlay(kName,
-                               "play DIR [--date D] [--save-dir DIR] [--input FILE] [--frames N] [--shot N:F.png]... "
-                               "[--answer ok|cancel]\n"
-                               "                       run the game in DIR headless and deterministically (play --help)",
-                               RunPlay);
+const MorvaneToolCommand kPlay(
+    kName,
+    "play DIR [--date D] [--save-dir DIR] [--input FILE] [--frames N] [--shot N:F.png]... "
+    "[--answer ok|cancel]\n"
+    "                       run the game in DIR headless and deterministically (play --help)",
+    RunPlay);
 
 }  // namespace
