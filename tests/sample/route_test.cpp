@@ -88,7 +88,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The map, where the school is picked.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 20, "the map"));
     EXPECT_EQ(g.Scene(), "B/2/0");
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_MAP) == 100; }, 120, "the map's destinations"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
     ASSERT_TRUE(g.Run(10));
     g.Shot("route-05-map");
     // The right button opens the system menu over the map; closed, it leaves the map as it was.
