@@ -245,8 +245,9 @@ TEST(PlayTool, WaitsGoOnWhenMetAndFailNamingWhatTheyWaitedFor) {
   TempDir dir;
   WriteSmallGame(dir);
   const std::string game = dir.File("game");
-  // This game stands in the logo stage (2) from its first frames.
-  dir.Write("met.txt", "wait stage 2\n+0 shot " + dir.File("met.png") + "\n+1 end\n");
+  // This game stands in the logo stage (2) from its first frames; a wait with nothing before it
+  // looks at once, so the second one is met on the same frame.
+  dir.Write("met.txt", "wait stage 2\nwait stage 2 within 1\n+0 shot " + dir.File("met.png") + "\n+1 end\n");
   CommandResult run = RunPlay(game + " --input " + dir.File("met.txt"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "frames 2 stage 2 scene -/-/-\n");
