@@ -139,7 +139,7 @@ bool ParseWait(const std::vector<std::string>& w, Wait* wait, std::string* why) 
     }
     what.resize(what.size() - 2);
   }
-  const std::string kinds = "wait takes stage N [SUB], page or choice, then within N if you like";
+  const std::string kinds = "wait takes stage N [SUB], page or choice, and may end with within N";
   if (what.empty()) {
     *why = kinds;
     return false;
