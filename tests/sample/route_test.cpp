@@ -54,7 +54,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The first choice, picked by a click on its second bar ("sleep a little longer").
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
     EXPECT_EQ(g.Scene(), "A/1/0");
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
+    ASSERT_TRUE(g.RunUntilChoice());
     g.Shot("route-02-choice");
     g.Click(400, 223);
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "A/2/1"; }, 120, "the scene of the second answer"));
@@ -69,7 +69,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The timed choice, left alone: after its ten seconds the time-out destination follows.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
     EXPECT_EQ(g.Scene(), "A/4/0");
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 150; }, 120, "the timed choice's gauge"));
+    ASSERT_TRUE(g.RunUntilChoice());
     const int64_t timer_start = g.frame();
     ASSERT_TRUE(g.Run(300));
     g.Shot("route-04-timed-choice");
@@ -88,7 +88,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The map, where the school is picked.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 20, "the map"));
     EXPECT_EQ(g.Scene(), "B/2/0");
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_MAP) == 100; }, 120, "the map's destinations"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
     ASSERT_TRUE(g.Run(10));
     g.Shot("route-05-map");
     // The right button opens the system menu over the map; closed, it leaves the map as it was.
@@ -196,11 +196,11 @@ TEST(SampleRoute, TheRiverAndHomeThenTheRecollectionReplaysTheRiver) {
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
-  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
+  ASSERT_TRUE(g.RunUntilChoice());
   g.Click(400, 165);
   ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the first answer"));
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
-  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 150; }, 120, "the timed choice's bars"));
+  ASSERT_TRUE(g.RunUntilChoice());
   g.Click(400, 165);
   ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
 
