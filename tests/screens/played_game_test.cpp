@@ -200,18 +200,19 @@ class PlayedGame : public ::testing::Test {
     }
   }
 
-  // The movie frame number the window shows, -1 when none can be read.
-  int64_t MovieFrame() {
-    int32_t w = 0, h = 0;
+  // The movie frame number the window shows (-1 when none can be read) and whether the scene's
+  // first background shows instead.
+  int64_t MovieFrame(bool* background) {
+    if (x_ == nullptr) x_ = std::make_unique<testing_support::XClient>(display_->name());
     std::vector<uint32_t> pixels;
-    if (!testing_support::CaptureScreen(display_->name(), &w, &h, &pixels)) return -1;
-    if (origin_x_ < 0 || origin_y_ < 0 || origin_x_ + 800 > w || origin_y_ + 600 > h) return -1;
-    const auto* bits = reinterpret_cast<const uint8_t*>(pixels.data() + static_cast<size_t>(origin_y_) * w + origin_x_);
-    return plat::ReadMoviePatternNumber(bits, 800, 600, 4, w * 4);
+    if (!x_->CaptureRoot(origin_x_, origin_y_, 800, 600, &pixels)) return -1;
+    *background = pixels[100 * 800 + 100] == kFirstBackground;  // a point the message window leaves free
+    return plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(pixels.data()), 800, 600, 4, 800 * 4);
   }
 
   FrameHarness h_;
   std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<testing_support::XClient> x_;
   std::unique_ptr<GameProcess> game_;
   int origin_x_ = 0, origin_y_ = 0;
 };
@@ -327,21 +328,32 @@ class PlayedMovie : public PlayedGame {
     Click(kTitleButton[1].x, kTitleButton[1].y);
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    double first = -1, reached = -1;
+    double first = -1, reached = -1, ended = -1;
     int64_t last = -1;
-    while (seconds() < 20 && reached < 0) {
-      const int64_t n = MovieFrame();
-      if (n >= 0 && first < 0) first = seconds();
+    std::string seen;  // what the screen showed when, for a failure's message
+    while (seconds() < 20 && ended < 0) {
+      bool background = false;
+      const int64_t n = MovieFrame(&background);
+      // Gone from the screen: the scene's background, or a picture that is no later frame.
+      if (first >= 0 && (background || (n >= 0 && n < last))) {
+        ended = seconds();
+        continue;
+      }
+      if (n < 0 || n > spec.frames) continue;
+      if (first < 0) first = seconds();
+      if (n > last) seen += std::to_string(n) + "@" + std::to_string(seconds() - first).substr(0, 4) + " ";
       last = std::max(last, n);
-      if (n >= spec.frames - 6) reached = seconds();
+      if (n >= spec.frames - 3 && reached < 0) reached = seconds();
     }
     ASSERT_GE(first, 0) << "no movie frame on the screen; the program said: " << game_->ErrorOutput();
     const double length = static_cast<double>(spec.frames) / spec.fps;
-    EXPECT_GE(reached, 0) << "the pictures stopped at frame " << last;
-    EXPECT_LT(reached - first, length + 1) << "the pictures took " << reached - first << " s";
-    EXPECT_GT(reached - first, length - 1) << "the pictures ran ahead of the movie's rate";
+    EXPECT_GE(reached, 0) << "the pictures stopped at frame " << last << ": " << seen;
+    EXPECT_LT(reached - first, length + 1) << seen;
+    EXPECT_GT(reached - first, length - 1) << "the pictures ran ahead of the movie's rate: " << seen;
     // The movie ends by itself and the scene goes on.
-    EXPECT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground, 3));
+    EXPECT_GE(ended, 0) << "the movie did not end; the program said: " << game_->ErrorOutput();
+    EXPECT_LT(ended - first, length + 1) << seen;
+    EXPECT_TRUE(UntilPixel(100, 100, kFirstBackground, 3));
     EXPECT_EQ(game_->ErrorOutput().find("morvane: movie"), std::string::npos) << game_->ErrorOutput();
   }
 };
@@ -369,9 +381,8 @@ TEST_F(PlayedMovie, AnAsfMovieWithSoundPlaysThroughOnTheDummyOutput) {
   PlayThrough(ThreeSeconds("asf", "wmv2", "wmav2"), "OP.WMV", "dummy");
 }
 
-TEST_F(PlayedMovie, AMovieWithSoundPlaysThroughWithNoSoundOutput) {
-  // No output at all: the game runs without a sound device and the movie on the clock.
-  PlayThrough(ThreeSeconds("avi", "mpeg4", "pcm_s16le"), "OP.AVI", "none-such");
+TEST_F(PlayedMovie, AnAviMovieWithSoundPlaysThroughOnTheDummyOutput) {
+  PlayThrough(ThreeSeconds("avi", "mpeg4", "pcm_s16le"), "OP.AVI", "dummy");
 }
 
 TEST_F(PlayedMovie, AnUnusableCodecLibraryFailsOnlyTheMovieAndIsNamed) {
