@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -383,6 +384,29 @@ TEST_F(PlayedMovie, AnAsfMovieWithSoundPlaysThroughOnTheDummyOutput) {
 
 TEST_F(PlayedMovie, AnAviMovieWithSoundPlaysThroughOnTheDummyOutput) {
   PlayThrough(ThreeSeconds("avi", "mpeg4", "pcm_s16le"), "OP.AVI", "dummy");
+}
+
+TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
+  std::string movie, error;
+  plat::MovieSpec spec = ThreeSeconds("mpeg", "mpeg1video", "mp2");
+  spec.frames = 300;
+  ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+  Launch(kMovieScene, {{"OP.MPG", movie, fpk::Packing::kStored}});
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+  Click(kTitleButton[1].x, kTitleButton[1].y);
+  bool background = false;
+  int64_t n = -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (n < 30 && std::chrono::steady_clock::now() < until) n = MovieFrame(&background);
+  ASSERT_GE(n, 30) << "the movie does not play; the program said: " << game_->ErrorOutput();
+  const auto start = std::chrono::steady_clock::now();
+  game_->Signal(SIGTERM);
+  const int status = game_->Wait(5000);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_NE(status, -1) << "still running";
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_LT(took, 0.5) << "the game took " << took << " s to end";
 }
 
 TEST_F(PlayedMovie, AnUnusableCodecLibraryFailsOnlyTheMovieAndIsNamed) {
