@@ -132,8 +132,9 @@ Canvas MessageSheet() {
   ThreeStates(&c, {988, 182, 1012, 206}, 0, 24, "×");
   const char* side[5] = {"Qセーブ", "Qロード", "メニュー", "設定", "ボイス"};
   for (int i = 0; i < 5; ++i) ThreeStates(&c, {690, 900 + 20 * i, 760, 920 + 20 * i}, 70, 0, side[i]);
-  ThreeStates(&c, {800, 0, 847, 47}, 47, 0, "状態");
-  c.Button({958, 968, 1005, 1013}, "！", 0xFFE0B040, kWhite);
+  // The status button (at 732, 398) keeps to 40 of its 47 pixels, clear of the hide button at 772, 438.
+  ThreeStates(&c, {800, 0, 840, 40}, 47, 0, "状態");
+  c.Button({958, 968, 998, 1008}, "！", 0xFFE0B040, kWhite);
   // The calendar's slide tab (363, 424 and down) lies inside the kind-0 backdrop, which is shown
   // on every page; nothing places the tab, so the backdrop keeps that ground.
   // Captions of the window's buttons, shown while hovered.
@@ -689,7 +690,7 @@ Canvas ConfigBackground(int page) {
                                      {463, 336, 18, "オートの速さ"}, {463, 443, 18, "文字の速さ"}};
   static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"},       {300, 202, 18, "なめらかな文字"},
                                      {300, 271, 18, "画面効果"},         {300, 340, 18, "スキップ中の効果"},
-                                     {300, 414, 18, "窓の濃さ"},         {200, 484, 18, "文字の書体"}};
+                                     {300, 414, 18, "窓の濃さ"},         {200, 485, 16, "文字の書体"}};
   static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 186, 18, "音楽"}, {420, 126, 18, "効果音"},
                                      {420, 186, 18, "音声"}};
   PutLabels(&c, page == 0 ? std::span<const Label>(kPage0) : page == 1 ? std::span<const Label>(kPage1) : std::span<const Label>(kPage2));
