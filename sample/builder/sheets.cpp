@@ -94,11 +94,37 @@ void CalendarChips(Canvas* c) {
   }
 }
 
+// The timed choice's gauge, in the rows below the window and calendar chips (the rows the choice
+// screen reads): a frame with a groove, the bar that shortens in it, and the seconds and
+// hundredths that count down beside it.
+void GaugeChips(Canvas* c) {
+  const Box frame = {0, 1070, 752, 1108};
+  c->Fill(frame, 0xC0182030);
+  c->Frame(frame, 1, 0xFFD8E0F8);
+  c->Fill({5, 1075, 627, 1103}, 0xFF0C1018);
+  // The point between the seconds (large digits) and the hundredths (small digits).
+  c->Line(703, 1099, 703, 1099, 5, kWhite);
+  const Box bar = {0, 1108, 620, 1134};
+  c->VerticalGradient(bar, 0xFFFFE08A, 0xFFE86A28);
+  c->Fill({0, 1108, 620, 1110}, 0xFFFFF4D0);
+  const auto digit = [&](int d, int w, int h, int size, int x, int y) {
+    Canvas chip(w, h, 0);
+    chip.TextCentred({1, 1, w + 1, h + 1}, size, std::to_string(d), 0xFF101828);
+    chip.TextCentred({0, 0, w, h}, size, std::to_string(d), kWhite);
+    c->Blit(chip, x, y);
+  };
+  for (int d = 0; d < 10; ++d) {
+    digit(d, 27, 42, 40, 754 + 27 * d, 1024);
+    digit(d, 16, 22, 22, 754 + 16 * d, 1066);
+  }
+}
+
 Canvas MessageSheet() {
-  Canvas c(1024, 1024, 0);
+  Canvas c(1024, 1136, 0);
   // The window kinds' tint. The backdrop, drawn at the opacity setting (half by default), is the
-  // text area; the window picture lays the same tint at half strength round it and under the
-  // right-hand buttons, so at the default setting the panel reads as one, and draws the frame.
+  // text area; the window picture is the frame round it: the same tint, solid, with the
+  // right-hand buttons on a rail parted from the text area by a rule. The window picture is drawn
+  // solid whatever the setting, so nothing of it may look like the backdrop.
   // No name plate: the name is drawn straight on the panel and a narrator's page has none.
   // The text area is the backdrop left of x 687 and above the bottom row of buttons (y 566 on from
   // x 448); the buttons stand on the frame's tint beside it, parted from it by a rule.
@@ -106,11 +132,11 @@ Canvas MessageSheet() {
   for (int kind = 0; kind < 2; ++kind) {
     const int top = kind * 208;
     const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
-    c.Fill({0, top, 800, top + 208}, (tints[kind] & 0x00FFFFFF) | 0x80000000);
+    c.Fill({0, top, 800, top + 208}, tints[kind]);
     c.Fill({6, top + 6, 687, top + 202}, 0);
-    c.Fill({448, top + 174, 687, top + 202}, (tints[kind] & 0x00FFFFFF) | 0x80000000);
-    c.Fill({687, top + 6, 689, top + 174}, (edge & 0x00FFFFFF) | 0xA0000000);
-    c.Fill({448, top + 174, 689, top + 176}, (edge & 0x00FFFFFF) | 0xA0000000);
+    c.Fill({448, top + 174, 687, top + 202}, tints[kind]);
+    c.Fill({687, top + 6, 689, top + 174}, edge);
+    c.Fill({448, top + 174, 689, top + 176}, edge);
     c.Frame({0, top, 800, top + 208}, 1, 0xC0101828);
     c.Frame({1, top + 1, 799, top + 207}, 2, edge);
   }
@@ -160,6 +186,7 @@ Canvas MessageSheet() {
   c.Button({1004, 254, 1019, 309}, "", kFace, kWhite);
   c.Button({1004, 309, 1019, 364}, "", kPressed, kWhite);
   CalendarChips(&c);
+  GaugeChips(&c);
   return c;
 }
 
