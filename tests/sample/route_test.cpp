@@ -4,6 +4,7 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/script/script_state.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,6 +52,17 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     EXPECT_EQ(g.Scene(), "A/0/0");
     EXPECT_EQ(g.Flag(21), 4) << "the calendar shows April";
 
+    // The keys a reader expects: Space turns the page; Delete hides the window and shows it again.
+    const Picture first_page = g.Frame();
+    g.Key("Space");
+    ASSERT_TRUE(g.RunUntil([&] { return !g.PageWaits(); }, 10, "the page turned by Space"));
+    ASSERT_TRUE(g.RunUntilPageWaits());
+    EXPECT_GT(g.Frame().Differs(first_page, 0, 392, 800, 600), 0.005) << "Space did not turn the page";
+    g.Key("Delete");
+    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN; }, 10, "the hidden window"));
+    g.Key("Delete");
+    ASSERT_TRUE(g.RunUntilPageWaits(10));
+
     // The first choice, picked by a click on its second bar ("sleep a little longer").
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
     EXPECT_EQ(g.Scene(), "A/1/0");
@@ -91,6 +103,10 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
     ASSERT_TRUE(g.Run(10));
     g.Shot("route-05-map");
+    // The middle of the screen, where a reader clicks through the pages, holds no destination.
+    g.Click(400, 300);
+    ASSERT_TRUE(g.Run(30));
+    EXPECT_EQ(g.Stage(), GAMESTAGE_MAP) << "a click in the middle of the map chose a destination";
     // The right button opens the system menu over the map; closed, it leaves the map as it was.
     ASSERT_TRUE(g.RestPointer());
     const Picture map = g.Frame();
