@@ -221,7 +221,9 @@ TEST_F(SampleContent, TheSheetsHoldEveryPartTheScreensTake) {
 // The message window is the backdrop (drawn at the opacity setting into 6, 398 .. 729, 594) under
 // the window picture (the whole window, 0, 392 .. 800, 600) on every page: a backdrop of one
 // colour with nothing else inside it, a window picture clear where the backdrop shows and
-// covering the rest, so the panel has neither stray parts nor holes.
+// covering the rest, so the panel has neither stray parts nor holes. The window picture is drawn
+// solid whatever the opacity setting, so the button rail right of the backdrop is solid too: a
+// translucent rail would look like backdrop left behind when the setting is lowered.
 TEST_F(SampleContent, TheMessageWindowIsOnePanel) {
   const std::string bytes = Member("chip.fpk", "MesChip.kg");
   CKG kg;
@@ -231,7 +233,7 @@ TEST_F(SampleContent, TheMessageWindowIsOnePanel) {
   const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kg.GetWidth() + x]; };
   for (int kind = 0; kind < 2; ++kind) {
     const int backdrop_top = 416 + 196 * kind, picture_top = 208 * kind;
-    int odd = 0, holes = 0, covered = 0;
+    int odd = 0, holes = 0, covered = 0, see_through_rail = 0;
     for (int y = 0; y < 195; ++y) {  // kind 1's source is a row shorter than kind 0's
       for (int x = 0; x < 723; ++x) odd += at(x, backdrop_top + y) != at(0, backdrop_top);
     }
@@ -243,6 +245,7 @@ TEST_F(SampleContent, TheMessageWindowIsOnePanel) {
           covered += alpha != 0;
         } else {
           holes += alpha == 0;
+          see_through_rail += x >= 729 && x < 794 && y >= 6 && y < 202 && alpha != 0xFF;
         }
       }
     }
@@ -250,6 +253,7 @@ TEST_F(SampleContent, TheMessageWindowIsOnePanel) {
     EXPECT_EQ(odd, 0) << "kind " << kind << ": pixels unlike the backdrop inside it";
     EXPECT_EQ(covered, 0) << "kind " << kind << ": window picture over the backdrop";
     EXPECT_EQ(holes, 0) << "kind " << kind << ": clear pixels round the backdrop";
+    EXPECT_EQ(see_through_rail, 0) << "kind " << kind << ": a translucent rail beside the backdrop";
   }
 }
 
