@@ -11,6 +11,9 @@ void CMorvane::InitNewGame() {
   backlog_.Clear();
   for (int32_t i = 0; i < 3; ++i) ClearKG(i);
   stage_record_.background = kBackgroundBlack;
+  // Shown as recorded: the first frames of the game must not show the picture of the screen that
+  // started it (the title, a gallery) under the new scene's calendar and window.
+  LoadCG(kBackgroundBlack, 0);
   stage_record_.music = -1;
   stage_record_.shown_cg = -1;
   stage_record_.movie = -1;

@@ -1278,9 +1278,16 @@ std::vector<NamedFile> ChipSheets() {
     std::snprintf(name, sizeof name, "Mask%02d.KG", n);
     files.push_back({name, Mask(n).EncodeKg()});
   }
+  // A sparkle for additive drawing in the 38 x 38 cell the star overlay shows: a faint warm halo
+  // that grows brighter towards a small white core, and four fine rays. A flat disc would add up
+  // to a white blob over a light picture.
   Canvas star(64, 64, 0);
-  star.Disc(19, 19, 18, 0xFFFFF0A0);
-  star.Disc(19, 19, 8, kWhite);
+  for (int r : {12, 8, 5}) star.Line(19, 19, 19, 19, 2 * r, 0x18FFF0B0);
+  star.Line(19, 1, 19, 37, 1.6, 0xC0FFFFFF);
+  star.Line(1, 19, 37, 19, 1.6, 0xC0FFFFFF);
+  star.Line(12, 12, 26, 26, 1.2, 0x70FFFFFF);
+  star.Line(26, 12, 12, 26, 1.2, 0x70FFFFFF);
+  star.Line(19, 19, 19, 19, 7, kWhite);
   files.push_back({"star.kg", star.EncodeKg()});
   files.push_back({"hanachip.kg", PetalSheet().EncodeKg()});
   files.push_back({"mapchip.kg", MapSheet().EncodeKg()});

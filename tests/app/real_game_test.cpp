@@ -2,12 +2,15 @@
 // presenting frames while the pointer moves and keys are pressed, and ends cleanly when its
 // window is closed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -172,4 +175,58 @@ TEST_F(RealGame, EndsOnSigtermWhileItsQuestionIsOnScreen) {
   game.Signal(SIGTERM);
   const int status = game.Wait(10000);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+}
+
+// A file-size limit smaller than the system data makes its write fail as a full disk does: the
+// box says so, the game goes on and ends normally, and the file of the last run stays whole with
+// no half-written copy beside it.
+TEST_F(RealGame, AFileSizeLimitFailsTheWriteWithItsBoxAndKeepsTheFileWhole) {
+  const std::filesystem::path folder = h_.DataHome() + "/HOLLYWICK/TOBIRUNA";
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  {
+    GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    XClient x(server_.display());
+    ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
+    game.Signal(SIGTERM);
+    ASSERT_EQ(game.Wait(10000), 0) << game.ErrorOutput();
+  }
+  const std::string before = read(folder / "system.dat");
+  ASSERT_GT(before.size(), 16u * 1024) << "the data must outgrow the limit";
+
+  // The limit is inherited by the game; the test's own process has it only while starting it.
+  rlimit saved = {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 16 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  GameProcess game(h_.StartFolder(), h_.Root() + "/stderr2.txt");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  XClient x(server_.display());
+  bool signalled = false;
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (game.Running() && Clock::now() < until) {
+    // Boxes hold the game until answered: the write's, and the small data set's missing voices.
+    if (unsigned long error = x.FindWindow(kErrorCaption)) {
+      x.PressKey(error, "Return");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!signalled && x.FindWindow(kGameTitle) != 0 && testing_support::LastFramesPresented(game.ErrorOutput()) > 0) {
+      game.Signal(SIGTERM);
+      signalled = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const int status = game.Wait(5000);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+  EXPECT_NE(game.ErrorOutput().find("SystemData\xE3\x81\xAE\xE6\x9B\xB8\xE3\x81\x8D\xE5\x87\xBA\xE3\x81\x97\xE3\x81\xAB"
+                                    "\xE5\xA4\xB1\xE6\x95\x97\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F"),
+            std::string::npos)
+      << game.ErrorOutput();
+  EXPECT_TRUE(read(folder / "system.dat") == before) << "the last run's file is as it was";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+  }
 }

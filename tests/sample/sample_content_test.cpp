@@ -274,7 +274,9 @@ TEST_F(SampleContent, EveryPageLineFitsTheTextArea) {
 // The message window's text area is the backdrop (drawn at the opacity setting from 6, 398) and the
 // window picture (the whole window from 0, 392) lays the frame and the buttons' ground round it: a
 // backdrop of one colour, a window picture clear exactly where the backdrop shows, so the panel has
-// neither stray parts nor holes, and no button of the window stands on the text area.
+// neither stray parts nor holes, and no button of the window stands on the text area. The window
+// picture is drawn solid whatever the opacity setting, so round the text area it is solid too: a
+// translucent rail would look like backdrop left behind when the setting is lowered.
 TEST_F(SampleContent, TheMessageWindowsTextAreaIsOnePanelClearOfItsButtons) {
   const std::string bytes = Member("chip.fpk", "MesChip.kg");
   CKG kg;
@@ -285,7 +287,7 @@ TEST_F(SampleContent, TheMessageWindowsTextAreaIsOnePanelClearOfItsButtons) {
   for (int kind = 0; kind < 2; ++kind) {
     const int backdrop_top = 416 + 196 * kind, picture_top = 208 * kind;
     const uint32_t colour = at(0, backdrop_top);
-    int text_area = 0, odd = 0, holes = 0, covered = 0, under_buttons = 0;
+    int text_area = 0, odd = 0, holes = 0, covered = 0, under_buttons = 0, see_through = 0;
     // Kind 1's source is a row shorter than its place: its last row is left out here.
     for (int y = 0; y < 208; ++y) {
       for (int x = 0; x < 800; ++x) {
@@ -298,6 +300,7 @@ TEST_F(SampleContent, TheMessageWindowsTextAreaIsOnePanelClearOfItsButtons) {
         odd += text && backdrop != colour;
         covered += text && picture;
         holes += !text && !picture;
+        see_through += !text && x >= 6 && x < 794 && y >= 6 && y < 202 && at(x, picture_top + y) >> 24 != 0xFF;
         if (!text) continue;
         for (size_t e = 0; e < button_tables::kMessageButtons.size(); ++e) {
           const SpriteRect& hit = button_tables::kMessageButtons[e].hit;
@@ -312,6 +315,7 @@ TEST_F(SampleContent, TheMessageWindowsTextAreaIsOnePanelClearOfItsButtons) {
     EXPECT_EQ(covered, 0) << "kind " << kind << ": window picture over the backdrop";
     EXPECT_EQ(holes, 0) << "kind " << kind << ": clear pixels round the backdrop";
     EXPECT_EQ(under_buttons, 0) << "kind " << kind << ": buttons on the text area";
+    EXPECT_EQ(see_through, 0) << "kind " << kind << ": a translucent window picture round the text area";
   }
 }
 

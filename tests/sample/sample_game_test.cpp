@@ -71,7 +71,7 @@ TEST(SampleGame, InstallFolderHoldsWhatTheScreensLoad) {
     const char* name;
     Size at_least;
   } sheets[] = {
-      {"chip.fpk", "MesChip.kg", {1016, 1013}}, {"chip.fpk", "titlechip.kg", {956, 940}},
+      {"chip.fpk", "MesChip.kg", {1024, 1134}}, {"chip.fpk", "titlechip.kg", {956, 940}},
       {"chip.fpk", "selchip.kg", {1015, 434}},  {"chip.fpk", "star.kg", {38, 38}},
       {"chip.fpk", "Mask03.KG", {800, 600}},    {"chip.fpk", "hanachip.kg", {200, 143}},
       {"chip.fpk", "SONGTHM1.KG", {948, 944}},  {"chip.fpk", "slchip.kg", {1024, 1024}},

@@ -73,6 +73,35 @@ TEST_F(TitleTest, NewGameReachesTheFirstPage) {
   EXPECT_EQ(App().GetStageRecord().character_ids[0], 1);
 }
 
+// A scene whose first batch ends before it shows its background: the frames in between show the
+// new game's black, never the title under the scene's window.
+TEST_F(TitleTest, TheFirstFramesOfANewGameDoNotShowTheTitle) {
+  StartGame({}, R"(
+act A
+text: one
+scene 0/0 next=end title="first"
+  misc 73 1
+  misc 72 1
+  cg 0
+  mes 0 0 0 1
+  end
+)");
+  UntilTitleMenu();
+  Frame();
+  ASSERT_EQ(Presented()[300 * 800 + 100], kTitle);
+  ClickAt(kTitleButton[1].x, kTitleButton[1].y);
+  int shown = 0;
+  for (int n = 0; n < 60 && !(h_.Stage() == GAMESTAGE_SCRIPT && Sub(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT); ++n) {
+    const uint64_t before = App().GetD3D().GetDevice()->GetPresentedFrame().count;
+    Frame();
+    if (App().GetD3D().GetDevice()->GetPresentedFrame().count == before) continue;
+    ++shown;
+    ASSERT_NE(Presented()[300 * 800 + 100], kTitle) << "frame " << n;
+  }
+  EXPECT_GT(shown, 1);
+  EXPECT_EQ(Presented()[300 * 800 + 100], kFirstBackground);
+}
+
 TEST_F(TitleTest, ContinueResumesTheLastSave) {
   StartGame();
   StartNewGame();
