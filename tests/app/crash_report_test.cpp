@@ -124,8 +124,9 @@ TEST(CrashReport, EachFaultAppendsAReportStartsTheBoxAndEndsWithAFailureStatus) 
   // The real crash box where no display can be opened, as a player who started the game from a
   // terminal without one meets it: its caption and text on standard error; then a mark that it ran
   // to its end.
-  const std::string script = std::string("env -u MORVANE_HEADLESS -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none ") +
-                             "\"$0\" " + kCrashBoxSwitch + " 2>> '" + said + "' && echo shown >> '" + marker + "'";
+  const std::string script =
+      std::string("env -u MORVANE_HEADLESS -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none ") + "\"$0\" " +
+      kCrashBoxSwitch + " 2>> '" + said + "' && echo shown >> '" + marker + "'";
   const std::string program = MORVANE_BINARY_DIR "/morvane";
   const char* const box[] = {"/bin/sh", "-c", script.c_str(), program.c_str(), nullptr};
 
@@ -155,7 +156,8 @@ TEST(CrashReport, EachFaultAppendsAReportStartsTheBoxAndEndsWithAFailureStatus) 
   EXPECT_EQ(ReadFile(marker), "shown\nshown\nshown\n");
   const std::string box_text =
       "例外処理: 異常エラーが発生しましたので「とびるな」は終了します\n\n"
-      "異常終了の情報は「tobidump.txt」に出力されていますので、サポートに問い合わせる場合は、メールに添付してください\n";
+      "異常終了の情報は「tobidump."
+      "txt」に出力されていますので、サポートに問い合わせる場合は、メールに添付してください\n";
   const std::string text = ReadFile(said);
   EXPECT_EQ(text.rfind(box_text, 0), 0u) << text;
   size_t boxes = 0;
