@@ -64,6 +64,15 @@ uint16_t CFPK::HashName(const char* name) {
   return static_cast<uint16_t>(sum);
 }
 
+void CFPK::UnmaskEntries(FpkDirEntry* entries, uint32_t count, uint32_t key) {
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t words[9];
+    std::memcpy(words, &entries[i], sizeof words);
+    for (uint32_t& w : words) w ^= key;
+    std::memcpy(&entries[i], words, sizeof words);
+  }
+}
+
 bool CFPK::NameEquals(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(a);
@@ -122,14 +131,11 @@ bool CFPK::Create(const char* archive_path) {
       if (count && entries == nullptr) break;
       std::unique_ptr<uint8_t[]> raw = AllocateArray<uint8_t>(static_cast<size_t>(count) * entry_size);
       if (!raw || !ReadAt(directory_offset, raw.get(), static_cast<int64_t>(count) * entry_size)) break;
-      for (uint32_t i = 0; i < count; ++i) {
-        uint32_t words[9];
-        std::memcpy(words, raw.get() + static_cast<size_t>(i) * 36, 36);
-        if (masked) {
-          for (uint32_t& w : words) w ^= key;
-        }
-        std::memcpy(&entries[i], words, 36);
-        if (!masked) {
+      if (count != 0) std::memcpy(entries, raw.get(), static_cast<size_t>(count) * 36);
+      if (masked) {
+        UnmaskEntries(entries, count, key);
+      } else {
+        for (uint32_t i = 0; i < count; ++i) {
           entries[i].hash = 0;
           entries[i].reserved = 0;
         }

@@ -62,6 +62,9 @@ class CFPK {
   // double-byte character is compared as it stands, so distinct Shift-JIS characters stay distinct.
   static bool NameEquals(const char* a, const char* b);
 
+  // A masked directory as read: every 32-bit word of every entry XORed with the archive's key.
+  static void UnmaskEntries(FpkDirEntry* entries, uint32_t count, uint32_t key);
+
   // Sizes of the decoder's areas; a ZLC2 back-reference reaches at most kHistorySize bytes back.
   static constexpr int32_t kHistorySize = 4096;
   static constexpr int32_t kChunkSize = 65536;

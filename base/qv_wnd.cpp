@@ -142,6 +142,60 @@ bool CQVWnd::CenterWindow() {
   return MoveWindow(x, y, r.Width(), r.Height(), true);
 }
 
+uintptr_t CQVWnd::GetIcon(uintptr_t kind) {
+  return static_cast<uintptr_t>(SendMessage(plat::kMsgGetIcon, kind, 0));
+}
+
+uintptr_t CQVWnd::SetIcon(uintptr_t icon, uintptr_t kind) {
+  return static_cast<uintptr_t>(SendMessage(plat::kMsgSetIcon, kind, static_cast<intptr_t>(icon)));
+}
+
+uintptr_t CQVWnd::GetMenu() const {
+  return window_ != 0 ? plat::GetMenu(window_) : 0;
+}
+
+uintptr_t CQVWnd::GetSystemMenu(bool revert) const {
+  return window_ != 0 ? plat::GetSystemMenu(window_, revert) : 0;
+}
+
+bool CQVWnd::SetMenu(uintptr_t menu) {
+  return window_ != 0 && plat::SetMenu(window_, menu);
+}
+
+uintptr_t CQVWnd::GetFont() {
+  return static_cast<uintptr_t>(SendMessage(plat::kMsgGetFont, 0, 0));
+}
+
+bool CQVWnd::SetFont(uintptr_t font, bool redraw) {
+  PostMessage(plat::kMsgSetFont, font, redraw ? 1 : 0);
+  return true;
+}
+
+bool CQVWnd::SetWindowPos(plat::WindowHandle insert_after, int32_t x, int32_t y, int32_t width, int32_t height,
+                          uint32_t flags) {
+  return window_ != 0 && plat::SetWindowPos(window_, insert_after, x, y, width, height, flags);
+}
+
+uintptr_t CQVWnd::GetDC() {
+  return plat::GetDC(window_);
+}
+
+uintptr_t CQVWnd::GetWindowDC() {
+  return plat::GetDC(window_);
+}
+
+bool CQVWnd::ReleaseDC(uintptr_t context) {
+  return context != 0 && plat::ReleaseDC(window_, context);
+}
+
+bool CQVWnd::ReleaseCapture() {
+  return window_ != 0 && plat::ReleaseCapture();
+}
+
+plat::WindowHandle CQVWnd::SetCapture() {
+  return window_ != 0 ? plat::SetCapture(window_) : plat::GetCapture();
+}
+
 bool CQVWnd::GetWindowRect(plat::Rect* rect) const {
   return window_ != 0 && plat::GetWindowRect(window_, rect);
 }

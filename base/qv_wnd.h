@@ -26,6 +26,18 @@ class CQVWnd {
   virtual bool DestroyWindow();
   virtual plat::WindowHandle GetSafeHwnd() const { return window_; }
 
+  // The window's icons by kind (plat::kIconSmall, plat::kIconBig); SetIcon answers the one before.
+  virtual uintptr_t GetIcon(uintptr_t kind);
+  virtual uintptr_t SetIcon(uintptr_t icon, uintptr_t kind);
+  // The layer's windows have no menus: these answer none (SetMenu false).
+  virtual uintptr_t GetMenu() const;
+  virtual uintptr_t GetSystemMenu(bool revert) const;
+  virtual bool SetMenu(uintptr_t menu);
+  virtual uintptr_t GetFont();
+  // Posted, so the font arrives with the window's later messages; answers true.
+  virtual bool SetFont(uintptr_t font, bool redraw);
+  virtual bool SetWindowPos(plat::WindowHandle insert_after, int32_t x, int32_t y, int32_t width, int32_t height,
+                            uint32_t flags);
   virtual bool MoveWindow(int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
   virtual bool ShowWindow(int show_command);
   virtual bool UpdateWindow();
@@ -41,12 +53,21 @@ class CQVWnd {
   virtual bool ClientToScreen(plat::Rect* rect) const;
   virtual bool ScreenToClient(plat::Point* point) const;
   virtual bool ScreenToClient(plat::Rect* rect) const;
+  // Drawing contexts: answered without a window test, as the layer answers 0 for no window.
+  virtual uintptr_t GetDC();
+  virtual uintptr_t GetWindowDC();
+  virtual bool ReleaseDC(uintptr_t context);
   virtual bool PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
   virtual intptr_t SendMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);
   virtual int GetWindowTextLength() const;
   virtual int GetWindowText(char* buffer, int size) const;
   // printf-style, into a 1024-byte text; a null format clears the title.
   virtual void SetWindowText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Pointer capture for drags that leave the window. Without a window SetCapture answers the
+  // window that holds the capture.
+  virtual bool ReleaseCapture();
+  virtual plat::WindowHandle SetCapture();
 
   virtual intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam);
   virtual intptr_t OnCreate(intptr_t create_params);

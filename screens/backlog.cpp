@@ -7,6 +7,7 @@
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/backlog.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -165,8 +166,10 @@ void CMorvane::BacklogRunning() {
   if (!IsHeld(kInputMouse0) && b.dragging) {
     b.dragging = false;
     SetKnob(*this, b, kKnobSource);
+    screen_kit::HoldPointer(*this, false);
   }
   if (IsPressed(INPUT_BOSS)) {
+    screen_kit::HoldPointer(*this, false);
     PushStage(GAMESTAGE_BOSS);
     return;
   }
@@ -199,6 +202,7 @@ void CMorvane::BacklogRunning() {
   if (IsPressed(kInputMouse0) && p.x >= kDragLeft && p.x <= kDragRight && p.y >= kDragTop && p.y <= kDragBottom) {
     b.dragging = true;
     SetKnob(*this, b, kKnobDraggedSource);
+    screen_kit::HoldPointer(*this, true);
   }
   if (b.dragging && IsHeld(kInputMouse0)) {
     const int32_t y = std::clamp(p.y, kKnobTop, kKnobBottom);
@@ -244,6 +248,7 @@ void CMorvane::StageBacklog() {
       break;
     case kLeave:
       WaitRenderIdle();
+      if (b.dragging) screen_kit::HoldPointer(*this, false);
       button_manager_.Pop();
       b.handles.FreeAll();
       if (ini_config_.economy) {

@@ -319,6 +319,11 @@ void CMorvane::ShowConfigHint(int32_t id) {
   }
 }
 
+void CMorvane::ResetConfigValueHandles() {
+  ConfigScreenData& c = Config();
+  for (int32_t i = 0; i < kValueCount; ++i) c.handles.Forget(kValueHandle + i, 0);
+}
+
 void CMorvane::FreeConfigValueSprites() {
   ConfigScreenData& c = Config();
   for (int32_t i = 0; i < kValueCount; ++i) c.handles.Free(kValueHandle + i);
@@ -422,6 +427,7 @@ bool CMorvane::HitConfigSlider(int32_t s) {
   if (over && c.held_slider == -1 && IsPressed(kInputMouse0)) {
     c.held_slider = s;
     PlaceConfigSlider(s, GetConfigSliderWidth(s), true);
+    screen_kit::HoldPointer(*this, true);
   }
   return over;
 }
@@ -677,7 +683,9 @@ void CMorvane::StageConfig() {
       c.page = 0;
       c.variant = 0;
       c.held_slider = -1;
+      // Every handle empty: the screen's own in bank 1, the value pictures in bank 0.
       c.handles.Reset();
+      ResetConfigValueHandles();
       c.last_hover = -1;
       c.voice_sample = -1;
       c.keep = false;
@@ -729,6 +737,7 @@ void CMorvane::StageConfig() {
         PlaceConfigSlider(c.held_slider, GetConfigSliderWidth(c.held_slider), false);
         FreeConfigHintSprites();
         c.held_slider = -1;
+        screen_kit::HoldPointer(*this, false);
         sub_state = PageState(kRunning, c.page);
       }
       break;

@@ -3,7 +3,9 @@
 #include "screens/logo_title.h"
 
 #include <array>
+#include <initializer_list>
 #include <span>
+#include <utility>
 
 #include "base/random.h"
 #include "engine/app/morvane.h"
@@ -156,6 +158,20 @@ void UpdateTitleCursor(CMorvane& app, std::span<const ScreenPoint> points, std::
 }
 
 }  // namespace
+
+void MakeTitleVariantNames(const CQVString& name, CQVString* first, CQVString* second) {
+  auto with = [&name](std::initializer_list<std::pair<int32_t, char>> changes) {
+    CQVString out = name;
+    if (out.IsEmpty()) return out;
+    char* text = out.GetBuffer();
+    for (const auto& [index, c] : changes) {
+      if (index < out.GetLength()) text[index] = c;
+    }
+    return out;
+  };
+  if (first != nullptr) *first = with({{6, '0'}, {7, '0'}});
+  if (second != nullptr) *second = with({{0, 'F'}, {5, '0'}, {8, '0'}});
+}
 
 GreetingVoice PickGreetingVoice() {
   const plat::LocalTime today = plat::GetLocalTime();

@@ -45,6 +45,14 @@ void WarpPointer(CMorvane& app, int32_t x, int32_t y) {
   plat::SetCursorPos(p.x + 2, p.y + 2);
 }
 
+void HoldPointer(CMorvane& app, bool hold) {
+  if (hold) {
+    app.GetMainWnd().SetCapture();
+  } else {
+    app.GetMainWnd().ReleaseCapture();
+  }
+}
+
 bool KeyboardCursor::Update(CMorvane& app, std::span<const ScreenPoint> points) {
   if (points.empty()) return false;
   int32_t i = index_;

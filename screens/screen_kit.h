@@ -72,6 +72,10 @@ int32_t FadeValue(int32_t from, int32_t to, uint32_t start, uint32_t frames, uin
 // mouse on the next hit test.
 void WarpPointer(CMorvane& app, int32_t x, int32_t y);
 
+// A drag that may leave the window (a slider, a scroll knob): the window holds the pointer from
+// the press until the drag ends, so the moves and the release still come to the game.
+void HoldPointer(CMorvane& app, bool hold);
+
 // The up and down actions moving over a screen's list of points, wrapping at both ends; the
 // pointer follows. Keep one in the screen's state record:
 //   cursor.Reset();                       // on entry: no point chosen (the first up takes the last)

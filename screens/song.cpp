@@ -387,6 +387,7 @@ void CMorvane::StageSong() {
             if (p.x >= kSliderLeft && p.x < kSliderLeft + kSliderWidth && p.y >= kSliderTop && p.y < kSliderBottom) {
               s.dragging = true;
               ShowSongVolume(*this, s, true);
+              screen_kit::HoldPointer(*this, true);
               sub_state = kDragging;
             }
           }
@@ -414,6 +415,7 @@ void CMorvane::StageSong() {
       if (!IsHeld(INPUT_MOUSE0)) {
         s.dragging = false;
         ShowSongVolume(*this, s, false);
+        screen_kit::HoldPointer(*this, false);
         sub_state = kRunning;
         break;
       }

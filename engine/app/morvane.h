@@ -559,6 +559,9 @@ class CMorvane : public CApp {
   // 1 x 1 for a negative texture). An index that no allocation gave (-1) writes nothing and
   // answers -1 (engine/render/sprite_image_app.cpp).
   int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source);
+  // The same as a quad (kind 3) with pivots and two widths and two heights packed as 16-bit halves.
+  int32_t SetSpriteImageEx(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, int32_t pivot_x,
+                           int32_t pivot_y, int32_t w1, int32_t w2, int32_t h1, int32_t h2, const SpriteRect* source);
   // The message window's chip sheet and initial state (engine/ui/message_window_init.cpp).
   bool InitMessageWindow();
   // Called once when the drawing objects are set up; the window needs nothing more there.
@@ -700,6 +703,14 @@ class CMorvane : public CApp {
   void StartZoomFlash();
   void StartZoomFlashToWhite();
   bool StartWaveOverlay();
+  // Offered, started by nothing: a turning, growing picture; four shots along entry `path` of the
+  // bullet paths; a hole picture whose middle part scrolls. The first two answer false without
+  // their picture (or, for the bullet, a path).
+  bool StartFxEffect();
+  bool StartBulletEffect(int32_t path);
+  void StartHoleEffect();
+  // The bullet effect's paths; nothing in the game fills them.
+  std::array<BulletPath, kBulletPathCount>& GetBulletPaths() { return bullet_paths_; }
 
   // Scene transitions (engine/render/transitions.cpp); `background` becomes the pending background.
   void StartTransition(int32_t background);
@@ -730,8 +741,13 @@ class CMorvane : public CApp {
   void UpdateTransition();
   void UpdateSlideTransition();
   void UpdateIris();
+  // The mask, strip and wipe transitions move by their sprites alone.
+  void UpdateMaskTransition() {}
+  void UpdateStripTransition() {}
+  void UpdateWipeTransition() {}
 
   EffectState effect_;
+  std::array<BulletPath, kBulletPathCount> bullet_paths_{};
   // ==== end of this area ====
 
   // ==== Overlays, cut-ins and the calendar (engine/render/). ====
@@ -912,6 +928,8 @@ class CMorvane : public CApp {
   void SaveLoadRunning();
   void SaveLoadLoad();
   void ShowConfigHint(int32_t id);
+  // The six value pictures (bank 0): marked empty without freeing / freed and marked empty.
+  void ResetConfigValueHandles();
   void FreeConfigValueSprites();
   int32_t GetConfigSliderWidth(int32_t slider);
   void PlaceConfigSlider(int32_t slider, int32_t offset, bool held);

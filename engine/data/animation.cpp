@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/qv_string.h"
 #include "base/sjis_scan.h"
@@ -104,6 +106,33 @@ int32_t ReadSize(const std::string& field, int32_t own) {
   return ReadInt(field);
 }
 
+enum class AnimLineKind { kOther, kPattern, kAnimation, kState, kTexture };
+
+// The kind of a top-level line (upper-cased): the first keyword found, tested in this order; `at`
+// is where it starts.
+AnimLineKind GetAnimLineKind(const std::string& upper, size_t* at) {
+  static constexpr std::pair<const char*, AnimLineKind> kKeywords[] = {{"PATTERN", AnimLineKind::kPattern},
+                                                                       {"ANIMATION", AnimLineKind::kAnimation},
+                                                                       {"STATE", AnimLineKind::kState},
+                                                                       {"TEXTURE", AnimLineKind::kTexture}};
+  for (const auto& [word, kind] : kKeywords) {
+    *at = FindWord(upper, word);
+    if (*at != std::string::npos) return kind;
+  }
+  return AnimLineKind::kOther;
+}
+
+// The next line of `all` from `*start`, ended by a carriage return (a line feed right after it
+// belongs to the end); false when no carriage return is left, so the rest is not read.
+bool SplitNextLine(const std::string& all, size_t* start, std::string* line) {
+  const size_t cr = all.find('\r', *start);
+  if (cr == std::string::npos) return false;
+  *line = all.substr(*start, cr - *start);
+  *start = cr + 1;
+  if (*start < all.size() && all[*start] == '\n') ++*start;
+  return true;
+}
+
 }  // namespace
 
 void AnimationReader::SetAnimationTables(std::vector<AnimTexture>* textures, std::vector<AnimPattern>* patterns,
@@ -150,15 +179,10 @@ bool AnimationReader::LoadAnimationFile(const char* file, const char* archive) {
     return false;
   }
   const std::string all(content.GetString(), static_cast<size_t>(content.GetLength()));
-  // Lines end at a carriage return (a line feed right after it belongs to the end); what follows
-  // the last one is not read.
   size_t start = 0;
-  for (int32_t number = 1;; ++number) {
-    const size_t cr = all.find('\r', start);
-    if (cr == std::string::npos) break;
-    const std::string line = Trim(StripAnimComment(all.substr(start, cr - start)));
-    start = cr + 1;
-    if (start < all.size() && all[start] == '\n') ++start;
+  std::string raw;
+  for (int32_t number = 1; SplitNextLine(all, &start, &raw); ++number) {
+    const std::string line = Trim(StripAnimComment(raw));
     if (!line.empty()) ReadLine(line, number);
   }
   last_file_ = file;
@@ -170,15 +194,24 @@ void AnimationReader::ReadLine(const std::string& line, int32_t number) {
   switch (state_) {
     case State::kTop: {
       const std::string upper = UpperAscii(line);
-      if (FindWord(upper, "PATTERN") != std::string::npos) {
-        state_ = State::kPatterns;
-      } else if (FindWord(upper, "ANIMATION") != std::string::npos) {
-        state_ = State::kAnimations;
-      } else if (FindWord(upper, "STATE") != std::string::npos) {
-        state_ = State::kStopped;
-      } else if (const size_t at = FindWord(upper, "TEXTURE"); at != std::string::npos) {
-        const std::string name = Trim(upper.substr(at + 7));
-        if (!name.empty()) current_texture_ = FindOrAddAnimTexture(name.c_str());
+      size_t at = 0;
+      switch (GetAnimLineKind(upper, &at)) {
+        case AnimLineKind::kPattern:
+          state_ = State::kPatterns;
+          break;
+        case AnimLineKind::kAnimation:
+          state_ = State::kAnimations;
+          break;
+        case AnimLineKind::kState:
+          state_ = State::kStopped;
+          break;
+        case AnimLineKind::kTexture: {
+          const std::string name = Trim(upper.substr(at + 7));
+          if (!name.empty()) current_texture_ = FindOrAddAnimTexture(name.c_str());
+          break;
+        }
+        case AnimLineKind::kOther:
+          break;
       }
       break;
     }

@@ -14,6 +14,19 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
 
+// The picture table's line from `start`: it ends at the next carriage return (`*end`), and the
+// next line starts after it and a line feed that follows it (`*next`); with no carriage return
+// left, the rest is the last line.
+void SplitTableLine(std::string_view text, size_t start, size_t* end, size_t* next) {
+  *end = text.find('\r', start);
+  if (*end == std::string_view::npos) {
+    *end = *next = text.size();
+    return;
+  }
+  *next = *end + 1;
+  if (*next < text.size() && text[*next] == '\n') ++*next;
+}
+
 // Calls f(line number, line) for each line until the table is full. A final line without a line end
 // counts when it holds anything. Returns false when a line was left over for want of room.
 template <class F>
@@ -30,13 +43,7 @@ bool ForEachLine(std::string_view text, TableLineEnd mode, int size, const char*
     size_t end;
     size_t next;
     if (mode == TableLineEnd::kCarriageReturn) {
-      end = text.find('\r', start);
-      if (end == std::string_view::npos) {
-        end = next = text.size();
-      } else {
-        next = end + 1;
-        if (next < text.size() && text[next] == '\n') ++next;
-      }
+      SplitTableLine(text, start, &end, &next);
     } else {
       end = text.find('\n', start);
       if (end == std::string_view::npos) {

@@ -10,7 +10,9 @@ enum EffectKind : int32_t {
   EFFECT_CROSS_FADE = 1,
   EFFECT_MASK_FADE = 2,
   EFFECT_RADIAL = 3,
+  EFFECT_FX = 5,
   EFFECT_WAVE = 6,
+  EFFECT_BULLET = 7,
   EFFECT_STRIPS = 8,
   EFFECT_WIPE = 9,
   EFFECT_RAY = 10,
@@ -23,6 +25,14 @@ enum EffectKind : int32_t {
   EFFECT_ZOOM_FLASH = 19,
   EFFECT_SHAKE_FADE = 26,
 };
+
+// One path of the bullet effect: where and how large the shots start, and where and how large
+// they end.
+struct BulletPath {
+  int32_t x, y, width, height;
+  int32_t x_end, y_end, width_end, height_end;
+};
+inline constexpr int32_t kBulletPathCount = 8;
 
 struct EffectState {
   static constexpr int kSpriteHandles = 32;

@@ -9,6 +9,9 @@ inline constexpr char kRadialPicture[] = "rad2.kg";
 inline constexpr char kRayPicture[] = "ray.kg";
 inline constexpr char kWavePicture[] = "wav.kg";
 inline constexpr char kIrisPicture[] = "mask.kg";
+inline constexpr char kFxPicture[] = "fx.kg";
+inline constexpr char kBulletPicture[] = "bullet.kg";
+inline constexpr char kHolePicture[] = "holechip.kg";
 // The grey-level mask of a mask transition, by its number.
 inline constexpr char kMaskPicture[] = "Mask%02d.KG";
 

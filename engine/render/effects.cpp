@@ -23,6 +23,12 @@ constexpr uint32_t kRadialFrames = 180;
 constexpr uint32_t kRayFrames = 120;
 constexpr uint32_t kWaveFrames = 60000;
 constexpr uint32_t kWavePeriod = 20;
+constexpr uint32_t kFxFrames = 30;
+constexpr uint32_t kBulletFrames = 20;
+constexpr int32_t kBulletShots = 4;
+// Each shot flies this long, one frame after the one before, so the last lands as the effect ends.
+constexpr uint32_t kBulletFlight = kBulletFrames - kBulletShots;
+constexpr uint32_t kHoleFrames = 60;
 
 // True once `now` is past `deadline` (frame counters wrap).
 bool Passed(uint32_t now, uint32_t deadline) {
@@ -116,8 +122,17 @@ void CMorvane::UpdateEffect() {
     case EFFECT_CROSS_FADE:
       UpdateTransition();
       break;
+    case EFFECT_MASK_FADE:
+      UpdateMaskTransition();
+      break;
     case EFFECT_WAVE:
       UpdateWaveOverlay();
+      break;
+    case EFFECT_STRIPS:
+      UpdateStripTransition();
+      break;
+    case EFFECT_WIPE:
+      UpdateWipeTransition();
       break;
     case EFFECT_SLIDE:
       UpdateSlideTransition();
@@ -428,4 +443,69 @@ void CMorvane::UpdateWaveOverlay() {
   if (s == nullptr) return;
   const uint32_t e = GetFrameCount() - effect_.start_frame;
   s->x = -static_cast<int32_t>(e % kWavePeriod) * kScreenWidth / static_cast<int32_t>(kWavePeriod);
+}
+
+// --- Effects no script starts.
+
+bool CMorvane::StartFxEffect() {
+  StopEffect();
+  const uint32_t frames = GetEffectDuration(kFxFrames);
+  if (!LoadTexture(effect_texts::kFxPicture, kEffectTexture, nullptr)) return false;
+  StartEffect(EFFECT_FX, frames);
+  const uint32_t now = GetFrameCount();
+  SpriteSlot* s = AddEffectSprite(0, kUpperBank, kEffectTexture, kScreenWidth / 2, kScreenHeight / 2, nullptr);
+  if (s == nullptr) return true;
+  // The position is where the pivot lands: the picture turns four times about its centre while it
+  // grows from nothing and fades in.
+  s->pivot_x = s->pivot_x_end = (s->source.right - s->source.left) / 2;
+  s->pivot_y = s->pivot_y_end = (s->source.bottom - s->source.top) / 2;
+  s->width = s->height = 0;
+  s->width_end = s->height_end = 800;
+  s->alpha = 0;
+  s->alpha_end = 255;
+  s->angle = 0;
+  s->angle_end = 1024;
+  SetMotion(s, kMotionWidth | kMotionHeight | kMotionAlpha | kMotionRotation, now, now + kFxFrames);
+  return true;
+}
+
+bool CMorvane::StartBulletEffect(int32_t path) {
+  StopEffect();
+  if (path < 0 || path >= kBulletPathCount) return false;
+  const BulletPath& p = bullet_paths_[static_cast<size_t>(path)];
+  LoadTexture(effect_texts::kBulletPicture, kEffectTexture, nullptr);
+  StartEffect(EFFECT_BULLET, kBulletFrames);
+  const uint32_t now = GetFrameCount();
+  for (int32_t i = 0; i < kBulletShots; ++i) {
+    SpriteSlot* s = AddEffectSprite(i, kUpperBank, kEffectTexture, p.x, p.y, nullptr);
+    if (s == nullptr) continue;
+    s->width = p.width;
+    s->height = p.height;
+    s->x_end = p.x_end;
+    s->y_end = p.y_end;
+    s->width_end = p.width_end;
+    s->height_end = p.height_end;
+    s->blend_mode = 1;
+    const uint32_t start = now + static_cast<uint32_t>(i);
+    SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight, start, start + kBulletFlight);
+  }
+  return true;
+}
+
+void CMorvane::StartHoleEffect() {
+  StopEffect();
+  StartEffect(EFFECT_NEGATIVE, GetEffectDuration(kHoleFrames));
+  LoadTexture(effect_texts::kHolePicture, kEffectTexture, nullptr);
+  // Three 350-pixel squares of the sheet over one another in the middle of the screen; the middle
+  // one's source slides down onto the third square, so its picture scrolls through.
+  static constexpr SpriteRect kParts[3] = {{350, 0, 700, 350}, {0, 0, 350, 350}, {0, 350, 350, 700}};
+  constexpr int32_t kSize = 350;
+  constexpr int32_t x = (kScreenWidth - kSize) / 2;
+  constexpr int32_t y = (kScreenHeight - kSize) / 2;
+  for (int32_t i = 0; i < 3; ++i) {
+    SpriteSlot* s = AddEffectSprite(i, kLowerBank, kEffectTexture, x, y, &kParts[i]);
+    if (s == nullptr || i != 1) continue;
+    s->source_end = kParts[2];
+    SetMotion(s, kMotionSource, effect_.start_frame, effect_.start_frame + kHoleFrames);
+  }
 }

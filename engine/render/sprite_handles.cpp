@@ -4,6 +4,10 @@ void SpriteHandleTable::Reset(int32_t bank) {
   for (Handle& h : handles_) h = Handle{-1, bank};
 }
 
+void SpriteHandleTable::Forget(int32_t handle, int32_t bank) {
+  if (Valid(handle)) handles_[static_cast<size_t>(handle)] = Handle{-1, bank};
+}
+
 int32_t SpriteHandleTable::Alloc(int32_t handle, int32_t bank) {
   if (!Valid(handle)) return -1;
   Handle& h = handles_[static_cast<size_t>(handle)];

@@ -15,6 +15,8 @@ class SpriteHandleTable {
   int32_t Count() const { return static_cast<int32_t>(handles_.size()); }
   // Every handle empty in `bank`, without freeing what they held.
   void Reset(int32_t bank = 1);
+  // One handle empty in `bank`, without freeing what it held.
+  void Forget(int32_t handle, int32_t bank);
   // The handle's slot when it already lies in `bank`; otherwise the old slot is freed and the first
   // free slot of `bank` taken. The index, or -1 (bank full, or no such handle).
   int32_t Alloc(int32_t handle, int32_t bank);

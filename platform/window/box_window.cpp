@@ -77,6 +77,8 @@ int ButtonAt(const Box& box, int32_t x, int32_t y) {
 
 int ShowBoxWindow(const char* text, const char* caption, MessageBoxType type, NativeWindowHandle parent) {
   if (!IsDisplayThread() || !OpenDisplay()) return 0;
+  // A drag in progress would keep the box's clicks in the game's window.
+  ReleaseCapture();
   Box box;
   box.text = text != nullptr ? text : "";
   if (ControlFont() == nullptr) return 0;

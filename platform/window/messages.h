@@ -18,9 +18,16 @@ constexpr uint32_t kMsgClose = 0x0010;
 constexpr uint32_t kMsgQuit = 0x0012;
 constexpr uint32_t kMsgSetCursor = 0x0020;
 constexpr uint32_t kMsgGetMinMaxInfo = 0x0024;
+// A window's font: the first parameter of kMsgSetFont is the font, the answer of kMsgGetFont.
+constexpr uint32_t kMsgSetFont = 0x0030;
+constexpr uint32_t kMsgGetFont = 0x0031;
 constexpr uint32_t kMsgNotify = 0x004E;
+// A window's icons: the first parameter is the kind (kIconSmall, kIconBig), the second of
+// kMsgSetIcon the icon; both answer the icon held before.
 constexpr uint32_t kMsgGetIcon = 0x007F;
 constexpr uint32_t kMsgSetIcon = 0x0080;
+constexpr uintptr_t kIconSmall = 0;
+constexpr uintptr_t kIconBig = 1;
 constexpr uint32_t kMsgNcCreate = 0x0081;
 constexpr uint32_t kMsgNcDestroy = 0x0082;
 constexpr uint32_t kMsgInitDialog = 0x0110;
@@ -45,6 +52,13 @@ constexpr uint32_t kCmdRestore = 0xF120;
 
 // Hit-test code of the client area (low word of the second parameter of kMsgSetCursor).
 constexpr uint32_t kHitClient = 1;
+
+// Placing flags of SetWindowPos.
+constexpr uint32_t kPosNoSize = 0x0001;
+constexpr uint32_t kPosNoMove = 0x0002;
+constexpr uint32_t kPosNoZOrder = 0x0004;
+constexpr uint32_t kPosShowWindow = 0x0040;
+constexpr uint32_t kPosHideWindow = 0x0080;
 
 // Show commands.
 constexpr int kShowHide = 0;

@@ -59,6 +59,9 @@ struct WindowRecord {
   bool paint_posted = false;
   bool ime_detached = false;
   bool disabled = false;
+  // Handles kept for the window's owner (icons by kind, font); the layer draws none of them.
+  uintptr_t icons[2] = {0, 0};
+  uintptr_t font = 0;
   SDL_Window* sdl = nullptr;
   // Display events that the layer itself caused and must not turn into messages again.
   int own_maximize = 0;
@@ -81,6 +84,7 @@ struct State {
   WindowHandle active = 0;
   WindowHandle focus = 0;
   WindowHandle box_parent = 0;
+  WindowHandle capture = 0;
   std::map<CursorHandle, CursorRecord> cursors;
   CursorHandle next_cursor = 1;
   CursorHandle current_cursor = 0;
@@ -477,6 +481,7 @@ bool DestroyWindow(WindowHandle window) {
   }
   if (S().active == window) S().active = 0;
   if (S().focus == window) S().focus = 0;
+  if (S().capture == window) ReleaseCapture();
   if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
   S().windows.erase(window);
   return true;
@@ -624,6 +629,22 @@ intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, 
           break;
       }
       return 0;
+    case kMsgGetIcon:
+    case kMsgSetIcon: {
+      WindowRecord* w = Find(window);
+      if (w == nullptr) return 0;
+      uintptr_t& icon = w->icons[wparam == kIconBig ? 1 : 0];
+      const uintptr_t previous = icon;
+      if (message == kMsgSetIcon) icon = static_cast<uintptr_t>(lparam);
+      return static_cast<intptr_t>(previous);
+    }
+    case kMsgSetFont:
+      if (WindowRecord* w = Find(window)) w->font = wparam;
+      return 0;
+    case kMsgGetFont: {
+      const WindowRecord* w = Find(window);
+      return w != nullptr ? static_cast<intptr_t>(w->font) : 0;
+    }
     case kMsgSetCursor: {
       WindowRecord* w = Find(window);
       if (w != nullptr && w->class_arrow && S().sdl_ready) {
@@ -809,6 +830,25 @@ bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_
   return true;
 }
 
+bool SetWindowPos(WindowHandle window, WindowHandle, int32_t x, int32_t y, int32_t width, int32_t height,
+                  uint32_t flags) {
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return false;
+  const Rect now = ScreenRectOf(*w);
+  if (flags & kPosNoMove) {
+    x = now.left;
+    y = now.top;
+  }
+  if (flags & kPosNoSize) {
+    width = now.Width();
+    height = now.Height();
+  }
+  if (!(flags & kPosNoMove) || !(flags & kPosNoSize)) MoveWindow(window, x, y, width, height);
+  if (flags & kPosShowWindow) ShowWindow(window, kShow);
+  if (flags & kPosHideWindow) ShowWindow(window, kShowHide);
+  return true;
+}
+
 bool ClientToScreen(WindowHandle window, Point* point) {
   WindowRecord* w = Find(window);
   if (w == nullptr || point == nullptr) return false;
@@ -873,6 +913,48 @@ Rect GetMonitorRect(WindowHandle window) {
   }
   Point size = GetScreenSize();
   return {0, 0, size.x, size.y};
+}
+
+WindowHandle SetCapture(WindowHandle window) {
+  const WindowHandle previous = S().capture;
+  WindowRecord* w = Find(window);
+  if (w == nullptr) return previous;
+  S().capture = window;
+  // Moves and the release of a button pressed in the window already come to it while the button
+  // is held; the capture also keeps them when the drag began before the button reached it.
+  if (w->sdl != nullptr) SDL_CaptureMouse(SDL_TRUE);
+  return previous;
+}
+
+bool ReleaseCapture() {
+  if (S().capture == 0) return true;
+  S().capture = 0;
+  if (S().sdl_ready) SDL_CaptureMouse(SDL_FALSE);
+  return true;
+}
+
+WindowHandle GetCapture() {
+  return S().capture;
+}
+
+uintptr_t GetDC(WindowHandle window) {
+  return Find(window) != nullptr ? window : 0;
+}
+
+bool ReleaseDC(WindowHandle window, uintptr_t context) {
+  return Find(window) != nullptr && context == window;
+}
+
+uintptr_t GetMenu(WindowHandle) {
+  return 0;
+}
+
+bool SetMenu(WindowHandle, uintptr_t) {
+  return false;
+}
+
+uintptr_t GetSystemMenu(WindowHandle, bool) {
+  return 0;
 }
 
 CursorHandle LoadCursorFromFile(const char* path) {

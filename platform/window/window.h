@@ -95,7 +95,8 @@ bool PeekMessage(WindowMessage* out, bool remove);
 bool GetMessage(WindowMessage* out);
 intptr_t DispatchMessage(const WindowMessage& message);
 // The default handling: close destroys, maximise/restore/minimise change the window, set-cursor
-// shows the class pointer, kMsgNcCreate answers 1, everything else 0.
+// shows the class pointer, kMsgNcCreate answers 1, the icon and font messages keep and answer the
+// window's handles, everything else 0.
 intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 // Waits for the event or for a message in the queue: 0 the event (taken), 1 a message, or
 // kWaitTimeout. A null event waits for messages only.
@@ -144,6 +145,11 @@ WindowHandle GetFocus();
 bool GetWindowRect(WindowHandle window, Rect* out);
 bool GetClientRect(WindowHandle window, Rect* out);
 bool MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
+// Moves and sizes by the kPos flags (size and position in screen pixels, the outer rectangle);
+// shows or hides with kPosShowWindow or kPosHideWindow. The stacking order is the window
+// manager's: `insert_after` is ignored.
+bool SetWindowPos(WindowHandle window, WindowHandle insert_after, int32_t x, int32_t y, int32_t width, int32_t height,
+                  uint32_t flags);
 bool ClientToScreen(WindowHandle window, Point* point);
 bool ScreenToClient(WindowHandle window, Point* point);
 // Grows a client rectangle to the outer rectangle of a window of that style.
@@ -155,6 +161,24 @@ std::string GetWindowTitle(WindowHandle window);
 Point GetScreenSize();
 Rect GetWorkArea();
 Rect GetMonitorRect(WindowHandle window);
+
+// Pointer capture: while a window holds it, the pointer's moves and button releases come to it
+// even outside it (a drag that leaves the window). SetCapture answers the window that held it
+// before; a box shown takes the capture away.
+WindowHandle SetCapture(WindowHandle window);
+bool ReleaseCapture();
+WindowHandle GetCapture();
+
+// Drawing contexts for a window's painters: the same context BeginPaint gives (the window
+// itself), 0 for an unknown window. Releasing one frees nothing.
+uintptr_t GetDC(WindowHandle window);
+bool ReleaseDC(WindowHandle window, uintptr_t context);
+
+// Windows of this layer have no menu bar and no window menu of their own: there is no menu to
+// get, and setting one fails.
+uintptr_t GetMenu(WindowHandle window);
+bool SetMenu(WindowHandle window, uintptr_t menu);
+uintptr_t GetSystemMenu(WindowHandle window, bool revert);
 
 // Pointer shapes from .cur files (Shift-JIS path, mapped like every engine path); 0 on failure.
 CursorHandle LoadCursorFromFile(const char* path);

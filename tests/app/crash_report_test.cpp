@@ -120,8 +120,13 @@ TEST(CrashReport, EachFaultAppendsAReportStartsTheBoxAndEndsWithAFailureStatus) 
   TempDir dir;
   SetCrashDumpFolders(dir.path().c_str(), nullptr);
   const std::string marker = dir.File("box-shown");
-  // The real crash box, headless here, then a mark that it ran to its end.
-  const std::string script = std::string("\"$0\" ") + kCrashBoxSwitch + " && echo shown >> '" + marker + "'";
+  const std::string said = dir.File("box-said");
+  // The real crash box where no display can be opened, as a player who started the game from a
+  // terminal without one meets it: its caption and text on standard error; then a mark that it ran
+  // to its end.
+  const std::string script =
+      std::string("env -u MORVANE_HEADLESS -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none ") + "\"$0\" " +
+      kCrashBoxSwitch + " 2>> '" + said + "' && echo shown >> '" + marker + "'";
   const std::string program = MORVANE_BINARY_DIR "/morvane";
   const char* const box[] = {"/bin/sh", "-c", script.c_str(), program.c_str(), nullptr};
 
@@ -149,6 +154,15 @@ TEST(CrashReport, EachFaultAppendsAReportStartsTheBoxAndEndsWithAFailureStatus) 
     EXPECT_GE(frames, 3);
   }
   EXPECT_EQ(ReadFile(marker), "shown\nshown\nshown\n");
+  const std::string box_text =
+      "例外処理: 異常エラーが発生しましたので「とびるな」は終了します\n\n"
+      "異常終了の情報は「tobidump."
+      "txt」に出力されていますので、サポートに問い合わせる場合は、メールに添付してください\n";
+  const std::string text = ReadFile(said);
+  EXPECT_EQ(text.rfind(box_text, 0), 0u) << text;
+  size_t boxes = 0;
+  for (size_t at = text.find(box_text); at != std::string::npos; at = text.find(box_text, at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 3u) << text;
 }
 
 TEST(CrashReport, AnInstallFolderThatCannotTakeTheReportSendsItToTheSaveFolder) {

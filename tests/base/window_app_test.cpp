@@ -117,3 +117,66 @@ TEST_F(WindowBaseTest, RunEndsOnQuitAndASecondCopyIsRefused) {
   EXPECT_EQ(second.Run(0, 0, "", 0), 0);
   EXPECT_TRUE(second.IsQuitting());
 }
+
+// The wrappers answer nothing without a window; with one they reach the layer: the icons and the
+// font are kept per window, the capture follows the window that took it, placing moves and sizes
+// by its flags, the drawing context is the window's, and there are no menus.
+TEST_F(WindowBaseTest, TheWrappersKeepIconsFontAndCaptureAndPlaceTheWindow) {
+  RecordingWnd unbound;
+  EXPECT_EQ(unbound.SetIcon(7, plat::kIconBig), 0u);
+  EXPECT_EQ(unbound.GetIcon(plat::kIconBig), 0u);
+  EXPECT_EQ(unbound.GetDC(), 0u);
+  EXPECT_EQ(unbound.GetWindowDC(), 0u);
+  EXPECT_FALSE(unbound.ReleaseDC(0));
+  EXPECT_FALSE(unbound.ReleaseCapture());
+  EXPECT_FALSE(unbound.SetWindowPos(0, 0, 0, 10, 10, 0));
+
+  RecordingWnd w;
+  const plat::WindowHandle h = w.Create(0, 400, 300);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(w.SetIcon(11, plat::kIconBig), 0u);
+  EXPECT_EQ(w.SetIcon(12, plat::kIconSmall), 0u);
+  EXPECT_EQ(w.SetIcon(13, plat::kIconBig), 11u);
+  EXPECT_EQ(w.GetIcon(plat::kIconBig), 13u);
+  EXPECT_EQ(w.GetIcon(plat::kIconSmall), 12u);
+
+  // The font arrives with the window's messages.
+  EXPECT_TRUE(w.SetFont(21, true));
+  EXPECT_EQ(w.GetFont(), 0u);
+  plat::WindowMessage m;
+  while (plat::PeekMessage(&m, true)) plat::DispatchMessage(m);
+  EXPECT_EQ(w.GetFont(), 21u);
+
+  EXPECT_EQ(w.GetMenu(), 0u);
+  EXPECT_EQ(w.GetSystemMenu(false), 0u);
+  EXPECT_FALSE(w.SetMenu(5));
+
+  EXPECT_EQ(w.GetDC(), static_cast<uintptr_t>(h));
+  EXPECT_TRUE(w.ReleaseDC(w.GetWindowDC()));
+
+  // Without a window SetCapture names the window holding the capture.
+  EXPECT_EQ(w.SetCapture(), 0u);
+  EXPECT_EQ(plat::GetCapture(), h);
+  EXPECT_EQ(unbound.SetCapture(), h);
+  EXPECT_TRUE(w.ReleaseCapture());
+  EXPECT_EQ(plat::GetCapture(), 0u);
+  w.SetCapture();
+  ASSERT_TRUE(w.DestroyWindow());
+  EXPECT_EQ(plat::GetCapture(), 0u) << "a window that is gone holds nothing";
+
+  RecordingWnd placed;
+  ASSERT_NE(placed.Create(0, 400, 300), 0u);
+  plat::Rect before, r;
+  ASSERT_TRUE(placed.GetWindowRect(&before));
+  EXPECT_TRUE(placed.SetWindowPos(0, 30, 40, 0, 0, plat::kPosNoSize | plat::kPosNoZOrder));
+  ASSERT_TRUE(placed.GetWindowRect(&r));
+  EXPECT_EQ(r, (plat::Rect{30, 40, 30 + before.Width(), 40 + before.Height()}));
+  EXPECT_TRUE(placed.SetWindowPos(0, 0, 0, 500, 350, plat::kPosNoMove | plat::kPosShowWindow));
+  ASSERT_TRUE(placed.GetWindowRect(&r));
+  EXPECT_EQ(r, (plat::Rect{30, 40, 530, 390}));
+  EXPECT_TRUE(plat::IsWindowVisible(placed.GetSafeHwnd()));
+  EXPECT_TRUE(placed.SetWindowPos(0, 0, 0, 0, 0, plat::kPosNoMove | plat::kPosNoSize | plat::kPosHideWindow));
+  EXPECT_FALSE(plat::IsWindowVisible(placed.GetSafeHwnd()));
+  ASSERT_TRUE(placed.GetWindowRect(&r));
+  EXPECT_EQ(r, (plat::Rect{30, 40, 530, 390}));
+}

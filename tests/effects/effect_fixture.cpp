@@ -53,6 +53,11 @@ uint32_t NewPixel(int32_t x, int32_t y) {
          0x40u;
 }
 
+uint32_t HolePixel(int32_t x, int32_t y) {
+  if (y < 350) return x < 350 ? kHoleFront : kHoleBack;
+  return x < 350 ? 0u : kHoleBack;
+}
+
 uint32_t MaskAlpha(int32_t x, int32_t y) {
   return static_cast<uint32_t>((x + 3 * y) & 0xFF);
 }
@@ -105,6 +110,9 @@ void WriteEffectData(testing_support::FrameHarness& h, const std::string& comman
           {"ray.kg", Kg(256, 512, [](int32_t, int32_t y) { return y < 256 ? kRayColour : 0xFF00FF00u; }), kStored},
           {"wav.kg", Kg(1600, 600, WavePixel), kStored},
           {"mask.kg", Kg(512, 512, IrisPixel), kStored},
+          {"fx.kg", Kg(200, 100, [](int32_t, int32_t) { return kFxColour; }), kStored},
+          {"bullet.kg", Kg(16, 16, [](int32_t, int32_t) { return kBulletColour; }), kStored},
+          {"holechip.kg", Kg(700, 700, HolePixel), kStored},
           {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return MaskAlpha(x, y) << 24 | 0x808080u; }),
            kStored},
       }));

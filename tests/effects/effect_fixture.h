@@ -31,6 +31,13 @@ uint32_t WavePixel(int32_t x, int32_t y);
 // The solid parts of the effect pictures.
 inline constexpr uint32_t kIrisEdge = 0xFF102030;
 inline constexpr uint32_t kRayColour = 0xFF202020;
+inline constexpr uint32_t kFxColour = 0xFF3060A0;
+inline constexpr uint32_t kBulletColour = 0xFF101820;
+// The hole sheet, 700 x 700: (350, 0)-(700, 350) kHoleBack, (0, 0)-(350, 350) kHoleFront, the
+// square below it clear.
+inline constexpr uint32_t kHoleBack = 0xFF802040;
+inline constexpr uint32_t kHoleFront = 0xFF20C060;
+uint32_t HolePixel(int32_t x, int32_t y);
 
 // Per-channel helpers on 0xAARRGGBB.
 inline int Channel(uint32_t c, int shift) {

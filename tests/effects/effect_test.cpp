@@ -246,5 +246,85 @@ TEST_F(Effects, WaveFlowsLeftAndJumpsBackEveryTwentyFramesUntilCancelled) {
   ExpectImage(Presented(), OldImage());
 }
 
+// The effects no script starts, started by hand on the waiting scene.
+TEST_F(Effects, FxTurnsAndGrowsAboutTheScreenCentreWhileFadingIn) {
+  Begin("");
+  ASSERT_TRUE(App().StartFxEffect());
+  ASSERT_TRUE(UntilEffect());
+  EXPECT_EQ(Effect().kind, EFFECT_FX);
+  ASSERT_EQ(Length(), 30u);
+  ExpectImage(At(0), OldImage());
+  // Half-way: 400 x 400 about (400, 300) after two whole turns, half faded in.
+  const Image middle = At(15);
+  for (auto [x, y] : {std::pair{400, 300}, std::pair{210, 110}, std::pair{590, 490}}) {
+    const uint32_t expected = Over(kFxColour, OldPixel(x, y), 128);
+    for (int s : {0, 8, 16}) EXPECT_NEAR(Channel(middle[Index(x, y)], s), Channel(expected, s), 2) << x << ", " << y;
+  }
+  for (auto [x, y] : {std::pair{190, 300}, std::pair{400, 90}, std::pair{610, 510}}) {
+    EXPECT_EQ(middle[Index(x, y)] & 0xFFFFFF, OldPixel(x, y) & 0xFFFFFF) << x << ", " << y;
+  }
+  // At the end the 800 x 800 picture covers the screen.
+  ExpectImage(At(30), Compose([](int32_t, int32_t) { return kFxColour; }));
+  Frame();
+  EXPECT_FALSE(App().IsEffectActive());
+  ExpectImage(Presented(), OldImage());
+}
+
+TEST_F(Effects, HoleScrollsItsMiddlePartOffTheSheetOverTheBackPart) {
+  Begin("");
+  App().StartHoleEffect();
+  ASSERT_TRUE(UntilEffect());
+  EXPECT_EQ(Effect().kind, EFFECT_NEGATIVE);
+  ASSERT_EQ(Length(), 60u);
+  EXPECT_EQ(Effect().bank, 0);
+  // The three parts lie on one another in the middle of the screen, 350 pixels square.
+  const auto colour_at = [](const Image& image, int32_t x, int32_t y) { return image[Index(x, y)] & 0xFFFFFF; };
+  Image frame = At(0);
+  EXPECT_EQ(colour_at(frame, 400, 300), kHoleFront & 0xFFFFFF);
+  EXPECT_EQ(colour_at(frame, 226, 126), kHoleFront & 0xFFFFFF);
+  EXPECT_EQ(colour_at(frame, 224, 300), OldPixel(224, 300) & 0xFFFFFF);
+  EXPECT_EQ(colour_at(frame, 400, 476), OldPixel(400, 476) & 0xFFFFFF);
+  // Half-way the front part has slid up by half: its lower half shows the clear square, so the
+  // back part comes through.
+  frame = At(30);
+  EXPECT_EQ(colour_at(frame, 400, 200), kHoleFront & 0xFFFFFF);
+  EXPECT_EQ(colour_at(frame, 400, 400), kHoleBack & 0xFFFFFF);
+  frame = At(60);
+  EXPECT_EQ(colour_at(frame, 400, 200), kHoleBack & 0xFFFFFF);
+  Frame();
+  EXPECT_FALSE(App().IsEffectActive());
+  ExpectImage(Presented(), OldImage());
+}
+
+TEST_F(Effects, BulletShotsFollowTheirPathOneFrameApart) {
+  Begin("");
+  // Paths outside the table start nothing; the game fills none of them.
+  for (int32_t path : {-1, kBulletPathCount}) {
+    EXPECT_FALSE(App().StartBulletEffect(path)) << path;
+    EXPECT_FALSE(App().IsEffectActive());
+  }
+  for (const BulletPath& p : App().GetBulletPaths()) EXPECT_EQ(p.width_end, 0);
+
+  App().GetBulletPaths()[2] = BulletPath{0, 0, 8, 8, 300, 200, 100, 100};
+  ASSERT_TRUE(App().StartBulletEffect(2));
+  ASSERT_TRUE(UntilEffect());
+  EXPECT_EQ(Effect().kind, EFFECT_BULLET);
+  ASSERT_EQ(Length(), 20u);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const SpriteSlot* s = App().GetSprite(1, Effect().sprites[i]);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->blend_mode, 1);
+    EXPECT_EQ(s->motion_start, start_ + static_cast<uint32_t>(i));
+    EXPECT_EQ(s->motion_end, start_ + static_cast<uint32_t>(i) + 16);
+  }
+  // When the last shot lands, the four lie on one another, added to the scene.
+  const Image end = At(19);
+  uint32_t expected = OldPixel(350, 250);
+  for (int i = 0; i < 4; ++i) expected = Add(kBulletColour, expected, 255);
+  for (int s : {0, 8, 16}) EXPECT_NEAR(Channel(end[Index(350, 250)], s), Channel(expected, s), 1);
+  EXPECT_EQ(end[Index(299, 250)] & 0xFFFFFF, OldPixel(299, 250) & 0xFFFFFF);
+}
+
 }  // namespace
 }  // namespace effect_test

@@ -90,6 +90,27 @@ TEST_F(ConfigTest, TheTextSpeedAndAutoWaitSlidersReachTheInterpreterAtOnce) {
   EXPECT_EQ(ConfigSub(), 150);
 }
 
+// While a knob is dragged the window holds the pointer, so a drag that leaves the window still
+// reaches the slider and ends where the button comes up.
+TEST_F(ConfigTest, ADragHoldsThePointerUntilTheButtonComesUp) {
+  Open();
+  const plat::WindowHandle window = App().GetMainWnd().GetSafeHwnd();
+  h_.MouseMove(600, 490);
+  Frame();
+  EXPECT_EQ(plat::GetCapture(), 0u);
+  Frame(kInputMouse0);
+  EXPECT_EQ(plat::GetCapture(), window);
+  h_.MouseMove(1000, 700);  // outside the window
+  Frame(kInputMouse0);
+  EXPECT_EQ(plat::GetCapture(), window);
+  EXPECT_EQ(Settings().text_speed, 0);
+  Frame(0);
+  EXPECT_EQ(plat::GetCapture(), 0u);
+  h_.MouseMove(470, 490);
+  Frame(0);
+  EXPECT_EQ(Settings().text_speed, 0) << "the drag ended with the release";
+}
+
 TEST_F(ConfigTest, OptionGroupsSetTheirSettingAndLightTheChosenOption) {
   Open();
   struct Case {

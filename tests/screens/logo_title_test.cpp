@@ -316,5 +316,28 @@ TEST_F(TitleTest, AContinueThatCannotBeReadSaysSoAndOpensTheTitleAgain) {
   EXPECT_EQ(ContextName(), "Title");
 }
 
+// The variant names change only the characters named; a name too short keeps what it has.
+TEST(TitleVariantNames, SetTheNamedCharactersOnly) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"TITLE_AB_C.BMP", "TITLE_00_C.BMP", "FITLE0AB0C.BMP"},
+      {"T1234567", "T1234500", "F1234067"},
+      {"ABCDE", "ABCDE", "FBCDE"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CQVString name = c.name;
+    CQVString first = "old", second = "old";
+    MakeTitleVariantNames(name, &first, &second);
+    EXPECT_STREQ(first.GetString(), c.first);
+    EXPECT_STREQ(second.GetString(), c.second);
+    EXPECT_STREQ(name.GetString(), c.name) << "the name itself stays";
+  }
+}
+
 }  // namespace
 }  // namespace screens_test

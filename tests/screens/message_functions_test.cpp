@@ -87,25 +87,33 @@ TEST_F(MessageFunctionsTest, QuickSavesRotateAndAnIndexOutsideTheirSlotsIsRefuse
 }
 
 TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
+  const std::string invalid = "右クリックに無効な機能番号が設定されています\n";
   struct Case {
     int32_t function;
+    bool skip_unread;  // the skip function moves on only over read pages or with this option
     int32_t stage;
     int32_t sub;
-    size_t boxes;
+    bool auto_mode, skip_mode;
+    std::string boxes;
   };
   const Case cases[] = {
-      {0, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},
-      {1, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, 0},
-      {2, GAMESTAGE_SYSTEMMENU, 0, 0},
-      {4, GAMESTAGE_SCRIPT, SCRIPT_PAGE_BUILD, 0},
-      {5, GAMESTAGE_SAVELOAD, 0, 1},
-      {6, GAMESTAGE_CONFIG, 0, 1},
-      {7, GAMESTAGE_BOSS, 0, 1},
-      {9, GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 1},
+      {0, false, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, false, false, ""},
+      {1, false, GAMESTAGE_SCRIPT, SCRIPT_HIDDEN, false, false, ""},
+      {2, false, GAMESTAGE_SYSTEMMENU, 0, false, false, ""},
+      {3, false, GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, false, false, ""},
+      {3, true, GAMESTAGE_SCRIPT, SCRIPT_PAGE_BUILD, false, true, ""},
+      {4, false, GAMESTAGE_SCRIPT, SCRIPT_PAGE_BUILD, true, false, ""},
+      {5, false, GAMESTAGE_SAVELOAD, 0, false, false, ""},
+      {6, false, GAMESTAGE_CONFIG, 0, false, false, ""},
+      {7, false, GAMESTAGE_BOSS, 0, false, false, ""},
+      {8, false, GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, false, false, invalid},
+      {-1, false, GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, false, false, invalid},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.function);
+    SCOPED_TRACE(testing::Message() << c.function << (c.skip_unread ? " skipping unread text" : ""));
     App().GetScriptState().auto_mode = false;
+    App().GetScriptState().skip_mode = false;
+    App().GetScriptState().settings.skip_unread = c.skip_unread;
     App().GetSettings().right_click_function = c.function;
     h_.ClearBoxes();
     Press(INPUT_MOUSE1);
@@ -114,13 +122,12 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
     if (c.stage == GAMESTAGE_SCRIPT) {
       EXPECT_EQ(Sub(GAMESTAGE_SCRIPT), c.sub);
     }
-    // Until the stage exists, it says so once.
-    EXPECT_LE(h_.Boxes().size(), c.boxes);
-    if (c.function == 4) {
-      EXPECT_TRUE(App().GetScriptState().auto_mode);
-    }
+    EXPECT_EQ(App().GetScriptState().auto_mode, c.auto_mode);
+    EXPECT_EQ(App().GetScriptState().skip_mode, c.skip_mode);
+    EXPECT_EQ(BoxTexts(), c.boxes);
     // Back to the waiting page.
     App().GetScriptState().auto_mode = false;
+    App().GetScriptState().skip_mode = false;
     if (h_.Stage() == GAMESTAGE_SYSTEMMENU) {
       ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 40));
       Press(INPUT_CANCEL);
@@ -138,12 +145,35 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
       Press(INPUT_CANCEL);
       for (int n = 0; n < 5 && h_.Stage() == stage; ++n) Frame();
     }
-    // The screens not built yet are left by hand; the page takes its return sub-state.
-    while (h_.Stage() != GAMESTAGE_SCRIPT) App().PopStage();
+    ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
     if (Sub(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN) Press(INPUT_MOUSE0);
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
     EXPECT_EQ(ContextName(), "Message");
     EXPECT_TRUE(App().GetButtonManager().IsEnabled());
+  }
+  // An invalid function says so on every release.
+  App().GetSettings().right_click_function = 12;
+  h_.ClearBoxes();
+  Press(INPUT_MOUSE1);
+  Press(INPUT_MOUSE1);
+  EXPECT_EQ(BoxTexts(), invalid + invalid);
+}
+
+TEST_F(MessageFunctionsTest, TheAutoKeyTurnsSkipOffAndAutoOnAndMovesOn) {
+  for (const bool skipping : {false, true}) {
+    SCOPED_TRACE(skipping);
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
+    const int32_t position = App().GetScript().GetPosition();
+    App().GetScriptState().auto_mode = false;
+    App().GetScriptState().skip_mode = skipping;
+    Frame(INPUT_AUTO);
+    EXPECT_TRUE(App().GetScriptState().auto_mode);
+    EXPECT_FALSE(App().GetScriptState().skip_mode);
+    EXPECT_NE(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT) << "the page moves on at once";
+    App().GetScriptState().auto_mode = false;
+    Frame(0);
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
+    EXPECT_GT(App().GetScript().GetPosition(), position);
   }
 }
 
