@@ -95,9 +95,17 @@ bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v)
   const bool direct = contiguous && FormatBytes(tex.format) == 4;
   const uint32_t src_or = tex.format == kFormatX8R8G8B8 ? 0xFF000000u : 0;
   uint32_t fetched[kChunk];
+  const PixelBuffer& target = *plan.target;
+  // The common case, a 32-bit picture onto a 32-bit target: each row straight to the row kernel.
+  const bool straight = direct && plan.kernel != nullptr && FormatBytes(target.format) == 4;
   for (int64_t py = y0; py < y1; ++py) {
     int j = AddressTexel(in.t[0].At(0, static_cast<int>(py)) >> kTexelBits, tex.height, smp.address_v);
     const uint8_t* row = tex.bits + static_cast<int64_t>(j) * tex.pitch;
+    if (straight) {
+      plan.kernel(reinterpret_cast<const uint32_t*>(row) + columns[0],
+                  reinterpret_cast<uint32_t*>(target.bits + py * target.pitch) + x0, n, opacity, src_or, plan.dst_or);
+      continue;
+    }
     if (direct) {
       const uint32_t* src = reinterpret_cast<const uint32_t*>(row) + columns[0];
       WriteSpan(plan, src, static_cast<int>(x0), static_cast<int>(py), n, opacity, src_or);
