@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include "platform/gfx/raster/pipeline_state.h"
+#include "platform/gfx/raster/pixel_math.h"
 
 #define MORVANE_AVX2 __attribute__((target("avx2")))
 
@@ -207,7 +208,7 @@ MORVANE_AVX2 void ExpandAvx2(const uint16_t* src, uint32_t* dst, int n) {
                                         _mm256_and_si256(_mm256_slli_epi32(v, 12), _mm256_set1_epi32(0xF000000))));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(x, _mm256_slli_epi32(x, 4)));
   }
-  ScalarBlendKernels().expand_a4r4g4b4(src + i, dst + i, n - i);
+  for (; i < n; ++i) dst[i] = ExpandA4R4G4B4(src[i]);
 }
 
 constexpr BlendKernels kAvx2 = {ExpandAvx2,
