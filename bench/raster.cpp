@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -254,20 +254,20 @@ void BM_Rotated_Pixman(benchmark::State& state) {
 }
 BENCHMARK(BM_Rotated_Pixman)->Unit(benchmark::kMicrosecond);
 
-// Both ways in turn within each iteration, so that both meet the same machine load; the ratio
-// printed at the end comes from these.
+// Both ways in turn within each iteration, so that both meet the same machine load, timed by this
+// process's processor time (a loaded machine stretches the wall clock unevenly); the ratio printed
+// at the end comes from these.
 template <class Ours, class Theirs>
 void Interleave(benchmark::State& state, Ours ours, Theirs theirs) {
-  using Clock = std::chrono::steady_clock;
   double a = 0, b = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    const std::clock_t t0 = std::clock();
     ours();
-    auto t1 = Clock::now();
+    const std::clock_t t1 = std::clock();
     theirs();
-    auto t2 = Clock::now();
-    a += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    b += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    const std::clock_t t2 = std::clock();
+    a += static_cast<double>(t1 - t0) * 1e6 / CLOCKS_PER_SEC;
+    b += static_cast<double>(t2 - t1) * 1e6 / CLOCKS_PER_SEC;
   }
   state.counters["rasteriser_us"] = benchmark::Counter(a, benchmark::Counter::kAvgIterations);
   state.counters["pixman_us"] = benchmark::Counter(b, benchmark::Counter::kAvgIterations);
@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
   for (const char* name : {"BM_ReferenceFrame_Both", "BM_ReferenceFrame_Device_Both", "BM_Rotated_Both"}) {
     auto c = reporter.counters.find(name);
     if (c == reporter.counters.end()) continue;
-    std::printf("ratio %s rasteriser / pixman = %.3f (%.1f us vs %.1f us, interleaved)\n", name,
+    std::printf("ratio %s rasteriser / pixman = %.3f (%.1f us vs %.1f us, interleaved, processor time)\n", name,
                 static_cast<double>(c->second["ratio"]), static_cast<double>(c->second["rasteriser_us"]),
                 static_cast<double>(c->second["pixman_us"]));
   }

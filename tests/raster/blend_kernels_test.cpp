@@ -32,9 +32,11 @@ std::vector<uint32_t> RandomRow(std::mt19937& rng, int n) {
     if (kind == 0) p &= 0x00FFFFFF;
     if (kind == 1) p |= 0xFF000000;
   }
-  // Runs of eight alike pixels reach the all-transparent and all-opaque shortcuts.
+  // Runs of eight and of sixteen alike pixels reach the all-transparent and all-opaque shortcuts.
   for (int i = 16; i < 24 && i < n; ++i) row[i] &= 0x00FFFFFF;
   for (int i = 24; i < 32 && i < n; ++i) row[i] |= 0xFF000000;
+  for (int i = 32; i < 48 && i < n; ++i) row[i] &= 0x00FFFFFF;
+  for (int i = 48; i < 64 && i < n; ++i) row[i] |= 0xFF000000;
   return row;
 }
 

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include "platform/gfx/raster/pipeline_state.h"
+#include "platform/gfx/raster/pixel_math.h"
 
 #define MORVANE_AVX2 __attribute__((target("avx2")))
 
@@ -64,11 +65,35 @@ MORVANE_AVX2 inline __m256i MulByAlpha(__m256i s) {
   return _mm256_packus_epi16(lo, hi);
 }
 
+// Eight prepared source pixels over eight target pixels, for a group with mixed alpha.
+MORVANE_AVX2 inline __m256i OverFull8(__m256i s, const uint32_t* pd, __m256i vdst_or) {
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd));
+  const __m256i al = AlphaLo(s), ah = AlphaHi(s);
+  const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), al),
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(c255, al)));
+  const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ah),
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(c255, ah)));
+  return _mm256_or_si256(_mm256_packus_epi16(Div255x16(lo), Div255x16(hi)), vdst_or);
+}
+
 MORVANE_AVX2 void CopyAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t opacity, uint32_t src_or,
                            uint32_t dst_or) {
   const __m256i vsrc_or = _mm256_set1_epi32(static_cast<int>(src_or));
   const __m256i vdst_or = _mm256_set1_epi32(static_cast<int>(dst_or));
-  for (int i = 0; i < n; i += 8) {
+  int i = 0;
+  if (opacity == 255) {
+    // A plain copy with the two ORs: whole groups need no masks.
+    const __m256i both_or = _mm256_or_si256(vsrc_or, vdst_or);
+    for (; i + 16 <= n; i += 16) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(a, both_or));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_or_si256(b, both_or));
+    }
+  }
+  for (; i < n; i += 8) {
     int m = n - i;
     Store8(dst + i, _mm256_or_si256(Prepare8(src + i, m, vsrc_or, opacity), vdst_or), m);
   }
@@ -86,7 +111,35 @@ MORVANE_AVX2 void OverAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t o
   const __m256i opacity16 = _mm256_set1_epi16(static_cast<int16_t>(opacity));
   const __m256i rest16 = _mm256_set1_epi16(static_cast<int16_t>(255 - opacity));
   const __m256i opacity_lanes = _mm256_set1_epi32(static_cast<int>(opacity << 24));
-  for (int i = 0; i < n; i += 8) {
+  int i = 0;
+  if (opacity == 255) {
+    // Whole groups of sixteen: pictures are mostly wholly clear or wholly opaque over long runs,
+    // which need neither masks nor arithmetic.
+    for (; i + 16 <= n; i += 16) {
+      const __m256i s0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), vsrc_or);
+      const __m256i s1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8)), vsrc_or);
+      const __m256i a0 = _mm256_and_si256(s0, alpha_mask), a1 = _mm256_and_si256(s1, alpha_mask);
+      const __m256i any = _mm256_or_si256(a0, a1);
+      uint32_t* pd = dst + i;
+      if (_mm256_testz_si256(any, any)) {
+        if (dst_or != 0) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pd),
+                              _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd)), vdst_or));
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pd + 8),
+                              _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pd + 8)), vdst_or));
+        }
+        continue;
+      }
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(a0, a1), alpha_mask)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pd), _mm256_or_si256(s0, vdst_or));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pd + 8), _mm256_or_si256(s1, vdst_or));
+        continue;
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pd), OverFull8(s0, pd, vdst_or));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pd + 8), OverFull8(s1, pd + 8, vdst_or));
+    }
+  }
+  for (; i < n; i += 8) {
     const int m = n - i;
     if (opacity != 255 && m >= 8) {
       const __m256i raw = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), vsrc_or);
@@ -155,7 +208,7 @@ MORVANE_AVX2 void ExpandAvx2(const uint16_t* src, uint32_t* dst, int n) {
                                         _mm256_and_si256(_mm256_slli_epi32(v, 12), _mm256_set1_epi32(0xF000000))));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(x, _mm256_slli_epi32(x, 4)));
   }
-  ScalarBlendKernels().expand_a4r4g4b4(src + i, dst + i, n - i);
+  for (; i < n; ++i) dst[i] = ExpandA4R4G4B4(src[i]);
 }
 
 constexpr BlendKernels kAvx2 = {ExpandAvx2,

@@ -86,32 +86,57 @@ bool DrawFastQuad(const DrawPlan& plan, const Interpolants& in, const Vertex* v)
   thread_local std::vector<int32_t> columns;
   if (columns.size() < static_cast<size_t>(n)) columns.resize(static_cast<size_t>(n));
   int64_t s = in.s[0].At(static_cast<int>(x0), 0);
-  bool contiguous = true;
-  for (int k = 0; k < n; ++k, s += in.s[0].dx) {
-    columns[k] = AddressTexel(s >> kTexelBits, tex.width, smp.address_u);
-    if (columns[k] != columns[0] + k) contiguous = false;
+  const int64_t first = s >> kTexelBits;
+  // One texel per pixel inside the picture: the columns follow each other with no addressing.
+  bool contiguous = in.s[0].dx == int64_t{1} << kTexelBits && first >= 0 && first + n <= tex.width;
+  if (contiguous) {
+    // Only pictures fetched texel by texel read the columns past the first.
+    const bool fetched_by_column = FormatBytes(tex.format) != 4 && tex.format != kFormatA4R4G4B4;
+    for (int k = 0; k < (fetched_by_column ? n : 1); ++k) columns[k] = static_cast<int32_t>(first) + k;
+  } else {
+    contiguous = true;
+    for (int k = 0; k < n; ++k, s += in.s[0].dx) {
+      columns[k] = AddressTexel(s >> kTexelBits, tex.width, smp.address_u);
+      if (columns[k] != columns[0] + k) contiguous = false;
+    }
   }
   const uint32_t opacity = plan.fast_modulates ? in.diffuse >> 24 : 255;
   const bool direct = contiguous && FormatBytes(tex.format) == 4;
   const uint32_t src_or = tex.format == kFormatX8R8G8B8 ? 0xFF000000u : 0;
   uint32_t fetched[kChunk];
+  const PixelBuffer& target = *plan.target;
+  // The common case, a 32-bit picture onto a 32-bit target: each row straight to the row kernel.
+  const bool straight_target = plan.kernel != nullptr && FormatBytes(target.format) == 4;
+  const bool straight = direct && straight_target;
+  // Four-bit pictures (glyphs) widen a contiguous row at once.
+  const ExpandRowFn expand =
+      contiguous && tex.format == kFormatA4R4G4B4 ? ActiveBlendKernels().expand_a4r4g4b4 : nullptr;
   for (int64_t py = y0; py < y1; ++py) {
     int j = AddressTexel(in.t[0].At(0, static_cast<int>(py)) >> kTexelBits, tex.height, smp.address_v);
     const uint8_t* row = tex.bits + static_cast<int64_t>(j) * tex.pitch;
+    if (straight) {
+      plan.kernel(reinterpret_cast<const uint32_t*>(row) + columns[0],
+                  reinterpret_cast<uint32_t*>(target.bits + py * target.pitch) + x0, n, opacity, src_or, plan.dst_or);
+      continue;
+    }
     if (direct) {
       const uint32_t* src = reinterpret_cast<const uint32_t*>(row) + columns[0];
       WriteSpan(plan, src, static_cast<int>(x0), static_cast<int>(py), n, opacity, src_or);
       continue;
     }
-    const bool expand = contiguous && tex.format == kFormatA4R4G4B4;
     for (int k = 0; k < n; k += kChunk) {
       int m = std::min(kChunk, n - k);
       if (expand) {
-        ActiveBlendKernels().expand_a4r4g4b4(reinterpret_cast<const uint16_t*>(row) + columns[k], fetched, m);
+        expand(reinterpret_cast<const uint16_t*>(row) + columns[0] + k, fetched, m);
       } else {
         FetchRow(tex.format, row, columns.data() + k, m, fetched);
       }
-      WriteSpan(plan, fetched, static_cast<int>(x0) + k, static_cast<int>(py), m, opacity, 0);
+      if (straight_target) {
+        plan.kernel(fetched, reinterpret_cast<uint32_t*>(target.bits + py * target.pitch) + x0 + k, m, opacity, 0,
+                    plan.dst_or);
+      } else {
+        WriteSpan(plan, fetched, static_cast<int>(x0) + k, static_cast<int>(py), m, opacity, 0);
+      }
     }
   }
   return true;
