@@ -113,6 +113,7 @@ bool CDSBSObj::Load(CDSObj* device, const char* file, const char* pack) {
   if (ok) {
     data_read_ = std::max(ReadMember(0, chunk_), 0);
     ok = ConvertSource(chunk_, &converted, &converted_bytes);
+    if (!ok) ReportUnplayableWave(file, pack, format.format_tag);
   }
   ok = ok && converted_bytes > 0 && pcm_format_.avg_bytes_per_sec != 0 &&
        CreateBuffer(device, &pcm_format_, 2 * converted_bytes);

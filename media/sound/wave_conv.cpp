@@ -1,5 +1,8 @@
 #include "media/sound/wave_conv.h"
 
+#include <cstdio>
+#include <string>
+
 #include "base/debug_trace.h"
 #include "platform/video/wave_codec.h"
 
@@ -11,4 +14,11 @@ bool CWaveConv::Convert(ConvertedSampleBlock* out, const WaveSampleBlock& in) {
   out->data.clear();
   DebugTrace("失敗：CWaveConv::Convert 変換に失敗した (Error Code:%x)\n", static_cast<unsigned>(result));
   return false;
+}
+
+void ReportUnplayableWave(const char* file, const char* pack, uint16_t format_tag) {
+  std::string why = plat::WaveDecoderProblem(format_tag);
+  if (why.empty()) why = "its compressed data cannot be decoded";
+  std::fprintf(stderr, "morvane: sound %s in %s: %s\n", file != nullptr ? file : "", pack != nullptr ? pack : "",
+               why.c_str());
 }

@@ -28,3 +28,7 @@ class CWaveConv {
   // False (after its trace) when no codec decodes the format or the data gives nothing.
   bool Convert(ConvertedSampleBlock* out, const WaveSampleBlock& in);
 };
+
+// Tells on standard error why the compressed WAVE `file` (of archive `pack`) in format `format_tag`
+// does not play: the codec library or the codec, or its data.
+void ReportUnplayableWave(const char* file, const char* pack, uint16_t format_tag);
