@@ -114,11 +114,11 @@ struct MoviePlayer::Internals {
 
   // One lock; each waiter has its own condition, so a handoff wakes only the thread it concerns.
   std::mutex mutex;
-  std::condition_variable changed;          // state, quit, the first sound written, pictures caught up
-  std::condition_variable packets_ready;    // a packet queued, or the demuxer done: decode and sound
-  std::condition_variable room;             // a packet taken: the demuxer
-  std::condition_variable frame_room;       // a picture taken: the decode thread
-  std::condition_variable video_wake;       // a picture decoded, or anything the video thread waits on
+  std::condition_variable changed;        // state, quit, the first sound written, pictures caught up
+  std::condition_variable packets_ready;  // a packet queued, or the demuxer done: decode and sound
+  std::condition_variable room;           // a packet taken: the demuxer
+  std::condition_variable frame_room;     // a picture taken: the decode thread
+  std::condition_variable video_wake;     // a picture decoded, or anything the video thread waits on
   void WakeAll() {
     for (std::condition_variable* c : {&changed, &packets_ready, &room, &frame_room, &video_wake}) c->notify_all();
   }
@@ -131,12 +131,12 @@ struct MoviePlayer::Internals {
   bool audio_done = false;  // every sound decoded
   bool errored = false;
   std::string abort_reason;
-  int64_t written_bytes = 0;  // sound and silence written to the buffer so far
-  int64_t audio_end_ms = -1;  // where the movie's sound ends on the sound clock, once known
-  bool prefilled = false;         // the buffer's first half is written
-  bool sound_playing = false;     // the buffer was told to play
-  int64_t caught_up_ms = -1;      // every picture due at this clock value went to the sink
-  bool completed = false;         // the end event is posted
+  int64_t written_bytes = 0;   // sound and silence written to the buffer so far
+  int64_t audio_end_ms = -1;   // where the movie's sound ends on the sound clock, once known
+  bool prefilled = false;      // the buffer's first half is written
+  bool sound_playing = false;  // the buffer was told to play
+  int64_t caught_up_ms = -1;   // every picture due at this clock value went to the sink
+  bool completed = false;      // the end event is posted
   int64_t frames_decoded = 0;
   int64_t frames_shown = 0;
   int64_t frames_dropped = 0;
@@ -538,9 +538,9 @@ void MoviePlayer::DemuxThread() {
       read_error = r;
       break;
     }
-    PacketQueue* queue = packet->stream_index == in.video_stream                ? &in.video_packets
+    PacketQueue* queue = packet->stream_index == in.video_stream          ? &in.video_packets
                          : sound && packet->stream_index == audio_stream_ ? &in.audio_packets
-                                                                                : nullptr;
+                                                                          : nullptr;
     if (queue == nullptr) continue;
     std::lock_guard<std::mutex> lock(in.mutex);
     queue->Push(std::move(packet));
@@ -662,10 +662,9 @@ bool MoviePlayer::FillHalf(uint32_t offset, uint32_t wait_ms) {
         av::Av().av_frame_unref(frame.get());
         continue;
       }
-      const std::array<int64_t, 4> shape{frame->sample_rate, frame->format, channels,
-                                         static_cast<int64_t>(frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE
-                                                                  ? frame->ch_layout.u.mask
-                                                                  : 0)};
+      const std::array<int64_t, 4> shape{
+          frame->sample_rate, frame->format, channels,
+          static_cast<int64_t>(frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame->ch_layout.u.mask : 0)};
       if (shape != in.swr_shape) {
         in.swr.reset();
         in.swr_shape = shape;
@@ -689,9 +688,8 @@ bool MoviePlayer::FillHalf(uint32_t offset, uint32_t wait_ms) {
     {
       std::unique_lock<std::mutex> lock(in.mutex);
       // Sound late from the demuxer: the half is finished with silence rather than held up.
-      if (!in.packets_ready.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] {
-            return in.quit || !in.audio_packets.packets.empty() || in.demux_done;
-          }) ||
+      if (!in.packets_ready.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                                     [&] { return in.quit || !in.audio_packets.packets.empty() || in.demux_done; }) ||
           in.quit) {
         break;
       }
@@ -837,8 +835,7 @@ void MoviePlayer::VideoThread() {
     if (!errored && in.buffer != nullptr) {
       // The sound plays to its end before the movie counts as complete; sound the output does
       // not take ends with the container's length.
-      const int64_t hard_end_ms =
-          std::max(last_end_ms, std::min(in.duration_ms, last_end_ms + kMaxTimeJumpMs)) + 500;
+      const int64_t hard_end_ms = std::max(last_end_ms, std::min(in.duration_ms, last_end_ms + kMaxTimeJumpMs)) + 500;
       auto ended = [&] {
         if (in.errored) return true;
         const int64_t now = GetClockMs();
