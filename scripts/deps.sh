@@ -21,6 +21,8 @@ packages=(
   xvfb xdotool x11-apps libx11-dev python3
   # the peer measured by bench/first_page.sh
   onscripter
+  # the movie player the game's CPU share during a movie is compared with
+  ffmpeg
 )
 
 missing=()

@@ -82,6 +82,7 @@ bool CDSBObj::Load(CDSObj* device, const char* file, const char* pack) {
                                  static_cast<uint32_t>(wave.format_bytes.size()),
                                  static_cast<uint32_t>(wave.samples.size()), wave.samples.data()};
     ok = CWaveConv().Convert(&converted, source);
+    if (!ok) ReportUnplayableWave(file, pack, wave.format.format_tag);
     if (ok) {
       wave.format = converted.format;
       wave.samples = std::move(converted.data);

@@ -127,6 +127,7 @@ bool CDSBSObj::Load(CDSObj* device, const char* file, const char* pack) {
       converted = converted_.data.data();
       converted_bytes = converted_.bytes();
     }
+    if (!ok) ReportUnplayableWave(file, pack, format.format_tag);
   }
   ok = ok && converted_bytes > 0 && pcm_format_.avg_bytes_per_sec != 0 &&
        CreateBuffer(device, &pcm_format_, 2 * converted_bytes);

@@ -1,5 +1,8 @@
 #include "media/sound/wave_conv.h"
 
+#include <cstdio>
+#include <string>
+
 #include "base/debug_trace.h"
 
 bool CWaveConv::Convert(ConvertedSampleBlock* out, const WaveSampleBlock& in) {
@@ -33,4 +36,11 @@ bool CWaveConv::Continue(ConvertedSampleBlock* out, const uint8_t* data, uint32_
 bool CWaveConv::End(ConvertedSampleBlock* out) {
   const int32_t result = decoder_.Finish(&out->data);
   return result == plat::kWaveCodecOk || Failed(out, result);
+}
+
+void ReportUnplayableWave(const char* file, const char* pack, uint16_t format_tag) {
+  std::string why = plat::WaveDecoderProblem(format_tag);
+  if (why.empty()) why = "its compressed data cannot be decoded";
+  std::fprintf(stderr, "morvane: sound %s in %s: %s\n", file != nullptr ? file : "", pack != nullptr ? pack : "",
+               why.c_str());
 }

@@ -44,3 +44,7 @@ class CWaveConv {
 
   plat::WaveDecoder decoder_;
 };
+
+// Tells on standard error why the compressed WAVE `file` (of archive `pack`) in format `format_tag`
+// does not play: the codec library or the codec, or its data.
+void ReportUnplayableWave(const char* file, const char* pack, uint16_t format_tag);

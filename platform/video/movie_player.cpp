@@ -112,8 +112,16 @@ struct MoviePlayer::Internals {
 
   std::unique_ptr<SoundBuffer> buffer;
 
+  // One lock; each waiter has its own condition, so a handoff wakes only the thread it concerns.
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable changed;        // state, quit, the first sound written, pictures caught up
+  std::condition_variable packets_ready;  // a packet queued, or the demuxer done: decode and sound
+  std::condition_variable room;           // a packet taken: the demuxer
+  std::condition_variable frame_room;     // a picture taken: the decode thread
+  std::condition_variable video_wake;     // a picture decoded, or anything the video thread waits on
+  void WakeAll() {
+    for (std::condition_variable* c : {&changed, &packets_ready, &room, &frame_room, &video_wake}) c->notify_all();
+  }
   PacketQueue video_packets;
   PacketQueue audio_packets;
   std::deque<QueuedFrame> frames;
@@ -123,12 +131,12 @@ struct MoviePlayer::Internals {
   bool audio_done = false;  // every sound decoded
   bool errored = false;
   std::string abort_reason;
-  int64_t written_bytes = 0;  // sound and silence written to the buffer so far
-  int64_t audio_end_ms = -1;  // where the movie's sound ends on the sound clock, once known
-  bool prefilled = false;         // the buffer's first half is written
-  bool sound_playing = false;     // the buffer was told to play
-  int64_t caught_up_ms = -1;      // every picture due at this clock value went to the sink
-  bool completed = false;         // the end event is posted
+  int64_t written_bytes = 0;   // sound and silence written to the buffer so far
+  int64_t audio_end_ms = -1;   // where the movie's sound ends on the sound clock, once known
+  bool prefilled = false;      // the buffer's first half is written
+  bool sound_playing = false;  // the buffer was told to play
+  int64_t caught_up_ms = -1;   // every picture due at this clock value went to the sink
+  bool completed = false;      // the end event is posted
   int64_t frames_decoded = 0;
   int64_t frames_shown = 0;
   int64_t frames_dropped = 0;
@@ -362,7 +370,7 @@ bool MoviePlayer::Run() {
     in.sound_started = true;
   }
   state_ = MovieState::kRunning;
-  in.changed.notify_all();
+  in.WakeAll();
   return true;
 }
 
@@ -390,7 +398,7 @@ bool MoviePlayer::Pause() {
   in.sound_playing = false;
   HoldClock();
   state_ = MovieState::kPaused;
-  in.changed.notify_all();
+  in.WakeAll();
   return true;
 }
 
@@ -403,7 +411,7 @@ bool MoviePlayer::Stop() {
   in.sound_playing = false;
   HoldClock();
   state_ = MovieState::kStopped;
-  in.changed.notify_all();
+  in.WakeAll();
   return true;
 }
 
@@ -482,7 +490,7 @@ void MoviePlayer::StopThreads() {
     in.quit = true;
     in.sound_playing = false;
   }
-  in.changed.notify_all();
+  in.WakeAll();
   if (in.buffer != nullptr) in.buffer->Stop();
   for (std::thread* t : {&in.demux_thread, &in.decode_thread, &in.video_thread, &in.audio_thread}) {
     if (t->joinable()) t->join();
@@ -519,7 +527,7 @@ void MoviePlayer::DemuxThread() {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(in.mutex);
-      in.changed.wait(lock, [&] { return in.quit || !rests(); });
+      in.room.wait(lock, [&] { return in.quit || !rests(); });
       if (in.quit) return;
     }
     av::PacketPtr packet = av::MakePacket();
@@ -530,13 +538,14 @@ void MoviePlayer::DemuxThread() {
       read_error = r;
       break;
     }
-    PacketQueue* queue = packet->stream_index == in.video_stream                ? &in.video_packets
+    PacketQueue* queue = packet->stream_index == in.video_stream          ? &in.video_packets
                          : sound && packet->stream_index == audio_stream_ ? &in.audio_packets
-                                                                                : nullptr;
+                                                                          : nullptr;
     if (queue == nullptr) continue;
     std::lock_guard<std::mutex> lock(in.mutex);
     queue->Push(std::move(packet));
-    in.changed.notify_all();
+    // Handoffs wake the other side only at the queue's edges, not for every packet or picture.
+    if (queue->packets.size() == 1) in.packets_ready.notify_all();
   }
   std::lock_guard<std::mutex> lock(in.mutex);
   in.demux_done = true;
@@ -544,7 +553,7 @@ void MoviePlayer::DemuxThread() {
     in.errored = true;
     in.abort_reason = "the movie cannot be read on: " + av::ErrorText(read_error);
   }
-  in.changed.notify_all();
+  in.WakeAll();
 }
 
 void MoviePlayer::DecodeThread() {
@@ -573,22 +582,22 @@ void MoviePlayer::DecodeThread() {
       QueuedFrame q{av::MakeFrame(), time_of(frame.get())};
       av::Av().av_frame_move_ref(q.frame.get(), frame.get());
       std::unique_lock<std::mutex> lock(in.mutex);
-      in.changed.wait(lock, [&] { return in.quit || in.frames.size() < kMaxQueuedFrames; });
+      in.frame_room.wait(lock, [&] { return in.quit || in.frames.size() < kMaxQueuedFrames; });
       if (in.quit) return false;
       ++in.frames_decoded;
       in.frames.push_back(std::move(q));
-      in.changed.notify_all();
+      if (in.frames.size() == 1) in.video_wake.notify_one();
     }
   };
   for (;;) {
     av::PacketPtr packet;
     {
       std::unique_lock<std::mutex> lock(in.mutex);
-      in.changed.wait(lock, [&] { return in.quit || !in.video_packets.packets.empty() || in.demux_done; });
+      in.packets_ready.wait(lock, [&] { return in.quit || !in.video_packets.packets.empty() || in.demux_done; });
       if (in.quit) return;
       if (in.video_packets.packets.empty()) break;
       packet = in.video_packets.Pop();
-      in.changed.notify_all();
+      if (in.video_packets.packets.size() <= kEnoughVideoPackets / 2) in.room.notify_one();
     }
     // A packet the decoder refuses (damaged) is passed over.
     if (av::Av().avcodec_send_packet(in.video.get(), packet.get()) >= 0 && !take_frames()) return;
@@ -597,7 +606,7 @@ void MoviePlayer::DecodeThread() {
   if (!take_frames()) return;
   std::lock_guard<std::mutex> lock(in.mutex);
   in.video_done = true;
-  in.changed.notify_all();
+  in.WakeAll();
 }
 
 int64_t MoviePlayer::GetClockMs() {
@@ -653,10 +662,9 @@ bool MoviePlayer::FillHalf(uint32_t offset, uint32_t wait_ms) {
         av::Av().av_frame_unref(frame.get());
         continue;
       }
-      const std::array<int64_t, 4> shape{frame->sample_rate, frame->format, channels,
-                                         static_cast<int64_t>(frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE
-                                                                  ? frame->ch_layout.u.mask
-                                                                  : 0)};
+      const std::array<int64_t, 4> shape{
+          frame->sample_rate, frame->format, channels,
+          static_cast<int64_t>(frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame->ch_layout.u.mask : 0)};
       if (shape != in.swr_shape) {
         in.swr.reset();
         in.swr_shape = shape;
@@ -680,15 +688,14 @@ bool MoviePlayer::FillHalf(uint32_t offset, uint32_t wait_ms) {
     {
       std::unique_lock<std::mutex> lock(in.mutex);
       // Sound late from the demuxer: the half is finished with silence rather than held up.
-      if (!in.changed.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] {
-            return in.quit || !in.audio_packets.packets.empty() || in.demux_done;
-          }) ||
+      if (!in.packets_ready.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                                     [&] { return in.quit || !in.audio_packets.packets.empty() || in.demux_done; }) ||
           in.quit) {
         break;
       }
       if (!in.audio_packets.packets.empty()) {
         packet = in.audio_packets.Pop();
-        in.changed.notify_all();
+        if (in.audio_packets.packets.size() <= kEnoughAudioPackets / 2) in.room.notify_one();
       } else {
         end = true;
       }
@@ -710,7 +717,7 @@ bool MoviePlayer::FillHalf(uint32_t offset, uint32_t wait_ms) {
       in.audio_end_ms = (in.written_bytes + static_cast<int64_t>(n)) * 1000 / kAudioBytesPerSecond;
     }
     in.written_bytes += kHalfBytes;
-    in.changed.notify_all();
+    in.room.notify_one();
   }
   void* r1 = nullptr;
   void* r2 = nullptr;
@@ -765,14 +772,14 @@ void MoviePlayer::VideoThread() {
       if (in.quit) return false;
       if (done()) return true;
       if (state_ != MovieState::kRunning) {
-        in.changed.wait(lock);
+        in.video_wake.wait(lock);
         continue;
       }
       const int64_t now = GetClockMs();
       if (now >= due_ms) return true;
       in.caught_up_ms = now;
       in.changed.notify_all();
-      in.changed.wait_for(lock, std::chrono::milliseconds(std::clamp<int64_t>(due_ms - now, 1, kMaxClockWaitMs)));
+      in.video_wake.wait_for(lock, std::chrono::milliseconds(std::clamp<int64_t>(due_ms - now, 1, kMaxClockWaitMs)));
     }
   };
   for (;;) {
@@ -780,12 +787,12 @@ void MoviePlayer::VideoThread() {
     const int64_t number = index++;
     {
       std::unique_lock<std::mutex> lock(in.mutex);
-      in.changed.wait(lock, [&] { return in.quit || !in.frames.empty() || in.video_done || in.errored; });
+      in.video_wake.wait(lock, [&] { return in.quit || !in.frames.empty() || in.video_done || in.errored; });
       if (in.quit) return;
       if (in.frames.empty()) break;  // every picture shown
       q = std::move(in.frames.front());
       in.frames.pop_front();
-      in.changed.notify_all();
+      if (in.frames.size() <= kMaxQueuedFrames / 2) in.frame_room.notify_one();
       if (!wait_clock(lock, q.time_ms, [] { return false; })) return;
       last_end_ms = std::max(last_end_ms, q.time_ms + in.frame_duration_ms);
       const int64_t now = GetClockMs();
@@ -828,8 +835,7 @@ void MoviePlayer::VideoThread() {
     if (!errored && in.buffer != nullptr) {
       // The sound plays to its end before the movie counts as complete; sound the output does
       // not take ends with the container's length.
-      const int64_t hard_end_ms =
-          std::max(last_end_ms, std::min(in.duration_ms, last_end_ms + kMaxTimeJumpMs)) + 500;
+      const int64_t hard_end_ms = std::max(last_end_ms, std::min(in.duration_ms, last_end_ms + kMaxTimeJumpMs)) + 500;
       auto ended = [&] {
         if (in.errored) return true;
         const int64_t now = GetClockMs();
@@ -851,7 +857,7 @@ void MoviePlayer::CatchUp(uint32_t timeout_ms) {
   std::unique_lock<std::mutex> lock(in.mutex);
   if (state_ != MovieState::kRunning) return;
   const int64_t now = GetClockMs();
-  in.changed.notify_all();
+  in.video_wake.notify_all();
   in.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
     return in.quit || in.completed || in.caught_up_ms >= now || state_ != MovieState::kRunning;
   });

@@ -1,6 +1,7 @@
 #include "platform/video/wave_codec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/video/av_common.h"
@@ -29,6 +30,15 @@ bool HasWaveDecoder(uint16_t format_tag) {
   if (!av::Load()) return false;
   const AVCodecID id = CodecForTag(format_tag);
   return id != AV_CODEC_ID_NONE && av::Av().avcodec_find_decoder(id) != nullptr;
+}
+
+std::string WaveDecoderProblem(uint16_t format_tag) {
+  std::string error;
+  if (!av::Load(&error)) return error;
+  if (HasWaveDecoder(format_tag)) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "the codec library has no decoder for WAVE format tag 0x%04X", format_tag);
+  return text;
 }
 
 struct WaveDecoder::State {

@@ -54,6 +54,9 @@ class WaveDecoder {
 
 // Whether the library has a decoder for the format tag.
 bool HasWaveDecoder(uint16_t format_tag);
+// Why data of the format tag cannot be decoded (the codec library that cannot be opened, or the
+// tag it has no decoder for); empty when it can.
+std::string WaveDecoderProblem(uint16_t format_tag);
 
 // The codecs the encoder writes, by the name the tools take.
 struct WaveEncoding {

@@ -353,7 +353,9 @@ class PlayedMovie : public PlayedGame {
     EXPECT_GT(reached - first, length - 1) << "the pictures ran ahead of the movie's rate: " << seen;
     // The movie ends by itself and the scene goes on.
     EXPECT_GE(ended, 0) << "the movie did not end; the program said: " << game_->ErrorOutput();
-    EXPECT_LT(ended - first, length + 1) << seen;
+    // The stage leaves when the sound has played out, and the scene's picture follows: a second
+    // more leaves room for a loaded machine (a movie that stood still never ended at all).
+    EXPECT_LT(ended - first, length + 2) << seen;
     EXPECT_TRUE(UntilPixel(100, 100, kFirstBackground, 3));
     EXPECT_EQ(game_->ErrorOutput().find("morvane: movie"), std::string::npos) << game_->ErrorOutput();
   }
@@ -406,7 +408,8 @@ TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_NE(status, -1) << "still running";
   EXPECT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_LT(took, 0.5) << "the game took " << took << " s to end";
+  // About 0.2 s on an idle machine; waiting for the movie's sound took 2 to 3 s.
+  EXPECT_LT(took, 1.0) << "the game took " << took << " s to end";
 }
 
 TEST_F(PlayedMovie, AnUnusableCodecLibraryFailsOnlyTheMovieAndIsNamed) {

@@ -321,6 +321,17 @@ TEST_F(CompressedWave, DamagedMembersFailToLoadAndStreamsStopWhileRefilling) {
     CDSBObj whole;
     EXPECT_FALSE(whole.Load(&ds_, member, pack.c_str()));
   }
+  // Why a compressed member does not play goes to standard error, with its name and codec.
+  for (bool streamed : {false, true}) {
+    testing::internal::CaptureStderr();
+    CDSBSObj stream;
+    CDSBObj whole;
+    EXPECT_FALSE(streamed ? stream.Load(&ds_, "NOCODEC.WAV", pack.c_str())
+                          : whole.Load(&ds_, "NOCODEC.WAV", pack.c_str()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("sound NOCODEC.WAV in "), std::string::npos) << said;
+    EXPECT_NE(said.find("0x7A21"), std::string::npos) << said;
+  }
   // Stopping, loading anew and destroying a stream while its thread refills never touches freed
   // memory (the sanitizer build watches this).
   for (int i = 0; i < 20; ++i) {

@@ -110,8 +110,10 @@ TEST_F(ToolErrors, MovieAndWaveMake) {
       {"wave make --codec bogus in.wav out.wav", 2, "unknown codec"},
   });
   // Combinations the containers hold are written.
-  for (const char* args : {"--container asf --video mjpeg --audio mp2 a.wmv", "--container avi --video wmv2 --audio "
-                           "wmav2 a.avi", "--container mov --video mpeg4 --audio mp2 a.mov"}) {
+  for (const char* args : {"--container asf --video mjpeg --audio mp2 a.wmv",
+                           "--container avi --video wmv2 --audio "
+                           "wmav2 a.avi",
+                           "--container mov --video mpeg4 --audio mp2 a.mov"}) {
     EXPECT_EQ(Tool(std::string("movie make --frames 3 --size 64x48 ") + args).status, 0) << args;
   }
 }
