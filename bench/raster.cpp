@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "media/graphics/texture.h"
 #include "platform/gfx/gfx_lock.h"
 #include "platform/gfx/raster/blend_kernels.h"
@@ -258,20 +259,10 @@ BENCHMARK(BM_Rotated_Pixman)->Unit(benchmark::kMicrosecond);
 // printed at the end comes from these.
 template <class Ours, class Theirs>
 void Interleave(benchmark::State& state, Ours ours, Theirs theirs) {
-  using Clock = std::chrono::steady_clock;
-  double a = 0, b = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    ours();
-    auto t1 = Clock::now();
-    theirs();
-    auto t2 = Clock::now();
-    a += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    b += std::chrono::duration<double, std::micro>(t2 - t1).count();
-  }
-  state.counters["rasteriser_us"] = benchmark::Counter(a, benchmark::Counter::kAvgIterations);
-  state.counters["pixman_us"] = benchmark::Counter(b, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = b > 0 ? a / b : 0;
+  const bench::PairTimes t = bench::Interleave(state, ours, theirs);
+  state.counters["rasteriser_us"] = t.first_ms * 1000;
+  state.counters["pixman_us"] = t.second_ms * 1000;
+  state.counters["ratio"] = t.second_ms > 0 ? t.first_ms / t.second_ms : 0;
 }
 
 void BM_ReferenceFrame_Both(benchmark::State& state) {
