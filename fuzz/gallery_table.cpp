@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // Every picture seen: the figure is whole.
-  static PersistentCells cells;
-  for (int32_t i = 0; i < PersistentCells::kSeenCount; ++i) cells.Set(PersistentCells::kSeenBase + i, 1);
+  static PersistentCells& cells = *[] {
+    auto* all_seen = new PersistentCells;
+    for (int32_t i = 0; i < PersistentCells::kSeenCount; ++i) all_seen->Set(PersistentCells::kSeenBase + i, 1);
+    return all_seen;
+  }();
   const GalleryCompletion c = ComputeGalleryCompletion(cells, table);
   if (c.seen != c.total || (c.total > 0 && c.percent != 100)) std::abort();
   return 0;
