@@ -340,8 +340,8 @@ TEST_P(PlayedGameByWay, LogoTitleNewGameQuickSaveQuickLoadAndQuit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayedGame, PlayedGameByWay, ::testing::Values(kByMouse, kByKeyboard),
-                         [](const ::testing::TestParamInfo<InputWay>& info) {
-                           return std::string("By") + info.param.name;
+                         [](const ::testing::TestParamInfo<InputWay>& param_info) {
+                           return std::string("By") + param_info.param.name;
                          });
 
 // A slow machine: a key pressed and let go, or the mouse moved and clicked, between two frames.
