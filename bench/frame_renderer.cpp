@@ -29,8 +29,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 600;
 constexpr int kDefaultSprites = 100;
 constexpr int kMaxSprites = 2 * SpriteBanks::kSlotsPerBank;
-// The sprites of the scene now: sprite n lies in bank n % 2, slot n / 2.
-int g_sprites = 0;
+// The sprites of the scene now: sprite n lies in bank n % 2, slot g_slots[n].
+std::vector<int32_t> g_slots;
 constexpr int kSpriteTextures = 4;
 constexpr int kFirstSpriteTexture = 30;
 constexpr int kMotionFrames = 120;
@@ -93,11 +93,11 @@ bool SetUpGraphics(CMorvane& app) {
 // tenth also turns once around its centre.
 void StartSprite(CMorvane& app, int n, uint32_t start) {
   const int32_t bank = n % 2;
-  SpriteSlot* s = app.GetSprite(bank, n / 2);
+  SpriteSlot* s = app.GetSprite(bank, g_slots[n]);
   const int32_t texture = kFirstSpriteTexture + n % kSpriteTextures;
   const int32_t size = 48 + 16 * (n % kSpriteTextures);
   const SpriteRect source{0, 0, size, size};
-  app.GetSpriteBanks().SetSpriteImage(bank, n / 2, texture, 0, 0, &source);
+  app.GetSpriteBanks().SetSpriteImage(bank, g_slots[n], texture, 0, 0, &source);
   s->motion_flags = kMotionX | kMotionY | kMotionAlpha;
   s->motion_start = start;
   s->motion_end = start + kMotionFrames;
@@ -184,8 +184,8 @@ bool SetUpScene(CMorvane& app) {
 // Sprites whose motion is over start again, as effects and overlays restart theirs.
 void Restart(CMorvane& app) {
   const uint32_t now = app.GetFrameCount();
-  for (int n = 0; n < g_sprites; ++n) {
-    if (app.GetSprite(n % 2, n / 2)->motion_end <= now) StartSprite(app, n, now);
+  for (int n = 0; n < static_cast<int>(g_slots.size()); ++n) {
+    if (app.GetSprite(n % 2, g_slots[n])->motion_end <= now) StartSprite(app, n, now);
   }
   for (int n = 0; n < 3; ++n) {
     if (app.GetCharacterSlot(n).end_frame <= now) StartCharacter(app, n, now);
@@ -204,15 +204,16 @@ CMorvane& Scene(benchmark::State& state) {
   if (!ready && !SetUpScene(app)) state.SkipWithError("the scene could not be set up");
   ready = true;
   app.WaitRenderIdle();
-  for (int n = g_sprites - 1; n >= 0; --n) app.FreeSprite(n / 2, n % 2);
-  g_sprites = 0;
+  for (int n = static_cast<int>(g_slots.size()) - 1; n >= 0; --n) app.FreeSprite(g_slots[n], n % 2);
+  g_slots.clear();
   const int sprites = static_cast<int>(state.range(0));
   for (int n = 0; n < sprites; ++n) {
-    if (app.AllocSprite(n % 2, n / 2) != n / 2) {
+    const int32_t slot = app.AllocSprite(n % 2, 0);
+    if (slot < 0) {
       state.SkipWithError("the sprites could not be set up");
       break;
     }
-    ++g_sprites;
+    g_slots.push_back(slot);
     StartSprite(app, n, app.GetFrameCount() + static_cast<uint32_t>(n));
   }
   return app;
