@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "engine/app/morvane.h"
 #include "media/graphics/kg_encoder.h"
 #include "platform/gfx/gfx_lock.h"
@@ -34,10 +35,6 @@ constexpr double kBudgetMs = 4.0;
 constexpr int kRuns = 5;
 // Effects that run until stopped are measured over this many frames.
 constexpr int kOpenEndedFrames = 120;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 uint32_t OldPixel(int32_t x, int32_t y) {
   return 0xFF000000u | static_cast<uint32_t>(x * 255 / 800) << 16 | static_cast<uint32_t>(y * 255 / 600) << 8 | 0x60;
@@ -90,12 +87,19 @@ void FillSurface(CDD9Surface* s, uint32_t (*pixel)(int32_t, int32_t)) {
   s->Unlock();
 }
 
+// The folder of the effects' pictures, removed when the run ends.
+std::filesystem::path& PictureFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
 bool SetUp(CMorvane& app) {
   plat::SetHeadless(true);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
       ("morvane-bench-effects-" + std::to_string(Clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(folder);
+  PictureFolder() = folder;
   if (!WritePictures(folder)) return false;
   plat::SetCurrentFolder(folder.c_str());
   CD3D9& d3d = app.GetD3D();
@@ -252,24 +256,13 @@ std::map<std::string, std::pair<double, double>>& Ratios() {
   return ratios;
 }
 
-// Both ways in turn within each iteration, so both meet the same machine load.
+// Both ways in turn within each iteration, so both meet the same machine load, each timed by the
+// process's CPU time.
 template <class Ours, class Theirs>
 void Interleave(benchmark::State& state, const char* name, Ours ours, Theirs theirs) {
-  double a = 0, b = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    ours();
-    const Clock::time_point t1 = Clock::now();
-    theirs();
-    const Clock::time_point t2 = Clock::now();
-    a += Ms(t1 - t0);
-    b += Ms(t2 - t1);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["device_ms"] = a / n;
-  state.counters["pixman_ms"] = b / n;
-  state.counters["ratio"] = b > 0 ? a / b : 0;
-  Ratios()[name] = {a / n, b / n};
+  const bench::PairTimes t = bench::Interleave(state, ours, theirs);
+  state.counters["ratio"] = t.second_ms > 0 ? t.first_ms / t.second_ms : 0;
+  Ratios()[name] = {t.first_ms, t.second_ms};
 }
 
 // The cross-fade's frame: the captured screen at alpha 128 over the new background.
@@ -353,6 +346,10 @@ void TearDown(CMorvane& app) {
   for (int32_t i = 0; i < kSurfaceCount; ++i) app.GetSurface(i)->Release();
   app.GetD3D().Release();
   plat::SetCurrentFolder(nullptr);
+  if (!PictureFolder().empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(PictureFolder(), ignored);
+  }
 }
 
 }  // namespace
@@ -363,7 +360,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const auto& [name, ms] : Ratios()) {
-    std::printf("ratio %s device / pixman = %.3f (%.3f ms vs %.3f ms, interleaved)\n", name.c_str(),
+    std::printf("ratio %s device / pixman = %.3f (%.3f ms vs %.3f ms, CPU, interleaved)\n", name.c_str(),
                 ms.second > 0 ? ms.first / ms.second : 0.0, ms.first, ms.second);
   }
   TearDown(*GetMorvane());

@@ -1,5 +1,6 @@
 // Archive reading speed: ZLC2 decoding against zlib's inflate of the same bytes, and stored reads
-// against plain file reads of the same bytes. Prints the ratios at the end.
+// against plain file reads of the same bytes. Prints the ratios at the end, taken from the runs
+// that time both ways in turns by the process's CPU time.
 #include "base/fpk.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "platform/system/file.h"
 #include "tools/fpk_writer.h"
 
@@ -129,43 +131,6 @@ void BM_ZlibInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
-// Both decoders in turn within each iteration, timed by this process's processor time, so that
-// both meet the same machine load; the ratio printed at the end comes from this one.
-void BM_Zlc2AndZlib_Interleaved(benchmark::State& state) {
-  Fixture& f = Data();
-  std::string out(f.data.size(), '\0');
-  CFPK reader;
-  reader.Create(f.archive.c_str());
-  reader.Open("packed.dat");
-  double zlc2 = 0, zlib = 0;
-  for (auto _ : state) {
-    const std::clock_t t0 = std::clock();
-    reader.Seek(0, 0);
-    if (reader.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size()))
-      state.SkipWithError("short read");
-    benchmark::DoNotOptimize(out.data());
-    const std::clock_t t1 = std::clock();
-    z_stream z = {};
-    inflateInit(&z);
-    z.next_in = reinterpret_cast<Bytef*>(f.deflated.data());
-    z.avail_in = static_cast<uInt>(f.deflated.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    if (inflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate failed");
-    inflateEnd(&z);
-    benchmark::DoNotOptimize(out.data());
-    const std::clock_t t2 = std::clock();
-    zlc2 += static_cast<double>(t1 - t0);
-    zlib += static_cast<double>(t2 - t1);
-  }
-  state.counters["zlc2_cpu_ms"] =
-      benchmark::Counter(zlc2 * 1000.0 / CLOCKS_PER_SEC, benchmark::Counter::kAvgIterations);
-  state.counters["zlib_cpu_ms"] =
-      benchmark::Counter(zlib * 1000.0 / CLOCKS_PER_SEC, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = zlc2 > 0 ? zlib / zlc2 : 0;
-}
-BENCHMARK(BM_Zlc2AndZlib_Interleaved)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 // The same bytes through the archive's stored member and through a plain file, in reads of
 // state.range(0) bytes.
 void BM_StoredRead(benchmark::State& state) {
@@ -206,48 +171,100 @@ void BM_PlainFileRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFileRead)->Arg(4096)->Arg(65536)->Arg(kDataSize)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the mean stands for the benchmark.
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
-        times_[r.run_name.str()] = r.GetAdjustedRealTime();
-      if (r.counters.count("ratio") && r.run_type == Run::RT_Iteration) counters_[r.run_name.str()] = r.counters;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintInterleaved() {
-    for (const auto& [name, c] : counters_) {
-      std::printf("zlib inflate / ZLC2 decoding, processor time interleaved (aim >= 4): %.2f (%.2f ms vs %.2f ms)\n",
-                  static_cast<double>(c.at("ratio")), static_cast<double>(c.at("zlib_cpu_ms")),
-                  static_cast<double>(c.at("zlc2_cpu_ms")));
-    }
-  }
-  void PrintRatio(const char* label, const std::string& slow, const std::string& fast) {
-    if (times_.count(slow) && times_.count(fast) && times_[fast] > 0) {
-      std::printf("%s: %.2f\n", label, times_[slow] / times_[fast]);
-    }
-  }
+// The interleaved pairs' times, by label, for the ratios printed at the end.
+std::map<std::string, bench::PairTimes>& Pairs() {
+  static std::map<std::string, bench::PairTimes> pairs;
+  return pairs;
+}
 
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, benchmark::UserCounters> counters_;
-};
+void BM_Zlc2AndZlib_Interleaved(benchmark::State& state) {
+  Fixture& f = Data();
+  std::string zlc2_out(f.data.size(), '\0'), zlib_out(f.data.size(), '\0');
+  CFPK reader;
+  reader.Create(f.archive.c_str());
+  reader.Open("packed.dat");
+  bool short_read = false, inflate_failed = false;
+  const bench::PairTimes times = bench::Interleave(
+      state,
+      [&] {
+        reader.Seek(0, 0);
+        short_read |= reader.Read(zlc2_out.data(), static_cast<int32_t>(zlc2_out.size())) !=
+                      static_cast<int32_t>(zlc2_out.size());
+        benchmark::DoNotOptimize(zlc2_out.data());
+      },
+      [&] {
+        z_stream z = {};
+        inflateInit(&z);
+        z.next_in = reinterpret_cast<Bytef*>(f.deflated.data());
+        z.avail_in = static_cast<uInt>(f.deflated.size());
+        z.next_out = reinterpret_cast<Bytef*>(zlib_out.data());
+        z.avail_out = static_cast<uInt>(zlib_out.size());
+        inflate_failed |= inflate(&z, Z_FINISH) != Z_STREAM_END;
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(zlib_out.data());
+      });
+  Pairs()["zlc2"] = times;
+  state.counters["zlc2_ms"] = times.first_ms;
+  state.counters["zlib_ms"] = times.second_ms;
+  if (short_read || zlc2_out != f.data) state.SkipWithError("ZLC2 bytes differ");
+  if (inflate_failed || zlib_out != f.data) state.SkipWithError("inflated bytes differ");
+}
+BENCHMARK(BM_Zlc2AndZlib_Interleaved)->Unit(benchmark::kMillisecond);
+
+// The stored member and the plain file in turns, in reads of state.range(0) bytes.
+void BM_StoredAndPlain_Interleaved(benchmark::State& state) {
+  Fixture& f = Data();
+  const int64_t step = state.range(0);
+  std::string stored_out(f.data.size(), '\0'), plain_out(f.data.size(), '\0');
+  CFPK reader;
+  reader.Create(f.archive.c_str());
+  const bench::PairTimes times = bench::Interleave(
+      state,
+      [&] {
+        reader.Open("stored.dat");
+        int64_t done = 0;
+        for (int32_t n; done < static_cast<int64_t>(stored_out.size()) &&
+                        (n = reader.Read(stored_out.data() + done, static_cast<int32_t>(step))) > 0;)
+          done += n;
+        reader.Close();
+        benchmark::DoNotOptimize(stored_out.data());
+      },
+      [&] {
+        plat::File file;
+        file.Open(f.plain.c_str(), plat::OpenMode::kOpenExisting, false);
+        int64_t done = 0;
+        for (int64_t n;
+             done < static_cast<int64_t>(plain_out.size()) &&
+             (n = file.Read(plain_out.data() + done, std::min<int64_t>(step, plain_out.size() - done))) > 0;) {
+          done += n;
+        }
+        benchmark::DoNotOptimize(plain_out.data());
+      });
+  Pairs()["stored/" + std::to_string(step)] = times;
+  state.counters["stored_ms"] = times.first_ms;
+  state.counters["plain_ms"] = times.second_ms;
+  if (stored_out != f.data || plain_out != f.data) state.SkipWithError("read bytes differ");
+}
+BENCHMARK(BM_StoredAndPlain_Interleaved)->Arg(4096)->Arg(65536)->Arg(kDataSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   std::printf("\n");
-  reporter.PrintRatio("zlib inflate time / ZLC2 decoding time (aim >= 1.5)", "BM_ZlibInflate", "BM_Zlc2Decode");
-  reporter.PrintInterleaved();
-  for (const char* step : {"4096", "65536", "8388608"}) {
-    std::string label = std::string("plain read time / stored read time, reads of ") + step + " bytes (aim >= 0.83)";
-    reporter.PrintRatio(label.c_str(), std::string("BM_PlainFileRead/") + step, std::string("BM_StoredRead/") + step);
+  // Process CPU time of the two ways run in turns: a loaded machine slows both alike.
+  for (const auto& [label, times] : Pairs()) {
+    if (label == "zlc2") {
+      std::printf("zlib inflate time / ZLC2 decoding time (aim >= 4): %.2f (%.2f ms vs %.2f ms, CPU, interleaved)\n",
+                  times.Ratio(), times.second_ms, times.first_ms);
+    } else {
+      std::printf(
+          "plain read time / stored read time, reads of %s bytes (aim >= 0.83): %.2f (%.2f ms vs %.2f ms, CPU, "
+          "interleaved)\n",
+          label.c_str() + 7, times.Ratio(), times.second_ms, times.first_ms);
+    }
   }
   benchmark::Shutdown();
   return 0;

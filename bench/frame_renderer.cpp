@@ -1,14 +1,16 @@
 // Steps and draws 600 frames of a busy scene headless: a full-screen background, three standing
-// characters moving between positions (one swaying, one shaking) and 100 moving, fading sprites
-// (some turning) over both banks. Prints frames per second, the main thread's
-// hand-off and the render thread's time per frame as a share of the 16 ms frame, and, at the
-// timer's own cadence, how many of the frames were drawn.
+// characters moving between positions (one swaying, one shaking) and moving, fading sprites (some
+// turning) over both banks, 100 unless `--sprites=N` says otherwise (given more than once, each
+// count is measured). Prints frames per second, the main thread's hand-off and the render thread's
+// time per frame as a share of the 16 ms frame, and, at the timer's own cadence, how many of the
+// frames were drawn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,7 +27,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 600;
-constexpr int kSprites = 100;
+constexpr int kDefaultSprites = 100;
+constexpr int kMaxSprites = 2 * SpriteBanks::kSlotsPerBank;
+// The sprites of the scene now: sprite n lies in bank n % 2, slot g_slots[n].
+std::vector<int32_t> g_slots;
 constexpr int kSpriteTextures = 4;
 constexpr int kFirstSpriteTexture = 30;
 constexpr int kMotionFrames = 120;
@@ -88,11 +93,11 @@ bool SetUpGraphics(CMorvane& app) {
 // tenth also turns once around its centre.
 void StartSprite(CMorvane& app, int n, uint32_t start) {
   const int32_t bank = n % 2;
-  SpriteSlot* s = app.GetSprite(bank, n / 2);
+  SpriteSlot* s = app.GetSprite(bank, g_slots[n]);
   const int32_t texture = kFirstSpriteTexture + n % kSpriteTextures;
   const int32_t size = 48 + 16 * (n % kSpriteTextures);
   const SpriteRect source{0, 0, size, size};
-  app.GetSpriteBanks().SetSpriteImage(bank, n / 2, texture, 0, 0, &source);
+  app.GetSpriteBanks().SetSpriteImage(bank, g_slots[n], texture, 0, 0, &source);
   s->motion_flags = kMotionX | kMotionY | kMotionAlpha;
   s->motion_start = start;
   s->motion_end = start + kMotionFrames;
@@ -171,10 +176,6 @@ bool SetUpCharacters(CMorvane& app) {
 bool SetUpScene(CMorvane& app) {
   if (!SetUpGraphics(app)) return false;
   app.SetStage(GAMESTAGE_LOGO);
-  for (int n = 0; n < kSprites; ++n) {
-    if (app.AllocSprite(n % 2, 0) < 0) return false;
-    StartSprite(app, n, app.GetFrameCount() + static_cast<uint32_t>(n));
-  }
   if (!SetUpCharacters(app)) return false;
   app.SetDrawCharacters(true);
   return true;
@@ -183,8 +184,8 @@ bool SetUpScene(CMorvane& app) {
 // Sprites whose motion is over start again, as effects and overlays restart theirs.
 void Restart(CMorvane& app) {
   const uint32_t now = app.GetFrameCount();
-  for (int n = 0; n < kSprites; ++n) {
-    if (app.GetSprite(n % 2, n / 2)->motion_end <= now) StartSprite(app, n, now);
+  for (int n = 0; n < static_cast<int>(g_slots.size()); ++n) {
+    if (app.GetSprite(n % 2, g_slots[n])->motion_end <= now) StartSprite(app, n, now);
   }
   for (int n = 0; n < 3; ++n) {
     if (app.GetCharacterSlot(n).end_frame <= now) StartCharacter(app, n, now);
@@ -195,12 +196,26 @@ uint64_t PresentCount(CMorvane& app) {
   return app.GetD3D().GetDevice()->GetPresentedFrame().count;
 }
 
+// The scene with state.range(0) sprites, their motions started afresh.
 CMorvane& Scene(benchmark::State& state) {
   plat::SetHeadless(true);
   CMorvane& app = *GetMorvane();
   static bool ready = false;
   if (!ready && !SetUpScene(app)) state.SkipWithError("the scene could not be set up");
   ready = true;
+  app.WaitRenderIdle();
+  for (int n = static_cast<int>(g_slots.size()) - 1; n >= 0; --n) app.FreeSprite(g_slots[n], n % 2);
+  g_slots.clear();
+  const int sprites = static_cast<int>(state.range(0));
+  for (int n = 0; n < sprites; ++n) {
+    const int32_t slot = app.AllocSprite(n % 2, 0);
+    if (slot < 0) {
+      state.SkipWithError("the sprites could not be set up");
+      break;
+    }
+    g_slots.push_back(slot);
+    StartSprite(app, n, app.GetFrameCount() + static_cast<uint32_t>(n));
+  }
   return app;
 }
 
@@ -238,7 +253,6 @@ void BM_FrameStepAndDraw(benchmark::State& state) {
       frames, static_cast<unsigned long long>(drawn), fps, step_ms / frames, render_ms / frames,
       render_ms / frames / kFrameMs * 100.0, kFrameMs, worst_render_ms);
 }
-BENCHMARK(BM_FrameStepAndDraw)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The same frames with the render thread's work done on this thread, timed alone: the snapshot
 // (main thread) and the drawing and present (render thread), free of thread start-up and
@@ -273,7 +287,6 @@ void BM_RenderWork(benchmark::State& state) {
       "%.1fx headroom, worst %.3f ms)\n",
       snapshot_ms / frames, per_frame, per_frame / kFrameMs * 100.0, kFrameMs, kFrameMs / per_frame, worst_render_ms);
 }
-BENCHMARK(BM_RenderWork)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // Frames at the timer's 16 ms cadence without waiting, as the run loop steps them: a frame whose
 // predecessor is still drawing is dropped, so the drawn count shows whether drawing keeps up.
@@ -296,7 +309,6 @@ void BM_FramesAtTimerCadence(benchmark::State& state) {
   state.counters["drawn"] = static_cast<double>(drawn);
   std::printf("frame renderer at 16 ms: %llu of %d frames drawn\n", static_cast<unsigned long long>(drawn), kFrames);
 }
-BENCHMARK(BM_FramesAtTimerCadence)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Leaves nothing bound to the device for the global's destructor.
 void TearDownScene(CMorvane& app) {
@@ -309,6 +321,41 @@ void TearDownScene(CMorvane& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The sprite counts, taken out of the arguments before the benchmark library reads them.
+  std::vector<int> counts;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--sprites=", 0) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const int n = std::atoi(arg.c_str() + 10);
+    if (n < 0 || n > kMaxSprites) {
+      std::fprintf(stderr, "--sprites takes 0 to %d\n", kMaxSprites);
+      return 1;
+    }
+    counts.push_back(n);
+  }
+  argc = kept;
+  if (counts.empty()) counts.push_back(kDefaultSprites);
+  for (int n : counts) {
+    benchmark::RegisterBenchmark("BM_FrameStepAndDraw", BM_FrameStepAndDraw)
+        ->ArgName("sprites")
+        ->Arg(n)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RenderWork", BM_RenderWork)
+        ->ArgName("sprites")
+        ->Arg(n)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FramesAtTimerCadence", BM_FramesAtTimerCadence)
+        ->ArgName("sprites")
+        ->Arg(n)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

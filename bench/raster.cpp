@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleave.h"
 #include "media/graphics/texture.h"
 #include "platform/gfx/gfx_lock.h"
 #include "platform/gfx/raster/blend_kernels.h"
@@ -259,19 +260,10 @@ BENCHMARK(BM_Rotated_Pixman)->Unit(benchmark::kMicrosecond);
 // at the end comes from these.
 template <class Ours, class Theirs>
 void Interleave(benchmark::State& state, Ours ours, Theirs theirs) {
-  double a = 0, b = 0;
-  for (auto _ : state) {
-    const std::clock_t t0 = std::clock();
-    ours();
-    const std::clock_t t1 = std::clock();
-    theirs();
-    const std::clock_t t2 = std::clock();
-    a += static_cast<double>(t1 - t0) * 1e6 / CLOCKS_PER_SEC;
-    b += static_cast<double>(t2 - t1) * 1e6 / CLOCKS_PER_SEC;
-  }
-  state.counters["rasteriser_us"] = benchmark::Counter(a, benchmark::Counter::kAvgIterations);
-  state.counters["pixman_us"] = benchmark::Counter(b, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = b > 0 ? a / b : 0;
+  const bench::PairTimes t = bench::Interleave(state, ours, theirs);
+  state.counters["rasteriser_us"] = t.first_ms * 1000;
+  state.counters["pixman_us"] = t.second_ms * 1000;
+  state.counters["ratio"] = t.second_ms > 0 ? t.first_ms / t.second_ms : 0;
 }
 
 void BM_ReferenceFrame_Both(benchmark::State& state) {

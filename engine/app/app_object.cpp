@@ -1,7 +1,5 @@
 // The application object itself: the global, its construction, the error box and the wait for
 // the render thread.
-#include <thread>
-
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 #include "engine/app/version.h"
@@ -37,9 +35,8 @@ int CMorvane::ErrorBox(const char* text) {
 }
 
 void CMorvane::WaitRenderIdle() {
-  // The render thread is short-lived (one frame); yielding keeps the wait from taking the core it
-  // needs.
-  while (render_busy_.load() != 0) std::this_thread::yield();
+  // Sleeps until the render thread clears the flag, rather than taking a core it may need.
+  for (uint8_t busy = render_busy_.load(); busy != 0; busy = render_busy_.load()) render_busy_.wait(busy);
 }
 
 void CMorvane::SetInputActive(uint32_t activation_state, plat::WindowHandle) {

@@ -48,6 +48,7 @@ void CMorvane::DrawFrame() {
   render_busy_.store(1);
   if (!StartRenderThread()) {
     render_busy_.store(0);  // not drawn; the next frame tries again
+    render_busy_.notify_all();
     looked_valid_ = false;
     return;
   }
@@ -164,6 +165,7 @@ void CMorvane::TakeRenderFlags() {
 int CMorvane::RenderFrame() {
   RenderSnapshot(snapshot_frame_.load());
   render_busy_.store(0);
+  render_busy_.notify_all();
   return 0;
 }
 

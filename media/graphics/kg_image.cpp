@@ -110,19 +110,19 @@ void CKG::DecodeRows(int32_t first, int32_t count, uint32_t* pixels) const {
     uint32_t x = 0;
     while (x < width) {
       const uint32_t alpha = p[0];
-      const uint32_t count = p[1] == 0 ? 256 : p[1];
+      const uint32_t run = p[1] == 0 ? 256 : p[1];
       p += 2;
       // Pixels of a run beyond the row's end are dropped; their bytes are still consumed.
-      const uint32_t n = count < width - x ? count : width - x;
+      const uint32_t n = run < width - x ? run : width - x;
       if (alpha == 0) {
         std::memset(out + x, 0, size_t{n} * 4);
       } else {
         const uint32_t a = alpha << 24;
         uint32_t* o = out + x;
         for (uint32_t i = 0; i < n; ++i, p += 3) o[i] = a | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-        p += size_t{count - n} * 3;
+        p += size_t{run - n} * 3;
       }
-      x += count;
+      x += run;
     }
   }
 }

@@ -108,7 +108,7 @@ TEST_P(ModeSearch, SettlesOnAdapterAndFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ModeSearch, ::testing::ValuesIn(SearchCases()),
-                         [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SearchCase>& param_info) { return param_info.param.name; });
 
 TEST_F(GraphicsStartup, NoUsableModeIsFatal) {
   plat::AdapterProfile none = plat::DefaultAdapterProfile();
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnavailableCase{"full_screen_ok", false, "window=false\n", kNoFullScreenBox, plat::kAnswerOk},
                       UnavailableCase{"full_screen_cancel", false, "window=false\n", kNoFullScreenBox,
                                       plat::kAnswerCancel}),
-    [](const ::testing::TestParamInfo<UnavailableCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UnavailableCase>& param_info) { return param_info.param.name; });
 
 TEST_F(GraphicsStartup, LeavesTheDrawingObjectsReady) {
   h_.WriteSettings("[general]\neconomy=true\n");

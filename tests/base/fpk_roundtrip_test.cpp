@@ -79,9 +79,9 @@ TEST_P(FpkRoundTrip, EveryMemberReadsBackInBulkInPiecesAndByteByByte) {
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, FpkRoundTrip,
                          testing::Combine(testing::ValuesIn(kFormats), testing::ValuesIn(kPackings)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).label) + "_" +
-                                  fpk::PackingName(std::get<1>(info.param));
+                         [](const auto& param_info) {
+                           return std::string(std::get<0>(param_info.param).label) + "_" +
+                                  fpk::PackingName(std::get<1>(param_info.param));
                          });
 
 TEST(FpkPacker, AutoPackingPicksTheSmallestForm) {

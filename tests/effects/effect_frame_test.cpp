@@ -87,12 +87,13 @@ TEST_P(Skips, EndTheTransitionOnItsFinalPicture) {
   EXPECT_EQ(SpritesInUse(App(), 1) - kept, c.skipped ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, Skips,
-    ::testing::Values(SkipCase{"SkipMode", true, 0, 1, 0, true}, SkipCase{"SkipKey", false, 0, 1, INPUT_SKIP, true},
-                      SkipCase{"EffectsOff", false, 1, 0, 0, true},
-                      SkipCase{"SkipModeNotCutting", true, 0, 0, 0, false}, SkipCase{"Nothing", false, 0, 1, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, Skips,
+                         ::testing::Values(SkipCase{"SkipMode", true, 0, 1, 0, true},
+                                           SkipCase{"SkipKey", false, 0, 1, INPUT_SKIP, true},
+                                           SkipCase{"EffectsOff", false, 1, 0, 0, true},
+                                           SkipCase{"SkipModeNotCutting", true, 0, 0, 0, false},
+                                           SkipCase{"Nothing", false, 0, 1, 0, false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(EffectFrame, TheReaderWaitsForAnEffectThatWaitsAndMayCutItShort) {
   Begin("effect 1\n  effect 20");

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Doubled,
                  [](int32_t, int32_t) { return 0xFFFFFFFFu; },
                  {{0, 0, 800, 600, 128}, {-400, -300, 1600, 1200, 128}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Effects, WaveFlowsLeftAndJumpsBackEveryTwentyFramesUntilCancelled) {
   Begin("misc 52\n  wait 1000\n  misc 53");

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CrossFades,
                          ::testing::Values(FadeCase{"Trans", "trans 1 1", 0}, FadeCase{"Fade", "fade 1", 0},
                                            FadeCase{"Fade2", "fade2 1", 0}, FadeCase{"White", "fadewhite", 0xFFFFFFFF},
                                            FadeCase{"Black", "fadeblack", 0xFF000000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Transitions, MaskFadeShowsTheNewPictureExactlyWhereTheMaskIsBelowTheLevel) {
   Begin("trans 23 1");  // mask 3: "Mask03.KG"
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StripLengths,
                          ::testing::Values(StripCase{"VerticalAtLeast57", "flag 41 500\n  trans 3 1", 57, false},
                                            StripCase{"HorizontalAtLeast50", "flag 41 500\n  trans 2 1", 50, true},
                                            StripCase{"HorizontalDefault", "trans 2 1", 180, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class Slides : public EffectTest, public ::testing::WithParamInterface<int> {};
 

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"Garbage",
                             std::string("\xff\xfe\x00,\x01\n", 6) + std::string(3000, ','),
                             {"MakeCGTable:Error: \xff\xfe\n", "MakeCGTable:Error: " + std::string(400, ',') + "\n"}}),
-    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BadCase>& param_info) { return param_info.param.name; });
 
 TEST(GalleryTable, LimitsKeepWhatFits) {
   const Parsed full = Parse(Entries(73) + "*\nB,1\n");

@@ -273,7 +273,7 @@ TEST_P(TextureLoadTest, ImageFilesAreCopiedIntoTheTiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, TextureLoadTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Managed" : "Default"; });
+                         [](const auto& param_info) { return param_info.param ? "Managed" : "Default"; });
 
 TEST(TextureKG, SingleTextureModeShrinksByNearestNeighbour) {
   UseMachine(1024, 0);

@@ -235,8 +235,8 @@ TEST_P(MessageWindowFrame, AWholeWindowLooksAsComposed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FontKinds, MessageWindowFrame, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Smooth" : "GlyphBitmap";
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "Smooth" : "GlyphBitmap";
                          });
 
 // The parts of the window that the record and the flags switch, each seen at one pixel.

@@ -178,7 +178,9 @@ TEST_P(PictureCutInEntry, AtStartMiddleAndEndThenAtRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PictureCutInEntry, testing::ValuesIn(kEntryCases),
-                         [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EntryCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST_F(PictureCutIn, StripsMeetInTheMiddle) {
   Show(3, 0);
@@ -229,7 +231,9 @@ TEST_P(PictureCutInEnd, AClickOrASkipEndsOnlyTheStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClickOrSkip, PictureCutInEnd, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "skip" : "click"; });
+                         [](const testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "skip" : "click";
+                         });
 
 TEST_F(PictureCutIn, TheScriptRemovesThePictureAndALoadBringsItBack) {
   StartWith(R"(

@@ -157,7 +157,9 @@ const JulyCase kJulyCases[] = {
     {"august_10", 8, 10, false, false, false, 13},
 };
 INSTANTIATE_TEST_SUITE_P(Dates, DateChangeJuly, testing::ValuesIn(kJulyCases),
-                         [](const testing::TestParamInfo<JulyCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<JulyCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST_F(DateChange, FadesInOnItsScheduleWhileTheStripPans) {
   Begin(7, 30, "misc 71 3");
@@ -226,7 +228,9 @@ TEST_P(DateChangeModes, AutoAndSkipModeEndItAfterThreeHundredFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DateChangeModes, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "skip" : "auto"; });
+                         [](const testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "skip" : "auto";
+                         });
 
 TEST_F(DateChange, TheScreenBelowComesBackAsItWas) {
   Begin(9, 1, "misc 70 1003", false, true);

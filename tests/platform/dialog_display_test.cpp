@@ -158,34 +158,34 @@ void DriveFirst(plat::WindowHandle, unsigned long parent) {
     return;
   }
   Person p(dialog);
-  Screen s = p.Look([](const Screen& s) { return s.Row(2, LineText(2)) == 0; });
+  Screen s = p.Look([](const Screen& shown) { return shown.Row(2, LineText(2)) == 0; });
   EXPECT_EQ(s.Row(1, LineText(1)), 0) << "the Japanese line differs from the font layer's glyphs";
   EXPECT_EQ(s.Row(2, LineText(2)), 0);
   EXPECT_EQ(s.Row(8, LineText(8)), 0);
   EXPECT_FALSE(s.RowSelected(0));
 
   p.Do("key Down Down Down");
-  s = p.Look([](const Screen& s) { return s.RowSelected(2); });
+  s = p.Look([](const Screen& shown) { return shown.RowSelected(2); });
   EXPECT_TRUE(s.RowSelected(2)) << "Down three times selects the third line";
   EXPECT_FALSE(s.RowSelected(0));
 
   p.Do("key End");  // the last line, the list scrolled to show it at the bottom
-  s = p.Look([](const Screen& s) { return s.RowSelected(8); });
+  s = p.Look([](const Screen& shown) { return shown.RowSelected(8); });
   EXPECT_TRUE(s.RowSelected(8));
   EXPECT_EQ(s.Row(0, LineText(kLines - 9)), 0);
   p.Do("key Page_Up");
-  s = p.Look([](const Screen& s) { return s.RowSelected(0); });
+  s = p.Look([](const Screen& shown) { return shown.RowSelected(0); });
   EXPECT_TRUE(s.RowSelected(0)) << "a page up from the last line";
   EXPECT_EQ(s.Row(0, LineText(kLines - 9), 0xFFFFFF, plat::kControlHighlight), 0) << "white on the highlight";
   p.Do("key Home");
-  s = p.Look([](const Screen& s) { return s.Row(2, LineText(2)) == 0; });
+  s = p.Look([](const Screen& shown) { return shown.Row(2, LineText(2)) == 0; });
   EXPECT_TRUE(s.RowSelected(0));
 
   p.Do("mousemove " + p.At(60, Person::RowY(4)) + " click 1");
-  s = p.Look([](const Screen& s) { return s.RowSelected(4); });
+  s = p.Look([](const Screen& shown) { return shown.RowSelected(4); });
   EXPECT_TRUE(s.RowSelected(4)) << "a click on the fifth line";
   p.Do("click 5 click 5");  // two notches down: six lines
-  s = p.Look([](const Screen& s) { return s.Row(0, LineText(6)) == 0; });
+  s = p.Look([](const Screen& shown) { return shown.Row(0, LineText(6)) == 0; });
   EXPECT_EQ(s.Row(0, LineText(6)), 0) << "the wheel scrolls the list";
 
   // The window under the dialog: pointer, clicks and its close button do nothing.
@@ -195,7 +195,7 @@ void DriveFirst(plat::WindowHandle, unsigned long parent) {
   x.RequestClose(parent);
 
   p.Do("key Tab");  // from the list to OK
-  s = p.Look([](const Screen& s) { return s.At(kOk.left + 4, kOk.top + 4) == 0xFF000000u; });
+  s = p.Look([](const Screen& shown) { return shown.At(kOk.left + 4, kOk.top + 4) == 0xFF000000u; });
   EXPECT_EQ(s.At(kOk.left + 4, kOk.top + 4), 0xFF000000u) << "the focus frame on OK";
   p.Do("key Tab key shift+Tab key space");
   CancelIfStillUp();

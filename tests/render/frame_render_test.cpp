@@ -73,7 +73,7 @@ TEST_F(FrameRendererTest, TranslucentSpriteBlendsOverTheBackground) {
   for (int32_t y = 300; y < 350; ++y)
     for (int32_t x = 300; x < 350; ++x) {
       const uint32_t d = Pattern(x, y);
-      auto mix = [](uint32_t s, uint32_t d) { return (s * 128 + d * 127 + 127) / 255; };
+      auto mix = [](uint32_t over, uint32_t under) { return (over * 128 + under * 127 + 127) / 255; };
       expected[static_cast<size_t>(y) * kWidth + x] =
           0xFF000000u | mix(0xFF, d >> 16 & 0xFF) << 16 | mix(0, d >> 8 & 0xFF) << 8 | mix(0, d & 0xFF);
     }

@@ -2,13 +2,17 @@
 // dropped, a suspended or lost screen draws nothing, the waits see the thread's end, the thread
 // is reused frame after frame, and what it draws at random leaves the game's generator alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
-#include <utility>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "base/random.h"
 #include "media/graphics/kg_encoder.h"
@@ -120,25 +124,48 @@ TEST_F(RenderThread, ResettableDeviceIsRebuiltAndTheFrameDrawn) {
   EXPECT_EQ(At(frame, 123, 45), Pattern(123, 45) & 0xFFFFFF);
 }
 
-// WaitRenderIdle returns only once the frame is drawn; the teardown that follows finds the thread
-// gone.
-TEST_F(RenderThread, WaitRenderIdleWaitsForTheFrameInDrawing) {
+// The scheduling state of one of this process's threads ('R' running, 'S' sleeping...), or 0.
+char ThreadState(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+// WaitRenderIdle sleeps (it does not spin) until the frame is drawn, and returns only then; the
+// teardown that follows finds the thread gone.
+TEST_F(RenderThread, WaitRenderIdleSleepsUntilTheFrameInDrawingIsDone) {
   FillBackground();
+  const uint64_t before = Presented().count;
+  std::atomic<pid_t> waiter_tid{0};
   std::atomic<bool> returned{false};
+  std::atomic<uint64_t> presented_on_return{0};
   std::thread waiter;
   {
+    // While the device is held the render thread cannot finish its frame.
     plat::GraphicsLock hold(plat::GraphicsMutex());
     App().DrawFrame();
     ASSERT_TRUE(App().IsRendering());
     waiter = std::thread([&] {
+      waiter_tid.store(::gettid());
       App().WaitRenderIdle();
+      presented_on_return.store(Presented().count);
       returned.store(true);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(returned.load());
+    // The waiter goes to sleep in the wait; one that returned or kept running would never do so
+    // (the bound only ends a test that has failed).
+    char state = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!returned.load() && std::chrono::steady_clock::now() < give_up &&
+           (waiter_tid.load() == 0 || (state = ThreadState(waiter_tid.load())) != 'S')) {
+      std::this_thread::yield();
+    }
+    EXPECT_FALSE(returned.load()) << "WaitRenderIdle returned while the frame was still being drawn";
+    EXPECT_EQ(state, 'S');
   }
   waiter.join();
   EXPECT_TRUE(returned.load());
+  EXPECT_EQ(presented_on_return.load(), before + 1) << "WaitRenderIdle returned before the frame was presented";
   EXPECT_FALSE(App().IsRendering());
   App().DestroyObjects();
   EXPECT_FALSE(App().IsRendering());

@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, ChoiceKeyTest,
                                            KeyCase{{INPUT_DOWN, INPUT_DOWN}, 2},
                                            // past the last bar: the first again
                                            KeyCase{{INPUT_DOWN, INPUT_DOWN, INPUT_DOWN, INPUT_DOWN}, 1}),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) {
-                           return "ToDestination" + std::to_string(info.param.destination);
+                         [](const ::testing::TestParamInfo<KeyCase>& param_info) {
+                           return "ToDestination" + std::to_string(param_info.param.destination);
                          });
 
 TEST_F(ChoiceTest, ATimedChoiceShowsOneBarLessAndTakesTheLastDestinationWhenTimeRunsOut) {

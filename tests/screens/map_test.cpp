@@ -78,8 +78,8 @@ TEST_P(MapDestinations, AClickJumpsToTheDestinationsScene) {
 INSTANTIATE_TEST_SUITE_P(Buttons, MapDestinations,
                          testing::Values(Destination{"ten", {153, 454}}, Destination{"twenty-five", {547, 365}},
                                          Destination{"thirty-one", {404, 123}}),
-                         [](const testing::TestParamInfo<Destination>& info) {
-                           std::string name = info.param.page;
+                         [](const testing::TestParamInfo<Destination>& param_info) {
+                           std::string name = param_info.param.page;
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                            return name;
                          });

@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "engine/sound/sound_tables.h"
 #include "platform/video/movie_encoder.h"
 #include "tests/screens/game_fixture.h"
+#include "tests/support/command_run.h"
 #include "tests/support/game_process.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/scenario_data.h"
@@ -71,6 +74,20 @@ std::vector<fpk::MemberInput> SoundTables() {
   return {{"se.tbl", se, fpk::Packing::kAuto}, {"bgm.tbl", bgm, fpk::Packing::kAuto}};
 }
 
+// A person's patience with a screen that does not answer: an action is tried again after this.
+constexpr int kRetrySeconds = 2;
+
+// A point of the system menu's panel, and its colour once it has unrolled and faded in: the
+// panel is cut from the message window's picture sheet, one colour in this data set.
+constexpr Point kMenuPanelPoint = {400, 330};
+constexpr uint32_t kMenuPanel = 0xFF802020u;
+
+// A point of the window.
+struct WindowPoint {
+  int32_t x, y;
+  bool operator==(const WindowPoint&) const = default;
+};
+
 class PlayedGame : public ::testing::Test {
  protected:
   void SetUp() override { Launch(); }
@@ -119,8 +136,55 @@ class PlayedGame : public ::testing::Test {
     }
     std::fclose(f);
   }
+
+ public:
   bool Run(const std::string& command) { return display_->Run(command); }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // Polls `done` (every 50 ms, at most `seconds`).
+  static bool Within(int seconds, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      Sleep(50);
+    }
+  }
+  // Does `action` until `done` holds, giving each try a moment to show; fails naming `what` it
+  // waited for.
+  bool Retrying(const std::function<void()>& action, const std::function<bool()>& done, const char* what,
+                int tries = 10) {
+    for (int i = 0; i < tries; ++i) {
+      action();
+      if (Within(kRetrySeconds, done)) return true;
+    }
+    ADD_FAILURE() << "waited in vain for " << what << " (" << tries
+                  << " tries); the program said: " << game_->ErrorOutput();
+    return false;
+  }
+  bool Shows(Point p, uint32_t colour) { return Pixel(p.x, p.y) == colour; }
+  // The system menu's panel, in place and opaque (it fades in as it unrolls).
+  bool MenuShown() { return Shows(kMenuPanelPoint, kMenuPanel); }
+  // The pointer's place in the window; (-1, -1) when the server cannot tell.
+  WindowPoint Pointer() {
+    const testing_support::CommandResult r =
+        testing_support::RunCommand("DISPLAY=" + display_->name() + " xdotool getmouselocation --shell", false);
+    WindowPoint p{-1, -1};
+    int x = 0, y = 0;
+    if (r.status == 0 && std::sscanf(r.output.c_str(), "X=%d\nY=%d", &x, &y) == 2) {
+      p = {x - origin_x_, y - origin_y_};
+    }
+    return p;
+  }
+  // Presses `key` (again when the program let it pass) until the pointer moves.
+  bool KeyMovingThePointer(const char* key) {
+    const WindowPoint before = Pointer();
+    for (int i = 0; i < 5; ++i) {
+      Key(key);
+      if (Within(kRetrySeconds, [&] { return !(Pointer() == before); })) return true;
+    }
+    ADD_FAILURE() << key << " never moved the pointer from " << before.x << ", " << before.y;
+    return false;
+  }
   // Held as a person holds a key or a button, over several frames.
   void Key(const char* key) {
     Run(std::string("xdotool keydown ") + key);
@@ -141,13 +205,11 @@ class PlayedGame : public ::testing::Test {
   void BetweenFrames(const std::string& actions) {
     ASSERT_TRUE(game_->Suspend());
     Run("xdotool " + actions);
-    Sleep(50);  // the X server has handed every event over
+    // A round trip to the server: by its answer the server has handed every event over.
+    Pointer();
     game_->Resume();
-    Sleep(300);
   }
-  std::string At(Point p) const {
-    return std::to_string(origin_x_ + p.x) + " " + std::to_string(origin_y_ + p.y);
-  }
+  std::string At(Point p) const { return std::to_string(origin_x_ + p.x) + " " + std::to_string(origin_y_ + p.y); }
   // The screen's colour at (x, y) of the window, 0xFFRRGGBB; 0 when the screen cannot be read.
   uint32_t Pixel(int32_t x, int32_t y) {
     int32_t w = 0, h = 0;
@@ -160,12 +222,10 @@ class PlayedGame : public ::testing::Test {
   }
   // Waits (at most `seconds`) until the screen shows `colour` at (x, y).
   bool UntilPixel(int32_t x, int32_t y, uint32_t colour, int seconds = 15) {
-    for (int i = 0; i < seconds * 4; ++i) {
-      if (Pixel(x, y) == colour) return true;
-      Sleep(250);
-    }
+    if (Within(seconds, [&] { return Pixel(x, y) == colour; })) return true;
     ADD_FAILURE() << "the screen shows " << std::hex << Pixel(x, y) << " at " << std::dec << x << ", " << y
-                  << " (window at " << origin_x_ << ", " << origin_y_ << "); the program said: " << game_->ErrorOutput();
+                  << " (window at " << origin_x_ << ", " << origin_y_
+                  << "); the program said: " << game_->ErrorOutput();
     return false;
   }
 
@@ -183,11 +243,7 @@ class PlayedGame : public ::testing::Test {
     return slots;
   }
   bool UntilSaved(int32_t slot) {
-    for (int i = 0; i < 40; ++i) {
-      if (SavedSlots().count(slot) != 0) return true;
-      Sleep(250);
-    }
-    return false;
+    return Within(10, [&] { return SavedSlots().count(slot) != 0; });
   }
   // Expects the program to end by itself within `seconds`, with status 0. A program that fails
   // (its crash box, for one, waits for a person) is told apart from one that never ends.
@@ -225,81 +281,107 @@ constexpr Point kQuickSave = {728, 468};
 constexpr Point kQuickLoad = {728, 489};
 constexpr Point kMenu = {728, 510};
 constexpr Point kMenuQuit = {400, 307};
-// Long enough for a page of the scene to type out.
-constexpr int kTypingMs = 1500;
+// The system menu's quit item is the fifth the keyboard's cursor reaches.
+constexpr int kMenuQuitDowns = 5;
 // A point of the confirmation's question panel, and the colour of its sheet.
 constexpr Point kPanel = {262, 124};
 constexpr uint32_t kQuestionPanel = kQuestionSheet;
+// How the player plays: every step through the mouse alone, or through the keyboard alone.
+struct InputWay {
+  const char* name;
+  void (*new_game)(PlayedGame&);
+  void (*quick_save)(PlayedGame&);
+  void (*quick_load)(PlayedGame&);
+  void (*next_page)(PlayedGame&);
+  void (*answer_yes)(PlayedGame&);
+  void (*open_menu)(PlayedGame&);
+  void (*choose_quit)(PlayedGame&);  // on the menu, once it is up
+};
 
-TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByMouse) {
+void ClickAtPoint(PlayedGame& g, Point p) {
+  g.Click(p.x, p.y);
+}
+
+const InputWay kByMouse = {
+    "Mouse",
+    [](PlayedGame& g) { ClickAtPoint(g, kTitleButton[1]); },
+    [](PlayedGame& g) { ClickAtPoint(g, kQuickSave); },
+    [](PlayedGame& g) { ClickAtPoint(g, kQuickLoad); },
+    [](PlayedGame& g) { ClickAtPoint(g, kScene); },
+    [](PlayedGame& g) { ClickAtPoint(g, kYes); },
+    [](PlayedGame& g) { ClickAtPoint(g, kMenu); },
+    [](PlayedGame& g) { ClickAtPoint(g, kMenuQuit); },
+};
+
+const InputWay kByKeyboard = {
+    "Keyboard",
+    [](PlayedGame& g) {
+      g.Key("Down");
+      g.Key("Return");
+    },
+    [](PlayedGame& g) { g.Key("F3"); },
+    [](PlayedGame& g) { g.Key("F4"); },
+    [](PlayedGame& g) { g.Key("Return"); },
+    [](PlayedGame& g) {
+      g.Key("Left");
+      g.Key("Return");
+    },
+    [](PlayedGame& g) { g.Key("Escape"); },
+    [](PlayedGame& g) {
+      // Each Down moves the menu's cursor, and the pointer with it, one item on.
+      for (int i = 0; i < kMenuQuitDowns; ++i) ASSERT_TRUE(g.KeyMovingThePointer("Down"));
+      g.Key("Return");
+    },
+};
+
+void PrintTo(const InputWay& way, std::ostream* os) {
+  *os << way.name;
+}
+
+class PlayedGameByWay : public PlayedGame, public ::testing::WithParamInterface<InputWay> {};
+
+// Logo, title, new game, quick save, the next pages, quick load, and quit through the system menu.
+TEST_P(PlayedGameByWay, LogoTitleNewGameQuickSaveQuickLoadAndQuit) {
+  const InputWay& way = GetParam();
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLogo));
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle));
-  Click(kTitleButton[1].x, kTitleButton[1].y);
+  way.new_game(*this);
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
-  Sleep(kTypingMs);  // the buttons act on a page typed out
-  Click(kQuickSave.x, kQuickSave.y);
-  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
-  Click(kYes.x, kYes.y);
+  // The buttons and keys act on a page typed out: while it types they are tried again.
+  ASSERT_TRUE(Retrying([&] { way.quick_save(*this); }, [&] { return Shows(kPanel, kQuestionPanel); },
+                       "the question of the quick save"));
+  way.answer_yes(*this);
   ASSERT_TRUE(UntilSaved(90));
-  Click(kScene.x, kScene.y);
-  Sleep(kTypingMs);
-  Click(kScene.x, kScene.y);
-  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLastBackground));
-  Sleep(kTypingMs);
-  Click(kQuickLoad.x, kQuickLoad.y);
-  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
-  Click(kYes.x, kYes.y);
+  ASSERT_TRUE(Retrying([&] { way.next_page(*this); }, [&] { return Shows(kScene, kLastBackground); },
+                       "the last page's background"));
+  ASSERT_TRUE(Retrying([&] { way.quick_load(*this); }, [&] { return Shows(kPanel, kQuestionPanel); },
+                       "the question of the quick load"));
+  way.answer_yes(*this);
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
-  Sleep(kTypingMs);
-  Click(kMenu.x, kMenu.y);
-  Sleep(1000);
-  Click(kMenuQuit.x, kMenuQuit.y);
+  ASSERT_TRUE(Retrying([&] { way.open_menu(*this); }, [&] { return MenuShown(); }, "the system menu"));
+  way.choose_quit(*this);
   ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
-  Click(kYes.x, kYes.y);
+  way.answer_yes(*this);
   ExpectCleanExit();
 }
 
-TEST_F(PlayedGame, LogoTitleNewGameQuickSaveQuickLoadAndQuitByKeyboard) {
-  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
-  Key("Down");
-  Key("Return");
-  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
-  Sleep(kTypingMs);  // the keys act on a page typed out
-  Key("F3");
-  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
-  Key("Left");
-  Key("Return");
-  ASSERT_TRUE(UntilSaved(90));
-  Key("Return");
-  Sleep(kTypingMs);
-  Key("Return");
-  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLastBackground));
-  Sleep(kTypingMs);
-  Key("F4");
-  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
-  Key("Left");
-  Key("Return");
-  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
-  Sleep(kTypingMs);
-  Key("Escape");
-  Sleep(1000);
-  for (int i = 0; i < 5; ++i) Key("Down");
-  Key("Return");
-  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
-  Key("Left");
-  Key("Return");
-  ExpectCleanExit();
-}
+INSTANTIATE_TEST_SUITE_P(PlayedGame, PlayedGameByWay, ::testing::Values(kByMouse, kByKeyboard),
+                         [](const ::testing::TestParamInfo<InputWay>& param_info) {
+                           return std::string("By") + param_info.param.name;
+                         });
 
 // A slow machine: a key pressed and let go, or the mouse moved and clicked, between two frames.
 TEST_F(PlayedGame, KeysAndClicksShorterThanAFrameStillCount) {
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+  const WindowPoint before = Pointer();
   BetweenFrames("keydown Down keyup Down");
+  // The title's cursor puts the pointer on its first item.
+  ASSERT_TRUE(Within(5, [&] { return !(Pointer() == before); })) << "Down between two frames was lost";
   BetweenFrames("keydown Return keyup Return");
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground));
-  Sleep(kTypingMs);
-  BetweenFrames("mousemove " + At(kQuickSave) + " mousedown 1 mouseup 1");
-  ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
+  // The button acts on a page typed out: while it types the click is tried again.
+  ASSERT_TRUE(Retrying([&] { BetweenFrames("mousemove " + At(kQuickSave) + " mousedown 1 mouseup 1"); },
+                       [&] { return Shows(kPanel, kQuestionPanel); }, "the question of the quick save"));
   BetweenFrames("mousemove " + At(kYes) + " mousedown 1 mouseup 1");
   EXPECT_TRUE(UntilSaved(90));
 }

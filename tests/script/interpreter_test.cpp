@@ -88,7 +88,7 @@ TEST_P(PageReveal, TypesOneCharacterEverySpeedFrames) {
 // "ナレ一" is three characters.
 INSTANTIATE_TEST_SUITE_P(Speeds, PageReveal,
                          ::testing::Values(SpeedCase{0, 3}, SpeedCase{1, 4}, SpeedCase{3, 10}, SpeedCase{10, 31}),
-                         [](const auto& info) { return "speed" + std::to_string(info.param.speed); });
+                         [](const auto& param_info) { return "speed" + std::to_string(param_info.param.speed); });
 
 }  // namespace
 }  // namespace script_test

@@ -268,12 +268,10 @@ TEST_F(OggPlayers, TheStreamThreadRunsAboveNormalPriorityWhereAllowed) {
   };
   EXPECT_EQ(raised(), 0);
   ASSERT_TRUE(music.Play());
-  int found = 0;
-  for (int i = 0; i < 100 && found == 0; ++i) {
-    found = static_cast<int>(raised());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_EQ(found, 1);
+  // The output waits for the stream thread to answer the start of the buffer, which it does only
+  // after taking its priority; the thread then waits for the next half, still there.
+  RenderSound(&ds_, 2 * kSlice);
+  EXPECT_EQ(raised(), 1);
   music.Release();
 }
 

@@ -257,12 +257,16 @@ TEST_F(MovieTest, TheRenderlessModeFillsThePlayersTextureAndSurvivesADeviceReset
     back.Detach();
     return plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(px.data()), 320, 240, 4, w * 4);
   };
+  // The decoder runs on threads of its own however the clock is set: the frame shows once it has
+  // been decoded (the bound only ends a test that has failed).
   auto wait_number = [&](int64_t n) {
-    for (int i = 0; i < 300; ++i) {
-      if (screen_number() == n) return true;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int64_t shown = -3;
+    while ((shown = screen_number()) != n && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    return false;
+    if (shown != n) ADD_FAILURE() << "waited for frame " << n << " on the screen; it shows " << shown;
+    return shown == n;
   };
   ASSERT_TRUE(video.Run());
   plat::AdvanceClock(34);

@@ -116,22 +116,23 @@ int Pack(const std::vector<std::string>& args) {
       } else {
         return Usage(std::string("unknown layout '") + v + "' (trailer or compact)");
       }
-    } else if (const char* v = value("--key=")) {
+    } else if (const char* key_text = value("--key=")) {
       char* end = nullptr;
-      unsigned long long key = std::strtoull(v, &end, 0);
-      if (*v == 0 || *end != 0 || key > 0xFFFFFFFFull) return Usage(std::string("bad key '") + v + "'");
+      unsigned long long key = std::strtoull(key_text, &end, 0);
+      if (*key_text == 0 || *end != 0 || key > 0xFFFFFFFFull) return Usage(std::string("bad key '") + key_text + "'");
       options.key = static_cast<uint32_t>(key);
-    } else if (const char* v = value("--packing=")) {
-      auto p = fpk::ParsePacking(v);
-      if (!p) return Usage(std::string("unknown packing '") + v + "' (auto, stored, zlc2 or rle0)");
+    } else if (const char* method = value("--packing=")) {
+      auto p = fpk::ParsePacking(method);
+      if (!p) return Usage(std::string("unknown packing '") + method + "' (auto, stored, zlc2 or rle0)");
       packing = *p;
-    } else if (const char* v = value("--packing-of=")) {
-      const char* eq = std::strrchr(v, '=');
+    } else if (const char* assignment = value("--packing-of=")) {
+      const char* eq = std::strrchr(assignment, '=');
       auto p = eq ? fpk::ParsePacking(eq + 1) : std::nullopt;
-      if (!p) return Usage(std::string("--packing-of needs NAME=METHOD, got '") + v + "'");
+      if (!p) return Usage(std::string("--packing-of needs NAME=METHOD, got '") + assignment + "'");
       std::string name;
-      if (!tool::ToShiftJis(std::string(v, eq), &name)) {
-        return Usage("--packing-of names " + tool::Printable(std::string(v, eq)) + ", which Shift-JIS cannot hold");
+      if (!tool::ToShiftJis(std::string(assignment, eq), &name)) {
+        return Usage("--packing-of names " + tool::Printable(std::string(assignment, eq)) +
+                     ", which Shift-JIS cannot hold");
       }
       packing_of[name] = *p;
     } else {

@@ -1,0 +1,33 @@
+# Labels of the tests by name, read by ctest after the discovered tests (the lists
+# test_<area>_TESTS). They choose what a run takes:
+#   real-display  an X server of the test's own (Xvfb) and a real window;
+#   process       the game or a tool started as a program of its own;
+#   threads       threads started by the engine, run once more under ThreadSanitizer by ./test;
+#   slow          over about five seconds in the ordinary build;
+# `./test --quick` leaves out real-display and slow, `ctest -L threads` takes the thread tests.
+set(morvane_label_rules
+  real-display
+  "^(Real[A-Za-z]*|PlayedGame(/PlayedGameByWay)?|DialogDisplay|DisplayWatch|WindowPresent|MessageBoxDisplay)\\.|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|^SampleGame\\.(RunsOnARealDisplay|TheScenePickerStartsTheGameAtTheChosenScene)$"
+  process
+  "^(RealGame|RealWindow|PlayedGame(/PlayedGameByWay)?|SampleGame|StillFrames|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|SaveTool|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\."
+  threads
+  "^(Real[A-Za-z]*|RenderThread|StillFrame|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules)\\.|TwoThreads|RenderThreadAnd"
+  slow
+  "^(PlayedGame(/PlayedGameByWay)?|RealGame|RealBoss|SampleGame|StillFrames)\\."
+)
+
+foreach(target IN LISTS morvane_test_targets)
+  foreach(test IN LISTS ${target}_TESTS)
+    set(labels)
+    set(rules ${morvane_label_rules})
+    while(rules)
+      list(POP_FRONT rules label pattern)
+      if(test MATCHES "${pattern}")
+        list(APPEND labels ${label})
+      endif()
+    endwhile()
+    if(labels)
+      set_tests_properties("${test}" PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
+endforeach()
