@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The title's call as the menu comes up (the logo's greeting goes before it).
         VoiceCase{"TitleCall",
-                  [](SystemVoices& t) { ASSERT_TRUE(t.Until(GAMESTAGE_TITLE, 0, 400)); },
-                  [](SystemVoices& t) { t.UntilTitleMenu(); },
+                  [](SystemVoices& game) { ASSERT_TRUE(game.Until(GAMESTAGE_TITLE, 0, 400)); },
+                  [](SystemVoices& game) { game.UntilTitleMenu(); },
                   {9001}},
         VoiceCase{"TitleStart", TitleMenu, TitleItem(1, GAMESTAGE_SCRIPT, -1), {}},
         VoiceCase{"TitleLoad", TitleMenu, TitleItem(2, GAMESTAGE_SAVELOAD, -1), {}},
@@ -116,55 +116,55 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCase{"TitleExtras", TitleMenu, TitleItem(5, GAMESTAGE_TITLE, 210), {}},
         VoiceCase{"TitleInitialise", TitleMenu, TitleItem(6, GAMESTAGE_TITLE, 310), {}},
         VoiceCase{"TitleQuit", TitleMenu, TitleItem(7, GAMESTAGE_CONFIRM, -1), {9004}},
-        VoiceCase{"CGGallery", [](SystemVoices& t) { t.OpenExtras(); }, Extra(1, GAMESTAGE_CGMODE), {}},
-        VoiceCase{"Recollection", [](SystemVoices& t) { t.OpenExtras(); }, Extra(2, GAMESTAGE_REMINISCENCE), {}},
-        VoiceCase{"MusicMode", [](SystemVoices& t) { t.OpenExtras(); }, Extra(3, GAMESTAGE_SONG), {}},
+        VoiceCase{"CGGallery", [](SystemVoices& game) { game.OpenExtras(); }, Extra(1, GAMESTAGE_CGMODE), {}},
+        VoiceCase{"Recollection", [](SystemVoices& game) { game.OpenExtras(); }, Extra(2, GAMESTAGE_REMINISCENCE), {}},
+        VoiceCase{"MusicMode", [](SystemVoices& game) { game.OpenExtras(); }, Extra(3, GAMESTAGE_SONG), {}},
         VoiceCase{"QuickSaveQuestion",
-                  [](SystemVoices& t) { t.StartNewGame(); },
-                  [](SystemVoices& t) {
-                    t.Press(INPUT_QSAVE);
-                    t.Reaches(GAMESTAGE_CONFIRM, 500);
+                  [](SystemVoices& game) { game.StartNewGame(); },
+                  [](SystemVoices& game) {
+                    game.Press(INPUT_QSAVE);
+                    game.Reaches(GAMESTAGE_CONFIRM, 500);
                   },
                   {9006}},
         VoiceCase{"QuickLoadQuestion",
-                  [](SystemVoices& t) {
-                    t.StartNewGame();
-                    t.App().GetSettings().quick_save_index = 0;
+                  [](SystemVoices& game) {
+                    game.StartNewGame();
+                    game.App().GetSettings().quick_save_index = 0;
                   },
-                  [](SystemVoices& t) {
-                    t.Press(INPUT_QLOAD);
-                    t.Reaches(GAMESTAGE_CONFIRM, 500);
+                  [](SystemVoices& game) {
+                    game.Press(INPUT_QLOAD);
+                    game.Reaches(GAMESTAGE_CONFIRM, 500);
                   },
                   {9005}},
         VoiceCase{"MenuSave",
-                  [](SystemVoices& t) { t.OpenMenu(); },
-                  [](SystemVoices& t) {
-                    t.Choose(2);
-                    t.Reaches(GAMESTAGE_SAVELOAD);
+                  [](SystemVoices& game) { game.OpenMenu(); },
+                  [](SystemVoices& game) {
+                    game.Choose(2);
+                    game.Reaches(GAMESTAGE_SAVELOAD);
                   },
                   {}},
         VoiceCase{"MenuLoad",
-                  [](SystemVoices& t) { t.OpenMenu(); },
-                  [](SystemVoices& t) {
-                    t.Choose(3);
-                    t.Reaches(GAMESTAGE_SAVELOAD);
+                  [](SystemVoices& game) { game.OpenMenu(); },
+                  [](SystemVoices& game) {
+                    game.Choose(3);
+                    game.Reaches(GAMESTAGE_SAVELOAD);
                   },
                   {}},
         VoiceCase{"MenuConfig",
-                  [](SystemVoices& t) { t.OpenMenu(); },
-                  [](SystemVoices& t) {
-                    t.Press(INPUT_CONFIG);
-                    t.Reaches(GAMESTAGE_CONFIG);
+                  [](SystemVoices& game) { game.OpenMenu(); },
+                  [](SystemVoices& game) {
+                    game.Press(INPUT_CONFIG);
+                    game.Reaches(GAMESTAGE_CONFIG);
                   },
                   {}},
         VoiceCase{"MenuTitle",
-                  [](SystemVoices& t) { t.OpenMenu(); },
-                  [](SystemVoices& t) {
-                    t.ClickAt(kMenuTitle.x, kMenuTitle.y);
-                    t.Reaches(GAMESTAGE_CONFIRM, 500);
+                  [](SystemVoices& game) { game.OpenMenu(); },
+                  [](SystemVoices& game) {
+                    game.ClickAt(kMenuTitle.x, kMenuTitle.y);
+                    game.Reaches(GAMESTAGE_CONFIRM, 500);
                   },
                   {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace screens_test
