@@ -4,6 +4,7 @@
 #include "base/fpk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -524,6 +525,17 @@ int32_t CFPK::ReadStored(uint8_t* out, int32_t count) {
 int32_t CFPK::ReadLzss(uint8_t* out, int32_t count) {
   int32_t done = 0;
   while (done < count) {
+    if (output_position_ >= output_fill_ && done >= kHistorySize && count - done >= kChunkSize) {
+      // A large read decodes straight into the caller's buffer, whose last 4096 bytes are the
+      // history, instead of decoding into the output buffer and copying from there.
+      const int32_t made = DecodeLzss(out + done, count - done);
+      if (made <= 0) break;
+      done += made;
+      std::memcpy(output_area_.get(), out + done - kHistorySize, kHistorySize);
+      output_position_ = 0;
+      output_fill_ = 0;
+      continue;
+    }
     if (output_position_ >= output_fill_) {
       // Keep the last 4096 decoded bytes as the history of the next chunk.
       std::memmove(output_area_.get(), output_area_.get() + output_fill_, kHistorySize);
@@ -542,10 +554,23 @@ int32_t CFPK::ReadLzss(uint8_t* out, int32_t count) {
 }
 
 int32_t CFPK::DecodeLzssChunk() {
-  uint8_t* const out_begin = output_area_.get() + kHistorySize;
-  // Each item writes at most 18 bytes; the match copy below may write up to 24 (the rest is
+  return DecodeLzss(output_area_.get() + kHistorySize, kChunkSize);
+}
+
+namespace {
+
+inline void Copy8(uint8_t* to, const uint8_t* from) {
+  uint64_t w;
+  std::memcpy(&w, from, 8);
+  std::memcpy(to, &w, 8);
+}
+
+}  // namespace
+
+int32_t CFPK::DecodeLzss(uint8_t* const out_begin, int32_t room) {
+  // Each item writes at most 18 bytes; the copies below may write up to 24 (the rest is
   // overwritten later), so decoding stops while more than 24 bytes of room remain.
-  uint8_t* const out_limit = out_begin + kChunkSize - 24;
+  uint8_t* const out_limit = out_begin + room - 24;
   uint8_t* out = out_begin;
   const uint8_t* in = input_.get() + input_position_;
   const uint8_t* in_end = input_.get() + input_fill_;
@@ -553,22 +578,22 @@ int32_t CFPK::DecodeLzssChunk() {
   uint8_t mask = flag_mask_;
   bool have_flag = have_flag_;
 
+  // A back-reference: 4096 bytes before `out` are always readable (the history area, or the
+  // caller's own earlier bytes), so the source never leaves the buffer.
   auto copy_match = [&](uint32_t b0, uint32_t b1) {
     uint32_t distance = ((b1 >> 4) << 8) | b0;
     if (distance == 0) distance = 4096;
     uint32_t length = (b1 & 15) + 3;
-    // The history area lies right before the output, so the source never leaves the buffer.
     const uint8_t* src = out - distance;
     if (distance >= 8) {
-      uint64_t w;
-      std::memcpy(&w, src, 8);
-      std::memcpy(out, &w, 8);
-      std::memcpy(&w, src + 8, 8);
-      std::memcpy(out + 8, &w, 8);
-      std::memcpy(&w, src + 16, 8);
-      std::memcpy(out + 16, &w, 8);
+      Copy8(out, src);
+      Copy8(out + 8, src + 8);
+      Copy8(out + 16, src + 16);
     } else if (distance == 1) {
-      std::memset(out, src[0], length);
+      const uint64_t fill = src[0] * 0x0101010101010101ull;
+      std::memcpy(out, &fill, 8);
+      std::memcpy(out + 8, &fill, 8);
+      std::memcpy(out + 16, &fill, 8);
     } else {
       for (uint32_t i = 0; i < length; ++i) out[i] = src[i];
     }
@@ -582,15 +607,45 @@ int32_t CFPK::DecodeLzssChunk() {
       in = input_.get() + input_position_;
       in_end = input_.get() + input_fill_;
     }
-    if (mask == 0xFF && in_end - in >= 17 && out_limit - out > 8 * 18) {
-      // A whole group of eight items fits: no bounds checks inside.
-      for (int i = 0; i < 8; ++i, flags <<= 1) {
-        if (flags & 0x80) {
-          copy_match(in[0], in[1]);
-          in += 2;
+    if (mask == 0xFF && in_end - in >= 48 && out_limit - out > 8 * 18) {
+      // A whole group of eight items fits: no bounds checks inside. A run of literals is one
+      // 8-byte copy; each reference is copied in 8-byte words with no branch on its distance but
+      // for the rare ones that read their own bytes. Branches on the kind of each item would be
+      // mispredicted about as often as the data changes between literals and references.
+      uint32_t rest = uint32_t{flags} << 24;
+      int items = 8;
+      for (;;) {
+        const int literals = std::min(std::countl_zero(rest), items);
+        Copy8(out, in);
+        out += literals;
+        in += literals;
+        items -= literals;
+        if (items == 0) break;
+        const uint32_t b0 = in[0], b1 = in[1];
+        const uint32_t distance = (((((b1 >> 4) << 8) | b0) - 1) & 0xFFF) + 1;
+        if (distance - 2 < 22) {
+          copy_match(b0, b1);
         } else {
-          *out++ = *in++;
+          // A run of one byte repeats it; any other source lies 24 bytes or more behind, so all
+          // of it is read before anything is written.
+          const uint64_t run = 0 - static_cast<uint64_t>(distance == 1);
+          const uint8_t* src = distance == 1 ? in : out - distance;
+          const uint64_t fill = (out[-1] * 0x0101010101010101ull) & run;
+          uint64_t w0, w1, w2;
+          std::memcpy(&w0, src, 8);
+          std::memcpy(&w1, src + 8, 8);
+          std::memcpy(&w2, src + 16, 8);
+          w0 = (w0 & ~run) | fill;
+          w1 = (w1 & ~run) | fill;
+          w2 = (w2 & ~run) | fill;
+          std::memcpy(out, &w0, 8);
+          std::memcpy(out + 8, &w1, 8);
+          std::memcpy(out + 16, &w2, 8);
+          out += (b1 & 15) + 3;
         }
+        in += 2;
+        rest <<= literals + 1;
+        if (--items == 0) break;
       }
       flags = *in++;
       continue;

@@ -70,6 +70,9 @@ class CFPK {
  private:
   int32_t _SearchFile(const char* name);
   int32_t DecodeLzssChunk();
+  // Decodes into [out, out + room) (up to 24 bytes short of its end), the 4096 bytes before `out`
+  // being the history; the bytes produced.
+  int32_t DecodeLzss(uint8_t* out, int32_t room);
   int32_t ReadPackMethod(const FpkDirEntry& entry);
   bool OpenDirect(const char* path);
   bool PrepareStored();

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -128,6 +129,43 @@ void BM_ZlibInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 
+// Both decoders in turn within each iteration, timed by this process's processor time, so that
+// both meet the same machine load; the ratio printed at the end comes from this one.
+void BM_Zlc2AndZlib_Interleaved(benchmark::State& state) {
+  Fixture& f = Data();
+  std::string out(f.data.size(), '\0');
+  CFPK reader;
+  reader.Create(f.archive.c_str());
+  reader.Open("packed.dat");
+  double zlc2 = 0, zlib = 0;
+  for (auto _ : state) {
+    const std::clock_t t0 = std::clock();
+    reader.Seek(0, 0);
+    if (reader.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size()))
+      state.SkipWithError("short read");
+    benchmark::DoNotOptimize(out.data());
+    const std::clock_t t1 = std::clock();
+    z_stream z = {};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(f.deflated.data());
+    z.avail_in = static_cast<uInt>(f.deflated.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("inflate failed");
+    inflateEnd(&z);
+    benchmark::DoNotOptimize(out.data());
+    const std::clock_t t2 = std::clock();
+    zlc2 += static_cast<double>(t1 - t0);
+    zlib += static_cast<double>(t2 - t1);
+  }
+  state.counters["zlc2_cpu_ms"] =
+      benchmark::Counter(zlc2 * 1000.0 / CLOCKS_PER_SEC, benchmark::Counter::kAvgIterations);
+  state.counters["zlib_cpu_ms"] =
+      benchmark::Counter(zlib * 1000.0 / CLOCKS_PER_SEC, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = zlc2 > 0 ? zlib / zlc2 : 0;
+}
+BENCHMARK(BM_Zlc2AndZlib_Interleaved)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The same bytes through the archive's stored member and through a plain file, in reads of
 // state.range(0) bytes.
 void BM_StoredRead(benchmark::State& state) {
@@ -175,8 +213,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
         times_[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.counters.count("ratio") && r.run_type == Run::RT_Iteration) counters_[r.run_name.str()] = r.counters;
     }
     ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintInterleaved() {
+    for (const auto& [name, c] : counters_) {
+      std::printf("zlib inflate / ZLC2 decoding, processor time interleaved (aim >= 4): %.2f (%.2f ms vs %.2f ms)\n",
+                  static_cast<double>(c.at("ratio")), static_cast<double>(c.at("zlib_cpu_ms")),
+                  static_cast<double>(c.at("zlc2_cpu_ms")));
+    }
   }
   void PrintRatio(const char* label, const std::string& slow, const std::string& fast) {
     if (times_.count(slow) && times_.count(fast) && times_[fast] > 0) {
@@ -186,6 +232,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, benchmark::UserCounters> counters_;
 };
 
 }  // namespace
@@ -197,6 +244,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   reporter.PrintRatio("zlib inflate time / ZLC2 decoding time (aim >= 1.5)", "BM_ZlibInflate", "BM_Zlc2Decode");
+  reporter.PrintInterleaved();
   for (const char* step : {"4096", "65536", "8388608"}) {
     std::string label = std::string("plain read time / stored read time, reads of ") + step + " bytes (aim >= 0.83)";
     reporter.PrintRatio(label.c_str(), std::string("BM_PlainFileRead/") + step, std::string("BM_StoredRead/") + step);

@@ -10,7 +10,6 @@
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/screen_kit.h"
-#include "screens/screen_texts.h"
 
 namespace {
 
@@ -39,22 +38,22 @@ enum SelectSubState : int32_t {
   kLeave = 900,
 };
 
-// Window functions by id (the message window's buttons), and what the keys and the right-click
-// function ask for.
+// Window functions by id (the message window's buttons, as on the page), and what the keys and the
+// right-click function ask for.
 enum SelectAction : int32_t {
-  kNone = -1,
-  kBacklog = 1,
-  kAuto = 2,
-  kSkip = 3,
-  kHideWindow = 4,
-  kQuickSaveAction = 5,
-  kQuickLoadAction = 6,
-  kMenu = 7,
-  kConfig = 8,
-  kVoiceReplay = 9,
-  kStatus = 10,
-  kCalendarRight = 11,
-  kCalendarLeft = 12,
+  kNone = MESSAGE_ACTION_NONE,
+  kBacklog = MESSAGE_ACTION_BACKLOG,
+  kAuto = MESSAGE_ACTION_AUTO,
+  kSkip = MESSAGE_ACTION_SKIP,
+  kHideWindow = MESSAGE_ACTION_HIDE,
+  kQuickSaveAction = MESSAGE_ACTION_QUICK_SAVE,
+  kQuickLoadAction = MESSAGE_ACTION_QUICK_LOAD,
+  kMenu = MESSAGE_ACTION_MENU,
+  kConfig = MESSAGE_ACTION_CONFIG,
+  kVoiceReplay = MESSAGE_ACTION_VOICE,
+  kStatus = MESSAGE_ACTION_STATUS,
+  kCalendarRight = MESSAGE_ACTION_CALENDAR_RIGHT,
+  kCalendarLeft = MESSAGE_ACTION_CALENDAR_LEFT,
   kFirstChoice = 13,
   kLastChoice = 17,
   kSaveLoad = 18,
@@ -68,7 +67,6 @@ constexpr uint32_t kChoiceColour = 0xFFFFFF;
 constexpr uint32_t kReadChoiceColour = 0xF5E2D0;
 constexpr int32_t kTextX = 61;
 constexpr int32_t kTextY = 14;
-constexpr int32_t kQuickSaveSlotBase = 90;
 constexpr uint32_t kSlideFrames = 30;
 constexpr int32_t kSystemSoundClick = 0;
 
@@ -85,19 +83,21 @@ SpriteRect MarkerSource(int32_t choice, int32_t chip) {
   return {292 + 26 * choice, 168 + 26 * chip, 318 + 26 * choice, 194 + 26 * chip};
 }
 
-// The gauge of a timed choice (message chip).
-constexpr SpriteRect kGaugeFrameSource = {0, 710, 752, 748};
+// The gauge of a timed choice, from the message chip's rows below 1024: the rows above are the
+// window's, the calendar's and the buttons' (its place labels and the second window's backdrop
+// lie where the gauge would otherwise be).
+constexpr SpriteRect kGaugeFrameSource = {0, 1070, 752, 1108};
 constexpr ScreenPoint kGaugeFrameAt = {26, 113};
-constexpr SpriteRect kGaugeBarSource = {0, 748, 620, 774};
+constexpr SpriteRect kGaugeBarSource = {0, 1108, 620, 1134};
 constexpr ScreenPoint kGaugeBarAt = {32, 119};
 constexpr int32_t kGaugeBarWidth = 620;
 constexpr ScreenPoint kDigitsAt[4] = {{672, 105}, {697, 105}, {735, 124}, {750, 124}};
 constexpr SpriteRect kBlankChip = {1023, 1023, 1024, 1024};
 SpriteRect LargeDigit(int32_t d) {
-  return {754 + 27 * d, 664, 781 + 27 * d, 706};
+  return {754 + 27 * d, 1024, 781 + 27 * d, 1066};
 }
 SpriteRect SmallDigit(int32_t d) {
-  return {754 + 16 * d, 706, 770 + 16 * d, 728};
+  return {754 + 16 * d, 1066, 770 + 16 * d, 1088};
 }
 
 // Handles: 0..4 markers, then the gauge.
@@ -142,30 +142,6 @@ const ScreenPoint* CursorPoints(int32_t count) {
 void SetMarkerChip(SelectState& s, int32_t choice, int32_t chip) {
   if (SpriteSlot* marker = s.handles.Get(kMarkerHandle + choice)) {
     marker->source = marker->source_end = MarkerSource(choice, chip);
-  }
-}
-
-// The right-click function as a window function.
-int32_t RightClickAction(CMorvane& app, int32_t function) {
-  switch (function) {
-    case 0:
-    case 1:
-      return kHideWindow;
-    case 2:
-      return kMenu;
-    case 3:
-      return kSkip;
-    case 4:
-      return kAuto;
-    case 5:
-      return kSaveLoad;
-    case 6:
-      return kConfig;
-    case 7:
-      return kNone;  // the boss key, taken by the caller
-    default:
-      app.ErrorBox(screen_texts::kBadRightClickFunction);
-      return kNone;
   }
 }
 
@@ -236,8 +212,11 @@ void CMorvane::SelectBuild() {
   }
   const int32_t count = std::clamp(c.count, 0, kMaxChoices);
   const ScreenPoint* markers = MarkerPositions(count);
+  // An answer is read when its destination scene is; the loaded table holds only the choice's act.
+  const SceneRecord* asking = script_.GetCurrentScene();
+  const bool same_act = asking != nullptr && asking->act == c.act;
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t scene = script_.FindSceneNumber(script_.GetSceneNumber(), c.jumps[i]);
+    const int32_t scene = same_act ? script_.FindSceneNumber(c.scene, c.jumps[i]) : -1;
     const bool read = scene >= 0 && scene < PersistentCells::kReadMarkCount && script_flags_.GetReadMark(scene) > 0;
     button_manager_.SetButtonText(kFirstChoice + i, c.texts[i].GetString(), kTextX, kTextY);
     button_manager_.SetButtonColor(kFirstChoice + i, read ? kReadChoiceColour : kChoiceColour);
@@ -287,10 +266,12 @@ void CMorvane::SelectUntimed() {
   int32_t id = UpdateButtons();
   bool boss = IsPressed(INPUT_BOSS);
   if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_MESHIDE)) {
-    const int32_t function = settings_.right_click_function;
-    if (function == 7) boss = true;
-    const int32_t action = RightClickAction(*this, function);
-    if (action != kNone) id = action;
+    const int32_t action = MapRightClick(kSaveLoad);
+    if (action == MESSAGE_ACTION_BOSS) {
+      boss = true;
+    } else if (action != kNone) {
+      id = action;
+    }
   }
   if (IsReleased(INPUT_WHEEL_UP) || IsPressed(INPUT_BKLOG)) id = kBacklog;
   if (IsPressed(INPUT_MENU)) id = kMenu;
@@ -326,14 +307,14 @@ void CMorvane::SelectUntimed() {
       if (settings_.quick_save_unasked != 0) {
         sub_state = kQuickSave;
       } else {
-        StartConfirm(2);
+        StartConfirm(PROMPT_SAVE);
         sub_state = kQuickSaveAsked;
       }
       break;
     case kQuickLoadAction:
-      if (st.replay || settings_.quick_save_index < 0 || settings_.quick_save_index >= kQuickSaveCount) break;
+      if (st.replay || !HasQuickSave()) break;
       PlaySystemSE(kSystemSoundClick);
-      StartConfirm(3);
+      StartConfirm(PROMPT_LOAD);
       sub_state = kQuickLoadAsked;
       break;
     case kMenu:
@@ -554,38 +535,22 @@ void CMorvane::StageSelect() {
       sub_state = GetConfirmResult() == 1 ? kQuickLoad : kUntimed;
       break;
     case kQuickSave:
-      settings_.quick_save_index = settings_.quick_save_index + 1 >= kQuickSaveCount || settings_.quick_save_index < 0
-                                       ? 0
-                                       : settings_.quick_save_index + 1;
-      WaitRenderIdle();
-      SaveGame(kQuickSaveSlotBase + settings_.quick_save_index, screen_texts::kQuickSaveTitle);
+      QuickSave();
       sub_state = kUntimed;
       break;
-    case kQuickLoad: {
-      const int32_t index = settings_.quick_save_index;
-      if (index < 0 || index >= kQuickSaveCount) {
-        sub_state = kUntimed;
-        break;
-      }
+    case kQuickLoad:
+      sub_state = kUntimed;
+      if (!HasQuickSave()) break;
       WaitRenderIdle();
       FreeSelectSprites();
-      ResetStageState();
-      InitNewGame();
-      if (!LoadGame(kQuickSaveSlotBase + index)) {
-        ErrorBox(screen_texts::kQuickLoadFailed);
-        SetStage(GAMESTAGE_TITLE);
-        sub_state = kSetUp;
-        break;
-      }
-      ClearStageStack();
+      sub_state = kSetUp;
+      // A failed load has said so and set the title.
+      if (!QuickLoad()) break;
       // The loaded game starts with none of the screens that were open over the old one.
       button_manager_.ClearAllContext();
-      RestoreScene();
       message_window_.ResetLayoutCursor();
-      sub_state = kSetUp;
       stage_record_.sub_states[GAMESTAGE_SCRIPT] = 0;
       break;
-    }
     default:
       break;
   }

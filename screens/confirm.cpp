@@ -34,7 +34,7 @@ constexpr SpriteRect kPromptSources[] = {
     {0, 284, 239, 309},  // 4 save over a used slot
     {0, 409, 239, 434},  // 5 delete the save data, reset the settings
 };
-constexpr int32_t kPromptCount = 6;
+static_assert(std::size(kPromptSources) == CMorvane::PROMPT_COUNT);
 // The spoken question of the saving and loading prompts.
 constexpr int32_t kSaveVoice = 15, kLoadVoice = 16;
 constexpr int32_t kAnyCharacter = -1;
@@ -93,7 +93,7 @@ void CMorvane::StageConfirm() {
       button_manager_.SetEnable(true);
       // A prompt number no caller uses asks the first question.
       const SpriteRect* line =
-          c.prompt >= 0 && c.prompt < kPromptCount ? &kPromptSources[c.prompt] : &kPromptSources[0];
+          c.prompt >= 0 && c.prompt < PROMPT_COUNT ? &kPromptSources[c.prompt] : &kPromptSources[0];
       if (c.sprites.Alloc(*this, kPanelSprite, 1) == nullptr || c.sprites.Alloc(*this, kPromptSprite, 1) == nullptr) {
         ErrorBox(message_function_texts::kNoFreeSprite);
         sub_state = CONFIRM_BOX;
@@ -106,8 +106,8 @@ void CMorvane::StageConfirm() {
     }
     case CONFIRM_SPEAK:
       SetRenderSuspended(false);
-      if (c.prompt == 2 || c.prompt == 4) PlaySystemVoice(kSaveVoice, kAnyCharacter);
-      if (c.prompt == 3) PlaySystemVoice(kLoadVoice, kAnyCharacter);
+      if (c.prompt == PROMPT_SAVE || c.prompt == PROMPT_OVERWRITE) PlaySystemVoice(kSaveVoice, kAnyCharacter);
+      if (c.prompt == PROMPT_LOAD) PlaySystemVoice(kLoadVoice, kAnyCharacter);
       sub_state = CONFIRM_ASK;
       break;
     case CONFIRM_ASK: {

@@ -77,8 +77,6 @@ constexpr int32_t kClickSound = 0;
 // System voices of the title's items.
 constexpr int32_t kVoiceTitleCall = 0, kVoiceStart = 1, kVoiceLoad = 2, kVoiceConfig = 3, kVoiceInit = 4,
                   kVoiceExtras = 5;
-// Confirmation prompt of both initialise items.
-constexpr int32_t kInitPrompt = 5;
 
 enum TitleMenu : int32_t { MENU_TITLE = 0, MENU_EXTRAS = 1, MENU_INIT = 2 };
 
@@ -386,7 +384,7 @@ void CMorvane::StageTitle() {
       if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) clicked = 3;
       UpdateTitleCursor(*this, kInitPoints, kInitCaptions);
       if (clicked == 1 || clicked == 2) {
-        screen_kit::Ask(*this, kInitPrompt);
+        screen_kit::Ask(*this, PROMPT_INITIALISE);
         sub_state = clicked == 1 ? TITLE_DELETE_ASKED : TITLE_RESET_ASKED;
       } else if (clicked == 3) {
         PlaySystemSE(kClickSound);

@@ -5,6 +5,7 @@
 
 #include "base/debug_trace.h"
 #include "engine/app/morvane.h"
+#include "platform/system/headless.h"
 #include "screens/movie_texts.h"
 
 namespace {
@@ -81,6 +82,12 @@ void CMorvane::StageMovie() {
       if (stage_record_.movie_skippable &&
           (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG) || IsReleased(INPUT_MOUSE1))) {
         video.Stop();
+      }
+      if (plat::IsHeadless()) {
+        // The clock moves with the frames here: the picture and the end then come with the frame
+        // count, the same on every run, rather than whenever the player's threads get to them.
+        video.CatchUp();
+        video.HandleEvents();
       }
       if (movie_voice_.armed && movie_voice_.start_frame < GetFrameCount()) {
         PlayVoice(movie_voice_.character, movie_voice_.number);

@@ -23,10 +23,6 @@ enum SaveLoadId : int32_t {
   kLastSlot = 22,
   kPlayTimeIcon = 23,
 };
-// Confirmation prompts.
-constexpr int32_t kAskSave = 2;
-constexpr int32_t kAskLoad = 3;
-constexpr int32_t kAskOverwrite = 4;
 
 constexpr char kBasePicture[] = "slbase.bmp";
 constexpr char kChipPicture[] = "slchip.kg";
@@ -328,13 +324,13 @@ void CMorvane::SaveLoadRunning() {
     PlaySystemSE(0);
     if (s.save && !script_state_.replay) {
       s.chosen = n;
-      StartConfirm(s.slots[n].exists || s.slots[n].damaged ? kAskOverwrite : kAskSave);
+      StartConfirm(s.slots[n].exists || s.slots[n].damaged ? PROMPT_OVERWRITE : PROMPT_SAVE);
       sub_state = kSaveAsked;
     } else if (!s.save && s.slots[n].damaged) {
       ErrorBox(screen_texts::kLoadFailed);
     } else if (!s.save && s.slots[n].exists) {
       s.chosen = n;
-      StartConfirm(kAskLoad);
+      StartConfirm(PROMPT_LOAD);
       sub_state = kLoadAsked;
     }
   } else if (id == kPlayTimeIcon) {

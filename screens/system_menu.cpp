@@ -35,7 +35,6 @@ constexpr std::array<ScreenPoint, 6> kMenuPoints = {
 constexpr int32_t kAnyCharacter = -1;
 constexpr int32_t kOpenSound = 2, kCloseSound = 3, kClickSound = 0;
 constexpr int32_t kVoiceConfig = 3, kVoiceSave = 8, kVoiceLoad = 9, kVoiceTitle = 10;
-constexpr int32_t kTitlePrompt = 0;
 
 struct SystemMenuState {
   screen_kit::SpriteHandles<1> panel;
@@ -152,7 +151,7 @@ void CMorvane::StageSystemMenu() {
       break;
     }
     case MENU_TITLE_ASK:
-      screen_kit::Ask(*this, kTitlePrompt);
+      screen_kit::Ask(*this, PROMPT_BACK_TO_TITLE);
       sub_state = MENU_TITLE_ASKED;
       break;
     case MENU_TITLE_ASKED:

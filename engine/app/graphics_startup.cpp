@@ -161,6 +161,6 @@ bool CMorvane::InitDrawObjects() {
 
   ResetOptionNotice();
   ShowMessageWindow(false);
-  // The message window's hook joins here with the message window's buttons.
+  MessageWindowHook(true);
   return true;
 }

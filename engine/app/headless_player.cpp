@@ -2,8 +2,11 @@
 // clock and date, scripted input, recorded message boxes and PNG shots of presented frames.
 #include "engine/app/headless_player.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -11,8 +14,10 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "engine/script/script_state.h"
 #include "platform/audio/sound_device.h"
 #include "platform/image/image_file.h"
 #include "platform/input/input.h"
@@ -32,6 +37,12 @@ constexpr uint32_t kFrameMs = 16;
 // Stereo frames of the 44100 Hz output in one 16 ms frame.
 constexpr uint32_t kSoundFramesPerFrame = 44100 * kFrameMs / 1000;
 constexpr uint32_t kStartClock = 0;
+// Bounds of the input script's numbers: far beyond any real run, small enough never to overflow.
+constexpr int64_t kMaxFrame = int64_t{1} << 40;
+constexpr int64_t kMaxWaitFrames = int64_t{1} << 32;
+constexpr int64_t kMaxStage = 1000;
+// The choice's sub-states while its bars take clicks.
+constexpr int32_t kChoiceUntimed = 100, kChoiceTimed = 150;
 
 bool ParseInt(const std::string& word, int64_t* out) {
   if (word.empty()) return false;
@@ -76,6 +87,13 @@ std::string MakeTempFolder(const char* prefix) {
   return {};
 }
 
+// The frame after which an event has been played whole: a click or a key is let go a frame later.
+int64_t LastFrameOf(int64_t frame, const InputEvent& e) {
+  const bool released =
+      e.kind == InputEvent::Kind::kClick || e.kind == InputEvent::Kind::kRightClick || e.kind == InputEvent::Kind::kKey;
+  return released ? frame + 1 : frame;
+}
+
 bool EnginePath(const std::string& host, std::string* out) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(host, ec);
@@ -96,6 +114,110 @@ bool ParseDate(const std::string& text, Options* options) {
   return true;
 }
 
+std::string Describe(const Wait& wait) {
+  switch (wait.kind) {
+    case Wait::Kind::kStage:
+      return "stage " + std::to_string(wait.stage) +
+             (wait.sub_state < 0 ? std::string() : " in sub-state " + std::to_string(wait.sub_state));
+    case Wait::Kind::kPage:
+      return "a page waiting for the reader";
+    case Wait::Kind::kChoice:
+      return "a choice taking clicks";
+  }
+  return {};
+}
+
+namespace {
+
+// "wait page", "wait choice", "wait stage N [SUB]", each with an optional "within N".
+bool ParseWait(const std::vector<std::string>& w, Wait* wait, std::string* why) {
+  std::vector<std::string> what(w.begin() + 1, w.end());
+  if (what.size() >= 2 && what[what.size() - 2] == "within") {
+    if (!ParseInt(what.back(), &wait->within) || wait->within < 1 || wait->within > kMaxWaitFrames) {
+      *why = "within takes a number of frames from 1 to " + std::to_string(kMaxWaitFrames);
+      return false;
+    }
+    what.resize(what.size() - 2);
+  }
+  const std::string kinds = "wait takes stage N [SUB], page or choice, and may end with within N";
+  if (what.empty()) {
+    *why = kinds;
+    return false;
+  }
+  if (what[0] == "page" || what[0] == "choice") {
+    if (what.size() != 1) {
+      *why = "wait " + what[0] + " takes nothing more but within N";
+      return false;
+    }
+    wait->kind = what[0] == "page" ? Wait::Kind::kPage : Wait::Kind::kChoice;
+    return true;
+  }
+  if (what[0] != "stage") {
+    *why = kinds;
+    return false;
+  }
+  int64_t stage = 0, sub_state = -1;
+  if ((what.size() != 2 && what.size() != 3) || !ParseInt(what[1], &stage) || stage < 0 || stage > kMaxStage ||
+      (what.size() == 3 && (!ParseInt(what[2], &sub_state) || sub_state < 0 || sub_state > INT32_MAX))) {
+    *why = "wait stage takes a stage from 0 to " + std::to_string(kMaxStage) + " and may take a sub-state";
+    return false;
+  }
+  wait->kind = Wait::Kind::kStage;
+  wait->stage = static_cast<int32_t>(stage);
+  wait->sub_state = static_cast<int32_t>(sub_state);
+  return true;
+}
+
+// An event's words after its frame.
+bool ParseEvent(const std::vector<std::string>& w, InputEvent* e, std::string* why) {
+  const std::string& name = w[1];
+  if (name == "click" || name == "rclick" || name == "move") {
+    if (w.size() != 4 || !ParseCoordinate(w[2], &e->x) || !ParseCoordinate(w[3], &e->y)) {
+      *why = name + " takes X Y";
+      return false;
+    }
+    e->kind = name == "click"    ? InputEvent::Kind::kClick
+              : name == "rclick" ? InputEvent::Kind::kRightClick
+                                 : InputEvent::Kind::kMove;
+  } else if (name == "wheel") {
+    if (w.size() != 3 || !ParseCoordinate(w[2], &e->x)) {
+      *why = "wheel takes N";
+      return false;
+    }
+    e->kind = InputEvent::Kind::kWheel;
+  } else if (name == "key" || name == "down" || name == "up") {
+    if (w.size() != 3) {
+      *why = name + " takes a key name";
+      return false;
+    }
+    e->scancode = plat::ScancodeFromName(w[2].c_str());
+    if (e->scancode <= 0 || plat::KeyCodeForScancode(e->scancode) == 0) {
+      *why = "unknown key '" + w[2] + "'";
+      return false;
+    }
+    e->kind = name == "key" ? InputEvent::Kind::kKey : name == "down" ? InputEvent::Kind::kDown : InputEvent::Kind::kUp;
+  } else if (name == "shot") {
+    if (w.size() != 3) {
+      *why = "shot takes a file name";
+      return false;
+    }
+    e->kind = InputEvent::Kind::kShot;
+    e->file = w[2];
+  } else if (name == "end") {
+    if (w.size() != 2) {
+      *why = "end takes nothing";
+      return false;
+    }
+    e->kind = InputEvent::Kind::kEnd;
+  } else {
+    *why = "unknown event '" + name + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseInput(const std::string& text, Options* options, std::string* error) {
   std::istringstream lines(text);
   std::string line;
@@ -108,36 +230,38 @@ bool ParseInput(const std::string& text, Options* options, std::string* error) {
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
-    auto fail = [&](const std::string& why) {
-      *error = "line " + std::to_string(number) + ": " + why;
+    std::string why;
+    auto fail = [&](const std::string& reason) {
+      *error = "line " + std::to_string(number) + ": " + reason;
       return false;
     };
-    int64_t frame = 0;
-    if (!ParseInt(w[0], &frame) || frame < 0) return fail("the frame must be a number from 0 up");
-    if (w.size() < 2) return fail("an event must follow the frame");
-    const std::string& name = w[1];
-    InputEvent e;
-    if (name == "click" || name == "rclick" || name == "move") {
-      if (w.size() != 4 || !ParseCoordinate(w[2], &e.x) || !ParseCoordinate(w[3], &e.y)) {
-        return fail(name + " takes X Y");
-      }
-      e.kind = name == "click"    ? InputEvent::Kind::kClick
-               : name == "rclick" ? InputEvent::Kind::kRightClick
-                                  : InputEvent::Kind::kMove;
-    } else if (name == "wheel") {
-      if (w.size() != 3 || !ParseCoordinate(w[2], &e.x)) return fail("wheel takes N");
-      e.kind = InputEvent::Kind::kWheel;
-    } else if (name == "key" || name == "down" || name == "up") {
-      if (w.size() != 3) return fail(name + " takes a key name");
-      e.scancode = plat::ScancodeFromName(w[2].c_str());
-      if (e.scancode <= 0 || plat::KeyCodeForScancode(e.scancode) == 0) return fail("unknown key '" + w[2] + "'");
-      e.kind = name == "key"    ? InputEvent::Kind::kKey
-               : name == "down" ? InputEvent::Kind::kDown
-                                : InputEvent::Kind::kUp;
-    } else {
-      return fail("unknown event '" + name + "'");
+    if (w[0] == "wait") {
+      WaitStep step;
+      step.wait.line = number;
+      if (!ParseWait(w, &step.wait, &why)) return fail(why);
+      options->waits.push_back(std::move(step));
+      continue;
     }
-    options->input.emplace(frame, e);
+    const bool relative = w[0][0] == '+';
+    int64_t frame = 0;
+    if (!ParseInt(relative ? w[0].substr(1) : w[0], &frame) || frame < 0 || frame > kMaxFrame ||
+        (relative && !std::isdigit(static_cast<unsigned char>(w[0][1])))) {
+      return fail("the frame must be a number from 0 up, or +N after a wait");
+    }
+    if (w.size() >= 2 && w[1] == "wait") return fail("a wait takes no frame: it starts after the line before it");
+    if (!relative && !options->waits.empty()) return fail("after a wait, frames count from it: write +N");
+    if (w.size() < 2) return fail("an event must follow the frame");
+    InputEvent e;
+    if (!ParseEvent(w, &e, &why)) return fail(why);
+    if (!options->waits.empty()) {
+      options->waits.back().input.emplace(frame, std::move(e));
+    } else if (e.kind == InputEvent::Kind::kShot) {
+      options->shots.emplace(frame, e.file);
+    } else if (e.kind == InputEvent::Kind::kEnd) {
+      if (options->frames < 0 || frame < options->frames) options->frames = frame;
+    } else {
+      options->input.emplace(frame, std::move(e));
+    }
   }
   return true;
 }
@@ -201,6 +325,10 @@ bool Session::Start() {
     return box.type == plat::MessageBoxType::kOk ? static_cast<int>(plat::kAnswerOk) : answer;
   });
 
+  // The first wait looks at the game once the events before it have been played.
+  wait_from_ = 0;
+  for (const auto& [frame, e] : options_.input) wait_from_ = std::max(wait_from_, LastFrameOf(frame, e));
+
   CMorvane& game = app();
   game.SetInstallFolderOverride(install);
   game.SetSaveFolderOverride(save);
@@ -254,6 +382,9 @@ void Session::SendInput(int64_t frame) {
           plat::InjectScancode(e.scancode, false);
         }
         break;
+      case InputEvent::Kind::kShot:  // scheduled as shots, never as input
+      case InputEvent::Kind::kEnd:
+        break;
     }
   };
   for (auto [it, end] = releases_.equal_range(frame); it != end; ++it) apply(it->second);
@@ -261,7 +392,69 @@ void Session::SendInput(int64_t frame) {
   for (auto [it, end] = options_.input.equal_range(frame); it != end; ++it) apply(it->second);
 }
 
-void Session::Inject(const InputEvent& event) { options_.input.emplace(frame_.load(), event); }
+void Session::Inject(const InputEvent& event) {
+  Schedule(frame_.load(), event);
+}
+
+void Session::Schedule(int64_t frame, const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::kShot:
+      options_.shots.emplace(frame, event.file);
+      break;
+    case InputEvent::Kind::kEnd:
+      if (options_.frames < 0 || frame < options_.frames) options_.frames = frame;
+      break;
+    default:
+      options_.input.emplace(frame, event);
+      break;
+  }
+}
+
+bool Session::Holds(const Wait& wait) const {
+  if (!started_) return false;
+  const CMorvane& game = app();
+  const int32_t stage = game.GetStage();
+  switch (wait.kind) {
+    case Wait::Kind::kStage:
+      return stage == wait.stage && (wait.sub_state < 0 || game.GetSubState(stage) == wait.sub_state);
+    case Wait::Kind::kPage:
+      return stage == GAMESTAGE_SCRIPT && game.GetSubState(stage) == SCRIPT_PAGE_WAIT;
+    case Wait::Kind::kChoice: {
+      const int32_t sub_state = game.GetSubState(GAMESTAGE_SELECT);
+      return stage == GAMESTAGE_SELECT && (sub_state == kChoiceUntimed || sub_state == kChoiceTimed);
+    }
+  }
+  return false;
+}
+
+bool Session::AdvanceWaits(int64_t frame) {
+  while (next_wait_ < options_.waits.size() && frame >= wait_from_) {
+    const WaitStep& step = options_.waits[next_wait_];
+    if (!Holds(step.wait)) {
+      if (frame - wait_from_ + 1 < step.wait.within) return true;
+      WaitNotMet(step.wait, "waited " + std::to_string(step.wait.within) + " frames");
+      return false;
+    }
+    // Met: what follows counts from the next frame. A wait with nothing before it looks at once.
+    const int64_t mark = frame + 1;
+    wait_from_ = frame;
+    for (const auto& [offset, e] : step.input) {
+      Schedule(mark + offset, e);
+      wait_from_ = std::max(wait_from_, LastFrameOf(mark + offset, e));
+    }
+    ++next_wait_;
+  }
+  return true;
+}
+
+void Session::WaitNotMet(const Wait& wait, const std::string& why) {
+  wait_failed_ = true;
+  const CMorvane& game = app();
+  std::fprintf(
+      stderr, "morvane-tool play: line %d: %s for %s; at frame %lld the game shows stage %d (sub-state %d), scene %s\n",
+      wait.line, why.c_str(), Describe(wait).c_str(), static_cast<long long>(frame_.load()), game.GetStage(),
+      game.GetSubState(game.GetStage()), SceneText().c_str());
+}
 
 void Session::TakeShots(int64_t frame) {
   for (auto [it, end] = options_.shots.equal_range(frame); it != end; ++it) {
@@ -302,6 +495,7 @@ bool Session::Step() {
   if (options_.after_frame) options_.after_frame(f);
   TakeShots(f);
   frame_ = f + 1;
+  if (!AdvanceWaits(f)) return false;
   return !game.IsQuitting() && (options_.frames < 0 || frame_.load() < options_.frames);
 }
 
@@ -340,6 +534,10 @@ int Session::Finish() {
     return setup_status_;
   }
   CMorvane& game = app();
+  if (started_ && !wait_failed_ && next_wait_ < options_.waits.size()) {
+    WaitNotMet(options_.waits[next_wait_].wait,
+               game.IsQuitting() ? "the game ended while waiting" : "the run ended while waiting");
+  }
   if (started_) {
     game.Exit();
     game.DestroyObjects();
@@ -358,7 +556,9 @@ int Session::Finish() {
   plat::SetMessageBoxResponder(nullptr);
   if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
   if (!runtime_.empty()) fs::remove_all(runtime_, ec);
-  return error_reported_ || !started_ || !shots_ok_ ? 1 : 0;
+  if (!started_) return 1;
+  if (wait_failed_) return 3;
+  return error_reported_ || !shots_ok_ ? 1 : 0;
 }
 
 int Play(const Options& options, std::FILE* out) {

@@ -17,13 +17,39 @@ class CMorvane;
 
 namespace headless_player {
 
-// One input event of the script, at game coordinates or by the display library's key name.
+// One input event of the script, at game coordinates or by the display library's key name; or a
+// shot of the frame, or the end of the run.
 struct InputEvent {
-  enum class Kind { kClick, kRightClick, kMove, kWheel, kKey, kDown, kUp };
+  enum class Kind { kClick, kRightClick, kMove, kWheel, kKey, kDown, kUp, kShot, kEnd };
   Kind kind = Kind::kMove;
   int32_t x = 0;  // click, move: the point; wheel: the notches
   int32_t y = 0;
   int scancode = 0;  // key, down, up
+  std::string file;  // shot: the PNG file (host path)
+};
+
+// What the game must show before the script goes on.
+struct Wait {
+  enum class Kind {
+    kStage,   // the stage `stage` (in `sub_state` unless that is -1)
+    kPage,    // a complete page waiting for the reader
+    kChoice,  // a choice whose bars take clicks
+  };
+  static constexpr int64_t kDefaultWithin = 3600;  // about a minute of frames
+  Kind kind = Kind::kPage;
+  int32_t stage = 0;
+  int32_t sub_state = -1;
+  int64_t within = kDefaultWithin;  // frames looked at before the wait fails
+  int line = 0;                     // of the input script
+};
+
+// "a page waiting for the reader", "stage 6 in sub-state 100"...: for messages.
+std::string Describe(const Wait& wait);
+
+// A wait and the events that follow it, at frames counted from the frame after it was met.
+struct WaitStep {
+  Wait wait;
+  std::multimap<int64_t, InputEvent> input;
 };
 
 struct Options {
@@ -32,7 +58,8 @@ struct Options {
   int year = 2026, month = 4, day = 1;
   int64_t frames = -1;  // stop after this many frames; -1: run until the game quits
   bool answer_ok = true;
-  std::multimap<int64_t, InputEvent> input;   // by frame
+  std::multimap<int64_t, InputEvent> input;   // by frame, before the first wait
+  std::vector<WaitStep> waits;                // in order, each after the one before
   std::multimap<int64_t, std::string> shots;  // frame -> PNG file (host path)
   // Writes a shot's PNG bytes to its file; false with a reason in `error`.
   std::function<bool(const std::string& path, const std::string& bytes, std::string* error)> write_file;
@@ -40,9 +67,11 @@ struct Options {
   std::function<void(int64_t frame)> after_frame;
 };
 
-// Parses an input script (one event a line: "FRAME EVENT ARGS"; blank lines and '#' comments
-// are ignored) into `options`. On a bad line: false, with the line number and the reason in
-// `error`.
+// Parses an input script into `options`: one event a line, "FRAME EVENT ARGS" or "+N EVENT ARGS"
+// (N frames after the last wait met, or after the start), or a wait, "wait stage N [SUB]",
+// "wait page" or "wait choice", each with an optional "within N"; blank lines and '#' comments
+// are ignored. Shots go to the options' shots and an "end" before the first wait to `frames`. On
+// a bad line: false, with the line number and the reason in `error`.
 bool ParseInput(const std::string& text, Options* options, std::string* error);
 
 // Parses "YYYY-MM-DD" into the options' date; false for anything else or a day the month lacks.
@@ -67,9 +96,12 @@ class Session {
   bool Step();
   // Adds an event to the current frame's input (applied by the next `Step`).
   void Inject(const InputEvent& event);
+  // Whether the game shows what `wait` waits for, now.
+  bool Holds(const Wait& wait) const;
   // Ends the game and tidies up; prints "frames N stage S scene L/S/J" to `out`. Answers 0, or 1
   // when a box reported an error, a shot could not be written or the game did not start; 2 when
-  // a folder's name cannot be given to the engine (nothing ran).
+  // a folder's name cannot be given to the engine (nothing ran); 3 when a wait of the script was
+  // not met (named on stderr).
   int Finish();
 
   int64_t frame() const { return frame_.load(); }
@@ -89,6 +121,10 @@ class Session {
   void SendInput(int64_t frame);
   void MovePointer(int32_t game_x, int32_t game_y);
   void TakeShots(int64_t frame);
+  void Schedule(int64_t frame, const InputEvent& event);
+  // Looks at the game after `frame` for the waits due; false once one has run out.
+  bool AdvanceWaits(int64_t frame);
+  void WaitNotMet(const Wait& wait, const std::string& why);
 
   Options options_;
   std::FILE* out_;
@@ -102,12 +138,14 @@ class Session {
   std::vector<std::string> boxes_;
   Pointer pointer_;
   std::multimap<int64_t, InputEvent> releases_;
+  size_t next_wait_ = 0;   // index of the wait running in options_.waits
+  int64_t wait_from_ = 0;  // it looks at the game after this frame and later ones
+  bool wait_failed_ = false;
   std::vector<int16_t> sound_scratch_;
 };
 
 // Runs the game. Every message box goes to `out` as "box FRAME: TEXT" (UTF-8), the end as
-// "frames N stage S scene L/S/J". Answers 0, or 1 when a box reported an error (or a shot could
-// not be written).
+// "frames N stage S scene L/S/J". Answers as `Session::Finish` does.
 int Play(const Options& options, std::FILE* out);
 
 }  // namespace headless_player

@@ -24,6 +24,7 @@ const char* const kCrashBoxCommand[] = {"/proc/self/exe", kCrashBoxSwitch, nullp
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], kCrashBoxSwitch) == 0) return ShowCrashBox();
   plat::ReturnLargeBlocksWhenFreed();
+  plat::IgnoreFileSizeLimitSignal();
   InstallCrashReport(kCrashBoxCommand);
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

@@ -145,7 +145,17 @@ class CMorvane : public CApp {
   // switches and whether the calendar is shown.
   void SaveDisplayState();
   void RestoreDisplayState();
-  // Confirmation (screens/confirm.cpp): prompt 0..5; the answer is 1 yes, 0 no, -1 none yet.
+  // Confirmation (screens/confirm.cpp): one of the ConfirmPrompt questions; the answer is 1 yes,
+  // 0 no, -1 none yet.
+  enum ConfirmPrompt : int32_t {
+    PROMPT_BACK_TO_TITLE = 0,
+    PROMPT_QUIT = 1,
+    PROMPT_SAVE = 2,  // also a quick save
+    PROMPT_LOAD = 3,  // also a quick load
+    PROMPT_OVERWRITE = 4,
+    PROMPT_INITIALISE = 5,  // delete the save data, reset the settings
+    PROMPT_COUNT = 6,
+  };
   void StartConfirm(int32_t prompt);
   int32_t GetConfirmResult() const;
   void StageConfirm();
@@ -551,6 +561,7 @@ class CMorvane : public CApp {
   int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source);
   // The message window's chip sheet and initial state (engine/ui/message_window_init.cpp).
   bool InitMessageWindow();
+  // Called once when the drawing objects are set up; the window needs nothing more there.
   bool MessageWindowHook(bool) { return true; }
 
   // Standing characters (engine/app/character_slots.cpp): places KG `kg` at position code
@@ -843,6 +854,8 @@ class CMorvane : public CApp {
   // The next quick-save slot (90..99, in turn) written; false when nothing was written (the box
   // was shown, or the stored index is not one of a quick-save slot).
   bool QuickSave();
+  // The quick-save index names a slot: a quick save has been made.
+  bool HasQuickSave() const;
   // The last quick save brought back as a running game (the script stage pushed over a clean
   // stage machine); false when there is none, or after the box and with the title set.
   bool QuickLoad();

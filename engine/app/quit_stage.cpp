@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int32_t kQuitPrompt = 1;
 // The two spoken questions; one Random value chooses by its parity.
 constexpr int32_t kQuitVoiceOdd = 6;
 constexpr int32_t kQuitVoiceEven = 7;
@@ -17,7 +16,7 @@ void CMorvane::StageQuit() {
   int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_QUIT];
   switch (sub_state) {
     case 0:
-      StartConfirm(kQuitPrompt);
+      StartConfirm(PROMPT_QUIT);
       PlaySystemVoice((Random() & 1) != 0 ? kQuitVoiceOdd : kQuitVoiceEven, kAnyCharacter);
       sub_state = 100;
       break;

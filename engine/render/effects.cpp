@@ -65,6 +65,10 @@ void CMorvane::StopEffect() {
   StopOverlays();
   if (effect_.running == 0) return;
   effect_.running = 0;
+  // A stopped wave no longer runs; stars or petals started over it keep their own record.
+  if (effect_.kind == EFFECT_WAVE && SPTGetFlagValue(FLAG_OVERLAY_KIND) == OVERLAY_WAVE) {
+    SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_NONE);
+  }
   WaitRenderIdle();
   textures_[kEffectTexture].Release();
   for (int32_t& handle : effect_.sprites) {
@@ -413,6 +417,9 @@ bool CMorvane::StartWaveOverlay() {
     s->width = 2 * kScreenWidth;
     s->height = kScreenHeight;
   }
+  // Recorded like the stars and petals, so a closed screen or a loaded scene starts it again.
+  SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_WAVE);
+  SPTSetFlagValue(FLAG_OVERLAY_PARAMETER, 0);
   return true;
 }
 

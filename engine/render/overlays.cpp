@@ -14,12 +14,6 @@ constexpr char kPetalPicture[] = "hanachip.kg";
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
 
-// Overlay kinds recorded in flag 48.
-constexpr int32_t kOverlayNone = 0;
-constexpr int32_t kOverlayStars = 1;
-constexpr int32_t kOverlayWave = 2;
-constexpr int32_t kOverlayPetals = 3;
-
 // --- Stars.
 constexpr int32_t kStarCount = 60;
 constexpr int32_t kStarSize = 38;
@@ -125,10 +119,12 @@ OverlayState& Overlays() {
 // ---- Stars.
 
 void CMorvane::StartStars(int32_t area_type) {
+  // The two overlays share the picture slot and flag 48: the one started last takes over.
+  if (IsPetalsRunning()) StopPetals();
   ResetStarParticles(area_type);
   LoadTexture(kStarPicture, kOverlayTexture, nullptr);
   Overlays().stars_running = true;
-  SPTSetFlagValue(FLAG_OVERLAY_KIND, kOverlayStars);
+  SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_STARS);
   SPTSetFlagValue(FLAG_OVERLAY_PARAMETER, area_type);
 }
 
@@ -139,7 +135,7 @@ void CMorvane::StopStars() {
     if (p.active) FreeSprite(p.sprite, 1);
     p = StarParticle{};
   }
-  SPTSetFlagValue(FLAG_OVERLAY_KIND, kOverlayNone);
+  SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_NONE);
   WaitRenderIdle();
   textures_[kOverlayTexture].Release();
 }
@@ -279,9 +275,10 @@ void FreePetalSprites(CMorvane& app, OverlayState& o) {
 
 void CMorvane::StartPetals(int32_t parameter) {
   OverlayState& o = Overlays();
+  if (IsStarsRunning()) StopStars();
   if (!o.petals_reset) ResetPetals(o);
   FreePetalSprites(*this, o);
-  SPTSetFlagValue(FLAG_OVERLAY_KIND, kOverlayPetals);
+  SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_PETALS);
   SPTSetFlagValue(FLAG_OVERLAY_PARAMETER, parameter);
   LoadTexture(kPetalPicture, kOverlayTexture, nullptr);
   o.petals_running = true;
@@ -292,7 +289,7 @@ void CMorvane::StopPetals() {
   WaitRenderIdle();
   FreePetalSprites(*this, o);
   textures_[kOverlayTexture].Release();
-  SPTSetFlagValue(FLAG_OVERLAY_KIND, kOverlayNone);
+  SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_NONE);
   o.petals_running = false;
 }
 
@@ -324,13 +321,13 @@ void CMorvane::StopOverlays() {
 
 void CMorvane::RestartOverlay(int32_t kind, int32_t parameter) {
   switch (kind) {
-    case kOverlayStars:
+    case OVERLAY_STARS:
       StartStars(parameter);
       break;
-    case kOverlayWave:
+    case OVERLAY_WAVE:
       StartWaveOverlay();
       break;
-    case kOverlayPetals:
+    case OVERLAY_PETALS:
       StartPetals(parameter);
       break;
     default:

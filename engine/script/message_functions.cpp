@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int32_t kClickSound = 0;
-constexpr int32_t kQuickSavePrompt = 2, kQuickLoadPrompt = 3;
 constexpr uint32_t kCalendarSlideFrames = 30;
 // The calendar's side buttons.
 constexpr int32_t kCalendarRightId = 11, kCalendarLeftId = 12;
@@ -58,6 +57,10 @@ bool CMorvane::QuickSave() {
   // Moved on only once the slot holds the save, so a quick load never meets a slot that failed.
   index = next;
   return true;
+}
+
+bool CMorvane::HasQuickSave() const {
+  return InQuickSaveRange(settings_.quick_save_index);
 }
 
 bool CMorvane::QuickLoad() {
@@ -159,7 +162,7 @@ void CMorvane::RunMessageFunctions() {
       if (settings_.quick_save_unasked != 0) {
         sub = SCRIPT_QUICK_SAVE;
       } else {
-        StartConfirm(kQuickSavePrompt);
+        StartConfirm(PROMPT_SAVE);
         sub = SCRIPT_QUICK_SAVE_ASKED;
       }
       break;
@@ -168,7 +171,7 @@ void CMorvane::RunMessageFunctions() {
       if (s.replay || !InQuickSaveRange(settings_.quick_save_index)) break;
       StopEffect();
       StopOptionNotice();
-      StartConfirm(kQuickLoadPrompt);
+      StartConfirm(PROMPT_LOAD);
       sub = SCRIPT_QUICK_LOAD_ASKED;
       break;
     case MESSAGE_ACTION_MENU:

@@ -61,7 +61,8 @@ void FlagSet(CMorvane& app, int32_t flag, int32_t value) {
 bool Stars(CMorvane& app, const ScriptCommand& c) {
   if (c.a7 == 21) {
     app.StartStars(c.a5);
-  } else {
+  } else if (app.IsStarsRunning()) {
+    // Stopping what does not run would release the picture and the record of what does.
     app.StopStars();
   }
   return false;
@@ -70,7 +71,7 @@ bool Stars(CMorvane& app, const ScriptCommand& c) {
 bool Petals(CMorvane& app, const ScriptCommand& c) {
   if (c.a7 == 50) {
     app.StartPetals(0);
-  } else {
+  } else if (app.IsPetalsRunning()) {
     app.StopPetals();
   }
   return false;

@@ -53,6 +53,14 @@ enum ScriptFlagNumber : int32_t {
   FLAG_OVERLAY_PARAMETER = 49,
 };
 
+// The running overlay recorded in flag 48, so that a closed screen or a loaded scene restarts it.
+enum OverlayKind : int32_t {
+  OVERLAY_NONE = 0,
+  OVERLAY_STARS = 1,
+  OVERLAY_WAVE = 2,
+  OVERLAY_PETALS = 3,
+};
+
 class ScriptFlags {
  public:
   // Receives the texts of the error boxes.

@@ -112,7 +112,21 @@ bool CDSBSObj::Load(CDSObj* device, const char* file, const char* pack) {
   uint32_t converted_bytes = 0;
   if (ok) {
     data_read_ = std::max(ReadMember(0, chunk_), 0);
-    ok = ConvertSource(chunk_, &converted, &converted_bytes);
+    if (IsPcm()) {
+      pcm_format_ = format;
+      pcm_format_.extra_size = 0;
+      converted = read_buffer_.data();
+      converted_bytes = chunk_;
+    } else {
+      // One decoder for the whole member; a short sound is all in this chunk.
+      const WaveSampleBlock source{reinterpret_cast<const plat::WaveFormatEx*>(file_format_.data()),
+                                   static_cast<uint32_t>(file_format_.size()), 0, nullptr};
+      ok = converter_.Begin(&converted_, source) && converter_.Continue(&converted_, read_buffer_.data(), chunk_) &&
+           (!short_ || converter_.End(&converted_));
+      pcm_format_ = converted_.format;
+      converted = converted_.data.data();
+      converted_bytes = converted_.bytes();
+    }
   }
   ok = ok && converted_bytes > 0 && pcm_format_.avg_bytes_per_sec != 0 &&
        CreateBuffer(device, &pcm_format_, 2 * converted_bytes);
@@ -122,6 +136,7 @@ bool CDSBSObj::Load(CDSObj* device, const char* file, const char* pack) {
     std::memcpy(block.data(), converted, std::min(converted_bytes, half_));
     WriteBuffer(0, block.data(), 2 * half_);
     converted_.data.clear();
+    decoded_to_end_ = false;
     return true;
   }
   DebugTrace("失敗：CDSBSObj::Load ファイルの読み込みに失敗した(%s/%s)\n", file != nullptr ? file : "",
@@ -137,22 +152,52 @@ int32_t CDSBSObj::ReadMember(uint32_t offset, uint32_t count) {
   return reader_.Read(read_buffer_.data() + offset, static_cast<int32_t>(count));
 }
 
-bool CDSBSObj::ConvertSource(uint32_t bytes, const uint8_t** data, uint32_t* size) {
+bool CDSBSObj::IsPcm() const {
   plat::WaveFormatEx format;
   std::memcpy(&format, file_format_.data(), sizeof format);
-  if (format.format_tag == plat::kWaveFormatPcm) {
-    pcm_format_ = format;
-    pcm_format_.extra_size = 0;
-    *data = read_buffer_.data();
-    *size = bytes;
-    return true;
-  }
+  return format.format_tag == plat::kWaveFormatPcm;
+}
+
+bool CDSBSObj::RestartDecoder() {
+  converted_.data.clear();
+  decoded_to_end_ = false;
   const WaveSampleBlock source{reinterpret_cast<const plat::WaveFormatEx*>(file_format_.data()),
-                               static_cast<uint32_t>(file_format_.size()), bytes, read_buffer_.data()};
-  if (!converter_.Convert(&converted_, source)) return false;
-  pcm_format_ = converted_.format;
-  *data = converted_.data.data();
-  *size = converted_.bytes();
+                               static_cast<uint32_t>(file_format_.size()), 0, nullptr};
+  return converter_.Begin(&converted_, source);
+}
+
+bool CDSBSObj::DecodeChunks() {
+  // Enough chunks to fill a half; a chunk decodes to a varying amount (MPEG frames do not
+  // follow the chunk edges), so the decoded samples wait here until a half takes them. A bounded
+  // number of reads: a member whose chunks decode to nothing ends instead of spinning.
+  if (loop_) decoded_to_end_ = false;  // played again looping after it ended: the next pass
+  for (int reads = 0; converted_.bytes() < half_ && !decoded_to_end_ && reads < 64; ++reads) {
+    const int32_t remaining = data_size_ - data_read_;
+    bool ok = true;
+    if (remaining < static_cast<int32_t>(chunk_)) {
+      last_read_ = std::max(ReadMember(0, static_cast<uint32_t>(std::max(remaining, 0))), 0);
+      ok = converter_.Continue(&converted_, read_buffer_.data(), static_cast<uint32_t>(last_read_)) &&
+           converter_.End(&converted_);
+      if (ok && loop_) {
+        // The next pass decodes from the data start with a fresh decoder, as the first one did.
+        reader_.Seek(0, data_start_);
+        data_read_ = std::max(ReadMember(static_cast<uint32_t>(last_read_), chunk_ - last_read_), 0);
+        ok = converter_.Continue(&converted_, read_buffer_.data() + last_read_, static_cast<uint32_t>(data_read_));
+      } else {
+        decoded_to_end_ = true;
+      }
+    } else {
+      const int32_t got = std::max(ReadMember(0, chunk_), 0);
+      data_read_ += got;
+      ok = converter_.Continue(&converted_, read_buffer_.data(), static_cast<uint32_t>(got));
+      // The member ended early: what was decoded plays out.
+      if (ok && got < static_cast<int32_t>(chunk_)) {
+        ok = converter_.End(&converted_);
+        decoded_to_end_ = true;
+      }
+    }
+    if (!ok) return false;
+  }
   return true;
 }
 
@@ -182,6 +227,22 @@ void CDSBSObj::Refill(int half) {
     }
     return;
   }
+  std::vector<uint8_t> block(half_, silence_byte);
+  if (!IsPcm()) {
+    // A block that cannot be converted ends the sound: what is in the buffer plays out, then
+    // silence, instead of the buffer repeating its contents.
+    const bool ok = DecodeChunks();
+    const uint32_t bytes = ok ? std::min(converted_.bytes(), half_) : 0;
+    std::memcpy(block.data(), converted_.data.data(), bytes);
+    converted_.data.erase(converted_.data.begin(), converted_.data.begin() + bytes);
+    if (!ok || (decoded_to_end_ && converted_.data.empty()) || bytes == 0) {
+      converted_.data.clear();
+      decoded_to_end_ = true;
+      silent_halves_ = 1;
+    }
+    WriteBuffer(offset, block.data(), half_);
+    return;
+  }
   uint32_t source_bytes = chunk_;
   const int32_t remaining = data_size_ - data_read_;
   if (remaining < static_cast<int32_t>(chunk_)) {
@@ -197,18 +258,8 @@ void CDSBSObj::Refill(int half) {
   } else {
     data_read_ += std::max(ReadMember(0, chunk_), 0);
   }
-  const uint8_t* data = nullptr;
-  uint32_t bytes = 0;
-  if (source_bytes != 0 && !ConvertSource(source_bytes, &data, &bytes)) {
-    // A block that cannot be converted ends the sound: what is in the buffer plays out, then
-    // silence, instead of the buffer repeating its contents.
-    bytes = 0;
-    silent_halves_ = 1;
-  }
-  std::vector<uint8_t> block(half_, silence_byte);
-  if (bytes != 0) std::memcpy(block.data(), data, std::min(bytes, half_));
+  std::memcpy(block.data(), read_buffer_.data(), std::min(source_bytes, half_));
   WriteBuffer(offset, block.data(), half_);
-  converted_.data.clear();
 }
 
 void CDSBSObj::StreamThread() {
@@ -285,6 +336,7 @@ bool CDSBSObj::Rewind(int position) {
   if (!reader_.Seek(0, data_start_)) return false;
   data_read_ = 0;
   silent_halves_ = 0;
+  if (!IsPcm() && !RestartDecoder()) return false;
   buffer()->SetCurrentPosition(0);
   Refill(0);
   return true;
@@ -306,6 +358,8 @@ void CDSBSObj::Free() {
   read_buffer_.clear();
   read_buffer_.shrink_to_fit();
   converted_.data.clear();
+  converter_.Close();
+  decoded_to_end_ = false;
   chunk_ = half_ = 0;
   data_read_ = last_read_ = data_start_ = 0;
   short_ = false;

@@ -45,8 +45,12 @@ class CDSBSObj : public CDSBObj {
   void Refill(int half);
   // Reads up to `count` member bytes into the read buffer at `offset`; the bytes read.
   int32_t ReadMember(uint32_t offset, uint32_t count);
-  // The converted form of the source block (the block itself for PCM); false on a failed conversion.
-  bool ConvertSource(uint32_t bytes, const uint8_t** data, uint32_t* size);
+  bool IsPcm() const;
+  // Decodes chunks of a compressed member until a half's worth waits in `converted_` or the data
+  // has ended; false on a failed conversion.
+  bool DecodeChunks();
+  // Back to the data start with a fresh decoder.
+  bool RestartDecoder();
   uint32_t ChunkUnit() const;
 
   int32_t data_start_ = 0;
@@ -60,7 +64,8 @@ class CDSBSObj : public CDSBObj {
   CWaveConv converter_;
   std::vector<uint8_t> file_format_;  // the "fmt " chunk as read
   plat::WaveFormatEx pcm_format_{};   // what the buffer plays
-  ConvertedSampleBlock converted_;
+  ConvertedSampleBlock converted_;    // decoded samples not yet written to the buffer
+  bool decoded_to_end_ = false;       // a stream that does not loop has decoded its last chunk
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_request_{false};
   bool loop_ = false;

@@ -1,7 +1,6 @@
 #include "media/sound/wave_conv.h"
 
 #include "base/debug_trace.h"
-#include "platform/video/wave_codec.h"
 
 bool CWaveConv::Convert(ConvertedSampleBlock* out, const WaveSampleBlock& in) {
   const int32_t result =
@@ -11,4 +10,27 @@ bool CWaveConv::Convert(ConvertedSampleBlock* out, const WaveSampleBlock& in) {
   out->data.clear();
   DebugTrace("失敗：CWaveConv::Convert 変換に失敗した (Error Code:%x)\n", static_cast<unsigned>(result));
   return false;
+}
+
+bool CWaveConv::Failed(ConvertedSampleBlock* out, int32_t result) {
+  out->data.clear();
+  decoder_.Close();
+  DebugTrace("失敗：CWaveConv::Convert 変換に失敗した (Error Code:%x)\n", static_cast<unsigned>(result));
+  return false;
+}
+
+bool CWaveConv::Begin(ConvertedSampleBlock* out, const WaveSampleBlock& in) {
+  out->data.clear();
+  const int32_t result = decoder_.Open(reinterpret_cast<const uint8_t*>(in.format), in.format_bytes, &out->format);
+  return result == plat::kWaveCodecOk || Failed(out, result);
+}
+
+bool CWaveConv::Continue(ConvertedSampleBlock* out, const uint8_t* data, uint32_t bytes) {
+  const int32_t result = decoder_.Decode(data, bytes, &out->data);
+  return result == plat::kWaveCodecOk || Failed(out, result);
+}
+
+bool CWaveConv::End(ConvertedSampleBlock* out) {
+  const int32_t result = decoder_.Finish(&out->data);
+  return result == plat::kWaveCodecOk || Failed(out, result);
 }

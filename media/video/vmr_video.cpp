@@ -1,6 +1,7 @@
 #include "media/video/vmr_video.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,11 @@
 #include "media/video/mem_stream.h"
 
 namespace {
+
+// Why a movie does not play goes to standard error: the trace has no sink in this build.
+void Report(const char* name, const std::string& why) {
+  std::fprintf(stderr, "morvane: movie %s: %s\n", name, why.c_str());
+}
 
 std::string Lower(const char* name) {
   std::string s(name != nullptr ? name : "");
@@ -110,8 +116,11 @@ bool CVMRVideo::LoadFile(const char* name) {
   std::string error;
   if (!player_.OpenFile(name, Sink(), &error)) {
     DebugTrace("VMR ERR: LoadFile ファイルが読み込めません: %s\n", name);
+    Report(name, error);
     return false;
   }
+  if (!player_.GetWarning().empty()) Report(name, player_.GetWarning());
+  name_ = name;
   DebugTrace("VMR INFO: LoadFile ムービーを読み込みました (%s)\n", name);
   return true;
 }
@@ -132,14 +141,18 @@ bool CVMRVideo::LoadFileFromPack(const char* name, const char* archive) {
   }
   if (!GetMovieStream().Open(name, archive)) {
     DebugTrace("VMR ERR: LoadFileFromPack ソースファイルフィルタを関連付けられません\n");
+    Report(name, std::string("no such member in ") + archive);
     return false;
   }
   player_.SetSoundDevice(sound_ != nullptr ? sound_->GetDevice() : nullptr);
   std::string error;
   if (!player_.Open(&GetMovieStream(), Sink(), &error)) {
     DebugTrace("VMR ERR: LoadFileFrompack グラフを構成できません\n");
+    Report(name, error);
     return false;
   }
+  if (!player_.GetWarning().empty()) Report(name, player_.GetWarning());
+  name_ = name;
   DebugTrace("VMR INFO: LoadFile ムービーを読み込みました (%s)\n", name);
   return true;
 }
@@ -197,11 +210,13 @@ void CVMRVideo::Close() {
   running_ = paused_ = false;
   video_width_ = video_height_ = 0;
   graph_ = false;
+  name_.clear();
 }
 
 void CVMRVideo::HandleEvents() {
   int32_t code = 0;
   while (player_.GetEvent(&code)) {
+    if (code == plat::kMovieEventErrorAbort) Report(name_.c_str(), player_.GetAbortReason());
     if (code == plat::kMovieEventComplete || code == plat::kMovieEventUserAbort ||
         code == plat::kMovieEventErrorAbort) {
       running_ = paused_ = false;

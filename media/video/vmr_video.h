@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "media/graphics/d3d9.h"
 #include "media/graphics/texture.h"
@@ -42,6 +43,8 @@ class CVMRVideo {
   int32_t GetVideoHeight() const { return video_height_; }
   bool IsPlaying() const { return running_; }
   bool IsPaused() const { return paused_; }
+  // Waits until the player has shown what is due on the clock now (runs that step the clock).
+  void CatchUp() { player_.CatchUp(2000); }
   CGrabRenderer* GetGrabRenderer() const { return grab_renderer_; }
   CDD9Texture* GetTexture() { return texture_.IsCreated() ? &texture_ : nullptr; }
   plat::MoviePlayer& GetPlayer() { return player_; }
@@ -86,4 +89,5 @@ class CVMRVideo {
   int32_t video_width_ = 0;
   int32_t video_height_ = 0;
   VideoRenderMode render_mode_ = VIDEO_RENDER_WINDOWLESS;
+  std::string name_;  // the movie loaded, for the reasons told
 };

@@ -33,4 +33,11 @@ bool WatchTerminationRequests(void (*on_request)()) {
   return true;
 }
 
+void IgnoreFileSizeLimitSignal() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
 }  // namespace plat

@@ -1,5 +1,6 @@
 // The requests to end that the system sends a program (SIGTERM at logout or from `kill`, SIGINT
-// from a terminal's Ctrl+C), turned into a call on an ordinary thread.
+// from a terminal's Ctrl+C), turned into a call on an ordinary thread; and the file-size limit's
+// signal, which must not end it.
 #pragma once
 
 namespace plat {
@@ -8,5 +9,9 @@ namespace plat {
 // it before any other thread exists) and starts a thread that waits for them and calls
 // `on_request` for each. False when the thread cannot be started.
 bool WatchTerminationRequests(void (*on_request)());
+
+// A write past the process's file-size limit (`ulimit -f`) then fails with an error, as on a full
+// disk, instead of ending the program with SIGXFSZ: the writer reports it and keeps its old file.
+void IgnoreFileSizeLimitSignal();
 
 }  // namespace plat

@@ -28,7 +28,7 @@ namespace plat::av {
           X(av_malloc) X(av_mallocz) X(av_rescale_q) X(av_strerror) X(av_packet_alloc) X(av_packet_clone)              \
               X(av_packet_free) X(av_packet_rescale_ts) X(av_packet_unref) X(av_parser_close) X(av_parser_init) X(     \
                   av_parser_parse2) X(avcodec_alloc_context3) X(avcodec_find_decoder) X(avcodec_find_encoder_by_name)  \
-                  X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2) X(avcodec_parameters_from_context) \
+                  X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_get_name) X(avcodec_open2) X(avcodec_parameters_from_context) \
                       X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_receive_packet)              \
                           X(avcodec_send_frame) X(avcodec_send_packet) X(av_codec_get_id) X(av_find_best_stream)       \
                               X(av_interleaved_write_frame) X(av_read_frame) X(av_write_trailer)                       \

@@ -1,11 +1,15 @@
-// Three threads while a movie runs: the decode thread reads packets and decodes them into a short
-// picture queue and a sound queue; the sound thread refills the halves of the streaming buffer
-// from the sound queue as the mixer's notifications come; the video thread waits for each
-// picture's time on the clock, converts it and hands it to the sink.
+// Four threads while a movie runs, none of which waits for another's output while holding up a
+// third: the demux thread reads packets into one queue per stream; the decode thread turns the
+// picture packets into a short queue of pictures; the video thread waits for each picture's time
+// on the clock, converts it and hands it to the sink; the sound thread decodes sound packets as
+// the mixer's notifications ask for the next half of the streaming buffer. The clock never waits
+// for decoded data, so a full picture queue cannot keep the sound from coming, nor the reverse.
 #include "platform/video/movie_player.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/audio/sound_device.h"
@@ -19,8 +23,27 @@ constexpr size_t kMaxQueuedFrames = 4;
 constexpr uint32_t kAudioRate = 44100;
 constexpr uint32_t kAudioBytesPerSecond = kAudioRate * 4;  // 16-bit stereo
 constexpr uint32_t kHalfBytes = kAudioRate / 10 * 4;       // a tenth of a second
-constexpr size_t kMaxQueuedAudio = kAudioBytesPerSecond;   // one second ahead at most
 constexpr int kIoBufferSize = 64 * 1024;
+// The demuxer reads ahead until both queues hold this much, and never past the cap for both.
+constexpr size_t kEnoughVideoPackets = 30;
+constexpr int64_t kEnoughVideoBytes = 8 << 20;
+constexpr size_t kEnoughAudioPackets = 40;
+constexpr int64_t kEnoughAudioBytes = 256 << 10;
+constexpr int64_t kMaxQueuedBytes = 32 << 20;
+// Larger pictures cost seconds a frame to decode and convert; the screen is 800 x 600.
+constexpr int32_t kMaxPictureSide = 2048;
+// The sound clock standing this long while running: the output takes no sound, the millisecond
+// clock moves the movie on.
+constexpr int64_t kSoundStallMs = 250;
+// The longest the video thread waits between looks at the clock (a clock set by tests or one
+// moved by sound does not wake it).
+constexpr int64_t kMaxClockWaitMs = 100;
+// How long the start waits for the first sound, and a refill for late sound.
+constexpr uint32_t kPrefillWaitMs = 1000;
+constexpr uint32_t kUnderrunWaitMs = 50;
+// A picture stamped further than this from where the stream stands, or past the container's
+// length, carries a damaged time: it is shown one frame after the one before.
+constexpr int64_t kMaxTimeJumpMs = 10000;
 
 int ReadSource(void* opaque, uint8_t* buffer, int size) {
   const int32_t got = static_cast<MovieSource*>(opaque)->Read(buffer, size);
@@ -47,6 +70,30 @@ int64_t SeekSource(void* opaque, int64_t offset, int whence) {
 
 }  // namespace
 
+struct PacketQueue {
+  std::deque<av::PacketPtr> packets;
+  int64_t bytes = 0;
+  void Push(av::PacketPtr packet) {
+    bytes += packet->size;
+    packets.push_back(std::move(packet));
+  }
+  av::PacketPtr Pop() {
+    av::PacketPtr packet = std::move(packets.front());
+    packets.pop_front();
+    bytes -= packet->size;
+    return packet;
+  }
+  void Clear() {
+    packets.clear();
+    bytes = 0;
+  }
+};
+
+struct QueuedFrame {
+  av::FramePtr frame;
+  int64_t time_ms = 0;
+};
+
 struct MoviePlayer::Internals {
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
@@ -56,38 +103,58 @@ struct MoviePlayer::Internals {
   int video_stream = -1;
   av::SwsPtr sws;
   av::SwrPtr swr;
+  std::array<int64_t, 4> swr_shape{};  // the sound frames `swr` converts: rate, format, channels, layout
   VideoSink* sink = nullptr;
   VideoFrameFormat sink_format;
   int64_t frame_duration_ms = 33;
+  int64_t duration_ms = -1;  // the container's, when it tells
   std::vector<std::shared_ptr<VideoSample>> pool;
 
   std::unique_ptr<SoundBuffer> buffer;
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<av::FramePtr> frames;
-  std::vector<uint8_t> audio_queue;
-  size_t audio_read = 0;
-  int64_t audio_bytes_total = 0;  // everything decoded so far
+  PacketQueue video_packets;
+  PacketQueue audio_packets;
+  std::deque<QueuedFrame> frames;
   bool quit = false;
   bool demux_done = false;
+  bool video_done = false;  // every picture decoded
+  bool audio_done = false;  // every sound decoded
   bool errored = false;
+  std::string abort_reason;
+  int64_t written_bytes = 0;  // sound and silence written to the buffer so far
+  int64_t audio_end_ms = -1;  // where the movie's sound ends on the sound clock, once known
+  bool prefilled = false;         // the buffer's first half is written
+  bool sound_playing = false;     // the buffer was told to play
+  int64_t caught_up_ms = -1;      // every picture due at this clock value went to the sink
+  bool completed = false;         // the end event is posted
   int64_t frames_decoded = 0;
   int64_t frames_shown = 0;
   int64_t frames_dropped = 0;
   bool started = false;
   std::atomic<bool> sound_started{false};
 
+  // Sound decoding, the sound thread's own (and the start's, before that thread runs).
+  std::vector<uint8_t> pcm;
+  size_t pcm_read = 0;
+
   // Clock: with sound, bytes of the buffer played (halves completed plus the cursor in the
-  // current half, never going back); without, the millisecond clock while running.
+  // current half, never going back), carried on by the millisecond clock while it stands;
+  // without, the millisecond clock while running.
   std::mutex clock_mutex;
   int64_t wraps = 0;    // times the cursor went round the buffer
   int last_event = -1;  // the last notification taken: 0 the start, 1 the half
   int64_t clock_bytes = 0;
+  int64_t clock_ms = 0;
+  int64_t sound_last_ms = 0;     // the sound clock when it last moved
+  uint32_t sound_last_tick = 0;  // the millisecond clock then
+  int64_t skew_ms = 0;           // time added while the sound stood
   int64_t tick_base_ms = 0;
   uint32_t tick_start = 0;
   bool ticking = false;
 
+  std::thread demux_thread;
   std::thread decode_thread;
   std::thread video_thread;
   std::thread audio_thread;
@@ -147,18 +214,29 @@ bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
   if (av::Av().avformat_find_stream_info(in.format, nullptr) < 0) return fail("no stream information");
   const AVCodec* video_codec = nullptr;
   in.video_stream = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, &video_codec, 0);
-  if (in.video_stream < 0 || video_codec == nullptr) return fail("no picture stream the library decodes");
+  if (in.video_stream == AVERROR_DECODER_NOT_FOUND) {
+    const int any = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    return fail(std::string("the codec library has no decoder for the picture codec ") +
+                (any >= 0 ? av::Av().avcodec_get_name(in.format->streams[any]->codecpar->codec_id) : "?"));
+  }
+  if (in.video_stream < 0 || video_codec == nullptr) return fail("no picture stream");
   AVStream* vs = in.format->streams[in.video_stream];
   in.video.reset(av::Av().avcodec_alloc_context3(video_codec));
   av::Av().avcodec_parameters_to_context(in.video.get(), vs->codecpar);
   if (av::Av().avcodec_open2(in.video.get(), video_codec, nullptr) < 0)
-    return fail("the picture decoder refuses the stream");
+    return fail(std::string("the ") + video_codec->name + " picture decoder refuses the stream");
   width_ = in.video->width;
   height_ = in.video->height;
-  if (width_ <= 0 || height_ <= 0 || width_ > 8192 || height_ > 8192) return fail("no picture size");
+  if (width_ <= 0 || height_ <= 0) return fail("no picture size");
+  if (width_ > kMaxPictureSide || height_ > kMaxPictureSide) {
+    return fail("pictures of " + std::to_string(width_) + " x " + std::to_string(height_) + " are larger than " +
+                std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide));
+  }
   const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
   frame_rate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
+  if (frame_rate_ < 1 || frame_rate_ > 240) frame_rate_ = 30.0;
   in.frame_duration_ms = static_cast<int64_t>(1000.0 / frame_rate_ + 0.5);
+  in.duration_ms = in.format->duration > 0 ? in.format->duration / (AV_TIME_BASE / 1000) : -1;
 
   const AVCodec* audio_codec = nullptr;
   const int audio = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, in.video_stream, &audio_codec, 0);
@@ -169,6 +247,14 @@ bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
       audio_stream_ = audio;
     } else {
       in.audio.reset();
+    }
+  }
+  if (audio_stream_ < 0 && sound_device_ != nullptr && audio != AVERROR_STREAM_NOT_FOUND) {
+    // The pictures play on; the sound that cannot is told about.
+    const int any = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, in.video_stream, nullptr, 0);
+    if (any >= 0) {
+      warning_ = std::string("no decoder takes the sound codec ") +
+                 av::Av().avcodec_get_name(in.format->streams[any]->codecpar->codec_id) + "; the movie plays silent";
     }
   }
   for (AVStream* stream : std::vector<AVStream*>(in.format->streams, in.format->streams + in.format->nb_streams)) {
@@ -206,6 +292,7 @@ void MoviePlayer::Close() {
   in.pool.clear();
   in.path.clear();
   in.sink = nullptr;
+  warning_.clear();
   in.started = false;
   format_ = nullptr;
   source_ = nullptr;
@@ -258,12 +345,22 @@ bool MoviePlayer::Run() {
     in.started = true;
     StartThreads();
   }
+  std::unique_lock<std::mutex> lock(in.mutex);
+  if (in.buffer != nullptr) {
+    // The sound starts with its first half written (the decoder needs milliseconds for it).
+    in.changed.wait_for(lock, std::chrono::milliseconds(kPrefillWaitMs), [&] { return in.quit || in.prefilled; });
+  }
   {
-    std::lock_guard<std::mutex> lock(in.clock_mutex);
+    std::lock_guard<std::mutex> clock_lock(in.clock_mutex);
     in.tick_start = GetTickCount();
+    in.sound_last_tick = in.tick_start;
     in.ticking = true;
   }
-  if (in.buffer != nullptr && in.sound_started) in.buffer->Play(kPlayLooping);
+  if (in.buffer != nullptr) {
+    in.buffer->Play(kPlayLooping);
+    in.sound_playing = true;
+    in.sound_started = true;
+  }
   state_ = MovieState::kRunning;
   in.changed.notify_all();
   return true;
@@ -276,6 +373,7 @@ void MoviePlayer::HoldClock() {
     if (in.ticking) in.tick_base_ms += static_cast<uint32_t>(GetTickCount() - in.tick_start);
     in.ticking = false;
   }
+  // Stopping the buffer also wakes the sound thread, which then waits for the next run.
   if (in.buffer != nullptr) in.buffer->Stop();
 }
 
@@ -287,6 +385,9 @@ bool MoviePlayer::Pause() {
     in.started = true;
     StartThreads();
   }
+  std::lock_guard<std::mutex> lock(in.mutex);
+  GetClockLocked();
+  in.sound_playing = false;
   HoldClock();
   state_ = MovieState::kPaused;
   in.changed.notify_all();
@@ -296,9 +397,13 @@ bool MoviePlayer::Pause() {
 bool MoviePlayer::Stop() {
   if (!IsOpen()) return false;
   // As a stopped graph: nothing more is shown, and a later Run goes on from where it stopped.
+  Internals& in = *in_;
+  std::lock_guard<std::mutex> lock(in.mutex);
+  GetClockLocked();
+  in.sound_playing = false;
   HoldClock();
   state_ = MovieState::kStopped;
-  in_->changed.notify_all();
+  in.changed.notify_all();
   return true;
 }
 
@@ -317,20 +422,33 @@ bool MoviePlayer::Rewind() {
 void MoviePlayer::StartThreads() {
   Internals& in = *in_;
   in.quit = false;
-  in.demux_done = false;
+  in.demux_done = in.video_done = in.audio_done = false;
   in.errored = false;
+  in.abort_reason.clear();
+  in.video_packets.Clear();
+  in.audio_packets.Clear();
   in.frames.clear();
-  in.audio_queue.clear();
-  in.audio_read = 0;
-  in.audio_bytes_total = 0;
+  in.pcm.clear();
+  in.pcm_read = 0;
+  in.written_bytes = 0;
+  in.audio_end_ms = -1;
+  in.prefilled = false;
+  in.sound_playing = false;
+  in.caught_up_ms = -1;
+  in.completed = false;
   in.frames_decoded = in.frames_shown = in.frames_dropped = 0;
   in.wraps = 0;
   in.last_event = -1;
   in.sound_started = false;
   in.clock_bytes = 0;
+  in.clock_ms = 0;
+  in.sound_last_ms = 0;
+  in.sound_last_tick = 0;
+  in.skew_ms = 0;
   in.tick_base_ms = 0;
   in.ticking = false;
   in.swr.reset();
+  in.swr_shape = {};
   if (audio_stream_ >= 0 && sound_device_ != nullptr) {
     const WaveFormatEx pcm{kWaveFormatPcm, 2, kAudioRate, kAudioBytesPerSecond, 4, 16, 0};
     SoundBufferDesc desc;
@@ -342,13 +460,16 @@ void MoviePlayer::StartThreads() {
     if (in.buffer != nullptr) in.buffer->GetVolume(&volume);
     in.buffer.reset();
     if (sound_device_->CreateSoundBuffer(desc, &in.buffer) == kSoundOk) {
-      const NotifyPosition positions[2] = {{0}, {kHalfBytes}};
-      in.buffer->SetNotificationPositions(2, positions);
+      // The stop notification wakes the sound thread when the movie pauses, stops or closes.
+      const NotifyPosition positions[3] = {{0}, {kHalfBytes}, {kNotifyOffsetStop}};
+      in.buffer->SetNotificationPositions(3, positions);
       in.buffer->SetVolume(volume);
+      in.buffer->ResetNotifications();
     } else {
       in.buffer.reset();
     }
   }
+  in.demux_thread = std::thread(&MoviePlayer::DemuxThread, this);
   in.decode_thread = std::thread(&MoviePlayer::DecodeThread, this);
   in.video_thread = std::thread(&MoviePlayer::VideoThread, this);
   if (in.buffer != nullptr) in.audio_thread = std::thread(&MoviePlayer::AudioThread, this);
@@ -359,9 +480,11 @@ void MoviePlayer::StopThreads() {
   {
     std::lock_guard<std::mutex> lock(in.mutex);
     in.quit = true;
+    in.sound_playing = false;
   }
   in.changed.notify_all();
-  for (std::thread* t : {&in.decode_thread, &in.video_thread, &in.audio_thread}) {
+  if (in.buffer != nullptr) in.buffer->Stop();
+  for (std::thread* t : {&in.demux_thread, &in.decode_thread, &in.video_thread, &in.audio_thread}) {
     if (t->joinable()) t->join();
   }
   if (in.buffer != nullptr) {
@@ -370,185 +493,309 @@ void MoviePlayer::StopThreads() {
     in.buffer->SetStreamed(false);
   }
   in.frames.clear();
+  in.video_packets.Clear();
+  in.audio_packets.Clear();
 }
 
-void MoviePlayer::DecodeThread() {
+void MoviePlayer::DemuxThread() {
   Internals& in = *in_;
-  av::PacketPtr packet = av::MakePacket();
-  av::FramePtr frame = av::MakeFrame();
-  AVChannelLayout stereo;
-  av::Av().av_channel_layout_default(&stereo, 2);
-  std::vector<uint8_t> pcm;
-  auto take_frames = [&](AVCodecContext* decoder, bool video) {
-    for (;;) {
-      if (av::Av().avcodec_receive_frame(decoder, frame.get()) < 0) return;
-      if (video) {
-        av::FramePtr copy = av::MakeFrame();
-        av::Av().av_frame_move_ref(copy.get(), frame.get());
-        std::unique_lock<std::mutex> lock(in.mutex);
-        in.changed.wait(lock, [&] { return in.quit || in.frames.size() < kMaxQueuedFrames; });
-        if (in.quit) return;
-        ++in.frames_decoded;
-        in.frames.push_back(std::move(copy));
-        in.changed.notify_all();
-      } else {
-        pcm.clear();
-        av::AppendS16(frame.get(), &in.swr, kAudioRate, stereo, &pcm);
-        av::Av().av_frame_unref(frame.get());
-        std::unique_lock<std::mutex> lock(in.mutex);
-        in.changed.wait(lock, [&] { return in.quit || in.audio_queue.size() - in.audio_read < kMaxQueuedAudio; });
-        if (in.quit) return;
-        if (in.audio_read > kMaxQueuedAudio) {
-          in.audio_queue.erase(in.audio_queue.begin(), in.audio_queue.begin() + static_cast<long>(in.audio_read));
-          in.audio_read = 0;
-        }
-        in.audio_queue.insert(in.audio_queue.end(), pcm.begin(), pcm.end());
-        in.audio_bytes_total += static_cast<int64_t>(pcm.size());
-        in.changed.notify_all();
-      }
+  const bool sound = in.buffer != nullptr;
+  // Whether the demuxer rests: both queues hold enough, or together the most they may. Over the
+  // cap with pictures short, the sound is not being taken: its oldest packets go.
+  auto rests = [&] {
+    const bool video_enough =
+        in.video_packets.packets.size() >= kEnoughVideoPackets || in.video_packets.bytes >= kEnoughVideoBytes;
+    const bool audio_enough = !sound || in.audio_done || in.audio_packets.packets.size() >= kEnoughAudioPackets ||
+                              in.audio_packets.bytes >= kEnoughAudioBytes;
+    if (video_enough && audio_enough) return true;
+    while (!video_enough && !in.audio_packets.packets.empty() &&
+           in.video_packets.bytes + in.audio_packets.bytes >= kMaxQueuedBytes) {
+      in.audio_packets.Pop();
     }
+    return in.video_packets.bytes + in.audio_packets.bytes >= kMaxQueuedBytes;
   };
   bool errored = false;
+  int read_error = 0;
   for (;;) {
     {
-      std::lock_guard<std::mutex> lock(in.mutex);
-      if (in.quit) break;
+      std::unique_lock<std::mutex> lock(in.mutex);
+      in.changed.wait(lock, [&] { return in.quit || !rests(); });
+      if (in.quit) return;
     }
+    av::PacketPtr packet = av::MakePacket();
     const int r = av::Av().av_read_frame(in.format, packet.get());
     if (r < 0) {
       // A read failure other than the end (a damaged or unreadable member) aborts the movie.
       errored = r != AVERROR_EOF && !av::Av().avio_feof(in.format->pb);
+      read_error = r;
       break;
     }
-    if (packet->stream_index == in.video_stream) {
-      if (av::Av().avcodec_send_packet(in.video.get(), packet.get()) >= 0) take_frames(in.video.get(), true);
-    } else if (packet->stream_index == audio_stream_ && in.buffer != nullptr) {
-      if (av::Av().avcodec_send_packet(in.audio.get(), packet.get()) >= 0) take_frames(in.audio.get(), false);
-    }
-    av::Av().av_packet_unref(packet.get());
+    PacketQueue* queue = packet->stream_index == in.video_stream                ? &in.video_packets
+                         : sound && packet->stream_index == audio_stream_ ? &in.audio_packets
+                                                                                : nullptr;
+    if (queue == nullptr) continue;
+    std::lock_guard<std::mutex> lock(in.mutex);
+    queue->Push(std::move(packet));
+    in.changed.notify_all();
   }
-  av::Av().avcodec_send_packet(in.video.get(), nullptr);
-  take_frames(in.video.get(), true);
-  if (in.audio != nullptr && in.buffer != nullptr) {
-    av::Av().avcodec_send_packet(in.audio.get(), nullptr);
-    take_frames(in.audio.get(), false);
-  }
-  av::Av().av_channel_layout_uninit(&stereo);
   std::lock_guard<std::mutex> lock(in.mutex);
   in.demux_done = true;
-  in.errored = errored;
+  if (errored) {
+    in.errored = true;
+    in.abort_reason = "the movie cannot be read on: " + av::ErrorText(read_error);
+  }
+  in.changed.notify_all();
+}
+
+void MoviePlayer::DecodeThread() {
+  Internals& in = *in_;
+  const AVRational time_base = in.format->streams[in.video_stream]->time_base;
+  const int64_t start = in.format->streams[in.video_stream]->start_time;
+  av::FramePtr frame = av::MakeFrame();
+  int64_t last_ms = -1;
+  // Each picture's time: its stamp where the stamp is sound, else one frame after the last.
+  auto time_of = [&](const AVFrame* f) {
+    const int64_t expected = last_ms < 0 ? 0 : last_ms + in.frame_duration_ms;
+    const int64_t pts = f->best_effort_timestamp;
+    int64_t t = expected;
+    if (pts != AV_NOPTS_VALUE) {
+      t = av::Av().av_rescale_q(pts - (start != AV_NOPTS_VALUE ? start : 0), time_base, AVRational{1, 1000});
+      const bool sound_time = t >= 0 && t >= last_ms - kMaxTimeJumpMs && t <= expected + kMaxTimeJumpMs &&
+                              (in.duration_ms < 0 || t <= in.duration_ms + 1000);
+      if (!sound_time) t = expected;
+    }
+    last_ms = t;
+    return t;
+  };
+  auto take_frames = [&]() -> bool {
+    for (;;) {
+      if (av::Av().avcodec_receive_frame(in.video.get(), frame.get()) < 0) return true;
+      QueuedFrame q{av::MakeFrame(), time_of(frame.get())};
+      av::Av().av_frame_move_ref(q.frame.get(), frame.get());
+      std::unique_lock<std::mutex> lock(in.mutex);
+      in.changed.wait(lock, [&] { return in.quit || in.frames.size() < kMaxQueuedFrames; });
+      if (in.quit) return false;
+      ++in.frames_decoded;
+      in.frames.push_back(std::move(q));
+      in.changed.notify_all();
+    }
+  };
+  for (;;) {
+    av::PacketPtr packet;
+    {
+      std::unique_lock<std::mutex> lock(in.mutex);
+      in.changed.wait(lock, [&] { return in.quit || !in.video_packets.packets.empty() || in.demux_done; });
+      if (in.quit) return;
+      if (in.video_packets.packets.empty()) break;
+      packet = in.video_packets.Pop();
+      in.changed.notify_all();
+    }
+    // A packet the decoder refuses (damaged) is passed over.
+    if (av::Av().avcodec_send_packet(in.video.get(), packet.get()) >= 0 && !take_frames()) return;
+  }
+  av::Av().avcodec_send_packet(in.video.get(), nullptr);
+  if (!take_frames()) return;
+  std::lock_guard<std::mutex> lock(in.mutex);
+  in.video_done = true;
   in.changed.notify_all();
 }
 
 int64_t MoviePlayer::GetClockMs() {
   Internals& in = *in_;
   std::lock_guard<std::mutex> lock(in.clock_mutex);
-  if (in.buffer != nullptr) {
-    uint32_t play = 0, write = 0;
-    in.buffer->GetCurrentPosition(&play, &write);
-    int64_t position = play;
-    // Past the end of the buffer before its start notification was taken.
-    if (in.last_event == 1 && play < kHalfBytes) position += 2 * kHalfBytes;
-    const int64_t now = in.wraps * 2 * kHalfBytes + position;
-    in.clock_bytes = std::max(in.clock_bytes, now);
-    return in.clock_bytes * 1000 / kAudioBytesPerSecond;
+  return ClockLocked();
+}
+
+void MoviePlayer::GetClockLocked() {
+  std::lock_guard<std::mutex> lock(in_->clock_mutex);
+  ClockLocked();
+}
+
+int64_t MoviePlayer::ClockLocked() {
+  Internals& in = *in_;
+  if (!in.ticking) return in.clock_ms;
+  const uint32_t tick = GetTickCount();
+  if (in.buffer == nullptr) {
+    in.clock_ms = in.tick_base_ms + static_cast<uint32_t>(tick - in.tick_start);
+    return in.clock_ms;
   }
-  if (!in.ticking) return in.tick_base_ms;
-  return in.tick_base_ms + static_cast<uint32_t>(GetTickCount() - in.tick_start);
+  uint32_t play = 0, write = 0;
+  in.buffer->GetCurrentPosition(&play, &write);
+  int64_t position = play;
+  // Past the end of the buffer before its start notification was taken.
+  if (in.last_event == 1 && play < kHalfBytes) position += 2 * kHalfBytes;
+  in.clock_bytes = std::max(in.clock_bytes, in.wraps * 2 * kHalfBytes + position);
+  const int64_t sound_ms = in.clock_bytes * 1000 / kAudioBytesPerSecond;
+  const int64_t since = static_cast<uint32_t>(tick - in.sound_last_tick);
+  if (sound_ms > in.sound_last_ms) {
+    // Moving again after standing: the time the millisecond clock carried stays added.
+    in.skew_ms = std::max(in.skew_ms, in.clock_ms - sound_ms);
+    in.sound_last_ms = sound_ms;
+    in.sound_last_tick = tick;
+    in.clock_ms = std::max(in.clock_ms, sound_ms + in.skew_ms);
+  } else if (since > kSoundStallMs) {
+    in.clock_ms = std::max(in.clock_ms, in.sound_last_ms + in.skew_ms + since - kSoundStallMs);
+  }
+  return in.clock_ms;
+}
+
+bool MoviePlayer::FillHalf(uint32_t offset, uint32_t wait_ms) {
+  Internals& in = *in_;
+  av::FramePtr frame = av::MakeFrame();
+  AVChannelLayout stereo;
+  av::Av().av_channel_layout_default(&stereo, 2);
+  auto take_frames = [&] {
+    while (av::Av().avcodec_receive_frame(in.audio.get(), frame.get()) >= 0) {
+      // A damaged stream may change its rate, sample format or channels mid-way: the converter,
+      // made for the first frame, is made again (a frame that has none of them is passed over).
+      const int channels = frame->ch_layout.nb_channels;
+      if (frame->sample_rate <= 0 || channels <= 0 || channels > 64) {
+        av::Av().av_frame_unref(frame.get());
+        continue;
+      }
+      const std::array<int64_t, 4> shape{frame->sample_rate, frame->format, channels,
+                                         static_cast<int64_t>(frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE
+                                                                  ? frame->ch_layout.u.mask
+                                                                  : 0)};
+      if (shape != in.swr_shape) {
+        in.swr.reset();
+        in.swr_shape = shape;
+      }
+      av::AppendS16(frame.get(), &in.swr, kAudioRate, stereo, &in.pcm);
+      av::Av().av_frame_unref(frame.get());
+    }
+  };
+  if (in.pcm_read > 0) {
+    in.pcm.erase(in.pcm.begin(), in.pcm.begin() + static_cast<long>(in.pcm_read));
+    in.pcm_read = 0;
+  }
+  bool done;
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    done = in.audio_done;
+  }
+  while (in.pcm.size() < kHalfBytes && !done) {
+    av::PacketPtr packet;
+    bool end = false;
+    {
+      std::unique_lock<std::mutex> lock(in.mutex);
+      // Sound late from the demuxer: the half is finished with silence rather than held up.
+      if (!in.changed.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] {
+            return in.quit || !in.audio_packets.packets.empty() || in.demux_done;
+          }) ||
+          in.quit) {
+        break;
+      }
+      if (!in.audio_packets.packets.empty()) {
+        packet = in.audio_packets.Pop();
+        in.changed.notify_all();
+      } else {
+        end = true;
+      }
+    }
+    if (end) {
+      av::Av().avcodec_send_packet(in.audio.get(), nullptr);
+      take_frames();
+      done = true;
+    } else if (av::Av().avcodec_send_packet(in.audio.get(), packet.get()) >= 0) {
+      take_frames();
+    }
+  }
+  av::Av().av_channel_layout_uninit(&stereo);
+  const size_t n = std::min<size_t>(kHalfBytes, in.pcm.size());
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    in.audio_done = done && n == in.pcm.size();
+    if (in.audio_done && in.audio_end_ms < 0) {
+      in.audio_end_ms = (in.written_bytes + static_cast<int64_t>(n)) * 1000 / kAudioBytesPerSecond;
+    }
+    in.written_bytes += kHalfBytes;
+    in.changed.notify_all();
+  }
+  void* r1 = nullptr;
+  void* r2 = nullptr;
+  uint32_t b1 = 0, b2 = 0;
+  if (in.buffer->Lock(offset, kHalfBytes, &r1, &b1, &r2, &b2, 0) == kSoundOk) {
+    std::memcpy(r1, in.pcm.data(), n);
+    std::memset(static_cast<uint8_t*>(r1) + n, 0, b1 - n);
+    in.buffer->Unlock(r1, b1, r2, b2);
+  }
+  in.pcm_read = n;
+  return true;
 }
 
 void MoviePlayer::AudioThread() {
   Internals& in = *in_;
   SoundBuffer* b = in.buffer.get();
-  std::vector<uint8_t> half(kHalfBytes);
-  auto fill = [&](uint32_t offset) {
-    std::fill(half.begin(), half.end(), 0);
-    {
-      std::unique_lock<std::mutex> lock(in.mutex);
-      // The decoder is normally far ahead; at the start it is given a moment to catch up.
-      in.changed.wait_for(lock, std::chrono::milliseconds(500), [&] {
-        return in.quit || in.demux_done || in.audio_queue.size() - in.audio_read >= kHalfBytes;
-      });
-      const size_t n = std::min<size_t>(kHalfBytes, in.audio_queue.size() - in.audio_read);
-      std::memcpy(half.data(), in.audio_queue.data() + in.audio_read, n);
-      in.audio_read += n;
-      in.changed.notify_all();
-    }
-    void* r1 = nullptr;
-    void* r2 = nullptr;
-    uint32_t b1 = 0, b2 = 0;
-    if (b->Lock(offset, kHalfBytes, &r1, &b1, &r2, &b2, 0) == kSoundOk) {
-      std::memcpy(r1, half.data(), b1);
-      b->Unlock(r1, b1, r2, b2);
-    }
-  };
-  fill(0);
-  b->ResetNotifications();
+  FillHalf(0, kPrefillWaitMs);
   b->SetStreamed(true);
   {
-    // The sound starts with the movie, or when a paused movie is run.
-    std::unique_lock<std::mutex> lock(in.mutex);
-    while (!in.quit && state_ != MovieState::kRunning) in.changed.wait_for(lock, std::chrono::milliseconds(10));
-    if (in.quit) return;
+    std::lock_guard<std::mutex> lock(in.mutex);
+    in.prefilled = true;
+    in.changed.notify_all();
   }
-  b->Play(kPlayLooping);
-  in.sound_started = true;
   for (;;) {
-    const int32_t event = b->WaitNotification(20);
     {
-      std::lock_guard<std::mutex> lock(in.mutex);
-      if (in.quit) break;
+      // Paused or stopped: nothing to answer until the movie runs again.
+      std::unique_lock<std::mutex> lock(in.mutex);
+      in.changed.wait(lock, [&] { return in.quit || in.sound_playing; });
+      if (in.quit) return;
     }
+    const int32_t event = b->WaitNotification(0xFFFFFFFFu);
     if (event == 0 || event == 1) {
       {
         std::lock_guard<std::mutex> lock(in.clock_mutex);
         if (event == 0 && in.last_event == 1) ++in.wraps;
         in.last_event = event;
       }
-      fill(event == 0 ? kHalfBytes : 0);
+      FillHalf(event == 0 ? kHalfBytes : 0, kUnderrunWaitMs);
     }
   }
 }
 
 void MoviePlayer::VideoThread() {
   Internals& in = *in_;
-  const AVRational time_base = in.format->streams[in.video_stream]->time_base;
-  const int64_t start = in.format->streams[in.video_stream]->start_time;
   const AVPixelFormat out_format = in.sink_format.bits_per_pixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
   const int32_t pitch = (in.sink_format.width * in.sink_format.bits_per_pixel / 8 + 3) & ~3;
   int64_t index = 0;
-  for (;;) {
-    av::FramePtr frame;
-    {
-      std::unique_lock<std::mutex> lock(in.mutex);
-      in.changed.wait(lock, [&] { return in.quit || !in.frames.empty() || in.demux_done; });
-      if (in.quit) return;
-      if (in.frames.empty()) break;  // every picture shown
-      frame = std::move(in.frames.front());
-      in.frames.pop_front();
-      in.changed.notify_all();
-    }
-    int64_t pts = frame->best_effort_timestamp;
-    int64_t time_ms = pts != AV_NOPTS_VALUE ? av::Av().av_rescale_q(pts - (start != AV_NOPTS_VALUE ? start : 0),
-                                                                    time_base, AVRational{1, 1000})
-                                            : index * in.frame_duration_ms;
-    const int64_t number = index++;
-    // Wait for the picture's time on the clock.
+  int64_t last_end_ms = 0;
+  // Waits, with the lock held, until the clock reaches `due_ms` while running; false on quit.
+  auto wait_clock = [&](std::unique_lock<std::mutex>& lock, int64_t due_ms, const std::function<bool()>& done) {
     for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(in.mutex);
-        if (in.quit) return;
+      if (in.quit) return false;
+      if (done()) return true;
+      if (state_ != MovieState::kRunning) {
+        in.changed.wait(lock);
+        continue;
       }
       const int64_t now = GetClockMs();
-      if (now >= time_ms && state_ == MovieState::kRunning) break;
-      SleepMs(static_cast<uint32_t>(std::clamp<int64_t>(time_ms - now, 1, 5)));
+      if (now >= due_ms) return true;
+      in.caught_up_ms = now;
+      in.changed.notify_all();
+      in.changed.wait_for(lock, std::chrono::milliseconds(std::clamp<int64_t>(due_ms - now, 1, kMaxClockWaitMs)));
     }
-    if (GetClockMs() > time_ms + in.frame_duration_ms) {
-      // Late by more than a frame: dropped rather than shown late, so the picture catches up.
-      std::lock_guard<std::mutex> lock(in.mutex);
-      ++in.frames_dropped;
-      continue;
+  };
+  for (;;) {
+    QueuedFrame q;
+    const int64_t number = index++;
+    {
+      std::unique_lock<std::mutex> lock(in.mutex);
+      in.changed.wait(lock, [&] { return in.quit || !in.frames.empty() || in.video_done || in.errored; });
+      if (in.quit) return;
+      if (in.frames.empty()) break;  // every picture shown
+      q = std::move(in.frames.front());
+      in.frames.pop_front();
+      in.changed.notify_all();
+      if (!wait_clock(lock, q.time_ms, [] { return false; })) return;
+      last_end_ms = std::max(last_end_ms, q.time_ms + in.frame_duration_ms);
+      const int64_t now = GetClockMs();
+      if (now >= q.time_ms + in.frame_duration_ms || (!in.frames.empty() && now >= in.frames.front().time_ms)) {
+        // Its successor is due already: skipped rather than shown late, so the picture catches up.
+        ++in.frames_dropped;
+        continue;
+      }
     }
+    AVFrame* frame = q.frame.get();
     if (frame->width != in.sink_format.width || frame->height != in.sink_format.height) continue;
     in.sws.reset(av::Av().sws_getCachedContext(
         in.sws.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), in.sink_format.width,
@@ -566,7 +813,7 @@ void MoviePlayer::VideoThread() {
       in.pool.push_back(sample);
     }
     sample->number = number;
-    sample->time_ms = time_ms;
+    sample->time_ms = q.time_ms;
     uint8_t* planes[4] = {sample->bits.data(), nullptr, nullptr, nullptr};
     int strides[4] = {pitch, 0, 0, 0};
     av::Av().sws_scale(in.sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -574,28 +821,45 @@ void MoviePlayer::VideoThread() {
     std::lock_guard<std::mutex> lock(in.mutex);
     ++in.frames_shown;
   }
-  bool errored = false;
+  bool errored;
   {
-    std::lock_guard<std::mutex> lock(in.mutex);
+    std::unique_lock<std::mutex> lock(in.mutex);
     errored = in.errored;
-  }
-  if (!errored && in.buffer != nullptr) {
-    // The sound plays to its end before the movie counts as complete.
-    int64_t end_ms;
-    {
-      std::lock_guard<std::mutex> lock(in.mutex);
-      end_ms = in.audio_bytes_total * 1000 / kAudioBytesPerSecond;
-    }
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(in.mutex);
-        if (in.quit) return;
-      }
-      if (GetClockMs() >= end_ms) break;
-      SleepMs(5);
+    if (!errored && in.buffer != nullptr) {
+      // The sound plays to its end before the movie counts as complete; sound the output does
+      // not take ends with the container's length.
+      const int64_t hard_end_ms =
+          std::max(last_end_ms, std::min(in.duration_ms, last_end_ms + kMaxTimeJumpMs)) + 500;
+      auto ended = [&] {
+        if (in.errored) return true;
+        const int64_t now = GetClockMs();
+        return (in.audio_end_ms >= 0 && now >= in.audio_end_ms) || now >= hard_end_ms;
+      };
+      if (!wait_clock(lock, hard_end_ms, ended)) return;
+      errored = in.errored;
     }
   }
   PostEvent(errored ? kMovieEventErrorAbort : kMovieEventComplete);
+  std::lock_guard<std::mutex> lock(in.mutex);
+  in.completed = true;
+  in.changed.notify_all();
+}
+
+void MoviePlayer::CatchUp(uint32_t timeout_ms) {
+  Internals& in = *in_;
+  if (!IsOpen() || !in.started) return;
+  std::unique_lock<std::mutex> lock(in.mutex);
+  if (state_ != MovieState::kRunning) return;
+  const int64_t now = GetClockMs();
+  in.changed.notify_all();
+  in.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    return in.quit || in.completed || in.caught_up_ms >= now || state_ != MovieState::kRunning;
+  });
+}
+
+std::string MoviePlayer::GetAbortReason() {
+  std::lock_guard<std::mutex> lock(in_->mutex);
+  return in_->abort_reason;
 }
 
 void MoviePlayer::PostEvent(int32_t code) {

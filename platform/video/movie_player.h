@@ -1,9 +1,9 @@
 // The movie pipeline: a movie read from a byte source (an archive member) or a file, demuxed and
 // decoded by the codec library, its pictures converted into the format a sink accepts and handed
-// to it when the sound clock reaches them (frames late by more than one frame are dropped), its
-// sound played through a streaming buffer of the mixer, which is the clock. Without sound the
-// millisecond clock (which tests can set) is the clock. Completion and aborts come as events,
-// each also posted to a window as a message.
+// to it when the clock reaches them (frames late by more than one frame are dropped), its sound
+// played through a streaming buffer of the mixer. The sound played is the clock while it moves;
+// without sound, or while the output does not take it, the millisecond clock (which tests can
+// set) is. Completion and aborts come as events, each also posted to a window as a message.
 #pragma once
 
 #include <atomic>
@@ -115,6 +115,14 @@ class MoviePlayer {
   // Milliseconds of the movie played.
   int64_t GetClockMs();
   MovieStats GetStats();
+  // Waits (at most `timeout_ms`) until every picture due on the clock as it is now has gone to
+  // the sink and, when the movie's end is due, its event is posted. A caller that steps the clock
+  // itself then sees pictures and the end depend on the clock alone.
+  void CatchUp(uint32_t timeout_ms);
+  // Why the movie aborted (kMovieEventErrorAbort), empty otherwise.
+  std::string GetAbortReason();
+  // What of the movie cannot play although it opened (a sound without a decoder), empty otherwise.
+  const std::string& GetWarning() const { return warning_; }
   // Sound volume in hundredths of a decibel (0 full, -10000 silent).
   bool SetVolume(int32_t volume);
 
@@ -123,11 +131,16 @@ class MoviePlayer {
   bool OpenInternals(VideoSink* sink, std::string* error);
   void StartThreads();
   void StopThreads();
+  void DemuxThread();
   void DecodeThread();
   void VideoThread();
   void AudioThread();
+  bool FillHalf(uint32_t offset, uint32_t wait_ms);
   void PostEvent(int32_t code);
   void HoldClock();
+  // The clock, with its lock taken (ClockLocked) or taken here (GetClockLocked: brings it up to now).
+  int64_t ClockLocked();
+  void GetClockLocked();
   bool SeekToStart();
 
   SoundDevice* sound_device_ = nullptr;
@@ -141,6 +154,7 @@ class MoviePlayer {
   int32_t height_ = 0;
   double frame_rate_ = 0;
   std::atomic<MovieState> state_{MovieState::kStopped};
+  std::string warning_;
 
   std::mutex events_mutex_;
   std::deque<int32_t> events_;

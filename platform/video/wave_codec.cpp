@@ -31,64 +31,74 @@ bool HasWaveDecoder(uint16_t format_tag) {
   return id != AV_CODEC_ID_NONE && av::Av().avcodec_find_decoder(id) != nullptr;
 }
 
-int32_t DecodeWave(const uint8_t* format, size_t format_bytes, const uint8_t* data, size_t bytes,
-                   WaveFormatEx* out_format, std::vector<uint8_t>* out) {
-  out->clear();
-  if (!av::Load()) return kWaveCodecNoDecoder;
-  if (format == nullptr || format_bytes < sizeof(WaveFormatEx)) return kWaveCodecBadFormat;
+struct WaveDecoder::State {
   WaveFormatEx in{};
-  std::memcpy(&in, format, sizeof in);
-  const AVCodecID id = CodecForTag(in.format_tag);
-  const AVCodec* codec = id != AV_CODEC_ID_NONE ? av::Av().avcodec_find_decoder(id) : nullptr;
-  if (codec == nullptr) return kWaveCodecNoDecoder;
-  if (in.channels == 0 || in.channels > 8 || in.samples_per_sec == 0) return kWaveCodecBadFormat;
-  const size_t extra = std::min<size_t>(in.extra_size, format_bytes - sizeof(WaveFormatEx));
-
-  av::CodecContextPtr context(av::Av().avcodec_alloc_context3(codec));
-  if (context == nullptr) return kWaveCodecOutOfMemory;
-  context->sample_rate = static_cast<int>(in.samples_per_sec);
-  av::Av().av_channel_layout_default(&context->ch_layout, in.channels);
-  context->block_align = in.block_align;
-  context->bit_rate = static_cast<int64_t>(in.avg_bytes_per_sec) * 8;
-  context->bits_per_coded_sample = in.bits_per_sample;
-  if (extra > 0) {
-    context->extradata = static_cast<uint8_t*>(av::Av().av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (context->extradata == nullptr) return kWaveCodecOutOfMemory;
-    std::memcpy(context->extradata, format + sizeof(WaveFormatEx), extra);
-    context->extradata_size = static_cast<int>(extra);
-  }
-  int result = av::Av().avcodec_open2(context.get(), codec, nullptr);
-  if (result < 0) return kWaveCodecBadFormat;
-
-  AVChannelLayout layout;
-  av::Av().av_channel_layout_default(&layout, in.channels);
+  std::vector<uint8_t> extradata;
+  const AVCodec* codec = nullptr;
+  bool parsed = false;  // frames found by the library's parser, else fixed packets of `step` bytes
+  size_t step = 0;
+  av::CodecContextPtr context;
+  std::unique_ptr<AVCodecParserContext, ParserFree> parser;
+  AVChannelLayout layout{};
   av::SwrPtr swr;
-  av::FramePtr frame = av::MakeFrame();
-  av::PacketPtr packet = av::MakePacket();
+  av::FramePtr frame;
+  av::PacketPtr packet;
+  std::vector<uint8_t> input;   // the piece being parsed, with the padding the library reads past
+  std::vector<uint8_t> carry;   // bytes of a packet not yet complete, from earlier pieces
+  std::vector<uint8_t> padded;  // one packet with its padding
   bool failed = false;
-  auto receive = [&]() {
+
+  ~State() { av::Av().av_channel_layout_uninit(&layout); }
+
+  // A fresh decoder, parser and converter: what the data's first byte expects.
+  int32_t Start() {
+    parser.reset();
+    swr.reset();
+    carry.clear();
+    failed = false;
+    context.reset(av::Av().avcodec_alloc_context3(codec));
+    if (context == nullptr) return kWaveCodecOutOfMemory;
+    context->sample_rate = static_cast<int>(in.samples_per_sec);
+    av::Av().av_channel_layout_default(&context->ch_layout, in.channels);
+    context->block_align = in.block_align;
+    context->bit_rate = static_cast<int64_t>(in.avg_bytes_per_sec) * 8;
+    context->bits_per_coded_sample = in.bits_per_sample;
+    if (!extradata.empty()) {
+      context->extradata = static_cast<uint8_t*>(av::Av().av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+      if (context->extradata == nullptr) return kWaveCodecOutOfMemory;
+      std::memcpy(context->extradata, extradata.data(), extradata.size());
+      context->extradata_size = static_cast<int>(extradata.size());
+    }
+    if (av::Av().avcodec_open2(context.get(), codec, nullptr) < 0) return kWaveCodecBadFormat;
+    if (parsed) {
+      parser.reset(av::Av().av_parser_init(codec->id));
+      if (parser == nullptr) return kWaveCodecBadFormat;
+    }
+    return kWaveCodecOk;
+  }
+
+  void Receive(std::vector<uint8_t>* out) {
     for (;;) {
-      const int r = av::Av().avcodec_receive_frame(context.get(), frame.get());
-      if (r < 0) return;
+      if (av::Av().avcodec_receive_frame(context.get(), frame.get()) < 0) return;
       if (!av::AppendS16(frame.get(), &swr, 0, layout, out)) failed = true;
       av::Av().av_frame_unref(frame.get());
     }
-  };
-  // A damaged block is skipped; the rest still decodes.
-  auto send = [&](const uint8_t* p, int size) {
-    std::vector<uint8_t> padded(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::memcpy(padded.data(), p, static_cast<size_t>(size));
+  }
+
+  // A damaged packet is skipped; the rest still decodes.
+  void Send(const uint8_t* p, size_t size, std::vector<uint8_t>* out) {
+    padded.assign(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(padded.data(), p, size);
     packet->data = padded.data();
-    packet->size = size;
-    if (av::Av().avcodec_send_packet(context.get(), packet.get()) >= 0) receive();
+    packet->size = static_cast<int>(size);
+    if (av::Av().avcodec_send_packet(context.get(), packet.get()) >= 0) Receive(out);
     packet->data = nullptr;
     packet->size = 0;
-  };
+  }
 
-  if (NeedsParser(id)) {
-    std::unique_ptr<AVCodecParserContext, ParserFree> parser(av::Av().av_parser_init(id));
-    if (parser == nullptr) return kWaveCodecBadFormat;
-    std::vector<uint8_t> input(bytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  // Runs the parser over `bytes` (0: the data has ended, hand over what it holds).
+  void Parse(const uint8_t* data, size_t bytes, std::vector<uint8_t>* out) {
+    input.assign(bytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     if (bytes > 0) std::memcpy(input.data(), data, bytes);
     const uint8_t* p = input.data();
     size_t left = bytes;
@@ -100,24 +110,61 @@ int32_t DecodeWave(const uint8_t* format, size_t format_bytes, const uint8_t* da
       if (used < 0) break;
       p += used;
       left -= static_cast<size_t>(used);
-      if (unit_size > 0) send(unit, unit_size);
-      if (left == 0 && unit_size == 0) break;
-    }
-  } else {
-    // One codec block per packet for block codecs; PCM-like codecs take many blocks at once.
-    const size_t align = in.block_align > 0 ? in.block_align : 1;
-    const size_t step = align >= 256 ? align : std::max<size_t>(align, 4096 / align * align);
-    for (size_t at = 0; at < bytes; at += step) {
-      send(data + at, static_cast<int>(std::min(step, bytes - at)));
+      if (unit_size > 0) Send(unit, static_cast<size_t>(unit_size), out);
+      // More data is awaited; at the end, the parser is asked until it has nothing left.
+      if (left == 0 && (bytes > 0 || unit_size == 0)) break;
     }
   }
-  av::Av().avcodec_send_packet(context.get(), nullptr);
-  receive();
-  av::Av().av_channel_layout_uninit(&layout);
-  if (failed || out->empty()) {
-    out->clear();
-    return kWaveCodecBadData;
+
+  // Cuts the data into packets of `step` bytes wherever the pieces fall.
+  void Split(const uint8_t* data, size_t bytes, std::vector<uint8_t>* out) {
+    if (!carry.empty()) {
+      const size_t take = std::min(bytes, step - carry.size());
+      carry.insert(carry.end(), data, data + take);
+      data += take;
+      bytes -= take;
+      if (carry.size() < step) return;
+      Send(carry.data(), carry.size(), out);
+      carry.clear();
+    }
+    for (; bytes >= step; data += step, bytes -= step) Send(data, step, out);
+    carry.assign(data, data + bytes);
   }
+};
+
+WaveDecoder::WaveDecoder() = default;
+WaveDecoder::~WaveDecoder() = default;
+
+bool WaveDecoder::IsOpen() const {
+  return state_ != nullptr;
+}
+
+void WaveDecoder::Close() {
+  state_.reset();
+}
+
+int32_t WaveDecoder::Open(const uint8_t* format, size_t format_bytes, WaveFormatEx* out_format) {
+  state_.reset();
+  if (!av::Load()) return kWaveCodecNoDecoder;
+  if (format == nullptr || format_bytes < sizeof(WaveFormatEx)) return kWaveCodecBadFormat;
+  auto state = std::make_unique<State>();
+  WaveFormatEx& in = state->in;
+  std::memcpy(&in, format, sizeof in);
+  const AVCodecID id = CodecForTag(in.format_tag);
+  state->codec = id != AV_CODEC_ID_NONE ? av::Av().avcodec_find_decoder(id) : nullptr;
+  if (state->codec == nullptr) return kWaveCodecNoDecoder;
+  if (in.channels == 0 || in.channels > 8 || in.samples_per_sec == 0) return kWaveCodecBadFormat;
+  const size_t extra = std::min<size_t>(in.extra_size, format_bytes - sizeof(WaveFormatEx));
+  state->extradata.assign(format + sizeof(WaveFormatEx), format + sizeof(WaveFormatEx) + extra);
+  state->parsed = NeedsParser(id);
+  // One codec block per packet for block codecs; PCM-like codecs take many blocks at once.
+  const size_t align = in.block_align > 0 ? in.block_align : 1;
+  state->step = align >= 256 ? align : std::max<size_t>(align, 4096 / align * align);
+  av::Av().av_channel_layout_default(&state->layout, in.channels);
+  state->frame = av::MakeFrame();
+  state->packet = av::MakePacket();
+  if (state->frame == nullptr || state->packet == nullptr) return kWaveCodecOutOfMemory;
+  if (const int32_t result = state->Start(); result != kWaveCodecOk) return result;
   *out_format = WaveFormatEx{kWaveFormatPcm,
                              in.channels,
                              in.samples_per_sec,
@@ -125,7 +172,48 @@ int32_t DecodeWave(const uint8_t* format, size_t format_bytes, const uint8_t* da
                              static_cast<uint16_t>(in.channels * 2),
                              16,
                              0};
+  state_ = std::move(state);
   return kWaveCodecOk;
+}
+
+int32_t WaveDecoder::Decode(const uint8_t* data, size_t bytes, std::vector<uint8_t>* out) {
+  if (state_ == nullptr) return kWaveCodecBadFormat;
+  if (bytes > 0) {
+    if (state_->parsed) {
+      state_->Parse(data, bytes, out);
+    } else {
+      state_->Split(data, bytes, out);
+    }
+  }
+  return state_->failed ? kWaveCodecBadData : kWaveCodecOk;
+}
+
+int32_t WaveDecoder::Finish(std::vector<uint8_t>* out) {
+  if (state_ == nullptr) return kWaveCodecBadFormat;
+  State& s = *state_;
+  if (s.parsed) {
+    s.Parse(nullptr, 0, out);
+  } else if (!s.carry.empty()) {
+    s.Send(s.carry.data(), s.carry.size(), out);
+  }
+  av::Av().avcodec_send_packet(s.context.get(), nullptr);
+  s.Receive(out);
+  const bool failed = s.failed;
+  const int32_t restart = s.Start();
+  if (failed) return kWaveCodecBadData;
+  return restart;
+}
+
+int32_t DecodeWave(const uint8_t* format, size_t format_bytes, const uint8_t* data, size_t bytes,
+                   WaveFormatEx* out_format, std::vector<uint8_t>* out) {
+  out->clear();
+  WaveDecoder decoder;
+  int32_t result = decoder.Open(format, format_bytes, out_format);
+  if (result == kWaveCodecOk) result = decoder.Decode(data, bytes, out);
+  if (result == kWaveCodecOk) result = decoder.Finish(out);
+  if (result == kWaveCodecOk && out->empty()) result = kWaveCodecBadData;
+  if (result != kWaveCodecOk) out->clear();
+  return result;
 }
 
 const std::vector<WaveEncoding>& WaveEncodings() {

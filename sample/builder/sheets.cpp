@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,23 +94,57 @@ void CalendarChips(Canvas* c) {
   }
 }
 
+// The timed choice's gauge, in the rows below the window and calendar chips (the rows the choice
+// screen reads): a frame with a groove, the bar that shortens in it, and the seconds and
+// hundredths that count down beside it.
+void GaugeChips(Canvas* c) {
+  const Box frame = {0, 1070, 752, 1108};
+  c->Fill(frame, 0xC0182030);
+  c->Frame(frame, 1, 0xFFD8E0F8);
+  c->Fill({5, 1075, 627, 1103}, 0xFF0C1018);
+  // The point between the seconds (large digits) and the hundredths (small digits).
+  c->Line(703, 1099, 703, 1099, 5, kWhite);
+  const Box bar = {0, 1108, 620, 1134};
+  c->VerticalGradient(bar, 0xFFFFE08A, 0xFFE86A28);
+  c->Fill({0, 1108, 620, 1110}, 0xFFFFF4D0);
+  const auto digit = [&](int d, int w, int h, int size, int x, int y) {
+    Canvas chip(w, h, 0);
+    chip.TextCentred({1, 1, w + 1, h + 1}, size, std::to_string(d), 0xFF101828);
+    chip.TextCentred({0, 0, w, h}, size, std::to_string(d), kWhite);
+    c->Blit(chip, x, y);
+  };
+  for (int d = 0; d < 10; ++d) {
+    digit(d, 27, 42, 40, 754 + 27 * d, 1024);
+    digit(d, 16, 22, 22, 754 + 16 * d, 1066);
+  }
+}
+
 Canvas MessageSheet() {
-  Canvas c(1024, 1024, 0);
+  Canvas c(1024, 1136, 0);
   // The window kinds' tint. The backdrop, drawn at the opacity setting (half by default), is the
-  // text area; the window picture lays the same tint at half strength round it and under the
-  // right-hand buttons, so at the default setting the panel reads as one, and draws the frame.
+  // text area; the window picture is the frame round it: the same tint, solid, with the
+  // right-hand buttons on a rail parted from the text area by a rule. The window picture is drawn
+  // solid whatever the setting, so nothing of it may look like the backdrop.
   // No name plate: the name is drawn straight on the panel and a narrator's page has none.
+  // The text area is the backdrop left of x 687 and above the bottom row of buttons (y 566 on from
+  // x 448); the buttons stand on the frame's tint beside it, parted from it by a rule.
   const uint32_t tints[2] = {0xFF1C2848, 0xFF3C1C34};
   for (int kind = 0; kind < 2; ++kind) {
     const int top = kind * 208;
     const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
-    c.Fill({0, top, 800, top + 208}, (tints[kind] & 0x00FFFFFF) | 0x80000000);
-    c.Fill({6, top + 6, 729, top + 202}, 0);
+    c.Fill({0, top, 800, top + 208}, tints[kind]);
+    c.Fill({6, top + 6, 687, top + 202}, 0);
+    c.Fill({448, top + 174, 687, top + 202}, tints[kind]);
+    c.Fill({687, top + 6, 689, top + 174}, edge);
+    c.Fill({448, top + 174, 689, top + 176}, edge);
     c.Frame({0, top, 800, top + 208}, 1, 0xC0101828);
     c.Frame({1, top + 1, 799, top + 207}, 2, edge);
   }
-  c.Fill({0, 416, 723, 612}, tints[0]);
-  c.Fill({0, 612, 723, 807}, tints[1]);
+  // The backdrops (drawn at 6, 398, so their x and y are the screen's less 6 and 398 - 416 / 612).
+  c.Fill({0, 416, 681, 612}, tints[0]);
+  c.Fill({0, 612, 681, 807}, tints[1]);
+  c.Fill({442, 584, 681, 612}, 0);
+  c.Fill({442, 780, 681, 807}, 0);
   // The page-end cursor: a bouncing triangle over seven frames.
   for (int f = 0; f < 7; ++f) {
     const int x = 900 + 29 * (f % 4), y = 936 + 32 * (f / 4);
@@ -123,8 +158,9 @@ Canvas MessageSheet() {
   ThreeStates(&c, {988, 182, 1012, 206}, 0, 24, "×");
   const char* side[5] = {"Qセーブ", "Qロード", "メニュー", "設定", "ボイス"};
   for (int i = 0; i < 5; ++i) ThreeStates(&c, {690, 900 + 20 * i, 760, 920 + 20 * i}, 70, 0, side[i]);
-  ThreeStates(&c, {800, 0, 847, 47}, 47, 0, "状態");
-  c.Button({958, 968, 1005, 1013}, "！", 0xFFE0B040, kWhite);
+  // The status button (at 732, 398) keeps to 40 of its 47 pixels, clear of the hide button at 772, 438.
+  ThreeStates(&c, {800, 0, 840, 40}, 47, 0, "状態");
+  c.Button({958, 968, 998, 1008}, "！", 0xFFE0B040, kWhite);
   // The calendar's slide tab (363, 424 and down) lies inside the kind-0 backdrop, which is shown
   // on every page; nothing places the tab, so the backdrop keeps that ground.
   // Captions of the window's buttons, shown while hovered.
@@ -139,7 +175,7 @@ Canvas MessageSheet() {
   // The system menu's panel and its five items.
   c.Fill({800, 47, 967, 271}, kPanel);
   c.Frame({800, 47, 967, 271}, 2, kFace);
-  c.Text(812, 56, 16, "システムメニュー", kInk);
+  c.Text(810, 57, 14, "システムメニュー", kInk);  // left of the close button (x 935 on)
   const char* popup[5] = {"セーブ", "ロード", "設定", "タイトルへ", "終了"};
   for (int i = 0; i < 5; ++i) ThreeStates(&c, {151 * i, 808, 151 * i + 151, 837}, 0, 29, popup[i]);
   // Backlog parts.
@@ -150,6 +186,7 @@ Canvas MessageSheet() {
   c.Button({1004, 254, 1019, 309}, "", kFace, kWhite);
   c.Button({1004, 309, 1019, 364}, "", kPressed, kWhite);
   CalendarChips(&c);
+  GaugeChips(&c);
   return c;
 }
 
@@ -175,7 +212,8 @@ Canvas TitleSheet() {
                {702, "もどる"},
                {756, "セーブデータ削除"},
                {810, "設定の初期化"}};
-  for (const auto& item : items) ThreeStates(&c, {0, item.top + 7, 237, item.top + 47}, 237, 0, item.label);
+  // The faces keep 11 pixels clear on the right: the lowest item stands at x 573, 237 wide.
+  for (const auto& item : items) ThreeStates(&c, {0, item.top + 7, 226, item.top + 47}, 237, 0, item.label);
   // Hover captions (19 pixels high) along the bottom of the screen.
   const struct {
     Box box;
@@ -213,7 +251,7 @@ Canvas SelectSheet() {
   }
   ThreeStates(&c, {763, 0, 889, 28}, 0, 28, "はい");
   ThreeStates(&c, {889, 0, 1015, 28}, 0, 28, "いいえ");
-  c.Fill({0, 168, 292, 284}, kPanel);
+  c.Fill({0, 168, 292, 284}, 0xFFF4F0FA);  // opaque: the question sits over slot captions
   c.Frame({0, 168, 292, 284}, 3, kFace);
   const struct {
     int top;
@@ -293,7 +331,29 @@ Canvas SaveLoadSheet() {
       [](int d) {
         return Box{984, 26 * d, 1011, 26 * d + 26};
       },
-      22, kInk);
+      28, kInk);
+  return c;
+}
+
+// The save/load background: a panel for each of the page's ten slots, so an empty slot shows where
+// to click (a used slot's picture covers the "NO DATA" box), and the play time's label and units
+// around its six digits (hours at 264, minutes at 408, seconds at 515, y 560).
+Canvas SaveLoadBackground() {
+  Canvas c = Background("セーブ／ロード", 0xFFB8D0F0, 0xFFF0E0F0);
+  for (int n = 0; n < 10; ++n) {
+    const int x = 1 + 399 * (n / 5), y = 95 + 89 * (n % 5);
+    const Box panel{x + 3, y + 3, x + 396, y + 88};
+    c.Fill(panel, 0xFFF4F2FA);
+    c.Frame(panel, 2, 0xFF98A8D0);
+    const Box picture{x + 28, y + 11, x + 102, y + 85};
+    c.Fill(picture, 0xFFE4E6F0);
+    c.Frame(picture, 1, 0xFFB0B8D0);
+    c.TextCentred(picture, 12, "NO DATA", 0xFF8890A8);
+  }
+  c.Text(62, 562, 20, "プレイ時間", kInk);
+  c.Text(326, 564, 18, "時間", kInk);
+  c.Text(470, 564, 18, "分", kInk);
+  c.Text(577, 564, 18, "秒", kInk);
   return c;
 }
 
@@ -319,8 +379,10 @@ Canvas ConfigSheet() {
     ThreeStates(&c, {0, o.top, width, o.top + 29}, 138, 0, o.label);
     c.Button({414, o.top, 414 + width, o.top + 29}, o.label, 0xFFE0A030, kWhite);
   }
-  const char* right_click[8] = {"メニュー", "ウィンドウ消去", "バックログ",     "オート",
-                                "スキップ", "クイックセーブ", "クイックロード", "セーブ／ロード"};
+  // In the order of the right-click function's values; 0 and 1 both hide the window and differ in
+  // what the next right click does while it is hidden (the menu, or the window back).
+  const char* right_click[8] = {"消去／メニュー", "消去／再表示", "メニュー", "スキップ",
+                                "オート",         "セーブ／ロード", "設定",     "ボスキー"};
   for (int r = 0; r < 8; ++r) {
     ThreeStates(&c, {0, 28 * r, 178, 28 * r + 28}, 178, 0, right_click[r]);
     c.Button({534, 28 * r, 712, 28 * r + 28}, right_click[r], 0xFFE0A030, kWhite);
@@ -328,12 +390,15 @@ Canvas ConfigSheet() {
   ThreeStates(&c, {712, 108, 764, 149}, 52, 0, "＜");
   ThreeStates(&c, {712, 149, 764, 190}, 52, 0, "＞");
   // Sound toggles: "on" at 712 (hover 920, pressed 972), "off" at 868 (hover 764, pressed 816).
-  c.Button({712, 64, 764, 108}, "ON", kFace, kWhite);
-  c.Button({920, 64, 972, 108}, "ON", kHover, kWhite);
-  c.Button({972, 64, 1024, 108}, "ON", kPressed, kWhite);
-  c.Button({868, 64, 920, 108}, "OFF", 0xFF808890, kWhite);
-  c.Button({764, 64, 816, 108}, "OFF", kHover, kWhite);
-  c.Button({816, 64, 868, 108}, "OFF", kPressed, kWhite);
+  // Each face keeps to the middle 36 of its 52 pixels: the slider's knob at its right end reaches
+  // 6 pixels into the toggle's place, and the sample button stands over its last 7.
+  const struct {
+    int left;
+    const char* label;
+    uint32_t face;
+  } toggles[] = {{712, "ON", kFace},          {920, "ON", kHover},  {972, "ON", kPressed},
+                 {868, "OFF", 0xFF808890},    {764, "OFF", kHover}, {816, "OFF", kPressed}};
+  for (const auto& t : toggles) c.Button({t.left + 8, 64, t.left + 44, 108}, t.label, t.face, kWhite);
   ThreeStates(&c, {920, 36, 946, 62}, 26, 0, "♪");
   // Slider knobs (normal, held) and bars (their filled part grows from the left).
   c.Button({868, 137, 886, 188}, "", kFace, kWhite);
@@ -348,8 +413,11 @@ Canvas ConfigSheet() {
 
 
 Canvas BacklogBackground() {
-  Canvas c(800, 600, 0xD0101828);
-  c.Fill({0, 0, 800, 64}, 0xE0283858);
+  // Opaque: the entries are written where the message window's page lies beneath, and a page
+  // showing through would read as a second copy of the newest entry.
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFF141C30, 0xFF0C1220);
+  c.Fill({0, 0, 800, 64}, 0xFF283858);
   c.Text(24, 16, 28, "バックログ", kWhite);
   c.Fill({767, 75, 778, 531}, 0xFF404C68);
   return c;
@@ -359,9 +427,16 @@ Canvas BacklogBackground() {
 // season's pictures (DCChip2) and a tall strip that pans (DCChip3).
 Canvas DateSheet() {
   Canvas c(1024, 1024, 0);
+  // The calendar page at the bottom-left corner; the season's picture covers (0, 7)-(463, 362) of
+  // it, so the page frames that window and keeps its right-hand column for the binding rings.
   c.Fill({0, 0, 543, 362}, 0xF0FFFFFF);
-  c.Frame({0, 0, 543, 362}, 4, kFace);
-  c.Fill({0, 0, 543, 30}, kFace);
+  c.Frame({0, 0, 543, 362}, 2, kFace);
+  c.Frame({0, 2, 468, 362}, 5, kFace);
+  for (int ring = 0; ring < 6; ++ring) {
+    const int y = 36 + 58 * ring;
+    c.Disc(505, y, 11, 0xFF8AA4E0);
+    c.Disc(505, y, 6, 0xFFF4F2FA);
+  }
   Digits(
       &c,
       [](int d) {
@@ -383,6 +458,19 @@ Canvas DateSheet() {
     c.Button({0, top, 192, top + 37}, "行事 " + std::to_string(m), 0xFF808890, kWhite);
     c.Button({192, top, 384, top + 37}, "行事 " + std::to_string(m), kHover, kWhite);
   }
+  return c;
+}
+
+// The date change's background. The old and the new date fill the top left and the panning strip
+// stands at x 571..749, so the screen's name runs down the right-hand margin.
+Canvas DateBackground() {
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFFB8D0F0, 0xFFF0E0F0);
+  c.Fill({0, 0, 562, 200}, 0xFFF4F2FA);
+  c.Frame({0, 0, 562, 200}, 2, 0xFF98A8D0);
+  c.Fill({749, 0, 800, 600}, kTitleBand);
+  const char* heading[5] = {"日", "付", "の", "変", "更"};
+  for (int i = 0; i < 5; ++i) c.TextCentred({749, 24 + 40 * i, 800, 64 + 40 * i}, 30, heading[i], kWhite);
   return c;
 }
 
@@ -440,8 +528,9 @@ Canvas MapBackground() {
   }
   c.Fill({0, 180, 800, 196}, 0xFFD8D0C0);
   c.Fill({380, 0, 396, 600}, 0xFFD8D0C0);
-  c.Fill({0, 0, 800, 40}, 0xC0FFFFFF);
-  c.Text(16, 6, 26, "町の地図　行き先を選んでください", kInk);
+  // The heading keeps right of the calendar plate (x 0..290).
+  c.Fill({300, 0, 800, 40}, 0xFFF4F2FA);
+  c.Text(316, 7, 24, "町の地図　行き先を選んでください", kInk);
   return c;
 }
 
@@ -451,7 +540,7 @@ Canvas MapSheet() {
     Box box;
     const char* name;
   } places[] = {{{144, 0, 345, 232}, "家"},   {{0, 0, 144, 235}, "学校"},     {{492, 0, 654, 228}, "駅"},
-                {{654, 0, 797, 234}, "公園"}, {{345, 0, 492, 241}, "商店街"}, {{0, 470, 178, 706}, "川辺"},
+                {{654, 0, 797, 234}, "川辺"}, {{345, 0, 492, 241}, "商店街"}, {{0, 470, 178, 706}, "公園"},
                 {{797, 0, 938, 235}, "神社"}};
   for (const auto& p : places) TwoStatesBelow(&c, p.box, p.name);
   c.Button({178, 464, 302, 502}, "戻る", kFace, kWhite);
@@ -478,6 +567,19 @@ Canvas EndingSheet() {
 
 
 
+
+// The ending list's background: a place for each ending of the game (the three endings at 314,
+// 134 + 36k and the extra one at 10, 134), which its button covers once it is seen.
+Canvas EndingListBackground() {
+  Canvas c = Background("エンディングリスト", 0xFFB8D0F0, 0xFFF0E0F0);
+  const Box places[4] = {{314, 134, 792, 166}, {314, 170, 792, 202}, {314, 206, 792, 238}, {10, 134, 300, 165}};
+  for (const Box& b : places) {
+    c.Fill(b, 0xFFE8E6F0);
+    c.Frame(b, 1, 0xFF98A8D0);
+    c.TextCentred(b, 16, "？？？", 0xFF8890A8);
+  }
+  return c;
+}
 
 Canvas Logo() {
   Canvas c(800, 600, kWhite);
@@ -613,12 +715,34 @@ Canvas ConfigBackground(int page) {
   static constexpr Label kPage0[] = {{20, 133, 18, "日付の表示"},    {20, 201, 18, "選択後のオート"}, {20, 268, 18, "右クリック"},
                                      {420, 133, 18, "Qセーブ確認"},  {420, 201, 18, "スキップ"},      {420, 269, 18, "既読の色"},
                                      {463, 336, 18, "オートの速さ"}, {463, 443, 18, "文字の速さ"}};
-  static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"},       {300, 202, 18, "文字の縁取り"},
+  static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"},       {300, 202, 18, "なめらかな文字"},
                                      {300, 271, 18, "画面効果"},         {300, 340, 18, "スキップ中の効果"},
-                                     {463, 374, 18, "窓の濃さ"},         {200, 440, 18, "文字の書体"}};
-  static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 160, 18, "音楽"}, {420, 100, 18, "効果音"},
-                                     {420, 160, 18, "音声"}};
+                                     {300, 414, 18, "窓の濃さ"},         {200, 485, 16, "文字の書体"}};
+  static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 186, 18, "音楽"}, {420, 126, 18, "効果音"},
+                                     {420, 186, 18, "音声"}};
   PutLabels(&c, page == 0 ? std::span<const Label>(kPage0) : page == 1 ? std::span<const Label>(kPage1) : std::span<const Label>(kPage2));
+  // The sliders' tracks, under the bars that fill them from the left (bars at the slider's left
+  // less 4 and its top plus 11; the long ones' fill 20 pixels high 8 pixels down, the short ones'
+  // 16 high 6 down).
+  const auto track = [&c](int left, int top, bool long_slider) {
+    const Box box = long_slider ? Box{left - 4, top + 19, left + 276, top + 39} : Box{left - 4, top + 17, left + 196, top + 33};
+    c.Fill(box, 0xFFE8E6F0);
+    c.Frame(box, 1, 0xFF98A8D0);
+  };
+  if (page == 0) {
+    track(463, 358, true);
+    track(463, 465, true);
+  } else if (page == 1) {
+    track(463, 396, true);
+  } else {
+    track(97, 181, false);
+    track(503, 121, false);
+    track(503, 181, false);
+    for (int i = 0; i < 6; ++i) {
+      track(97, 241 + 46 * i, false);
+      track(503, 241 + 46 * i, false);
+    }
+  }
   if (page == 1) {
     // The chosen face's name is written in white between the arrows: a dark field keeps it legible.
     c.Fill({348, 475, 716, 511}, 0xFF384262);
@@ -772,6 +896,7 @@ Canvas SongSheet() {
   }
   ThreeStates(&c, {742, 0, 801, 59}, 0, 59, "回想");
   ThreeStates(&c, {801, 0, 860, 59}, 0, 59, "CG");
+  c.Put(0, 0, 0);  // the blank tens digit of the track number is this one pixel
   return c;
 }
 
@@ -779,8 +904,11 @@ Canvas SongSheet() {
 Canvas SongBackground() {
   Canvas c = Background("音楽モード", 0xFFB8D0F0, 0xFFF0E0F0);
   static constexpr Label kLabels[] = {
-      {120, 127, 20, "曲番号"}, {230, 505, 18, "再生時間"}, {346, 500, 20, "："}, {330, 565, 18, "音量"}};
+      {120, 127, 20, "曲番号"}, {210, 505, 18, "再生時間"}, {346, 500, 20, "："}, {330, 565, 18, "音量"}};
   PutLabels(&c, kLabels);
+  // The volume bar's track (the bar fills it from the left, 201 pixels at full volume).
+  c.Fill({378, 563, 579, 587}, 0xFFE8E6F0);
+  c.Frame({378, 563, 579, 587}, 1, 0xFF98A8D0);
   return c;
 }
 
@@ -877,11 +1005,13 @@ Canvas BossBackground() {
   Canvas c(800, 600);
   c.VerticalGradient({0, 0, 800, 600}, 0xFF2E5D3A, 0xFF1C3A24);
   c.Text(24, 18, 30, "五目ならべ", kWhite);
-  const int left = 205, top = 99, cell = 57;
+  // Seven by seven points, 57 pixels apart: a stone's picture is put at its cell's corner with
+  // the stone's centre 31 right and 27 down, so the lines run through those centres.
+  const int left = 205, top = 99, cell = 57, cx = left + 31, cy = top + 27, span = 6 * cell;
   c.Fill({left - 10, top - 10, left + 7 * cell + 10, top + 7 * cell + 10}, 0xFFD8B070);
-  for (int i = 0; i <= 7; ++i) {
-    c.Fill({left + i * cell, top, left + i * cell + 2, top + 7 * cell}, 0xFF604020);
-    c.Fill({left, top + i * cell, left + 7 * cell + 2, top + i * cell + 2}, 0xFF604020);
+  for (int i = 0; i < 7; ++i) {
+    c.Fill({cx + i * cell - 1, cy - 1, cx + i * cell + 1, cy + span + 1}, 0xFF604020);
+    c.Fill({cx - 1, cy + i * cell - 1, cx + span + 1, cy + i * cell + 1}, 0xFF604020);
   }
   return c;
 }
@@ -912,9 +1042,13 @@ Canvas BossSheet() {
 // The status screen's parts: page tabs and titles by character, level marks, the back button and
 // the item labels (stchip, or stchip3 later in the story); its character pictures (stchip2,
 // stchip4).
-const char* const kStatusNames[11] = {"ソラ", "ミナ", "カイ", "ユキ", "ハル", "レン", "アオイ", "ツムギ", "先生", "ヒカリ", "ナギ"};
-constexpr uint32_t kStatusHair[11] = {0xFF202840, 0xFF603020, 0xFF304060, 0xFF909098, 0xFFA06030, 0xFF403030,
-                                      0xFF305080, 0xFF804060, 0xFF505050, 0xFFD0A040, 0xFF307060};
+// The three-letter names have the pages whose tabs show the most of themselves.
+const char* const kStatusNames[11] = {"ソラ", "ミナ", "アオイ", "ユキ", "ハル", "レン", "カイ", "ナギ", "先生", "ヒカリ", "ツムギ"};
+constexpr uint32_t kStatusHair[11] = {0xFF202840, 0xFF603020, 0xFF305080, 0xFF909098, 0xFFA06030, 0xFF403030,
+                                      0xFF304060, 0xFF307060, 0xFF505050, 0xFFD0A040, 0xFF804060};
+// How much of each page's tab shows: the tabs stand at x 301, 347, 395, 449, 496, 535, 575, 615,
+// 655, 695 and 742, each over its left neighbour's right end.
+constexpr int kStatusTabShown[11] = {46, 48, 54, 47, 39, 40, 40, 40, 40, 47, 58};
 
 // A figure drawn to fill a tall, narrow rectangle: head at the top, body down to the foot, the
 // name on a plate.
@@ -933,35 +1067,44 @@ void TallFigure(Canvas* c, Box box, const char* name, uint32_t hair) {
 
 Canvas StatusSheet(bool later) {
   Canvas c(1024, 1024, 0);
-  // The tabs stand 46 pixels apart, each over its neighbour's right end: the name keeps to the left.
-  auto tab = [&c](Box box, const char* name, uint32_t face) {
+  // The name keeps to the part of the tab its right neighbour leaves showing.
+  auto tab = [&c](Box box, int p, uint32_t face) {
     c.Button(box, "", face, kWhite);
-    int size = 16;
-    while (size > 8 && c.TextWidth(size, name) > 44) --size;
-    c.TextCentred({box.left, box.top, box.left + 46, box.bottom}, size, name, kWhite);
+    const int shown = kStatusTabShown[p];
+    int size = 17;
+    while (size > 8 && c.TextWidth(size, kStatusNames[p]) > shown - 4) --size;
+    c.TextCentred({box.left, box.top, box.left + shown, box.bottom}, size, kStatusNames[p], kWhite);
   };
   for (int p = 0; p < 11; ++p) {
-    tab({58 * p, 0, 58 * p + 58, 27}, kStatusNames[p], kFace);
-    tab({58 * p, 27, 58 * p + 58, 54}, kStatusNames[p], kHover);
-    tab({58 * p, 81, 58 * p + 58, 108}, kStatusNames[p], later ? 0xFFB06080 : 0xFFE0A030);
+    tab({58 * p, 0, 58 * p + 58, 27}, p, kFace);
+    tab({58 * p, 27, 58 * p + 58, 54}, p, kHover);
+    tab({58 * p, 81, 58 * p + 58, 108}, p, later ? 0xFFB06080 : 0xFFE0A030);
   }
   ThreeStates(&c, {638, 0, 757, 54}, 119, 0, "戻る");
   for (int k = 0; k < 5; ++k) {
     c.Disc(658 + 41 * k, 67, 10, 0xFFB0B8C8);
     c.Disc(658 + 41 * k, 93, 10, 0xFFF0C040);
   }
-  c.Button({894, 54, 945, 88}, "男", 0xFF5080C0, kWhite);
-  c.Button({843, 54, 894, 88}, "女", 0xFFD06080, kWhite);
+  // The sex's two chips are 34 high on item rows 30 apart: the faces keep to the middle 26.
+  c.Button({894, 58, 945, 84}, "男", 0xFF5080C0, kWhite);
+  c.Button({843, 58, 894, 84}, "女", 0xFFD06080, kWhite);
   // Item labels, 140 x 28 cells from y 108, thirty to a column: the names, the years, the clubs,
   // the four stages of the story, then five runs of fourteen plain labels and five levels.
-  std::vector<std::string> labels(kStatusNames, kStatusNames + 11);
+  // Name, year and club are by page; a page's cell is its picture number, which is the page
+  // number except on pages 8, 9 and 10 (pictures 10, 8 and 9).
   const char* years[11] = {"一年生", "二年生", "三年生", "一年生", "二年生", "三年生", "一年生", "二年生", "先生", "三年生", "一年生"};
   const char* clubs[11] = {"帰宅部", "美術部", "陸上部", "合唱部", "園芸部", "写真部", "放送部", "手芸部", "顧問", "天文部", "茶道部"};
-  labels.insert(labels.end(), years, years + 11);
-  labels.insert(labels.end(), clubs, clubs + 11);
+  constexpr int kPageOfCell[11] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8};
+  std::vector<std::string> labels;
+  for (const char* const* column : std::initializer_list<const char* const*>{kStatusNames, years, clubs}) {
+    for (int cell = 0; cell < 11; ++cell) labels.push_back(column[kPageOfCell[cell]]);
+  }
   for (const char* stage : {"出会い", "友だち", "なかよし", "親友"}) labels.push_back(stage);
+  // A trait's plain labels describe it; its level shows as stars and as the lit mark of its row.
+  const char* plain[14] = {"ふつう",   "ひかえめ", "そこそこ", "なかなか", "のんびり", "しっかり", "まっすぐ",
+                           "おだやか", "げんき",   "ほどほど", "きまぐれ", "ひみつ",   "ゆったり", "まじめ"};
   for (int trait = 0; trait < 5; ++trait) {
-    for (int k = 0; k < 14; ++k) labels.push_back("レベル " + std::to_string(k));
+    for (int k = 0; k < 14; ++k) labels.push_back(plain[k]);
     for (int level = 1; level <= 5; ++level) {
       std::string stars;
       for (int s = 0; s < level; ++s) stars += "★";
@@ -999,7 +1142,8 @@ Canvas StatusBackground(bool later, bool female) {
     c.Fill({400, 93 + 30 * i, 640, 121 + 30 * i}, 0x60FFFFFF);
     c.Text(408, 97 + 30 * i, 18, items[i], kInk);
   }
-  for (int j = 0; j < 5; ++j) c.Text(404, 400 + 30 * j, 16, items[5 + j], kInk);
+  // A male page's grid has four rows.
+  for (int j = 0; j < (female ? 5 : 4); ++j) c.Text(404, 400 + 30 * j, 16, items[5 + j], kInk);
   return c;
 }
 
@@ -1096,7 +1240,10 @@ Canvas StoryPicture(int n) {
 
 // The pictures shown after the ending: "the end", the staff and the engine's mark.
 Canvas ClosingPicture(int n) {
-  Canvas c = Scene("", 0xFF101838, 0xFF203040, 2);
+  // A night sky dark all the way down, so the white lines read wherever they stand.
+  Canvas c(800, 600);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFF0C1430, 0xFF2C2C64);
+  for (int i = 0; i < 90; ++i) c.Disc((i * 97) % 800, (i * 53) % 600, 1 + i % 2, 0xFFFFFFE0);
   if (n == 0) {
     c.TextCentred({0, 220, 800, 320}, 64, "おしまい", kWhite);
     c.TextCentred({0, 330, 800, 370}, 22, "トビルナ　〜 春の約束 〜", 0xFFF0D0E0);
@@ -1105,7 +1252,7 @@ Canvas ClosingPicture(int n) {
     for (int i = 0; i < 5; ++i) c.TextCentred({0, 150 + 60 * i, 800, 200 + 60 * i}, i == 0 ? 40 : 26, lines[i], kWhite);
   } else {
     c.Disc(400, 250, 70, 0xFF8AA4E0);
-    c.Disc(430, 230, 56, 0xFF101838);
+    c.Disc(430, 230, 56, 0xFF181D44);
     c.TextCentred({0, 360, 800, 420}, 36, "Morvane", kWhite);
   }
   return c;
@@ -1179,10 +1326,11 @@ std::vector<NamedFile> ChipSheets() {
   const struct {
     const char* name;
     const char* title;
-  } backgrounds[] = {{"slbase.bmp", "セーブ／ロード"},
-                     {"EDBase.BMP", "エンディングリスト"},
-                     {"DCBase.BMP", "日付の変更"},    {"VMBase.bmp", "ボイスメッセージ"}};
+  } backgrounds[] = {{"VMBase.bmp", "ボイスメッセージ"}};
   for (const auto& b : backgrounds) files.push_back({b.name, Background(b.title, 0xFFB8D0F0, 0xFFF0E0F0).EncodeBmp()});
+  files.push_back({"slbase.bmp", SaveLoadBackground().EncodeBmp()});
+  files.push_back({"EDBase.BMP", EndingListBackground().EncodeBmp()});
+  files.push_back({"DCBase.BMP", DateBackground().EncodeBmp()});
   files.push_back({"cgbase.bmp", GalleryBackground().EncodeBmp()});
   files.push_back({"song.bmp", SongBackground().EncodeBmp()});
   files.push_back({"mapbase.bmp", MapBackground().EncodeBmp()});

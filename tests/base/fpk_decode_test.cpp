@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "tests/base/fpk_fixture.h"
 
@@ -199,6 +200,51 @@ TEST(FpkZlc2, ReferencesAcrossChunkBordersUseTheCarriedHistory) {
   EXPECT_TRUE(ReadAll(reader, 1) == data);
   ASSERT_TRUE(reader.Seek(0, 0));
   EXPECT_TRUE(ReadAll(reader, size) == data);
+}
+
+// Random streams against the decoding rule written out plainly: every mix of literals and
+// references, every distance (those that read the bytes they write among them) and length, read
+// whole (straight into the caller's buffer), in odd pieces and byte by byte.
+TEST(FpkZlc2, RandomStreamsDecodeAsTheRuleSays) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::string stream;
+    std::string history(4096, '\0');  // the zeroed history, then the output
+    // Some rounds keep every reference near (many read their own bytes), some favour literals.
+    const uint32_t near = round % 3 == 0 ? 32 : 4096, literal_share = 1 + round % 5;
+    while (history.size() < 300000) {
+      uint8_t flags = 0;
+      std::string items;
+      for (int i = 0; i < 8; ++i) {
+        flags = static_cast<uint8_t>(flags << 1);
+        if (rng() % 8 < literal_share) {
+          const char c = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + rng() % 4);
+          items += c;
+          history += c;
+          continue;
+        }
+        flags |= 1;
+        const uint32_t distance = rng() % 5 == 0 ? 1 + rng() % 24 : 1 + rng() % near;
+        const uint32_t length = 3 + rng() % 16;
+        const uint32_t coded = distance == 4096 ? 0 : distance;
+        items += static_cast<char>(coded & 0xFF);
+        items += static_cast<char>((coded >> 8) << 4 | (length - 3));
+        for (uint32_t k = 0; k < length; ++k) history += history[history.size() - distance];
+      }
+      stream += static_cast<char>(flags);
+      stream += items;
+    }
+    const std::string expected = history.substr(4096);
+    TempDir dir;
+    CFPK reader;
+    ASSERT_TRUE(reader.Create(ArchiveOf(dir, Zlc2(static_cast<uint32_t>(expected.size()), stream)).c_str()));
+    for (int32_t step : {static_cast<int32_t>(expected.size()), 100000, 7777, 1}) {
+      SCOPED_TRACE(step);
+      ASSERT_TRUE(reader.Open("m"));
+      EXPECT_TRUE(ReadAll(reader, step) == expected);
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The movie stage in the running application: the script's movie command plays a movie of the
-// table from "movie.fpk" on the screen and the scenario goes on after it; skippable and not
-// skippable movies; the movie voice; a movie that cannot be loaded; a device reset mid-movie.
+// table from "movie.fpk" (with its sound) on the screen and the scenario goes on after it, in
+// every container with its usual sound; skippable and not skippable movies; the movie voice;
+// movies that cannot be loaded; damaged movies end; a device reset mid-movie; two runs through a
+// movie show the same pictures.
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "engine/app/morvane.h"
 #include "engine/script/script_command.h"
+#include "media/sound/ds_obj.h"
+#include "platform/audio/sound_device.h"
 #include "platform/video/movie_encoder.h"
 #include "screens/movie_texts.h"
 #include "tests/support/frame_harness.h"
@@ -15,25 +21,57 @@ namespace {
 
 using testing_support::FrameHarness;
 
+// Stamps the `n`th picture packet of an MPEG-1 program stream `seconds` into the movie, as a
+// damaged file may.
+bool StampPicturePacket(std::string* movie, int n, int64_t seconds) {
+  auto at = [&](size_t i) { return static_cast<uint8_t>((*movie)[i]); };
+  const uint64_t pts = static_cast<uint64_t>(seconds) * 90000;
+  auto put = [&](size_t p, uint8_t prefix) {
+    (*movie)[p] = static_cast<char>((prefix << 4) | (((pts >> 30) & 7) << 1) | 1);
+    (*movie)[p + 1] = static_cast<char>((pts >> 22) & 0xFF);
+    (*movie)[p + 2] = static_cast<char>((((pts >> 15) & 0x7F) << 1) | 1);
+    (*movie)[p + 3] = static_cast<char>((pts >> 7) & 0xFF);
+    (*movie)[p + 4] = static_cast<char>(((pts & 0x7F) << 1) | 1);
+  };
+  int seen = 0;
+  for (size_t i = 0; i + 32 < movie->size(); ++i) {
+    if (at(i) != 0 || at(i + 1) != 0 || at(i + 2) != 1 || at(i + 3) != 0xE0) continue;
+    size_t p = i + 6;
+    while (at(p) == 0xFF) ++p;
+    if ((at(p) & 0xC0) == 0x40) p += 2;  // buffer size
+    const uint8_t kind = at(p) >> 4;
+    if ((kind != 2 && kind != 3) || seen++ < n) continue;
+    put(p, kind);
+    if (kind == 3) put(p + 5, 1);
+    return true;
+  }
+  return false;
+}
+
 class MovieStage : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::MovieSpec spec;
     spec.width = 800;
     spec.height = 600;
-    spec.audio_codec = "";
     spec.frames = 45;
-    std::string movie, error;
-    ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+    movie_ = Make(spec);
     Write("data.fpk", {{"charaid.tbl", ""},
                        {"bmp.tbl", ""},
                        {"se.tbl", ""},
                        {"bgm.tbl", ""},
-                       {"movie.tbl", "OP.MPG\r\nMISSING.MPG\r\nBROKEN.AVI opening\r\n"}});
-    Write("movie.fpk", {{"OP.MPG", movie}, {"BROKEN.AVI", movie.substr(0, 8)}});
+                       {"movie.tbl",
+                        "OP.MPG\r\nMISSING.MPG\r\nBROKEN.AVI opening\r\nHUGE.MPG\r\nOP.WMV\r\nOP.AVI\r\nOP.MOV\r\n"
+                        "STAMPED.MPG\r\nNOISE.MPG\r\n"}});
+    Write("movie.fpk", {{"OP.MPG", movie_}, {"BROKEN.AVI", movie_.substr(0, 8)}});
     h_.SetClock(1000);
     ASSERT_TRUE(h_.Start());
     h_.Stages().stage = GAMESTAGE_SCRIPT;
+  }
+  static std::string Make(const plat::MovieSpec& spec) {
+    std::string movie, error;
+    EXPECT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+    return movie;
   }
   void Write(const std::string& name, const std::vector<fpk::MemberInput>& members) {
     std::string archive, error;
@@ -66,12 +104,19 @@ class MovieStage : public ::testing::Test {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(8));
     h_.Step();
+    // A frame's worth of sound, as the headless player plays it: the sound clock moves.
+    if (render_sound_) {
+      std::vector<int16_t> out(2 * 1500);
+      h_.App().GetSoundDevice().GetDevice()->Render(out.data(), 1500);
+    }
   }
   bool PlayToEnd(int limit) {
     for (int i = 0; i < limit && h_.Stage() == GAMESTAGE_MOVIE; ++i) Frame();
     return h_.Stage() == GAMESTAGE_SCRIPT;
   }
   FrameHarness h_;
+  std::string movie_;
+  bool render_sound_ = true;
 };
 
 TEST_F(MovieStage, AMovieNotSkippablePlaysOnScreenToItsEndThenTheScriptGoesOn) {
@@ -117,7 +162,14 @@ TEST_F(MovieStage, ASkippableMovieEndsOnAClickAndFlagOneMakesEveryMovieSkippable
 }
 
 TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBox) {
-  for (int32_t number : {1, 2, 3}) {
+  // Pictures of 4094 x 4094 would take seconds each: refused at the load.
+  plat::MovieSpec huge;
+  huge.width = huge.height = 4094;
+  huge.frames = 1;
+  huge.quality = 31;
+  huge.audio_codec = "";
+  Write("movie.fpk", {{"OP.MPG", movie_}, {"BROKEN.AVI", movie_.substr(0, 8)}, {"HUGE.MPG", Make(huge)}});
+  for (int32_t number : {1, 2, 3, 4}) {
     SCOPED_TRACE(number);
     h_.ClearBoxes();
     h_.Stages().stage = GAMESTAGE_SCRIPT;
@@ -127,6 +179,7 @@ TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBox) {
     ASSERT_EQ(h_.Boxes().size(), 1u);
     EXPECT_EQ(h_.Boxes()[0].text, movie_texts::kMovieLoadFailed);
   }
+
   h_.ClearBoxes();
   h_.Stages().stage = GAMESTAGE_SCRIPT;
   MovieCommand(10, false);
@@ -163,6 +216,106 @@ TEST_F(MovieStage, ADeviceResetDuringTheMovieResumesIt) {
   }
   EXPECT_GT(after, before) << "the movie goes on where it was";
   EXPECT_TRUE(PlayToEnd(200));
+}
+
+TEST_F(MovieStage, EveryContainerPlaysWithItsSoundToItsEndOnTime) {
+  struct Case {
+    int32_t number;
+    const char* member;
+    const char* container;
+    const char* video;
+    const char* audio;
+  };
+  const Case cases[] = {{0, "OP.MPG", "mpeg", "mpeg1video", "mp2"},
+                        {4, "OP.WMV", "asf", "wmv2", "wmav2"},
+                        {5, "OP.AVI", "avi", "mpeg4", "pcm_s16le"},
+                        {6, "OP.MOV", "mov", "mjpeg", "pcm_s16le"}};
+  std::vector<fpk::MemberInput> members;
+  plat::MovieSpec spec;
+  spec.width = 800;
+  spec.height = 600;
+  spec.frames = 45;
+  for (const Case& c : cases) {
+    spec.container = c.container;
+    spec.video_codec = c.video;
+    spec.audio_codec = c.audio;
+    members.push_back({c.member, Make(spec)});
+  }
+  Write("movie.fpk", members);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    MovieCommand(c.number, true);
+    h_.Step();
+    ASSERT_TRUE(h_.App().GetVideo(0)->GetPlayer().HasSound());
+    // 1.5 s of movie in frames of 34 ms, and a second more at most.
+    int64_t last = -1;
+    int frames = 0;
+    for (; frames < (1500 + 1000) / 34 && h_.Stage() == GAMESTAGE_MOVIE; ++frames) {
+      Frame();
+      last = std::max(last, OnScreen());
+    }
+    EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT) << "still playing after " << frames << " frames";
+    EXPECT_GE(frames, 1400 / 34) << "the movie plays at its own rate";
+    EXPECT_GE(last, spec.frames - 2) << "the pictures reach the end";
+    EXPECT_TRUE(h_.Boxes().empty());
+  }
+}
+
+TEST_F(MovieStage, WithoutPlayedSoundThePicturesFollowTheClock) {
+  render_sound_ = false;  // as an output that takes no sound
+  MovieCommand(0, true);
+  h_.Step();
+  int frames = 0;
+  int64_t last = -1;
+  for (; frames < (1500 + 1000) / 34 && h_.Stage() == GAMESTAGE_MOVIE; ++frames) {
+    Frame();
+    last = std::max(last, OnScreen());
+  }
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  EXPECT_GE(last, 43);
+}
+
+TEST_F(MovieStage, DamagedMoviesEndWithinASecondOfTheirLength) {
+  plat::MovieSpec spec;
+  spec.width = 320;
+  spec.height = 240;
+  spec.frames = 90;
+  const std::string good = Make(spec);
+  std::string stamped = good;
+  ASSERT_TRUE(StampPicturePacket(&stamped, 20, 11889));
+  std::string noise = good;
+  std::mt19937 random(33);
+  for (int i = 0; i < 5000; ++i) {
+    char& c = noise[2048 + random() % (noise.size() - 2048)];
+    c = static_cast<char>(~c);
+  }
+  Write("movie.fpk", {{"STAMPED.MPG", stamped}, {"NOISE.MPG", noise}});
+  for (int32_t number : {7, 8}) {
+    SCOPED_TRACE(number);
+    h_.ClearBoxes();
+    h_.Stages().stage = GAMESTAGE_SCRIPT;
+    MovieCommand(number, true);
+    int frames = 0;
+    for (; frames < (3000 + 1000) / 34 && h_.Stage() == GAMESTAGE_MOVIE; ++frames) Frame();
+    EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT) << "still playing after " << frames << " frames";
+  }
+}
+
+TEST_F(MovieStage, TwoRunsThroughAMovieShowTheSamePictures) {
+  auto run = [&] {
+    std::vector<int64_t> shown;
+    h_.Stages().stage = GAMESTAGE_SCRIPT;
+    MovieCommand(0, true);
+    for (int i = 0; i < 80 && h_.Stage() == GAMESTAGE_MOVIE; ++i) {
+      Frame();
+      shown.push_back(OnScreen());
+    }
+    return shown;
+  };
+  const std::vector<int64_t> first = run();
+  const std::vector<int64_t> second = run();
+  EXPECT_EQ(first, second);
+  EXPECT_GT(first.size(), 40u);
 }
 
 }  // namespace

@@ -261,6 +261,81 @@ TEST_F(Overlays, StopOverlaysStopsWhicheverRuns) {
   EXPECT_EQ(Flag(48), 0);
 }
 
+// The wave started by its script command records itself like the other overlays, so each screen
+// opened over the page and closed again brings it back moving; cancelled, it stays away.
+TEST_F(OverlayScript, TheWaveComesBackAfterEveryScreenUntilItIsCancelled) {
+  StartWith(R"(
+act A
+text: one
+text: two
+text: three
+scene 1/0
+  misc 52
+  mes 0 0 0 1
+  mes 0 0 1 1
+  misc 53
+  mes 0 0 2 1
+  end
+)");
+  // The wave is one lower sprite of the overlay picture, twice the screen wide.
+  const auto wave_x = [&] {
+    for (const SpriteSlot* s : Particles(0)) {
+      if (s->width == 1600) return s->x;
+    }
+    return 1;
+  };
+  const auto wave_moves = [&] {
+    const int32_t x = wave_x();
+    Frame();
+    return App().IsEffectActive() && x != 1 && wave_x() != 1 && wave_x() != x;
+  };
+  Enter(1);
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_EQ(Flag(48), 2);
+  EXPECT_TRUE(wave_moves());
+  Click();  // a second page, so the backlog has something to show
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_TRUE(wave_moves());
+
+  App().GetSettings().quick_save_unasked = 1;
+  struct Screen {
+    const char* name;
+    uint32_t open, close;  // the keys that open it from the page and close it
+    int32_t stage;
+  } const screens[] = {
+      {"system menu", INPUT_MENU, INPUT_CANCEL, GAMESTAGE_SYSTEMMENU},
+      {"backlog", INPUT_BKLOG, INPUT_CANCEL, GAMESTAGE_BACKLOG},
+      {"boss key", INPUT_BOSS, INPUT_BOSS, GAMESTAGE_BOSS},
+      {"quick save", INPUT_QSAVE, 0, GAMESTAGE_SCRIPT},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    Frame(screen.open);
+    Frame();
+    EXPECT_EQ(h_.Stage(), screen.stage);
+    if (screen.close != 0) {
+      for (int n = 0; n < 60; ++n) Frame();  // the screen settles
+      EXPECT_FALSE(App().IsEffectActive());
+      Frame(screen.close);
+      Frame();
+    }
+    ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+    EXPECT_EQ(Flag(48), 2);
+    EXPECT_TRUE(wave_moves());
+  }
+
+  // Cancelled by the script, the wave is no longer recorded and a screen does not bring it back.
+  Click();
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_FALSE(App().IsEffectActive());
+  EXPECT_EQ(Flag(48), 0);
+  Frame(INPUT_MENU);
+  for (int n = 0; n < 60; ++n) Frame();
+  Frame(INPUT_CANCEL);
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_FALSE(App().IsEffectActive());
+}
+
 TEST_F(Overlays, KindTwoRestartsTheWave) {
   App().RestartOverlay(2, 0);
   EXPECT_TRUE(App().IsEffectActive());
@@ -300,11 +375,55 @@ scene 1/0
   EXPECT_EQ(Flag(48), 0);
 }
 
+// Stars and petals share their picture slot and flag 48: the one started last takes over, and a
+// stop command for the one that no longer runs leaves the other's picture and record alone.
+TEST_F(OverlayScript, TheOverlayStartedLastTakesOverAndStoppingTheOtherLeavesIt) {
+  StartWith(R"(
+act A
+text: page
+scene 1/0
+  misc 21 1
+  misc 50
+  misc 22
+  mes 0 0 0 1
+  misc 21 1
+  misc 51
+  mes 0 0 0 1
+  end
+)");
+  const auto picture_width = [&] { return App().GetTexture(kOverlayTexture)->GetWidth(); };
+  const auto stars_shown = [&] {
+    size_t n = 0;
+    for (const SpriteSlot* s : Particles(1)) n += s->blend_mode == 1;
+    return n;
+  };
+  Enter(1);
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_FALSE(App().IsStarsRunning());
+  EXPECT_TRUE(App().IsPetalsRunning());
+  EXPECT_EQ(Flag(48), 3);
+  EXPECT_EQ(picture_width(), 200);  // the petal sheet
+  StepUndrawn(60);
+  EXPECT_EQ(stars_shown(), 0u);
+  EXPECT_FALSE(Particles(0).empty());
+
+  Click();
+  ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
+  EXPECT_TRUE(App().IsStarsRunning());
+  EXPECT_FALSE(App().IsPetalsRunning());
+  EXPECT_EQ(Flag(48), 1);
+  EXPECT_EQ(Flag(49), 1);
+  EXPECT_EQ(picture_width(), 38);  // the star
+  StepUndrawn(60);
+  EXPECT_GT(stars_shown(), 0u);
+  EXPECT_TRUE(Particles(0).empty());
+}
+
 TEST_F(Overlays, ALoadedSceneStartsItsOverlayAgain) {
   struct Case {
     const char* name;
     int32_t kind, parameter;
-  } const cases[] = {{"stars", 1, 2}, {"petals", 3, 0}, {"none", 0, 0}};
+  } const cases[] = {{"stars", 1, 2}, {"petals", 3, 0}, {"wave", 2, 0}, {"none", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App().InitNewGame();

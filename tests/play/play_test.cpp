@@ -79,6 +79,32 @@ TEST(PlayInput, RefusesBadLinesWithTheirNumber) {
       {"1 click 1 2\n2 wheel\n", "line 2"},
       {"7\n", "line 1"},
       {"1 move 1 2 3\n", "line 1"},
+      // Waits, and the frames that follow them.
+      {"1 click 1 2\nwait\n", "line 2"},
+      {"wait stage\n", "line 1"},
+      {"wait stage x\n", "line 1"},
+      {"wait stage -1\n", "line 1"},
+      {"wait stage 99999\n", "line 1"},
+      {"wait stage 3 1 2\n", "line 1"},
+      {"wait page 5\n", "line 1"},
+      {"wait choice now\n", "line 1"},
+      {"wait movie\n", "line 1"},
+      {"wait page within\n", "line 1"},
+      {"wait page within 0\n", "line 1"},
+      {"wait page within x\n", "line 1"},
+      {"wait page within 99999999999999\n", "line 1"},
+      {"5 wait page\n", "line 1"},
+      {"+5 wait page\n", "line 1"},
+      {"wait page\n20 click 1 2\n", "line 2"},
+      {"wait page\n+ click 1 2\n", "line 2"},
+      {"wait page\n+-3 click 1 2\n", "line 2"},
+      {"wait page\n++3 click 1 2\n", "line 2"},
+      {"wait page\n+3\n", "line 2"},
+      {"wait page\n+3 jump\n", "line 2"},
+      {"99999999999999999999 click 1 2\n", "line 1"},
+      {"1 shot\n", "line 1"},
+      {"1 shot a.png b.png\n", "line 1"},
+      {"1 end now\n", "line 1"},
   };
   for (const auto& c : cases) {
     headless_player::Options o;
@@ -86,6 +112,58 @@ TEST(PlayInput, RefusesBadLinesWithTheirNumber) {
     EXPECT_FALSE(headless_player::ParseInput(c.text, &o, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.line, 0), 0u) << c.text << " -> " << error;
   }
+}
+
+// Events before the first wait keep their frames; those after a wait count from it; shots and
+// the end go where the run looks for them.
+TEST(PlayInput, WaitsHoldTheEventsThatFollowThem) {
+  headless_player::Options o;
+  std::string error;
+  ASSERT_TRUE(
+      headless_player::ParseInput("3 move 1 2\n+4 key Return\n9 shot first.png\n"
+                                  "wait stage 3 110  # the title menu\n+0 click 566 327\n"
+                                  "wait page within 600\n+20 click 300 500\n+21 shot page.png\n+30 end\n"
+                                  "wait choice\nwait stage 24\n",
+                                  &o, &error))
+      << error;
+  ASSERT_EQ(o.input.size(), 2u);
+  EXPECT_EQ(o.input.count(3), 1u);
+  EXPECT_EQ(o.input.count(4), 1u);
+  EXPECT_EQ(o.shots, (std::multimap<int64_t, std::string>{{9, "first.png"}}));
+  EXPECT_EQ(o.frames, -1);
+
+  using Kind = headless_player::Wait::Kind;
+  ASSERT_EQ(o.waits.size(), 4u);
+  const headless_player::Wait& title = o.waits[0].wait;
+  EXPECT_EQ(title.kind, Kind::kStage);
+  EXPECT_EQ(title.stage, 3);
+  EXPECT_EQ(title.sub_state, 110);
+  EXPECT_EQ(title.within, headless_player::Wait::kDefaultWithin);
+  EXPECT_EQ(title.line, 4);
+  ASSERT_EQ(o.waits[0].input.size(), 1u);
+  EXPECT_EQ(o.waits[0].input.begin()->first, 0);
+  EXPECT_EQ(o.waits[0].input.begin()->second.kind, InputEvent::Kind::kClick);
+
+  EXPECT_EQ(o.waits[1].wait.kind, Kind::kPage);
+  EXPECT_EQ(o.waits[1].wait.within, 600);
+  std::vector<std::pair<int64_t, InputEvent::Kind>> after_page;
+  for (const auto& [frame, e] : o.waits[1].input) after_page.emplace_back(frame, e.kind);
+  EXPECT_EQ(after_page,
+            (std::vector<std::pair<int64_t, InputEvent::Kind>>{
+                {20, InputEvent::Kind::kClick}, {21, InputEvent::Kind::kShot}, {30, InputEvent::Kind::kEnd}}));
+  EXPECT_EQ(o.waits[1].input.find(21)->second.file, "page.png");
+
+  EXPECT_EQ(o.waits[2].wait.kind, Kind::kChoice);
+  EXPECT_TRUE(o.waits[2].input.empty());
+  EXPECT_EQ(o.waits[3].wait.stage, 24);
+  EXPECT_EQ(o.waits[3].wait.sub_state, -1);
+  EXPECT_EQ(headless_player::Describe(o.waits[0].wait), "stage 3 in sub-state 110");
+  EXPECT_EQ(headless_player::Describe(o.waits[1].wait), "a page waiting for the reader");
+
+  // An end before the first wait is the frame count; the earliest one counts.
+  headless_player::Options ended;
+  ASSERT_TRUE(headless_player::ParseInput("40 end\n30 end\n", &ended, &error)) << error;
+  EXPECT_EQ(ended.frames, 30);
 }
 
 TEST(PlayInput, DatesMustBeRealDays) {
@@ -158,6 +236,45 @@ TEST(PlayTool, ExitStatusesAndOutput) {
        {std::string(""), game + " --frames x", game + " --date 2026-02-30", game + " --answer maybe",
         game + " --shot 5", game + " --wat", dir.File("missing"), game + " " + game}) {
     EXPECT_EQ(RunPlay(args).status, 2) << args;
+  }
+}
+
+// A wait met lets the script go on from it; one not met ends the run with status 3 and names
+// what it waited for and where the game stood.
+TEST(PlayTool, WaitsGoOnWhenMetAndFailNamingWhatTheyWaitedFor) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  const std::string game = dir.File("game");
+  // This game stands in the logo stage (2) from its first frames; a wait with nothing before it
+  // looks at once, so the second one is met on the same frame.
+  dir.Write("met.txt", "wait stage 2\nwait stage 2 within 1\n+0 shot " + dir.File("met.png") + "\n+1 end\n");
+  CommandResult run = RunPlay(game + " --input " + dir.File("met.txt"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "frames 2 stage 2 scene -/-/-\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.File("met.png")));
+
+  // The click at frame 1 is let go at 2; from there the wait looks at ten frames.
+  dir.Write("page.txt", "1 click 5 5\nwait page within 10\n+0 shot " + dir.File("never.png") + "\n");
+  run = RunPlay(game + " --input " + dir.File("page.txt"));
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("line 2: waited 10 frames for a page waiting for the reader; at frame 12 the game "
+                            "shows stage 2"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("frames 12 stage 2 scene -/-/-\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("never.png")));
+
+  // A run cut short by --frames while a wait runs has not played its script either.
+  dir.Write("choice.txt", "# nothing before it\nwait choice\n");
+  run = RunPlay(game + " --frames 5 --input " + dir.File("choice.txt"));
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("line 2: the run ended while waiting for a choice taking clicks"), std::string::npos)
+      << run.output;
+
+  run = RunPlay("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* word : {"wait stage N", "wait page", "wait choice", "within N", "+N EVENT", "shot FILE.png"}) {
+    EXPECT_NE(run.output.find(word), std::string::npos) << word;
   }
 }
 

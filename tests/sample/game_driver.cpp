@@ -29,6 +29,20 @@ constexpr int32_t kPageX = 300, kPageY = 500;
 // The date change's sub-state while it waits for a click.
 constexpr int32_t kDateChangeShown = 100;
 
+headless_player::Wait KindWait(headless_player::Wait::Kind kind) {
+  headless_player::Wait w;
+  w.kind = kind;
+  return w;
+}
+
+headless_player::Wait StageWait(int32_t stage, int32_t sub_state = -1) {
+  headless_player::Wait w;
+  w.kind = headless_player::Wait::Kind::kStage;
+  w.stage = stage;
+  w.sub_state = sub_state;
+  return w;
+}
+
 int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
 bool Unlike(uint32_t a, uint32_t b) {
@@ -137,22 +151,33 @@ bool GameDriver::RunUntil(const std::function<bool()>& done, int max_frames, con
   return false;
 }
 
+bool GameDriver::WaitFor(const headless_player::Wait& wait, int max_frames) {
+  return RunUntil([&] { return session_.Holds(wait); }, max_frames, headless_player::Describe(wait));
+}
+
 bool GameDriver::RunUntilStage(int32_t stage, int max_frames) {
-  return RunUntil([&] { return Stage() == stage; }, max_frames, "stage " + std::to_string(stage));
+  return WaitFor(StageWait(stage), max_frames);
 }
 
 bool GameDriver::PageWaits() const {
-  return Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT;
+  return session_.Holds(KindWait(headless_player::Wait::Kind::kPage));
 }
 
 bool GameDriver::RunUntilPageWaits(int max_frames) {
-  return RunUntil([&] { return PageWaits(); }, max_frames, "a complete page waiting for the reader");
+  return WaitFor(KindWait(headless_player::Wait::Kind::kPage), max_frames);
+}
+
+bool GameDriver::ChoiceWaits() const {
+  return session_.Holds(KindWait(headless_player::Wait::Kind::kChoice));
+}
+
+bool GameDriver::RunUntilChoice(int max_frames) {
+  return WaitFor(KindWait(headless_player::Wait::Kind::kChoice), max_frames);
 }
 
 bool GameDriver::RunToTitleMenu() {
   // The title menu reacts once its buttons are up (sub-state 110).
-  return RunUntil([&] { return InTitleMenu(kTitleMenu); }, 1500, "the title's menu") &&
-         Run(2);
+  return WaitFor(StageWait(GAMESTAGE_TITLE, kTitleMenu), 1500) && Run(2);
 }
 
 bool GameDriver::InTitleMenu(int32_t menu) const {
@@ -160,7 +185,8 @@ bool GameDriver::InTitleMenu(int32_t menu) const {
 }
 
 bool GameDriver::RunUntilReady(int32_t stage, int32_t sub_state, const std::string& what) {
-  return RunUntil([&] { return Stage() == stage && SubState(stage) == sub_state; }, 300, what);
+  SCOPED_TRACE(what);
+  return WaitFor(StageWait(stage, sub_state), 300);
 }
 
 bool GameDriver::StartNewGame() {

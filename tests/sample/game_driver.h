@@ -79,10 +79,15 @@ class GameDriver {
   bool Run(int frames);
   // Runs until `done` holds, at most `max_frames`; false with a test failure naming `what` otherwise.
   bool RunUntil(const std::function<bool()>& done, int max_frames, const std::string& what);
+  // The waits of `morvane-tool play` input scripts, as the player itself tells them met.
+  bool WaitFor(const headless_player::Wait& wait, int max_frames);
   bool RunUntilStage(int32_t stage, int max_frames);
   // The script stage waiting for the reader at a complete page.
   bool PageWaits() const;
   bool RunUntilPageWaits(int max_frames = 900);
+  // A choice whose bars take clicks, timed or not.
+  bool ChoiceWaits() const;
+  bool RunUntilChoice(int max_frames = 120);
   // From the logo (or wherever the title is on its way) to the title's main menu, ready for clicks.
   bool RunToTitleMenu();
   // The game waits for the reader's click: a complete page, or the date change shown.

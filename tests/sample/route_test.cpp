@@ -4,6 +4,7 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/script/script_state.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,10 +52,21 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     EXPECT_EQ(g.Scene(), "A/0/0");
     EXPECT_EQ(g.Flag(21), 4) << "the calendar shows April";
 
+    // The keys a reader expects: Space turns the page; Delete hides the window and shows it again.
+    const Picture first_page = g.Frame();
+    g.Key("Space");
+    ASSERT_TRUE(g.RunUntil([&] { return !g.PageWaits(); }, 10, "the page turned by Space"));
+    ASSERT_TRUE(g.RunUntilPageWaits());
+    EXPECT_GT(g.Frame().Differs(first_page, 0, 392, 800, 600), 0.005) << "Space did not turn the page";
+    g.Key("Delete");
+    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN; }, 10, "the hidden window"));
+    g.Key("Delete");
+    ASSERT_TRUE(g.RunUntilPageWaits(10));
+
     // The first choice, picked by a click on its second bar ("sleep a little longer").
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
     EXPECT_EQ(g.Scene(), "A/1/0");
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
+    ASSERT_TRUE(g.RunUntilChoice());
     g.Shot("route-02-choice");
     g.Click(400, 223);
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "A/2/1"; }, 120, "the scene of the second answer"));
@@ -69,7 +81,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The timed choice, left alone: after its ten seconds the time-out destination follows.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
     EXPECT_EQ(g.Scene(), "A/4/0");
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 150; }, 120, "the timed choice's gauge"));
+    ASSERT_TRUE(g.RunUntilChoice());
     const int64_t timer_start = g.frame();
     ASSERT_TRUE(g.Run(300));
     g.Shot("route-04-timed-choice");
@@ -88,9 +100,13 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     // The map, where the school is picked.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 20, "the map"));
     EXPECT_EQ(g.Scene(), "B/2/0");
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_MAP) == 100; }, 120, "the map's destinations"));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
     ASSERT_TRUE(g.Run(10));
     g.Shot("route-05-map");
+    // The middle of the screen, where a reader clicks through the pages, holds no destination.
+    g.Click(400, 300);
+    ASSERT_TRUE(g.Run(30));
+    EXPECT_EQ(g.Stage(), GAMESTAGE_MAP) << "a click in the middle of the map chose a destination";
     // The right button opens the system menu over the map; closed, it leaves the map as it was.
     ASSERT_TRUE(g.RestPointer());
     const Picture map = g.Frame();
@@ -196,11 +212,11 @@ TEST(SampleRoute, TheRiverAndHomeThenTheRecollectionReplaysTheRiver) {
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
-  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
+  ASSERT_TRUE(g.RunUntilChoice());
   g.Click(400, 165);
   ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the first answer"));
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
-  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 150; }, 120, "the timed choice's bars"));
+  ASSERT_TRUE(g.RunUntilChoice());
   g.Click(400, 165);
   ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
 

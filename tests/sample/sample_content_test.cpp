@@ -16,6 +16,8 @@
 #include "engine/script/script.h"
 #include "media/graphics/kg_image.h"
 #include "engine/script/script_command.h"
+#include "engine/ui/button_tables.h"
+#include "platform/system/codepage.h"
 #include "platform/video/movie_encoder.h"
 #include "screens/config.h"
 #include "tools/hit_map_file.h"
@@ -218,11 +220,62 @@ TEST_F(SampleContent, TheSheetsHoldEveryPartTheScreensTake) {
   }
 }
 
-// The message window is the backdrop (drawn at the opacity setting into 6, 398 .. 729, 594) under
-// the window picture (the whole window, 0, 392 .. 800, 600) on every page: a backdrop of one
-// colour with nothing else inside it, a window picture clear where the backdrop shows and
-// covering the rest, so the panel has neither stray parts nor holes.
-TEST_F(SampleContent, TheMessageWindowIsOnePanel) {
+// Every line of every page ends inside the text area at the medium size (27 pixels a double-byte
+// character, 13 a single byte, from x 34): left of the buttons' column (x 687), the third line also
+// left of the page-end cursor (x 628) and the fourth left of the bottom row of buttons (x 448).
+TEST_F(SampleContent, EveryPageLineFitsTheTextArea) {
+  constexpr int kTextLeft = 34;
+  constexpr int kLineRight[4] = {687, 687, 628, 448};
+  constexpr int32_t kNarrator = 0;
+  int lines_seen = 0;
+  for (const auto& [name, commands] : scripts_) {
+    const auto text = members_.find(std::string("ACT_") + name[0] + ".TXT");
+    ASSERT_NE(text, members_.end()) << name;
+    std::vector<std::string> scene_lines;
+    for (size_t from = 0; from <= text->second.size();) {
+      size_t end = text->second.find('\n', from);
+      if (end == std::string::npos) end = text->second.size();
+      std::string line = text->second.substr(from, end - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      scene_lines.push_back(line);
+      from = end + 1;
+    }
+    for (const ScriptCommand& c : commands) {
+      if (c.opcode != SC_MES) continue;
+      const int32_t first = c.a4 + (c.a1 == kNarrator ? 0 : 1), end = c.a4 + c.a5;
+      for (int32_t n = first; n < end; ++n) {
+        ASSERT_TRUE(n >= 0 && static_cast<size_t>(n) < scene_lines.size()) << name << " line " << n;
+        const std::string& line = scene_lines[static_cast<size_t>(n)];
+        int width = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+          const unsigned char ch = static_cast<unsigned char>(line[i]);
+          if (ch == '[') {  // ruby markup shows nothing in the line
+            const size_t close = line.find(']', i);
+            i = close == std::string::npos ? line.size() : close;
+          } else if (ch == '$') {
+            ++i;
+          } else if (plat::IsDBCSLeadByte(ch) && i + 1 < line.size()) {
+            width += 27;
+            ++i;
+          } else {
+            width += 13;
+          }
+        }
+        const int k = n - first;
+        ASSERT_LT(k, 4) << name << ": a page of more than four lines";
+        EXPECT_LE(kTextLeft + width, kLineRight[k]) << name << " line " << n << " (line " << k << " of its page)";
+        ++lines_seen;
+      }
+    }
+  }
+  EXPECT_GT(lines_seen, 30);
+}
+
+// The message window's text area is the backdrop (drawn at the opacity setting from 6, 398) and the
+// window picture (the whole window from 0, 392) lays the frame and the buttons' ground round it: a
+// backdrop of one colour, a window picture clear exactly where the backdrop shows, so the panel has
+// neither stray parts nor holes, and no button of the window stands on the text area.
+TEST_F(SampleContent, TheMessageWindowsTextAreaIsOnePanelClearOfItsButtons) {
   const std::string bytes = Member("chip.fpk", "MesChip.kg");
   CKG kg;
   ASSERT_TRUE(!bytes.empty() && kg.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
@@ -231,25 +284,34 @@ TEST_F(SampleContent, TheMessageWindowIsOnePanel) {
   const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kg.GetWidth() + x]; };
   for (int kind = 0; kind < 2; ++kind) {
     const int backdrop_top = 416 + 196 * kind, picture_top = 208 * kind;
-    int odd = 0, holes = 0, covered = 0;
-    for (int y = 0; y < 195; ++y) {  // kind 1's source is a row shorter than kind 0's
-      for (int x = 0; x < 723; ++x) odd += at(x, backdrop_top + y) != at(0, backdrop_top);
-    }
+    const uint32_t colour = at(0, backdrop_top);
+    int text_area = 0, odd = 0, holes = 0, covered = 0, under_buttons = 0;
+    // Kind 1's source is a row shorter than its place: its last row is left out here.
     for (int y = 0; y < 208; ++y) {
       for (int x = 0; x < 800; ++x) {
-        const bool over_backdrop = x >= 6 && x < 729 && y >= 6 && y < 202;
-        const uint32_t alpha = at(x, picture_top + y) >> 24;
-        if (over_backdrop) {
-          covered += alpha != 0;
-        } else {
-          holes += alpha == 0;
+        const bool in_backdrop = x >= 6 && x < 729 && y >= 6 && y < 202;
+        if (kind == 1 && y == 201 && x >= 6 && x < 729) continue;
+        const uint32_t backdrop = in_backdrop ? at(x - 6, backdrop_top + y - 6) : 0;
+        const bool text = backdrop >> 24 != 0;
+        const bool picture = at(x, picture_top + y) >> 24 != 0;
+        text_area += text;
+        odd += text && backdrop != colour;
+        covered += text && picture;
+        holes += !text && !picture;
+        if (!text) continue;
+        for (size_t e = 0; e < button_tables::kMessageButtons.size(); ++e) {
+          const SpriteRect& hit = button_tables::kMessageButtons[e].hit;
+          if (hit.top < 392) continue;  // the calendar's slide tab is no part of the window
+          under_buttons += x >= hit.left && x < hit.right && 392 + y >= hit.top && 392 + y < hit.bottom;
         }
       }
     }
-    EXPECT_NE(at(0, backdrop_top) >> 24, 0u) << "kind " << kind;
+    EXPECT_NE(colour >> 24, 0u) << "kind " << kind;
+    EXPECT_GT(text_area, 600 * 150) << "kind " << kind << ": the text area is too small for the lines";
     EXPECT_EQ(odd, 0) << "kind " << kind << ": pixels unlike the backdrop inside it";
     EXPECT_EQ(covered, 0) << "kind " << kind << ": window picture over the backdrop";
     EXPECT_EQ(holes, 0) << "kind " << kind << ": clear pixels round the backdrop";
+    EXPECT_EQ(under_buttons, 0) << "kind " << kind << ": buttons on the text area";
   }
 }
 

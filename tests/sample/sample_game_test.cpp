@@ -152,32 +152,41 @@ TEST(SampleGame, StartsHeadlessAndRunsTheSameEveryTime) {
 // go side by side, one of them held to a single processor, so that their threads interleave
 // differently: there a woken render thread tends to run before its main thread goes on.
 TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
-  // Each page is clicked complete and then on; the waits at 600 and 720 hold the shaking page and
-  // the river's first page for a minute of frames.
-  constexpr char kInput[] =
-      "199 click 566 333\n"  // new game
-      "418 click 300 500\n423 click 300 500\n425 click 300 500\n433 click 300 500\n"
-      "435 click 300 500\n440 click 300 500\n442 click 300 500\n479 click 300 500\n"
-      "481 click 300 500\n488 click 300 500\n490 click 300 500\n"
-      "498 click 400 223\n"  // sleep a little longer
-      "507 click 300 500\n509 click 300 500\n514 click 300 500\n516 click 300 500\n"
-      "522 click 300 500\n"  // the date changes
-      "598 click 300 500\n600 click 300 500\n"  // she starts to shake at 603
-      "666 click 300 500\n668 click 300 500\n677 click 300 500\n679 click 300 500\n"
-      "706 click 400 183\n"  // the river (stars from 714)
-      "778 click 300 500\n780 click 300 500\n818 click 300 500\n820 click 300 500\n";
-  constexpr int kShakeFirst = 610, kShakeLast = 660;
-  std::vector<int> frames;
-  for (int f = kShakeFirst; f <= kShakeLast; ++f) frames.push_back(f);
-  for (int f : {730, 760, 790, 899}) frames.push_back(f);
+  // Shots after the click that turns to the page where she shakes, and after the river is chosen.
+  constexpr int kShakeFirst = 10, kShakeLast = 60;
+  const std::vector<int> kRiver = {24, 54, 84};
+  // The script waits for each page, choice and screen before it clicks, as a reader would.
+  const auto input = [&](const std::string& run) {
+    const auto pages = [](int n) {
+      std::string text;
+      for (int i = 0; i < n; ++i) text += "wait page\n+0 click 300 500\n";
+      return text;
+    };
+    std::string text = "wait stage 3 110\n+0 click 566 333\n";   // new game
+    text += pages(6) + "wait choice\n+0 click 400 223\n";        // sleep a little longer
+    text += pages(2) + "wait stage 15 100\n+0 click 300 500\n";  // the date changes
+    text += pages(1);                                            // she shakes while the next page types
+    for (int f = kShakeFirst; f <= kShakeLast; ++f) {
+      text += "+" + std::to_string(f) + " shot " + run + "/shake-" + std::to_string(f) + ".png\n";
+    }
+    text += pages(2) + "wait choice\n+0 click 400 183\n";  // the river (stars from +8)
+    for (int f : kRiver) {
+      text += "+" + std::to_string(f) + " shot " + run + "/river-" + std::to_string(f) + ".png\n";
+    }
+    text += pages(2) + "wait stage 15\n+30 shot " + run + "/end.png\n+31 end\n";  // five days later
+    return text;
+  };
+  std::vector<std::string> shots;
+  for (int f = kShakeFirst; f <= kShakeLast; ++f) shots.push_back("shake-" + std::to_string(f) + ".png");
+  for (int f : kRiver) shots.push_back("river-" + std::to_string(f) + ".png");
+  shots.push_back("end.png");
 
   TempDir dir;
-  const std::string input = dir.Write("input.txt", kInput);
   auto play = [&](const std::string& run, std::string* out, int* status) {
-    std::string args = "play " + kGame + " --frames 900 --date 2026-04-01 --input " + input + " --save-dir " +
-                       dir.File(run + "/saves");
-    for (int f : frames) args += " --shot " + std::to_string(f) + ":" + dir.File(run + "/" + std::to_string(f) + ".png");
-    *out = testing_support::RunTool(args, status, true);
+    const std::string script = dir.Write(run + ".txt", input(dir.File(run)));
+    *out = testing_support::RunTool(
+        "play " + kGame + " --date 2026-04-01 --input " + script + " --save-dir " + dir.File(run + "/saves"), status,
+        true);
   };
   std::string first, second;
   int first_status = -1, second_status = -1;
@@ -199,15 +208,16 @@ TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
   play("a", &first, &first_status);
   beside.join();
   EXPECT_EQ(first_status, 0) << first;
-  EXPECT_EQ(first, "frames 900 stage 15 scene B/1/0\n") << "the route went elsewhere";
+  EXPECT_EQ(first.rfind("frames ", 0), 0u) << first;
+  EXPECT_NE(first.find(" stage 15 scene B/1/0\n"), std::string::npos) << "the route went elsewhere: " << first;
   EXPECT_EQ(second, first);
 
   int differing = 0;
-  for (int f : frames) {
+  for (const std::string& shot : shots) {
     std::string a, b;
-    ASSERT_TRUE(plat::ReadWholeFile(dir.File("a/" + std::to_string(f) + ".png").c_str(), &a)) << f;
-    ASSERT_TRUE(plat::ReadWholeFile(dir.File("b/" + std::to_string(f) + ".png").c_str(), &b)) << f;
-    if (a != b && ++differing <= 5) ADD_FAILURE() << "frame " << f << " differs between the two runs";
+    ASSERT_TRUE(plat::ReadWholeFile(dir.File("a/" + shot).c_str(), &a)) << shot;
+    ASSERT_TRUE(plat::ReadWholeFile(dir.File("b/" + shot).c_str(), &b)) << shot;
+    if (a != b && ++differing <= 5) ADD_FAILURE() << shot << " differs between the two runs";
   }
   EXPECT_EQ(differing, 0);
 
@@ -216,7 +226,7 @@ TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
   auto read = [&](int f) {
     std::string bytes;
     plat::DecodedImage image;
-    const bool ok = plat::ReadWholeFile(dir.File("a/" + std::to_string(f) + ".png").c_str(), &bytes) &&
+    const bool ok = plat::ReadWholeFile(dir.File("a/shake-" + std::to_string(f) + ".png").c_str(), &bytes) &&
                     plat::DecodeImageFromMemory(bytes.data(), bytes.size(), &image) == plat::kGfxOk;
     EXPECT_TRUE(ok) << f;
     return image;

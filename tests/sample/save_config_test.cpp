@@ -39,7 +39,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     ASSERT_TRUE(g.StartNewGame());
     // On the street after the date change: the calendar, the overslept flag and the music have moved.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 100; }, 120, "the choice's bars"));
+    ASSERT_TRUE(g.RunUntilChoice());
     g.Click(400, 223);
     ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/3/1" && g.PageWaits(); }, 20, "the street"));
     ASSERT_EQ(g.Flag(100), 1);
@@ -68,7 +68,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
 
     // Played on to the timed choice, then back to the title.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_SELECT) == 150; }, 120, "the timed choice's bars"));
+    ASSERT_TRUE(g.RunUntilChoice());
     g.Click(400, 165);  // the river
     ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
     EXPECT_NE(Flags(g), flags);

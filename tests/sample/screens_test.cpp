@@ -149,8 +149,8 @@ TEST(SampleScreens, EveryScreenOfTheGameEnteredAndLeft) {
   // The choice screen offers the window's functions too, and gives the choice back as it was
   // (the system menu opened from it once showed no items and took no clicks).
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
-  const auto choice = [&] { return g.Stage() == GAMESTAGE_SELECT && g.SubState(GAMESTAGE_SELECT) == 100; };
-  ASSERT_TRUE(g.RunUntil(choice, 120, "the choice's bars"));
+  const auto choice = [&] { return g.ChoiceWaits(); };
+  ASSERT_TRUE(g.RunUntilChoice());
   const Visit from_choice[] = {
       {"choice-backlog", Click(488, 582), GAMESTAGE_BACKLOG, -1, {}, Click(744, 562)},
       {"choice-system-menu", Click(kMenuX, kMenuY), GAMESTAGE_SYSTEMMENU, kMenuReady, kMenuPanel, Click(467, 137)},

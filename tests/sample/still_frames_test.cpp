@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/app/game_stage.h"
 #include "engine/app/headless_player.h"
 #include "engine/app/morvane.h"
 #include "tests/support/temp_dir.h"
@@ -22,22 +23,26 @@ namespace {
 const std::string kGame = MORVANE_BINARY_DIR "/sample";
 constexpr int64_t kFrames = 2300;
 // New game; the first page types out and waits; a window button is hovered and left; then pages
-// advance through the petals, the character coming in, moving with a new face and shaking.
+// advance through the petals, the character coming in, moving with a new face and shaking. Each
+// click waits for what it aims at.
 constexpr char kInput[] =
-    "705 click 566 333\n"
-    "1300 move 488 582\n"
-    "1340 move 100 100\n"
-    "1400 click 400 300\n"
-    "1600 click 400 300\n"
-    "1800 click 400 300\n"
-    "2000 click 400 300\n"
-    "2200 click 400 300\n";
+    "wait stage 3 110\n"
+    "+0 click 566 333\n"
+    "wait page\n"
+    "+200 move 488 582\n"
+    "+240 move 100 100\n"
+    "+300 click 400 300\n"
+    "wait page\n+20 click 400 300\n"
+    "wait page\n+20 click 400 300\n"
+    "wait page\n+20 click 400 300\n"
+    "wait page\n+20 click 400 300\n";
 
 struct Frame {
   uint64_t picture = 0;   // hash of the last presented picture
   uint64_t composed = 0;  // frames composed so far
   bool page_complete = false;
   int32_t characters_shown = 0;
+  int32_t stage = 0;
 };
 
 std::vector<Frame> Play(bool skip_still_frames) {
@@ -59,11 +64,14 @@ std::vector<Frame> Play(bool skip_still_frames) {
     f.composed = app.GetComposedFrameCount();
     f.page_complete = app.GetRenderMessageWindow().page_complete != 0;
     f.characters_shown = app.GetRenderMessageWindow().characters_shown;
+    f.stage = app.GetStage();
     frames.push_back(f);
   };
   std::FILE* out = std::fopen("/dev/null", "w");
-  headless_player::Play(options, out);
+  const int status = headless_player::Play(options, out);
   if (out != nullptr) std::fclose(out);
+  // A wait not met: the script did not play as written.
+  if (status != 0) return {};
   return frames;
 }
 
@@ -106,8 +114,12 @@ TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageCompo
   // The first page: typed out, then waiting. Until its cursor moves (after 160 frames), nothing
   // is composed.
   size_t typed = 0;
-  for (size_t i = 710; i < frames.size() && typed == 0; ++i) {
-    if (!frames[i - 1].page_complete && frames[i].page_complete) typed = i;
+  for (size_t i = 1; i < frames.size() && typed == 0; ++i) {
+    // The script's first frames show a complete empty page.
+    if (frames[i].stage == GAMESTAGE_SCRIPT && frames[i].characters_shown > 0 && !frames[i - 1].page_complete &&
+        frames[i].page_complete) {
+      typed = i;
+    }
   }
   ASSERT_GT(typed, 0u);
   ASSERT_GT(frames.size(), typed + 150);

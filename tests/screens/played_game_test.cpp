@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,11 +16,13 @@
 
 #include "engine/data/save_slots.h"
 #include "engine/sound/sound_tables.h"
+#include "platform/video/movie_encoder.h"
 #include "tests/screens/game_fixture.h"
 #include "tests/support/game_process.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
 namespace screens_test {
@@ -70,17 +73,29 @@ std::vector<fpk::MemberInput> SoundTables() {
 
 class PlayedGame : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Launch(); }
+  // Starts the game on the small data set (`scene` for its scene, `movies` in "movie.fpk" and its
+  // table), with the sound going to SDL's `audio_driver`.
+  void Launch(const std::string& scene = "", const std::vector<fpk::MemberInput>& movies = {},
+              const std::string& audio_driver = "dummy") {
     if (!VirtualDisplay::Available() || !VirtualDisplay::HaveXdotool()) {
       GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs them)";
     }
     display_ = std::make_unique<VirtualDisplay>(h_.Root());
     ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
-    WriteGameData(h_, SoundTables());
+    std::vector<fpk::MemberInput> data = SoundTables();
+    if (!movies.empty()) {
+      std::string table;
+      for (const fpk::MemberInput& m : movies) table += m.name + "\r\n";
+      data.push_back({"movie.tbl", table, fpk::Packing::kAuto});
+      h_.WriteInstallFile("movie.fpk", testing_support::ArchiveBytes(movies));
+    }
+    WriteGameData(h_, data, scene);
     WriteSounds(h_);
     h_.RegisterInstall(h_.InstallFolder());
     ::setenv("DISPLAY", display_->name().c_str(), 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", audio_driver.c_str(), 1);
+    ::setenv("SDL_DISKAUDIOFILE", (h_.Root() + "/sound.raw").c_str(), 1);
     game_ = std::make_unique<GameProcess>(h_.StartFolder(), h_.Root() + "/morvane.log");
     ASSERT_TRUE(game_->started());
     // The window, focused: without a window manager keys go nowhere else; and where its picture
@@ -186,8 +201,19 @@ class PlayedGame : public ::testing::Test {
     }
   }
 
+  // The movie frame number the window shows (-1 when none can be read) and whether the scene's
+  // first background shows instead.
+  int64_t MovieFrame(bool* background) {
+    if (x_ == nullptr) x_ = std::make_unique<testing_support::XClient>(display_->name());
+    std::vector<uint32_t> pixels;
+    if (!x_->CaptureRoot(origin_x_, origin_y_, 800, 600, &pixels)) return -1;
+    *background = pixels[100 * 800 + 100] == kFirstBackground;  // a point the message window leaves free
+    return plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(pixels.data()), 800, 600, 4, 800 * 4);
+  }
+
   FrameHarness h_;
   std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<testing_support::XClient> x_;
   std::unique_ptr<GameProcess> game_;
   int origin_x_ = 0, origin_y_ = 0;
 };
@@ -276,6 +302,154 @@ TEST_F(PlayedGame, KeysAndClicksShorterThanAFrameStillCount) {
   ASSERT_TRUE(UntilPixel(kPanel.x, kPanel.y, kQuestionPanel));
   BetweenFrames("mousemove " + At(kYes) + " mousedown 1 mouseup 1");
   EXPECT_TRUE(UntilSaved(90));
+}
+
+// The scene opens with a movie that cannot be skipped; its first background follows it.
+constexpr char kMovieScene[] = R"(
+act A
+text: one
+scene 0/0 next=end title="first"
+  movie 0 1
+  cg 0
+  mes 0 0 0 1
+  end
+)";
+
+class PlayedMovie : public PlayedGame {
+ protected:
+  void SetUp() override {}
+  // Plays a three-second movie with sound from a new game: its pictures reach the last frame
+  // within the movie's length and a second, and the scenario goes on by itself.
+  void PlayThrough(const plat::MovieSpec& spec, const char* member, const std::string& audio_driver) {
+    std::string movie, error;
+    ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+    Launch(kMovieScene, {{member, movie, fpk::Packing::kStored}}, audio_driver);
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+    Click(kTitleButton[1].x, kTitleButton[1].y);
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    double first = -1, reached = -1, ended = -1;
+    int64_t last = -1;
+    std::string seen;  // what the screen showed when, for a failure's message
+    while (seconds() < 20 && ended < 0) {
+      bool background = false;
+      const int64_t n = MovieFrame(&background);
+      // Gone from the screen: the scene's background, or a picture that is no later frame.
+      if (first >= 0 && (background || (n >= 0 && n < last))) {
+        ended = seconds();
+        continue;
+      }
+      if (n < 0 || n > spec.frames) continue;
+      if (first < 0) first = seconds();
+      if (n > last) seen += std::to_string(n) + "@" + std::to_string(seconds() - first).substr(0, 4) + " ";
+      last = std::max(last, n);
+      if (n >= spec.frames - 3 && reached < 0) reached = seconds();
+    }
+    ASSERT_GE(first, 0) << "no movie frame on the screen; the program said: " << game_->ErrorOutput();
+    const double length = static_cast<double>(spec.frames) / spec.fps;
+    EXPECT_GE(reached, 0) << "the pictures stopped at frame " << last << ": " << seen;
+    EXPECT_LT(reached - first, length + 1) << seen;
+    EXPECT_GT(reached - first, length - 1) << "the pictures ran ahead of the movie's rate: " << seen;
+    // The movie ends by itself and the scene goes on.
+    EXPECT_GE(ended, 0) << "the movie did not end; the program said: " << game_->ErrorOutput();
+    EXPECT_LT(ended - first, length + 1) << seen;
+    EXPECT_TRUE(UntilPixel(100, 100, kFirstBackground, 3));
+    EXPECT_EQ(game_->ErrorOutput().find("morvane: movie"), std::string::npos) << game_->ErrorOutput();
+  }
+};
+
+plat::MovieSpec ThreeSeconds(const char* container, const char* video, const char* audio) {
+  plat::MovieSpec spec;
+  spec.container = container;
+  spec.video_codec = video;
+  spec.audio_codec = audio;
+  spec.width = 800;
+  spec.height = 600;
+  spec.frames = 90;
+  return spec;
+}
+
+TEST_F(PlayedMovie, AnMpegMovieWithSoundPlaysThroughOnTheDummyOutput) {
+  PlayThrough(ThreeSeconds("mpeg", "mpeg1video", "mp2"), "OP.MPG", "dummy");
+}
+
+TEST_F(PlayedMovie, AnMpegMovieWithSoundPlaysThroughOnTheDiskOutput) {
+  PlayThrough(ThreeSeconds("mpeg", "mpeg1video", "mp2"), "OP.MPG", "disk");
+}
+
+TEST_F(PlayedMovie, AnAsfMovieWithSoundPlaysThroughOnTheDummyOutput) {
+  PlayThrough(ThreeSeconds("asf", "wmv2", "wmav2"), "OP.WMV", "dummy");
+}
+
+TEST_F(PlayedMovie, AnAviMovieWithSoundPlaysThroughOnTheDummyOutput) {
+  PlayThrough(ThreeSeconds("avi", "mpeg4", "pcm_s16le"), "OP.AVI", "dummy");
+}
+
+TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
+  std::string movie, error;
+  plat::MovieSpec spec = ThreeSeconds("mpeg", "mpeg1video", "mp2");
+  spec.frames = 300;
+  ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+  Launch(kMovieScene, {{"OP.MPG", movie, fpk::Packing::kStored}});
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+  Click(kTitleButton[1].x, kTitleButton[1].y);
+  bool background = false;
+  int64_t n = -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (n < 30 && std::chrono::steady_clock::now() < until) n = MovieFrame(&background);
+  ASSERT_GE(n, 30) << "the movie does not play; the program said: " << game_->ErrorOutput();
+  const auto start = std::chrono::steady_clock::now();
+  game_->Signal(SIGTERM);
+  const int status = game_->Wait(5000);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_NE(status, -1) << "still running";
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_LT(took, 0.5) << "the game took " << took << " s to end";
+}
+
+TEST_F(PlayedMovie, AnUnusableCodecLibraryFailsOnlyTheMovieAndIsNamed) {
+  // The codec library's own name (libavutil.so.N), found beside the real one.
+  std::string name;
+  for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib"}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+      const std::string f = e.path().filename().string();
+      if (f.rfind("libavutil.so.", 0) == 0 && f.find('.', 13) == std::string::npos) name = f;
+    }
+    if (!name.empty()) break;
+  }
+  if (name.empty()) GTEST_SKIP() << "the codec library is not installed";
+  const std::string folder = h_.Root() + "/libs";
+  std::filesystem::create_directories(folder);
+  FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a library", f);
+  std::fclose(f);
+  // A movie the tool wrote before the bad library came first on the path.
+  std::string movie, error;
+  ASSERT_TRUE(plat::MakeMovie(ThreeSeconds("mpeg", "mpeg1video", "mp2"), &movie, &error)) << error;
+  ::setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+  Launch(kMovieScene, {{"OP.MPG", movie, fpk::Packing::kStored}});
+  ::unsetenv("LD_LIBRARY_PATH");
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
+  Click(kTitleButton[1].x, kTitleButton[1].y);
+  // The movie's box, answered as a person answers it; the scene goes on.
+  testing_support::XClient x(display_->name());
+  unsigned long box = 0;
+  for (int i = 0; i < 100 && box == 0; ++i) {
+    Sleep(100);
+    box = x.FindWindow("\xE3\x82\xB7\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xA0\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");
+  }
+  ASSERT_NE(box, 0u) << "no box; the program said: " << game_->ErrorOutput();
+  x.PressKey(box, "Return");
+  EXPECT_TRUE(UntilPixel(kScene.x, kScene.y, kFirstBackground, 5));
+  EXPECT_TRUE(game_->Running());
+  const std::string said = game_->ErrorOutput();
+  EXPECT_NE(said.find("morvane: movie OP.MPG"), std::string::npos) << said;
+  EXPECT_NE(said.find(name), std::string::npos) << said;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // player's chunking, looping, silence and failures.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -134,31 +134,88 @@ TEST_F(CompressedWave, EveryCodecDecodesToItsSourceWithinTheCodecsError) {
   }
 }
 
+TEST_F(CompressedWave, DataDecodedInPiecesEqualsTheWholeDecodedAtOnce) {
+  // MPEG audio frames do not follow the pieces' edges and carry state (bit reservoir, overlap)
+  // from one frame to the next; the block coders have fixed blocks. However the data is cut, one
+  // decoder fed piece by piece gives the samples of the whole, and after its end starts afresh.
+  const char* const codecs[] = {"mp3", "mp2", "ima", "msadpcm", "mulaw"};
+  const uint32_t pieces[] = {8192, 8192 / 417 * 417, 1000, 4097, 1};
+  for (uint16_t channels : {1, 2}) {
+    for (const char* codec : codecs) {
+      SCOPED_TRACE(std::string(codec) + (channels == 1 ? " mono" : " stereo"));
+      const WaveFile wave = Split(Encode(codec, Tones(kRate * 2, channels), channels));
+      const WaveSampleBlock in{reinterpret_cast<const plat::WaveFormatEx*>(wave.format.data()),
+                               static_cast<uint32_t>(wave.format.size()), static_cast<uint32_t>(wave.data.size()),
+                               wave.data.data()};
+      ConvertedSampleBlock whole;
+      ASSERT_TRUE(CWaveConv().Convert(&whole, in));
+      for (uint32_t piece : pieces) {
+        SCOPED_TRACE(piece);
+        CWaveConv converter;
+        ConvertedSampleBlock out;
+        ASSERT_TRUE(converter.Begin(&out, in));
+        EXPECT_EQ(std::memcmp(&out.format, &whole.format, sizeof out.format), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+          out.data.clear();
+          for (size_t at = 0; at < wave.data.size(); at += piece) {
+            const auto n = static_cast<uint32_t>(std::min<size_t>(piece, wave.data.size() - at));
+            ASSERT_TRUE(converter.Continue(&out, wave.data.data() + at, n));
+          }
+          ASSERT_TRUE(converter.End(&out));
+          ASSERT_EQ(out.data.size(), whole.data.size()) << "pass " << pass;
+          EXPECT_TRUE(out.data == whole.data) << "pass " << pass;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CompressedWave, StaticAndStreamedPlayersSoundAlike) {
-  // Three seconds of IMA ADPCM: streamed in chunks of whole blocks, played through the channel
-  // the game uses for sound effects, it must sound exactly as the whole member converted at once.
-  const std::vector<int16_t> source = Tones(kRate * 3, 1);
-  const std::string pack = Pack({{"SE001.WAV", Encode("ima", source, 1)}, {"SE002.WAV", Encode("mulaw", source, 1)}});
-  for (const char* member : {"SE001.WAV", "SE002.WAV"}) {
-    SCOPED_TRACE(member);
+  // Streamed in chunks, played through the channel the game uses for sound effects, a member
+  // must sound exactly as the whole member converted at once: no gap or click at chunk edges.
+  struct Case {
+    const char* member;
+    const char* codec;
+    uint16_t channels;
+  };
+  const Case cases[] = {{"SE001.WAV", "ima", 1},
+                        {"SE002.WAV", "mulaw", 1},
+                        {"SE003.WAV", "mp3", 1},
+                        {"SE004.WAV", "mp3", 2},
+                        {"SE005.WAV", "mp2", 2}};
+  constexpr uint32_t kSeconds = 3;
+  std::vector<fpk::MemberInput> members;
+  for (const Case& c : cases)
+    members.push_back({c.member, Encode(c.codec, Tones(kRate * kSeconds, c.channels), c.channels)});
+  const std::string pack = Pack(members);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    // Half a second past the end: the codec's own delay and padding lengthen the sound a little,
+    // and after it both are silent.
+    const uint32_t frames = kRate * kSeconds + kRate / 2;
     CDSBObj whole;
-    ASSERT_TRUE(whole.Load(&ds_, member, pack.c_str()));
+    ASSERT_TRUE(whole.Load(&ds_, c.member, pack.c_str()));
     ASSERT_TRUE(whole.Play());
-    const auto expected = ChannelOf(RenderSound(&ds_, kRate * 3), 0);
+    const auto expected = RenderSound(&ds_, frames);
     whole.Release();
+    EXPECT_LT(Rms(ChannelOf(expected, 0), frames - kRate / 8, frames), 1.0) << "silence after the end";
 
     CDSBSObj stream;
-    ASSERT_TRUE(stream.Load(&ds_, member, pack.c_str()));
+    ASSERT_TRUE(stream.Load(&ds_, c.member, pack.c_str()));
     EXPECT_FALSE(stream.IsShort());
     EXPECT_LE(stream.GetChunk(), 8192u);
     ASSERT_TRUE(stream.Play());
     EXPECT_TRUE(stream.IsPlaying());
-    const auto streamed = ChannelOf(RenderSound(&ds_, kRate * 3 + kRate / 2), 0);
-    ASSERT_GE(streamed.size(), expected.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != streamed[i];
-    EXPECT_EQ(differing, 0u);
-    EXPECT_LT(Rms(streamed, kRate * 3 + 100, streamed.size()), 1.0) << "silence after the end";
+    const auto streamed = RenderSound(&ds_, frames);
+    ASSERT_EQ(streamed.size(), expected.size());
+    size_t differing = 0, first = expected.size();
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (expected[i] != streamed[i]) {
+        ++differing;
+        first = std::min(first, i / 2);
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "first differing frame " << first;
     // The two silent halves pass, then the stream stops by itself.
     RenderSound(&ds_, kRate);
     for (int i = 0; i < 100 && stream.IsPlaying(); ++i) RenderSound(&ds_, 441);
@@ -167,6 +224,23 @@ TEST_F(CompressedWave, StaticAndStreamedPlayersSoundAlike) {
     EXPECT_FALSE(stream.IsPlaying());
     EXPECT_TRUE(stream.Rewind(0));
     EXPECT_FALSE(stream.Rewind(1));
+    // Rewound, it plays the same from the start again; looping, every pass is the whole member.
+    ASSERT_TRUE(stream.PlayLoop());
+    const auto looped = RenderSound(&ds_, kRate * kSeconds * 2);
+    stream.Stop();
+    ASSERT_TRUE(whole.Load(&ds_, c.member, pack.c_str()));
+    ASSERT_TRUE(whole.PlayLoop());
+    const auto whole_looped = RenderSound(&ds_, kRate * kSeconds * 2);
+    whole.Release();
+    differing = 0;
+    first = looped.size();
+    for (size_t i = 0; i < looped.size(); ++i) {
+      if (looped[i] != whole_looped[i]) {
+        ++differing;
+        first = std::min(first, i / 2);
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "first differing frame " << first;
   }
 }
 
@@ -195,11 +269,10 @@ TEST_F(CompressedWave, ShortAndLoopingPcmStreams) {
   // A payload one byte short of a chunk plays from one static buffer; a whole chunk streams.
   const std::string short_samples(8191, '\x10');
   const std::string long_samples(8192 * 3 + 100, '\x10');
-  const std::string pack =
-      Pack({{"SHORT.WAV", testing_support::PcmWave(1, kRate, 8, short_samples)},
-            {"CHUNK.WAV", testing_support::PcmWave(1, kRate, 8, std::string(8192, '\x10'))},
-            {"LOOP.WAV", testing_support::PcmWave(1, kRate, 16, long_samples)},
-            {"EIGHT.WAV", testing_support::PcmWave(1, kRate, 8, long_samples)}});
+  const std::string pack = Pack({{"SHORT.WAV", testing_support::PcmWave(1, kRate, 8, short_samples)},
+                                 {"CHUNK.WAV", testing_support::PcmWave(1, kRate, 8, std::string(8192, '\x10'))},
+                                 {"LOOP.WAV", testing_support::PcmWave(1, kRate, 16, long_samples)},
+                                 {"EIGHT.WAV", testing_support::PcmWave(1, kRate, 8, long_samples)}});
   CDSBSObj stream;
   ASSERT_TRUE(stream.Load(&ds_, "SHORT.WAV", pack.c_str()));
   EXPECT_TRUE(stream.IsShort());

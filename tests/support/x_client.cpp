@@ -117,4 +117,20 @@ bool XClient::Geometry(unsigned long window, int32_t* x, int32_t* y, int32_t* w,
   return true;
 }
 
+bool XClient::CaptureRoot(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint32_t>* pixels) {
+  if (display_ == nullptr) return false;
+  Display* d = D(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  pixels->resize(static_cast<size_t>(w) * h);
+  for (int32_t row = 0; row < h; ++row) {
+    for (int32_t col = 0; col < w; ++col) {
+      (*pixels)[static_cast<size_t>(row) * w + col] = 0xFF000000u | (XGetPixel(image, col, row) & 0xFFFFFF);
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
 }  // namespace testing_support

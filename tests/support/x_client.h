@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -25,6 +26,8 @@ class XClient {
   void RequestClose(unsigned long window);
   // Where the window's client area is on the screen, and its size.
   bool Geometry(unsigned long window, int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+  // The screen's pixels in a rectangle, 0xFFRRGGBB (faster than a whole-screen dump).
+  bool CaptureRoot(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint32_t>* pixels);
 
  private:
   void* display_ = nullptr;

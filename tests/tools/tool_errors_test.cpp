@@ -92,6 +92,30 @@ TEST_F(ToolErrors, Kg) {
   ExpectKept(before, after);
 }
 
+TEST_F(ToolErrors, MovieAndWaveMake) {
+  // Every bad option value is a usage error, and so is a codec its container cannot hold; none
+  // leaves a file behind.
+  RunCases({
+      {"movie make --video wmv2 --container mpeg out.mpg", 2, "does not hold wmv2"},
+      {"movie make --audio wmav2 out.mpg", 2, "does not hold wmav2"},
+      {"movie make --video bogus out.mpg", 2, "unknown picture codec"},
+      {"movie make --audio bogus out.mpg", 2, "unknown sound codec"},
+      {"movie make --container bogus out.mpg", 2, "unknown container"},
+      {"movie make --codec bogus out.mpg", 2, "usage"},
+      {"movie make --size 0x0 out.mpg", 2, "usage"},
+      {"movie make --size 33x32 out.mpg", 2, "usage"},
+      {"movie make --fps 0 out.mpg", 2, "usage"},
+      {"movie make --quality 99 out.mpg", 2, "usage"},
+      {"movie make", 2, "usage"},
+      {"wave make --codec bogus in.wav out.wav", 2, "unknown codec"},
+  });
+  // Combinations the containers hold are written.
+  for (const char* args : {"--container asf --video mjpeg --audio mp2 a.wmv", "--container avi --video wmv2 --audio "
+                           "wmav2 a.avi", "--container mov --video mpeg4 --audio mp2 a.mov"}) {
+    EXPECT_EQ(Tool(std::string("movie make --frames 3 --size 64x48 ") + args).status, 0) << args;
+  }
+}
+
 TEST_F(ToolErrors, Save) {
   std::vector<Case> cases = NotAnInput("save dump {}");
   cases.push_back({"save dump", 2, "usage"});

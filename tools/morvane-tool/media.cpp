@@ -45,8 +45,33 @@ int MovieUsage() {
                "         [--quality 1..31] OUT\n"
                "The container and codecs default by OUT's extension (.mpg: MPEG-1 with MP2 sound, .wmv/.asf:\n"
                "WMV2 with WMA sound, .avi: MPEG-4 part 2 with PCM, .mov: Motion JPEG with PCM); 800x600, 30\n"
-               "frames a second, 90 frames.\n");
+               "frames a second, 90 frames. The containers hold: mpeg mpeg1video with mp2; asf wmv2, mpeg4 or\n"
+               "mjpeg with wmav2, mp2 or pcm_s16le; avi any of the pictures with wmav2, mp2 or pcm_s16le; mov\n"
+               "mpeg4 or mjpeg with mp2 or pcm_s16le.\n");
   return 2;
+}
+
+// What each container holds, as the engine's player reads it back.
+struct Holds {
+  const char* container;
+  std::vector<std::string> videos;
+  std::vector<std::string> audios;
+};
+const std::vector<Holds>& ContainerHolds() {
+  static const std::vector<Holds> holds = {
+      {"mpeg", {"mpeg1video"}, {"mp2", "none"}},
+      {"asf", {"wmv2", "mpeg4", "mjpeg"}, {"wmav2", "mp2", "pcm_s16le", "none"}},
+      {"avi", {"mpeg1video", "wmv2", "mpeg4", "mjpeg"}, {"mp2", "wmav2", "pcm_s16le", "none"}},
+      {"mov", {"mpeg4", "mjpeg"}, {"mp2", "pcm_s16le", "none"}},
+  };
+  return holds;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  for (const std::string& s : list) {
+    if (s == item) return true;
+  }
+  return false;
 }
 
 int MovieMake(const std::vector<std::string>& args) {
@@ -71,7 +96,7 @@ int MovieMake(const std::vector<std::string>& args) {
       const std::string v = args[++i];
       const size_t x = v.find('x');
       if (x == std::string::npos || !ParseInt(v.substr(0, x), 32, 4096, &spec.width) ||
-          !ParseInt(v.substr(x + 1), 32, 4096, &spec.height))
+          !ParseInt(v.substr(x + 1), 32, 4096, &spec.height) || spec.width % 2 != 0 || spec.height % 2 != 0)
         return MovieUsage();
     } else if (a == "--fps" && has_value) {
       if (!ParseInt(args[++i], 1, 60, &spec.fps)) return MovieUsage();
@@ -107,8 +132,31 @@ int MovieMake(const std::vector<std::string>& args) {
     if (video.empty()) video = d.video;
     if (!have_audio) audio = d.audio;
   }
+  const Holds* holds = nullptr;
+  for (const Holds& h : ContainerHolds()) {
+    if (container == h.container) holds = &h;
+  }
+  if (holds == nullptr) {
+    std::fprintf(stderr, "movie: unknown container '%s'\n", container.c_str());
+    return MovieUsage();
+  }
+  bool known_video = false, known_audio = audio.empty();
+  for (const Holds& h : ContainerHolds()) {
+    known_video = known_video || Contains(h.videos, video);
+    known_audio = known_audio || Contains(h.audios, audio);
+  }
+  if (!known_video || !known_audio) {
+    std::fprintf(stderr, "movie: unknown %s codec '%s'\n", known_video ? "sound" : "picture",
+                 (known_video ? audio : video).c_str());
+    return MovieUsage();
+  }
+  if (!Contains(holds->videos, video) || (!audio.empty() && !Contains(holds->audios, audio))) {
+    std::fprintf(stderr, "movie: the %s container does not hold %s\n", container.c_str(),
+                 (Contains(holds->videos, video) ? audio : video).c_str());
+    return MovieUsage();
+  }
   spec.container = container;
-  spec.video_codec = video.empty() ? "mpeg1video" : video;
+  spec.video_codec = video;
   spec.audio_codec = audio == "none" ? "" : audio;
   std::string file, error;
   if (!plat::MakeMovie(spec, &file, &error)) {
@@ -137,6 +185,12 @@ int WaveUsage() {
 
 int Wave(const std::vector<std::string>& args) {
   if (args.size() != 5 || args[0] != "make" || args[1] != "--codec") return WaveUsage();
+  bool known = false;
+  for (const plat::WaveEncoding& e : plat::WaveEncodings()) known = known || args[2] == e.name;
+  if (!known) {
+    std::fprintf(stderr, "wave: unknown codec '%s'\n", args[2].c_str());
+    return WaveUsage();
+  }
   std::string in;
   if (!plat::ReadWholeFile(args[3].c_str(), &in)) {
     std::fprintf(stderr, "wave: cannot read %s\n", args[3].c_str());

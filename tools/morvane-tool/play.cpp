@@ -15,7 +15,47 @@ namespace {
 constexpr char kName[] = "play";
 constexpr char kUsage[] =
     "usage: morvane-tool play DIR [--date YYYY-MM-DD] [--save-dir DIR] [--input FILE] [--frames N]\n"
-    "                             [--shot N:FILE.png]... [--answer ok|cancel]";
+    "                             [--shot N:FILE.png]... [--answer ok|cancel]\n"
+    "       morvane-tool play --help";
+constexpr char kHelp[] =
+    "\n"
+    "Runs the game installed in DIR from start-up, headless and deterministically: 16 ms of clock a\n"
+    "frame, a fixed date (--date, default 2026-04-01), sound on a silent device.\n"
+    "\n"
+    "  --save-dir DIR      keep the save files in DIR (default: a temporary folder, removed)\n"
+    "  --input FILE        play the input script FILE\n"
+    "  --frames N          stop after N frames (default: when the game quits)\n"
+    "  --shot N:FILE.png   write the frame presented at frame N (repeatable)\n"
+    "  --answer ok|cancel  how every question box is answered (default ok)\n"
+    "\n"
+    "The input script has one line an event, 'FRAME EVENT ARGS'; '#' starts a comment:\n"
+    "  click X Y, rclick X Y  press the button at that frame, let go at the next (game coordinates)\n"
+    "  move X Y, wheel N      move the pointer; turn the wheel N notches (up when N > 0)\n"
+    "  key NAME               press the key at that frame, let go at the next (SDL names: Return,\n"
+    "                         Escape, Space, Up, F5...); down NAME and up NAME press or let go\n"
+    "  shot FILE.png          write the frame presented at that frame\n"
+    "  end                    end the run before that frame\n"
+    "\n"
+    "A line may wait for what the game shows instead of counting frames:\n"
+    "  wait stage N [SUB]     until the game is in stage N (and in its sub-state SUB)\n"
+    "  wait page              until a page is complete and waits for the reader\n"
+    "  wait choice            until a choice's bars take clicks\n"
+    "Stages: 2 logo, 3 title (sub-state 110: its menu takes clicks, 210: the extras menu), 4 story,\n"
+    "5 choice, 6 map (100: its places take clicks), 8 configuration, 9 system menu, 11 closing\n"
+    "pictures, 12 question, 15 date change (100: it waits for a click), 16 backlog, 17 save/load,\n"
+    "24 movie.\n"
+    "A wait starts once the events before it have been played, and looks for 3600 frames unless\n"
+    "'within N' follows. Events after it are written '+N EVENT ARGS': N frames after the wait was\n"
+    "met (+0: at once). Frame numbers without + come before the first wait only. Example:\n"
+    "  wait stage 3 110       # the title's menu takes clicks\n"
+    "  +0 click 566 327       # new game\n"
+    "  wait page within 600\n"
+    "  +0 shot page.png\n"
+    "  +1 end\n"
+    "\n"
+    "Each message box is printed as 'box FRAME: TEXT', the end as 'frames N stage S scene L/S/J'.\n"
+    "Exit status: 0; 1 when an error box was shown, the game did not start or a shot could not be\n"
+    "written; 2 for bad arguments or input lines; 3 when a wait was not met (named on stderr).\n";
 // An input script has one short line an event; no real one comes near this.
 constexpr uint64_t kMaxInputSize = 16u << 20;
 
@@ -30,6 +70,10 @@ bool ParseCount(const std::string& text, int64_t* out) {
 }
 
 int RunPlay(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) {
+    std::printf("%s\n%s", kUsage, kHelp);
+    return tool::FlushStandardOutput() ? tool::kExitOk : tool::kExitFailure;
+  }
   headless_player::Options options;
   std::string input_file;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -84,10 +128,11 @@ int RunPlay(const std::vector<std::string>& args) {
   return tool::FlushStandardOutput() ? status : tool::kExitFailure;
 }
 
-const MorvaneToolCommand kPlay(kName,
-                               "play DIR [--date D] [--save-dir DIR] [--input FILE] [--frames N] [--shot N:F.png]... "
-                               "[--answer ok|cancel]\n"
-                               "                       run the game in DIR headless and deterministically",
-                               RunPlay);
+const MorvaneToolCommand kPlay(
+    kName,
+    "play DIR [--date D] [--save-dir DIR] [--input FILE] [--frames N] [--shot N:F.png]... "
+    "[--answer ok|cancel]\n"
+    "                       run the game in DIR headless and deterministically (play --help)",
+    RunPlay);
 
 }  // namespace
