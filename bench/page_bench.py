@@ -51,9 +51,9 @@ CLICK_RETRY_S = 0.3
 # The title's "load" button, and a point of the load screen's heading that tells it is up.
 LOAD_BUTTON = (591, 373)
 LOAD_HEADING = ((28, 15), (122, 181, 235))
-# Points of the map (a field, the heading's white band) and the scene picker's keys to the map's
+# Points of the map (the field, the heading's band) and the scene picker's keys to the map's
 # scene (B0002_00, the eleventh line).
-MAP_POINTS = (((50, 100), (202, 230, 180)), ((700, 20), (255, 255, 255)), ((760, 20), (255, 255, 255)))
+MAP_POINTS = (((50, 100), (202, 230, 180)), ((150, 30), (204, 232, 183)), ((760, 30), (244, 242, 250)))
 PICKER_CAPTION = "Script Select"
 PICKER_KEYS = ["Down"] * 11 + ["Return"]
 SETTLE_S = 2.0  # the wait of Run.idle_share before it measures
