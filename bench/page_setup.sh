@@ -3,7 +3,9 @@
 # fresh home, and writes the peer's game: the sample game's first page in its script language and
 # in Shift-JIS. Leaves morvane_cmd, peer_cmd, xvfb_pid and work set.
 name="$(basename "$0" .sh)"
-game="$PWD/build/sample"
+# PAGE_BENCH_MORVANE and PAGE_BENCH_GAME measure another build (an older one, say).
+game="${PAGE_BENCH_GAME:-$PWD/build/sample}"
+morvane_bin="${PAGE_BENCH_MORVANE:-$PWD/build/morvane}"
 [ -f "$game/Morvane.ini" ] || { echo "$name: build the project first (cmake --build build)" >&2; exit 2; }
 # Debian puts the peer's program under /usr/games.
 peer_bin="$(command -v onscripter || echo /usr/games/onscripter)"
@@ -47,7 +49,7 @@ bg #203048,1
 end
 SCRIPT
 
-morvane_cmd=("$PWD/build/morvane" --install "$game")
+morvane_cmd=("$morvane_bin" --install "$game")
 # Its SDL would fall back to drawing on the terminal when it cannot reach the X server.
 peer_cmd=(env SDL_VIDEODRIVER=x11 "$peer_bin" --root "$peer")
 

@@ -79,6 +79,7 @@ void CMorvane::StopRenderThread() {
 }
 
 void CMorvane::RenderThreadProc() {
+  plat::SetThreadName("render");
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(render_wake_mutex_);

@@ -7,13 +7,13 @@
 
 #include "base/debug_trace.h"
 #include "media/sound/ds_obj.h"
+#include "platform/system/thread.h"
 
 namespace {
 
 constexpr uint32_t kChunkBytes = 8192;
 constexpr uint16_t kFormatMpegLayer3 = 0x0055;
 constexpr uint32_t kMpegBlockSizeOffset = 24;
-constexpr uint32_t kWaitMs = 50;
 
 uint32_t LittleEndian32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -264,23 +264,16 @@ void CDSBSObj::Refill(int half) {
 }
 
 void CDSBSObj::StreamThread() {
+  plat::SetThreadName("wave stream");
   plat::SoundBuffer* b = buffer();
+  // The thread sleeps until the buffer's notifications call: a stop, from the end of the member or
+  // from Stop, comes as the buffer's stop notification.
   for (;;) {
-    const int32_t event = b->WaitNotification(kWaitMs);
-    if (event == kNotifyStart || event == kNotifyHalf) {
-      if (stop_request_.load()) {
-        b->Stop();
-      } else {
-        Refill(event == kNotifyStart ? 1 : 0);
-      }
-    } else if (event == plat::kNotifyTimeout) {
-      uint32_t status = 0;
-      if (b->GetStatus(&status) != plat::kSoundOk || (status & plat::kStatusPlaying) == 0) break;
-      // A stop asked for between notifications takes effect now rather than at the next one.
-      if (stop_request_.load()) b->Stop();
-    } else {
-      break;  // the stop notification, or anything unexpected
-    }
+    const int32_t event = b->WaitNotification(plat::kNotifyWaitForever);
+    if (event != kNotifyStart && event != kNotifyHalf) break;  // the stop notification, or anything unexpected
+    if (!stop_request_.load()) Refill(event == kNotifyStart ? 1 : 0);
+    // A stop asked for, or the end of the member reached in the refill, takes effect now.
+    if (stop_request_.load()) b->Stop();
   }
   b->ResetNotifications();
   b->SetStreamed(false);
@@ -334,10 +327,7 @@ void CDSBSObj::Stop() {
     return;
   }
   // Joined rather than polled with a time limit: nothing is freed while the thread still reads.
-  if (thread_.joinable()) {
-    stop_request_.store(true);
-    thread_.join();
-  }
+  StopThread();
   running_.store(false);
 }
 
@@ -353,11 +343,16 @@ bool CDSBSObj::Rewind(int position) {
   return true;
 }
 
+void CDSBSObj::StopThread() {
+  if (!thread_.joinable()) return;
+  stop_request_.store(true);
+  // Stopping the buffer wakes the thread with the stop notification.
+  if (buffer() != nullptr) buffer()->Stop();
+  thread_.join();
+}
+
 void CDSBSObj::Free() {
-  if (thread_.joinable()) {
-    stop_request_.store(true);
-    thread_.join();
-  }
+  StopThread();
   running_.store(false);
   finished_.store(true);
   file_format_.clear();

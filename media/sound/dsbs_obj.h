@@ -38,6 +38,8 @@ class CDSBSObj : public CDSBObj {
 
   void Free();
   bool StartStream(bool loop);
+  // Stops the stream thread, if any, and joins it.
+  void StopThread();
   void StreamThread();
   // Refills half 0 (offset 0) or 1 (offset half).
   void Refill(int half);

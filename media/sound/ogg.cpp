@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kRingHalves = 6;       // positions run modulo six halves
 constexpr uint32_t kRingAllocHalves = 7;  // the seventh is spare room
-constexpr uint32_t kWaitMs = 50;
 // Stop and Free wait no longer than this for the stream thread.
 constexpr std::chrono::milliseconds kStopWait{2000};
 
@@ -158,28 +157,21 @@ void COGG::FillHalf(int half) {
 }
 
 void COGG::StreamThread() {
+  plat::SetThreadName("ogg stream");
   plat::SoundBuffer* b = buffer();
+  // The thread sleeps until the buffer's notifications call: a stop, from the end of the member or
+  // from StopThread, comes as the buffer's stop notification.
   for (;;) {
-    const int32_t event = b->WaitNotification(kWaitMs);
-    bool leave = false;
+    const int32_t event = b->WaitNotification(plat::kNotifyWaitForever);
     if (event == kNotifyStart) {
       FillHalf(1);
       DecodeAhead();
     } else if (event == kNotifyHalf) {
       FillHalf(0);
       DecodeAhead();
-    } else if (event == plat::kNotifyTimeout) {
-      uint32_t status = 0;
-      if (b->GetStatus(&status) != plat::kSoundOk || (status & plat::kStatusPlaying) == 0) {
-        leave = true;
-      } else {
-        plat::SleepMs(1);
-      }
     } else {
-      leave = true;  // the stop notification, or anything unexpected
+      break;  // the stop notification, or anything unexpected
     }
-    if (leave) break;
-    // The buffer's stop notification ends the loop at the next wait.
     if (stop_request_.load()) b->Stop();
   }
   b->ResetNotifications();
@@ -230,6 +222,8 @@ void COGG::JoinThread() {
 bool COGG::StopThread() {
   if (!thread_.IsStarted()) return true;
   stop_request_.store(true);
+  // Stopping the buffer wakes the thread with the stop notification.
+  if (running_.load() && buffer() != nullptr) buffer()->Stop();
   const auto start = std::chrono::steady_clock::now();
   while (running_.load() && std::chrono::steady_clock::now() - start < kStopWait) plat::SleepMs(1);
   if (running_.load()) return false;

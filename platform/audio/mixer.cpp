@@ -120,6 +120,44 @@ void Mixer::Unregister(SoundBuffer* buffer) {
 
 void Mixer::Mix(int16_t* out, uint32_t frames) {
   std::lock_guard<std::mutex> lock(mutex);
+  MixLocked(out, frames);
+}
+
+bool Mixer::AnyPlaying() const {
+  return std::any_of(buffers_.begin(), buffers_.end(), [](const SoundBuffer* b) { return b->playing_; });
+}
+
+void Mixer::MixForOutput(int16_t* out, uint32_t frames) {
+  std::unique_lock<std::mutex> lock(mutex);
+  if (AnyPlaying()) {
+    silent_pulls_ = 0;
+  } else if (silent_pulls_ < kSilentPullsBeforeSleep) {
+    ++silent_pulls_;
+  } else {
+    output_asleep_ = true;
+    output_wake_.wait(lock, [this] { return output_released_ || AnyPlaying(); });
+    output_asleep_ = false;
+    silent_pulls_ = 0;
+  }
+  MixLocked(out, frames);
+}
+
+void Mixer::ReleaseOutput() {
+  std::lock_guard<std::mutex> lock(mutex);
+  output_released_ = true;
+  output_wake_.notify_all();
+}
+
+bool Mixer::IsOutputAsleep() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return output_asleep_;
+}
+
+void Mixer::OnPlay() {
+  if (output_asleep_) output_wake_.notify_all();
+}
+
+void Mixer::MixLocked(int16_t* out, uint32_t frames) {
   while (frames > 0) {
     const uint32_t n = std::min(frames, kSliceFrames);
     MixSlice(out, n);
@@ -131,7 +169,6 @@ void Mixer::Mix(int16_t* out, uint32_t frames) {
 void Mixer::MixSlice(int16_t* out, uint32_t frames) {
   float* acc = accumulator_.data();
   std::fill(acc, acc + static_cast<size_t>(frames) * 2, 0.0f);
-  bool signalled = false;
   for (SoundBuffer* b : buffers_) {
     if (!b->playing_) continue;
     const uint64_t step = (static_cast<uint64_t>(b->frequency_) << 32) / output_format_.samples_per_sec;
@@ -182,11 +219,10 @@ void Mixer::MixSlice(int16_t* out, uint32_t frames) {
     }
     if (mask != 0) {
       b->signalled_ |= mask;
-      signalled = true;
+      b->notified_.notify_all();
     }
   }
   for (uint32_t i = 0; i < frames * 2; ++i) out[i] = ToSample(acc[i]);
-  if (signalled) changed.notify_all();
 }
 
 void Mixer::WaitForStreams() {

@@ -1,5 +1,7 @@
 // SDL2 audio output. 512 frames at 44100 Hz is 11.6 ms of latency; SDL converts when the hardware
-// wants another rate or format, so the mixer's format never changes.
+// wants another rate or format, so the mixer's format never changes. While nothing plays the
+// callback sleeps in the mixer, which holds SDL's audio thread still: SDL2 keeps calling a paused
+// device's thread, so pausing the device would not spare its wake-ups.
 #include "platform/audio/sdl_sound_output.h"
 
 #include <SDL2/SDL.h>
@@ -36,6 +38,8 @@ bool SdlSoundOutput::Open(Mixer* mixer) {
 
 void SdlSoundOutput::Close() {
   if (device_ != 0) {
+    // A callback asleep for want of sound must return before the device's thread can be joined.
+    mixer_->ReleaseOutput();
     SDL_CloseAudioDevice(device_);
     device_ = 0;
   }
@@ -48,7 +52,7 @@ void SdlSoundOutput::Close() {
 
 void SdlSoundOutput::Callback(void* userdata, uint8_t* stream, int length) {
   auto* self = static_cast<SdlSoundOutput*>(userdata);
-  self->mixer_->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
+  self->mixer_->MixForOutput(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
 }
 
 }  // namespace plat

@@ -74,6 +74,7 @@ int32_t SoundBuffer::Play(uint32_t flags) {
   std::lock_guard<std::mutex> lock(mixer_->mutex);
   playing_ = true;
   looping_ = (flags & kPlayLooping) != 0;
+  mixer_->OnPlay();
   return kSoundOk;
 }
 
@@ -98,7 +99,8 @@ void SoundBuffer::FireStop() {
 void SoundBuffer::Signal(uint32_t mask) {
   if (mask == 0) return;
   signalled_ |= mask;
-  mixer_->changed.notify_all();
+  notified_.notify_all();
+  mixer_->changed.notify_all();  // a stop may end what on-demand rendering waits for
 }
 
 int32_t SoundBuffer::SetCurrentPosition(uint32_t offset) {
@@ -205,7 +207,10 @@ int32_t SoundBuffer::WaitNotification(uint32_t timeout_ms) {
     handling_ = false;
     mixer_->changed.notify_all();
   }
-  if (!mixer_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return signalled_ != 0; })) {
+  const auto signalled = [this] { return signalled_ != 0; };
+  if (timeout_ms == kNotifyWaitForever) {
+    notified_.wait(lock, signalled);
+  } else if (!notified_.wait_for(lock, std::chrono::milliseconds(timeout_ms), signalled)) {
     return kNotifyTimeout;
   }
   const int32_t index = __builtin_ctz(signalled_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,7 +50,8 @@ class SoundBuffer {
   // position is an auto-reset event, numbered in the order given.
   int32_t SetNotificationPositions(uint32_t count, const NotifyPosition* positions);
   // Waits until a notification is signalled and returns its number (the lowest when several are),
-  // resetting it; kNotifyTimeout after timeout_ms.
+  // resetting it; kNotifyTimeout after timeout_ms (never with kNotifyWaitForever). Only this
+  // buffer's notifications wake the waiter.
   int32_t WaitNotification(uint32_t timeout_ms);
   // Clears every signalled notification.
   void ResetNotifications();
@@ -95,6 +97,8 @@ class SoundBuffer {
   bool handling_ = false;   // a waiter took a notification and has not come back to wait
   bool streamed_ = false;   // a thread answers the notifications
   bool unserved_ = false;   // the thread did not answer in time; on-demand rendering stops waiting
+  // Wakes the waiter of this buffer's notifications, and no other thread.
+  std::condition_variable notified_;
 };
 
 }  // namespace plat

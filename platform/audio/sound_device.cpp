@@ -83,6 +83,10 @@ int32_t SoundDevice::CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_
   return kSoundOk;
 }
 
+bool SoundDevice::IsOutputAsleep() const {
+  return output_ != nullptr && mixer_->IsOutputAsleep();
+}
+
 bool SoundDevice::Render(int16_t* out, uint32_t frames) {
   if (output_ != nullptr || out == nullptr) return false;
   // Before mixing for what earlier calls signalled, and after, so that the caller sees the

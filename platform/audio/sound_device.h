@@ -45,6 +45,9 @@ class SoundDevice {
   bool IsRenderedOnDemand() const { return output_ == nullptr; }
   bool Render(int16_t* out, uint32_t frames);
 
+  // The real output sleeps because nothing plays (see Mixer::MixForOutput).
+  bool IsOutputAsleep() const;
+
  private:
   SoundDevice();
 

@@ -68,6 +68,8 @@ constexpr int32_t kSoundNoDriver = static_cast<int32_t>(0x88780078);
 
 // Result of SoundBuffer::WaitNotification when nothing was signalled in time.
 constexpr int32_t kNotifyTimeout = -1;
+// The time-out of a wait that ends only with a notification.
+constexpr uint32_t kNotifyWaitForever = 0xFFFFFFFF;
 
 struct SoundBufferDesc {
   uint32_t flags = 0;

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "platform/system/thread.h"
+
 namespace plat {
 
 bool WatchTerminationRequests(void (*on_request)()) {
@@ -18,6 +20,7 @@ bool WatchTerminationRequests(void (*on_request)()) {
   if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
   try {
     std::thread([set, on_request] {
+      SetThreadName("signals");
       for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) == 0) on_request();

@@ -2,6 +2,7 @@
 // and a refusal leaves the thread at normal priority.
 #include "platform/system/thread.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,6 +29,12 @@ void ApplyPriority(ThreadPriority priority) {
 }
 
 }  // namespace
+
+void SetThreadName(const char* name) {
+  char kept[16] = {};
+  for (size_t i = 0; i + 1 < sizeof kept && name != nullptr && name[i] != '\0'; ++i) kept[i] = name[i];
+  (void)::pthread_setname_np(::pthread_self(), kept);
+}
 
 Thread::~Thread() {
   Join();

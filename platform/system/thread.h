@@ -9,6 +9,9 @@ namespace plat {
 
 enum class ThreadPriority { kNormal, kAboveNormal, kHighest };
 
+// Names the calling thread for the system's tools (at most 15 characters are kept).
+void SetThreadName(const char* name);
+
 class Thread {
  public:
   Thread() = default;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/system/thread.h"
+
 namespace plat {
 namespace {
 
@@ -26,6 +28,7 @@ Watch& W() {
 }
 
 void WatchLoop(int fd, void (*readable)()) {
+  SetThreadName("display watch");
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(W().mutex);

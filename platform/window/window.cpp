@@ -127,7 +127,7 @@ void OnDisplayReadable() {
     std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
     g_display_readable = true;
   }
-  WaitAccess::Condition().notify_all();
+  WaitAccess::Wake();
 }
 
 bool EnsureDisplay() {
@@ -550,23 +550,22 @@ intptr_t DispatchMessage(const WindowMessage& message) {
 int MsgWaitForEvent(Event* event, uint32_t timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  Event* const events[1] = {event};
   for (;;) {
     PumpDisplay();
     std::unique_lock<std::mutex> lock(WaitAccess::Mutex());
     if (event != nullptr && WaitAccess::Consume(*event)) return 0;
     if (!S().queue.empty()) return 1;
     if (g_display_work_pending || g_display_readable) continue;
-    // Events, messages, display work and the watch of the display's connection signal the
-    // condition under the mutex, so none is lost between the checks above and the wait. A display
-    // whose connection cannot be watched has no such signal: the wait is then cut into short
-    // slices and the display is read between them.
+    // Events, messages, display work and the watch of the display's connection are changed under
+    // the mutex and wake this waiter, so none is lost between the checks above and the wait. A
+    // display whose connection cannot be watched has no such signal: the wait is then cut into
+    // short slices and the display is read between them.
     auto until = timeout_ms == kInfinite ? Clock::time_point::max() : deadline;
     if (S().sdl_ready && !IsDisplayWatched()) {
       until = std::min(until, Clock::now() + std::chrono::milliseconds(kDisplayPollMs));
     }
-    const bool timed_out = until == Clock::time_point::max()
-                               ? (WaitAccess::Condition().wait(lock), false)
-                               : WaitAccess::Condition().wait_until(lock, until) == std::cv_status::timeout;
+    const bool timed_out = !WaitAccess::Waiter(lock, events, event != nullptr ? 1 : 0, true).WaitUntil(until);
     if (timed_out && timeout_ms != kInfinite && Clock::now() >= deadline) {
       if (event != nullptr && WaitAccess::Consume(*event)) return 0;
       if (!S().queue.empty()) return 1;
@@ -600,7 +599,7 @@ void RequestDisplayWork() {
     std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
     g_display_work_pending = true;
   }
-  WaitAccess::Condition().notify_all();
+  WaitAccess::Wake();
 }
 
 intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {

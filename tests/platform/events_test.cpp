@@ -13,6 +13,7 @@
 #include "platform/system/thread.h"
 #include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_activity.h"
 
 TEST(Events, AutoResetAndManualResetEvents) {
   plat::Event automatic;
@@ -49,6 +50,71 @@ TEST(Events, WaitingOnSeveralEvents) {
   EXPECT_EQ(plat::WaitForEvents(all, 3, true, plat::kInfinite), 0);
   setter.join();
   EXPECT_EQ(plat::WaitForEvents(all, 3, false, 0), plat::kWaitTimeout);
+}
+
+// A waiter sleeps until its own event is set: sets of other events and posted messages, which
+// other threads wait for, do not wake it. A thread woken by every set would count one switch for
+// each of the hundreds here.
+TEST(Events, ASetWakesOnlyTheThreadsWaitingOnThatEvent) {
+  plat::SetHeadless(true);
+  plat::Event mine, asked, answered;
+  std::atomic<int64_t> bystander_switches{-1};
+  std::thread bystander([&] {
+    const int64_t before = testing_support::OwnThreadSwitches();
+    if (mine.Wait(plat::kInfinite)) bystander_switches = testing_support::OwnThreadSwitches() - before;
+  });
+  constexpr int kRounds = 150;
+  std::thread partner([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      asked.Wait(plat::kInfinite);
+      answered.Set();
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    asked.Set();
+    ASSERT_TRUE(answered.Wait(plat::kInfinite));
+    plat::PostMessage(0, plat::kMsgMovieEvent, i, 0);
+  }
+  partner.join();
+  mine.Set();
+  bystander.join();
+  EXPECT_GE(bystander_switches.load(), 0);
+  EXPECT_LE(bystander_switches.load(), 6) << "woken by other threads' events or messages";
+  plat::WindowMessage m;
+  int messages = 0;
+  while (plat::PeekMessage(&m, true)) ++messages;
+  EXPECT_EQ(messages, kRounds);
+}
+
+// Ticks are kept by the event itself: starting a timer starts no thread, and a thread waiting on
+// the ticks wakes once for each, whether it waits on the event alone or with the message queue,
+// and even when it began to wait before the timer started.
+TEST(FrameTimer, TicksWakeTheirWaiterOnceEachAndRunNoThread) {
+  plat::SetHeadless(true);
+  const int threads = testing_support::CountThreads();
+  plat::Event tick;
+  std::atomic<int> early{0};
+  std::thread early_waiter([&] { early = tick.Wait(plat::kInfinite) ? 1 : 2; });
+  const uint32_t id = plat::StartPeriodicTimer(16, &tick);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(testing_support::CountThreads(), threads + 1) << "the early waiter only";
+  early_waiter.join();
+  EXPECT_EQ(early.load(), 1);
+  EXPECT_EQ(plat::StartPeriodicTimer(16, &tick), 0u) << "one timer per event";
+
+  constexpr int kTicks = 30;
+  std::atomic<int64_t> switches{-1};
+  std::thread waiter([&] {
+    const int64_t before = testing_support::OwnThreadSwitches();
+    for (int i = 0; i < kTicks; ++i) {
+      if (i % 2 == 0 ? !tick.Wait(plat::kInfinite) : plat::MsgWaitForEvent(&tick, plat::kInfinite) != 0) return;
+    }
+    switches = testing_support::OwnThreadSwitches() - before;
+  });
+  waiter.join();
+  EXPECT_GE(switches.load(), 0);
+  EXPECT_LE(switches.load(), kTicks + 4);
+  plat::StopPeriodicTimer(id);
 }
 
 TEST(FrameTimer, TicksThatComeWhileBusyCollapseIntoOne) {

@@ -15,6 +15,7 @@
 #include "platform/video/wave_codec.h"
 #include "tests/support/sound_render.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_activity.h"
 #include "tests/support/wave_fixture.h"
 #include "tools/fpk_writer.h"
 
@@ -299,6 +300,25 @@ TEST_F(CompressedWave, ShortAndLoopingPcmStreams) {
   EXPECT_EQ(out[100], static_cast<int16_t>((0x10 - 0x80) << 8));
   EXPECT_EQ(out[long_samples.size() + 200], 0);
   EXPECT_EQ(out.back(), 0);
+}
+
+// Between its notifications the stream's thread sleeps, however long; Stop wakes it at once.
+TEST_F(CompressedWave, TheStreamThreadSleepsBetweenItsNotificationsAndEndsWithTheStream) {
+  const std::string pack = Pack({{"LOOP.WAV", testing_support::PcmWave(1, kRate, 16, std::string(8192 * 4, '\x10'))}});
+  CDSBSObj stream;
+  ASSERT_TRUE(stream.Load(&ds_, "LOOP.WAV", pack.c_str()));
+  ASSERT_TRUE(stream.PlayLoop());
+  RenderSound(&ds_, 100, 100);  // the first notification, answered before this returns
+  ASSERT_EQ(testing_support::CountThreads("wave stream"), 1);
+  const int64_t before = testing_support::NamedThreadSwitches("wave stream");
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    RenderSound(&ds_, 100, 100);  // far from the half
+  }
+  EXPECT_LE(testing_support::NamedThreadSwitches("wave stream") - before, 2);
+  stream.Stop();
+  EXPECT_EQ(testing_support::CountThreads("wave stream"), 0);
+  EXPECT_FALSE(stream.IsPlaying());
 }
 
 TEST_F(CompressedWave, DamagedMembersFailToLoadAndStreamsStopWhileRefilling) {

@@ -2,11 +2,14 @@
 // clipping, two-region locks and the position notifications the streaming players wait on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/sound_device.h"
 #include "platform/system/headless.h"
+#include "tests/support/thread_activity.h"
 
 namespace {
 
@@ -283,6 +286,39 @@ TEST(Mixer, OneShotEndSignalsStopAndNotificationsNeedTheCapability) {
   EXPECT_EQ(plain->SetNotificationPositions(1, positions), plat::kSoundControlUnavailable);
   const plat::NotifyPosition outside[1] = {{200}};
   EXPECT_EQ(s.buffer->SetNotificationPositions(1, outside), plat::kSoundInvalidParam);
+}
+
+// A thread waiting on a buffer's notifications is woken by them alone: another stream's
+// notifications, its thread's answers and the mixing around them leave it asleep.
+TEST(Mixer, AStreamWaiterWakesOnlyForItsOwnBuffer) {
+  auto device = OpenDevice();
+  Stream mine = MakeStream(device.get(), 100);
+  Stream other = MakeStream(device.get(), 100);
+  std::atomic<int> got{-2};
+  std::atomic<int64_t> switches{-1};
+  std::thread waiter([&] {
+    const int64_t before = testing_support::OwnThreadSwitches();
+    got = mine.buffer->WaitNotification(plat::kNotifyWaitForever);
+    switches = testing_support::OwnThreadSwitches() - before;
+  });
+  constexpr int kRounds = 100;
+  std::atomic<int> answered{0};
+  other.buffer->SetStreamed(true);
+  other.buffer->Play(plat::kPlayLooping);
+  std::thread partner([&] {
+    while (answered < kRounds && other.buffer->WaitNotification(plat::kNotifyWaitForever) >= 0) ++answered;
+    other.buffer->Stop();
+    other.buffer->SetStreamed(false);
+  });
+  // Each render passes one of the other buffer's notifications and waits for its thread's answer.
+  while (answered < kRounds) Render(device.get(), 100);
+  partner.join();
+  EXPECT_EQ(got.load(), -2);
+  mine.buffer->Play(plat::kPlayLooping);
+  Render(device.get(), 1);
+  waiter.join();
+  EXPECT_EQ(got.load(), 0);
+  EXPECT_LE(switches.load(), 4);
 }
 
 TEST(Mixer, DeviceCreationCanBeMadeToFail) {

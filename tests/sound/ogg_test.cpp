@@ -19,6 +19,7 @@
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/sound_render.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_activity.h"
 
 namespace {
 
@@ -177,6 +178,25 @@ TEST_F(OggPlayers, PlayStopAndRewindHandOverTheThread) {
   RenderSound(&ds_, kOutputRate / 10);
   other.reset();
   RenderSound(&ds_, kOutputRate / 10);
+}
+
+// Between its notifications the stream's thread sleeps: time passing and output mixed within one
+// half of the buffer do not wake it. Stop wakes it at once, and the thread is gone.
+TEST_F(OggPlayers, TheStreamThreadSleepsBetweenItsNotificationsAndEndsWithTheStream) {
+  COGG music;
+  ASSERT_TRUE(music.Load(&ds_, Tone("a.ogg", 44100, 2, 3.0).c_str(), ""));
+  ASSERT_TRUE(music.PlayLoop());
+  RenderSound(&ds_, kSlice);  // the first notification, answered before this returns
+  ASSERT_EQ(testing_support::CountThreads("ogg stream"), 1);
+  const int64_t before = testing_support::NamedThreadSwitches("ogg stream");
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    RenderSound(&ds_, kSlice);  // far from the half
+  }
+  EXPECT_LE(testing_support::NamedThreadSwitches("ogg stream") - before, 2);
+  music.Stop();
+  EXPECT_EQ(testing_support::CountThreads("ogg stream"), 0);
+  EXPECT_FALSE(music.IsPlaying());
 }
 
 TEST_F(OggPlayers, BrokenMembersFailToLoadForBothPlayers) {
