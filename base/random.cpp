@@ -17,11 +17,17 @@ constexpr int kSeedDiscards = 100;
 
 std::atomic<uint32_t> g_random_state{0};
 
-constexpr uint32_t NextState(uint32_t state) { return state * kRandomMultiplier + kRandomAddend; }
+constexpr uint32_t NextState(uint32_t state) {
+  return state * kRandomMultiplier + kRandomAddend;
+}
 
-constexpr int32_t ValueOf(uint32_t state) { return static_cast<int32_t>(state >> 8); }
+constexpr int32_t ValueOf(uint32_t state) {
+  return static_cast<int32_t>(state >> 8);
+}
 
-uint32_t SeedState(uint32_t seed) { return seed != 0 ? seed : plat::GetTickCount(); }
+uint32_t SeedState(uint32_t seed) {
+  return seed != 0 ? seed : plat::GetTickCount();
+}
 
 }  // namespace
 
@@ -40,7 +46,9 @@ void SeedRandom(uint32_t seed) {
   for (int i = 0; i < kSeedDiscards; ++i) Random();
 }
 
-uint32_t RandomState() { return g_random_state.load(std::memory_order_relaxed); }
+uint32_t RandomState() {
+  return g_random_state.load(std::memory_order_relaxed);
+}
 
 RandomStream::RandomStream(uint32_t seed) : state_(SeedState(seed)) {
   for (int i = 0; i < kSeedDiscards; ++i) Next();

@@ -57,19 +57,22 @@ bool WritePictures(const std::filesystem::path& folder) {
     return static_cast<uint32_t>(std::clamp((r - d) * 8.0, 0.0, 255.0));
   };
   std::vector<fpk::MemberInput> members = {
-      {"rad2.kg", Kg(256, 256, [&](int32_t x, int32_t y) {
-         return soft_disc(x, y, 128, 128, 120) << 24 | ((x ^ y) & 0xFF) * 0x10101u;
-       })},
-      {"ray.kg", Kg(256, 512, [&](int32_t x, int32_t y) {
-         return (y < 256 ? soft_disc(x, y, 0, 0, 250) : soft_disc(x, y, 128, 384, 100)) << 24 | 0xFFF0C0u;
-       })},
-      {"wav.kg", Kg(1600, 600, [](int32_t x, int32_t y) {
-         return static_cast<uint32_t>(96 + 64 * ((x / 40 + y / 30) % 2)) << 24 | 0x80C0FFu;
-       })},
-      {"mask.kg", Kg(512, 512, [&](int32_t x, int32_t y) {
-         if (y >= 256) return 0xFF000000u;
-         return (255 - soft_disc(x, y, x < 256 ? 128 : 384, 128, 120)) << 24;
-       })},
+      {"rad2.kg",
+       Kg(256, 256,
+          [&](int32_t x, int32_t y) { return soft_disc(x, y, 128, 128, 120) << 24 | ((x ^ y) & 0xFF) * 0x10101u; })},
+      {"ray.kg", Kg(256, 512,
+                    [&](int32_t x, int32_t y) {
+                      return (y < 256 ? soft_disc(x, y, 0, 0, 250) : soft_disc(x, y, 128, 384, 100)) << 24 | 0xFFF0C0u;
+                    })},
+      {"wav.kg", Kg(1600, 600,
+                    [](int32_t x, int32_t y) {
+                      return static_cast<uint32_t>(96 + 64 * ((x / 40 + y / 30) % 2)) << 24 | 0x80C0FFu;
+                    })},
+      {"mask.kg", Kg(512, 512,
+                     [&](int32_t x, int32_t y) {
+                       if (y >= 256) return 0xFF000000u;
+                       return (255 - soft_disc(x, y, x < 256 ? 128 : 384, 128, 120)) << 24;
+                     })},
       {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + 3 * y) & 0xFF) << 24; })},
   };
   std::string bytes, error;

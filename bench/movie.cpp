@@ -124,7 +124,8 @@ BENCHMARK(BM_DecodeAgainstLibrary)->Iterations(3)->Unit(benchmark::kMillisecond)
 
 void BM_PlayToScreenSurface(benchmark::State& state) {
   CD3D9 d3d;
-  if (d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8) != 0 || d3d.EnumAdapters() < 1 || !d3d.CreateDevice(0, true, 1)) {
+  if (d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8) != 0 || d3d.EnumAdapters() < 1 ||
+      !d3d.CreateDevice(0, true, 1)) {
     state.SkipWithError("no device");
     return;
   }
@@ -160,9 +161,10 @@ void BM_PlayToScreenSurface(benchmark::State& state) {
   }
   state.counters["cpu_share_percent"] = share * 100;
   state.counters["frames_shown"] = static_cast<double>(shown);
-  std::printf("movie: 800x600 MPEG-1 at 30 frames/s decoded, converted and copied to the screen surface: %.1f %% "
-              "of one core (%lld frames shown)\n",
-              share * 100, static_cast<long long>(shown));
+  std::printf(
+      "movie: 800x600 MPEG-1 at 30 frames/s decoded, converted and copied to the screen surface: %.1f %% "
+      "of one core (%lld frames shown)\n",
+      share * 100, static_cast<long long>(shown));
 }
 BENCHMARK(BM_PlayToScreenSurface)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   changed.MakeUpper();
   changed.Trim(delimiters.c_str());
   Check(changed.GetLength() <= length * 3);  // each replaced byte becomes at most three
-  Check(text.GetLength() == length);  // the original never changes through a copy
+  Check(text.GetLength() == length);         // the original never changes through a copy
   char extension[32];
   GetFileExtension(bytes.c_str(), extension, sizeof extension);
   char joined[260];

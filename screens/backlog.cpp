@@ -1,12 +1,13 @@
 // The backlog (stage 16): the message history four entries a page, newest at the bottom, with a
 // scroll knob, paging by wheel and keys, and a voice-replay button beside every voiced entry.
+#include "screens/backlog.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
-#include "screens/backlog.h"
 #include "screens/screen_kit.h"
 
 namespace {

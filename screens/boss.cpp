@@ -42,7 +42,8 @@ enum Handle : int32_t { kBackground = 0, kFirstStone = 1, kResultPlate = 50, kFi
 
 constexpr SpriteRect kStones[2] = {{0, 0, 62, 55}, {62, 0, 124, 55}};
 // By side: to move, waiting.
-constexpr SpriteRect kMarkers[2][2] = {{{0, 55, 139, 134}, {0, 134, 139, 213}}, {{0, 213, 139, 292}, {0, 292, 139, 371}}};
+constexpr SpriteRect kMarkers[2][2] = {{{0, 55, 139, 134}, {0, 134, 139, 213}},
+                                       {{0, 213, 139, 292}, {0, 292, 139, 371}}};
 constexpr int32_t kMarkerX[2] = {7, 654};
 constexpr int32_t kMarkerY = 72;
 // Side 0 won, side 1 won, drawn.
@@ -249,7 +250,8 @@ void CMorvane::StageBoss() {
       surfaces_[kBackgroundSurface].Release();
       textures_[kChipTexture].Release();
       SpriteBanks& banks = GetSpriteBanks();
-      for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) *banks.GetSprite(kBank, i) = b.saved_sprites[static_cast<size_t>(i)];
+      for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i)
+        *banks.GetSprite(kBank, i) = b.saved_sprites[static_cast<size_t>(i)];
       main_wnd_.SetWindowText("%s", b.saved_title.c_str());
       if (b.music_was_playing) music_channel_.PlayLoop();
       sub_state = kSetUp;

@@ -167,8 +167,8 @@ void UpdateSelectTimeGauge(CMorvane& app) {
     // Cut from the left, so the bar's right end stays in place.
     const SpriteRect source = {kGaugeBarSource.right - width, kGaugeBarSource.top, kGaugeBarSource.right,
                                kGaugeBarSource.bottom};
-    app.SetSpriteImage(1, s.handles.Index(kGaugeBar), kMessageChipTexture,
-                       kGaugeBarAt.x + kGaugeBarWidth - width, kGaugeBarAt.y, &source);
+    app.SetSpriteImage(1, s.handles.Index(kGaugeBar), kMessageChipTexture, kGaugeBarAt.x + kGaugeBarWidth - width,
+                       kGaugeBarAt.y, &source);
   }
 }
 

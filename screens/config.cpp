@@ -1,6 +1,8 @@
 // The configuration screen (stage 8): three pages (general, graphics, sound) of option buttons,
 // sliders and the font chooser over the settings block. Changes take effect as they are made; OK
 // keeps them, cancel puts the block back as it was on entry; leaving writes "system.dat".
+#include "screens/config.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include "engine/data/save_texts.h"
 #include "engine/render/sprite_handles.h"
 #include "platform/font/face_catalog.h"
-#include "screens/config.h"
 #include "screens/screen_kit.h"
 #include "screens/screen_texts.h"
 
@@ -97,8 +98,8 @@ SpriteRect LitPicture(const OptionGroup& g, int32_t i) {
   return {n.left + dx, n.top, n.right + dx, n.bottom};
 }
 
-#define FIELD(name)                                                   \
-  [](const SettingsBlock& s) -> int32_t { return s.name; },          \
+#define FIELD(name)                                         \
+  [](const SettingsBlock& s) -> int32_t { return s.name; }, \
       [](SettingsBlock& s, int32_t v) { s.name = static_cast<decltype(s.name)>(v); }
 
 const OptionGroup kGroups[] = {
@@ -149,10 +150,27 @@ constexpr int32_t kFaceNameFont = 5;
 // ---- Sliders.
 constexpr int32_t kSliderCount = 21;
 constexpr SpriteRect kSliderRects[kSliderCount] = {
-    {463, 358, 743, 409}, {463, 465, 743, 516}, {463, 396, 743, 447}, {97, 181, 297, 224},  {503, 121, 703, 164},
-    {503, 181, 703, 224}, {97, 241, 297, 284},  {97, 287, 297, 330},  {97, 333, 297, 376},  {97, 379, 297, 422},
-    {97, 425, 297, 468},  {97, 471, 297, 514},  {503, 241, 703, 284}, {503, 287, 703, 330}, {503, 333, 703, 376},
-    {503, 379, 703, 422}, {503, 425, 703, 468}, {503, 471, 703, 514}, {}, {}, {},
+    {463, 358, 743, 409},
+    {463, 465, 743, 516},
+    {463, 396, 743, 447},
+    {97, 181, 297, 224},
+    {503, 121, 703, 164},
+    {503, 181, 703, 224},
+    {97, 241, 297, 284},
+    {97, 287, 297, 330},
+    {97, 333, 297, 376},
+    {97, 379, 297, 422},
+    {97, 425, 297, 468},
+    {97, 471, 297, 514},
+    {503, 241, 703, 284},
+    {503, 287, 703, 330},
+    {503, 333, 703, 376},
+    {503, 379, 703, 422},
+    {503, 425, 703, 468},
+    {503, 471, 703, 514},
+    {},
+    {},
+    {},
 };
 SpriteRect KnobPicture(int32_t s, bool held) {
   if (s <= 2) return held ? SpriteRect{886, 137, 904, 188} : SpriteRect{868, 137, 886, 188};
@@ -166,18 +184,18 @@ constexpr int32_t kPageSliders[3][2] = {{0, 2}, {2, 3}, {3, 18}};
 constexpr int32_t kPageHitSliders[3][2] = {{0, 2}, {2, 3}, {3, 21}};
 
 // ---- Keyboard points per page.
-constexpr ScreenPoint kPoints0[] = {{567, 556}, {688, 556}, {752, 17},  {752, 66},  {244, 139}, {336, 139}, {244, 207},
-                                    {336, 207}, {650, 139}, {742, 139}, {650, 207}, {742, 207}, {650, 275}, {742, 275},
-                                    {221, 274}, {221, 305}, {221, 336}, {221, 367}, {221, 398}, {221, 429}, {221, 460},
-                                    {221, 491}};
+constexpr ScreenPoint kPoints0[] = {{567, 556}, {688, 556}, {752, 17},  {752, 66},  {244, 139}, {336, 139},
+                                    {244, 207}, {336, 207}, {650, 139}, {742, 139}, {650, 207}, {742, 207},
+                                    {650, 275}, {742, 275}, {221, 274}, {221, 305}, {221, 336}, {221, 367},
+                                    {221, 398}, {221, 429}, {221, 460}, {221, 491}};
 constexpr ScreenPoint kPoints1[] = {{567, 556}, {688, 556}, {752, 17},  {752, 66},  {359, 138},
                                     {506, 138}, {653, 138}, {565, 208}, {712, 208}, {565, 277},
                                     {712, 277}, {565, 346}, {712, 346}, {303, 483}, {731, 483}};
-constexpr ScreenPoint kPoints2[] = {
-    {567, 556}, {688, 556}, {752, 17},  {752, 66},  {244, 139}, {336, 139}, {330, 208}, {736, 148}, {736, 208},
-    {330, 268}, {330, 314}, {330, 360}, {330, 406}, {330, 452}, {330, 498}, {736, 268}, {736, 314}, {736, 360},
-    {736, 406}, {736, 452}, {736, 498}, {761, 146}, {355, 266}, {355, 312}, {355, 358}, {355, 404}, {355, 450},
-    {355, 496}, {761, 266}, {761, 312}, {761, 358}, {761, 404}, {761, 450}, {761, 496}};
+constexpr ScreenPoint kPoints2[] = {{567, 556}, {688, 556}, {752, 17},  {752, 66},  {244, 139}, {336, 139}, {330, 208},
+                                    {736, 148}, {736, 208}, {330, 268}, {330, 314}, {330, 360}, {330, 406}, {330, 452},
+                                    {330, 498}, {736, 268}, {736, 314}, {736, 360}, {736, 406}, {736, 452}, {736, 498},
+                                    {761, 146}, {355, 266}, {355, 312}, {355, 358}, {355, 404}, {355, 450}, {355, 496},
+                                    {761, 266}, {761, 312}, {761, 358}, {761, 404}, {761, 450}, {761, 496}};
 constexpr std::span<const ScreenPoint> kPagePoints[3] = {kPoints0, kPoints1, kPoints2};
 
 // ---- Hints.
@@ -437,7 +455,8 @@ void CMorvane::ShowConfigFaceName() {
   c.handles.Free(kFaceNameHandle);
   if (c.selected_font < 0 || c.selected_font >= static_cast<int32_t>(c.fonts.size())) return;
   const int32_t index = c.handles.Alloc(kFaceNameHandle, 1);
-  if (index != -1) SetSpriteText(1, index, kFaceNameFont, kFaceNameAt.x, kFaceNameAt.y, c.fonts[c.selected_font].GetString());
+  if (index != -1)
+    SetSpriteText(1, index, kFaceNameFont, kFaceNameAt.x, kFaceNameAt.y, c.fonts[c.selected_font].GetString());
 }
 
 void CMorvane::PushConfigContext(int32_t page, int32_t variant) {
@@ -772,7 +791,8 @@ std::vector<ButtonDef> ConfigPageControls(int32_t page) {
     out.push_back(ToggleButton(kEffectToggle, {706, 118}, true));
     out.push_back(ToggleButton(kVoiceToggle, {706, 178}, true));
     out.push_back(MakeButton(kEffectSample, 751, 136, kSample, 26, 26));
-    for (int32_t k = 0; k < kVoiceToggles; ++k) out.push_back(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), true));
+    for (int32_t k = 0; k < kVoiceToggles; ++k)
+      out.push_back(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), true));
     for (int32_t k = 0; k < kVoiceSamples; ++k) {
       const ScreenPoint at = VoiceSampleAt(k);
       out.push_back(MakeButton(kFirstVoiceSample + k, at.x, at.y, kSample, 26, 26));

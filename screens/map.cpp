@@ -25,7 +25,7 @@ struct MapPoint {
 };
 // Points 1..7 (index 0 unused): where the pointer goes, and the arrow keys' way between them.
 constexpr MapPoint kPoints[kPointCount + 1] = {
-    {0, 0, {-1, -1, -1, -1}},  {335, 170, {-1, 6, 7, 2}}, {506, 155, {-1, 5, 1, 3}}, {637, 288, {2, 5, 2, -1}},
+    {0, 0, {-1, -1, -1, -1}},   {335, 170, {-1, 6, 7, 2}}, {506, 155, {-1, 5, 1, 3}}, {637, 288, {2, 5, 2, -1}},
     {155, 499, {7, -1, -1, 6}}, {511, 408, {2, -1, 6, 3}}, {322, 395, {1, -1, 4, 5}}, {146, 198, {-1, 4, -1, 1}},
 };
 constexpr uint32_t kArrows[4] = {INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT};

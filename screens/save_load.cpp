@@ -1,6 +1,8 @@
 // The save/load screen (stage 17): the 100 slots of the save file as 10 pages of 10, each with its
 // save time, game date, the scenario's picture and the last-saved mark, the total play time and
 // its icon; saving and loading each ask for confirmation first.
+#include "screens/save_load.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -8,13 +10,19 @@
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "platform/system/clock.h"
-#include "screens/save_load.h"
 #include "screens/screen_kit.h"
 #include "screens/screen_texts.h"
 
 namespace {
 
-enum SaveLoadSubState : int32_t { kSetUp = 0, kRunning = 100, kBuild = 200, kSaveAsked = 300, kLoadAsked = 400, kLeave = 900 };
+enum SaveLoadSubState : int32_t {
+  kSetUp = 0,
+  kRunning = 100,
+  kBuild = 200,
+  kSaveAsked = 300,
+  kLoadAsked = 400,
+  kLeave = 900
+};
 enum SaveLoadId : int32_t {
   kBack = 1,
   kFirstTab = 2,
@@ -95,7 +103,7 @@ SpriteRect PictureSource(int32_t picture, int32_t state) {
 ScreenPoint SlotOrigin(int32_t n) {
   return {1 + 399 * (n / 5), 95 + 89 * (n % 5)};
 }
-constexpr ScreenPoint kSlotCursorPoints[10] = {{70, 130}, {70, 217}, {70, 304}, {70, 391}, {70, 478},
+constexpr ScreenPoint kSlotCursorPoints[10] = {{70, 130},  {70, 217},  {70, 304},  {70, 391},  {70, 478},
                                                {450, 130}, {450, 217}, {450, 304}, {450, 391}, {450, 478}};
 
 constexpr ScreenPoint kIconAt = {2, 547};
@@ -239,7 +247,8 @@ void CMorvane::SaveLoadPlayTime() {
           seconds = static_cast<int32_t>(total % 60);
   if (hours > 99) hours = 99, minutes = 59, seconds = 59;
   const int32_t digits[6] = {hours / 10, hours % 10, minutes / 10, minutes % 10, seconds / 10, seconds % 10};
-  for (int32_t i = 0; i < 6; ++i) Place(*this, s, kPlayDigitHandle + i, PlayDigit(digits[i]), kPlayDigitX[i], kPlayDigitY);
+  for (int32_t i = 0; i < 6; ++i)
+    Place(*this, s, kPlayDigitHandle + i, PlayDigit(digits[i]), kPlayDigitX[i], kPlayDigitY);
 }
 
 void CMorvane::SaveLoadBuildPage() {

@@ -29,10 +29,10 @@ enum Handle : int32_t { kPicture = 0, kTitle = 1, kFirstMark = 2, kFirstItem = 2
 // By page: fields 0..9 are the base picture numbers of items 0..9; field 1 is also the page's sex
 // (0 male, 1 female), which picks the background and adds the fifth row of the grid.
 constexpr int32_t kPageRows[kPageCount][kItemCount] = {
-    {0, 0, 0, 0, 0, 1, 1, 1, 1, 1},       {1, 1, 1, 1, 3, 3, 3, 3, 3, 3},      {2, 1, 2, 2, 1, 5, 6, 0, 0, 6},
-    {3, 1, 3, 3, 0, 0, 0, 0, 0, 0},       {4, 1, 4, 4, 2, 0, 0, 0, 0, 0},      {5, 1, 5, 5, 0, 0, 0, 0, 8, 9},
-    {6, 1, 6, 6, 0, 0, 0, 8, 9, 10},      {7, 1, 7, 7, 0, 0, 11, 9, 10, 11},   {10, 0, 10, 10, 1, 0, 2, 2, 2, 0},
-    {8, 1, 8, 8, 3, 11, 12, 10, 11, 12},  {9, 1, 9, 9, 0, 0, 13, 0, 0, 13},
+    {0, 0, 0, 0, 0, 1, 1, 1, 1, 1},      {1, 1, 1, 1, 3, 3, 3, 3, 3, 3},    {2, 1, 2, 2, 1, 5, 6, 0, 0, 6},
+    {3, 1, 3, 3, 0, 0, 0, 0, 0, 0},      {4, 1, 4, 4, 2, 0, 0, 0, 0, 0},    {5, 1, 5, 5, 0, 0, 0, 0, 8, 9},
+    {6, 1, 6, 6, 0, 0, 0, 8, 9, 10},     {7, 1, 7, 7, 0, 0, 11, 9, 10, 11}, {10, 0, 10, 10, 1, 0, 2, 2, 2, 0},
+    {8, 1, 8, 8, 3, 11, 12, 10, 11, 12}, {9, 1, 9, 9, 0, 0, 13, 0, 0, 13},
 };
 constexpr int32_t kSexField = 1;
 
@@ -49,11 +49,11 @@ struct PagePicture {
   Point anchor;
 };
 constexpr PagePicture kPagePictures[kPageCount] = {
-    {kPictureTexture, {693, 0, 819, 514}, {117, 86}},   {kPictureTexture, {0, 0, 242, 518}, {67, 82}},
-    {kPictureTexture, {242, 0, 470, 516}, {71, 84}},    {kPictureTexture, {470, 0, 693, 512}, {74, 88}},
-    {kPictureTexture, {819, 0, 1010, 510}, {90, 90}},   {kPictureTexture, {0, 514, 170, 1020}, {100, 84}},
-    {kPictureTexture, {170, 514, 380, 1018}, {80, 86}}, {kPictureTexture, {380, 514, 619, 1020}, {66, 84}},
-    {kChipTexture, {824, 108, 1024, 620}, {85, 84}},    {kPictureTexture, {764, 514, 990, 1016}, {72, 88}},
+    {kPictureTexture, {693, 0, 819, 514}, {117, 86}},    {kPictureTexture, {0, 0, 242, 518}, {67, 82}},
+    {kPictureTexture, {242, 0, 470, 516}, {71, 84}},     {kPictureTexture, {470, 0, 693, 512}, {74, 88}},
+    {kPictureTexture, {819, 0, 1010, 510}, {90, 90}},    {kPictureTexture, {0, 514, 170, 1020}, {100, 84}},
+    {kPictureTexture, {170, 514, 380, 1018}, {80, 86}},  {kPictureTexture, {380, 514, 619, 1020}, {66, 84}},
+    {kChipTexture, {824, 108, 1024, 620}, {85, 84}},     {kPictureTexture, {764, 514, 990, 1016}, {72, 88}},
     {kPictureTexture, {619, 514, 764, 1022}, {105, 92}},
 };
 constexpr int32_t kTitleX[kPageCount] = {301, 347, 395, 449, 496, 535, 575, 615, 655, 695, 742};
@@ -86,7 +86,8 @@ constexpr SpriteRect LabelCell(int32_t cell) {
 constexpr std::array<int32_t, (kLevelCount + 1) * 10> LevelTable() {
   std::array<int32_t, (kLevelCount + 1) * 10> t{};
   for (int32_t level = 1; level <= kLevelCount; ++level) {
-    for (int32_t item = 5; item < kItemCount; ++item) t[static_cast<size_t>(level * 10 + item)] = kLevelLabelFirst + level - 1;
+    for (int32_t item = 5; item < kItemCount; ++item)
+      t[static_cast<size_t>(level * 10 + item)] = kLevelLabelFirst + level - 1;
   }
   return t;
 }

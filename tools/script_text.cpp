@@ -170,7 +170,10 @@ bool Unescape(std::string_view text, std::string* sjis, std::string* error) {
       continue;
     }
     auto hex = [](char h) {
-      return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      return h >= '0' && h <= '9'   ? h - '0'
+             : h >= 'a' && h <= 'f' ? h - 'a' + 10
+             : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                    : -1;
     };
     if (c != 'x' || i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) {
       *error = std::string("unknown escape '\\") + c + "' (\\\\, \\\" or \\xHH)";
@@ -761,9 +764,8 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
     } else if (IsScriptLike(name)) {
       char tail[8] = {};
       char canonical[64] = {};
-      if (upper[0] >= 'A' && upper[0] <= 'Z' &&
-          std::sscanf(upper.c_str() + 1, "%d_%d%7s", &scene, &jump, tail) == 3 && std::strcmp(tail, ".SPT") == 0 &&
-          scene >= 0 && scene <= kMaxScene && jump >= 0 && jump <= kMaxJump) {
+      if (upper[0] >= 'A' && upper[0] <= 'Z' && std::sscanf(upper.c_str() + 1, "%d_%d%7s", &scene, &jump, tail) == 3 &&
+          std::strcmp(tail, ".SPT") == 0 && scene >= 0 && scene <= kMaxScene && jump >= 0 && jump <= kMaxJump) {
         std::snprintf(canonical, sizeof canonical, "%c%04d_%02d.SPT", upper[0], scene, jump);
       }
       if (upper == canonical) {

@@ -26,7 +26,9 @@ int UsageError(std::string_view command, const std::string& message) {
   return kExitUsage;
 }
 
-void Report(std::string_view command, const std::string& message) { Print(command, message); }
+void Report(std::string_view command, const std::string& message) {
+  Print(command, message);
+}
 
 bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what, std::string* out,
                std::string* error) {
@@ -104,7 +106,9 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string* e
   return out.Begin(path, error) && out.Write(bytes, error) && out.Commit(error);
 }
 
-bool FlushStandardOutput() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+bool FlushStandardOutput() {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
 
 std::string Printable(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -134,6 +138,8 @@ bool ToShiftJis(std::string_view utf8, std::string* out) {
   return utf8.empty() || plat::Utf8ToCp932(utf8, out);
 }
 
-std::string FromShiftJis(std::string_view sjis) { return plat::Cp932ToUtf8Lenient(sjis); }
+std::string FromShiftJis(std::string_view sjis) {
+  return plat::Cp932ToUtf8Lenient(sjis);
+}
 
 }  // namespace tool

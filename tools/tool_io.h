@@ -28,8 +28,7 @@ void Report(std::string_view command, const std::string& message);
 // missing file, a folder, a FIFO, device or socket, and a file larger than `max_size`, which is
 // checked before anything is read; `what` names the expected content for that message ("a save
 // file").
-bool ReadInput(const std::string& path, uint64_t max_size, std::string_view what, std::string* out,
-               std::string* error);
+bool ReadInput(const std::string& path, uint64_t max_size, std::string_view what, std::string* out, std::string* error);
 
 // An output file written under a temporary name in its folder and renamed over `path` only by
 // Commit. The old file (when there is one) stays as it was until then; a writer dropped without

@@ -84,10 +84,24 @@ void OpenCrashDump(const char* product) {
   plat::CrashLocalTime(&t);
   Line line;
   line.Text("============================= ")
-      .Decimal(t.year % 100, 2).Text("/").Decimal(t.month, 2).Text("/").Decimal(t.day, 2).Text(" ")
-      .Decimal(t.hour, 2).Text(":").Decimal(t.minute, 2).Text(":").Decimal(t.second, 2).Text(".")
-      .Decimal(t.millisecond, 3).Text(" ")
-      .Text(kMakerMark).Text(" ").Text(product).Text("\r\n")
+      .Decimal(t.year % 100, 2)
+      .Text("/")
+      .Decimal(t.month, 2)
+      .Text("/")
+      .Decimal(t.day, 2)
+      .Text(" ")
+      .Decimal(t.hour, 2)
+      .Text(":")
+      .Decimal(t.minute, 2)
+      .Text(":")
+      .Decimal(t.second, 2)
+      .Text(".")
+      .Decimal(t.millisecond, 3)
+      .Text(" ")
+      .Text(kMakerMark)
+      .Text(" ")
+      .Text(product)
+      .Text("\r\n")
       .Write();
 }
 

@@ -273,7 +273,9 @@ Session::~Session() {
   if (!finished_) Finish();
 }
 
-CMorvane& Session::app() const { return *GetMorvane(); }
+CMorvane& Session::app() const {
+  return *GetMorvane();
+}
 
 bool Session::Start() {
   // The application object keeps its state (a quit asked for, the stages, the screens' records)
@@ -308,9 +310,8 @@ bool Session::Start() {
   }
 
   plat::SetClockOverride(true, kStartClock);
-  const plat::LocalTime date{options_.year, options_.month, options_.day,
-                             DayOfWeek(options_.year, options_.month, options_.day),
-                             12, 0, 0, 0};
+  const plat::LocalTime date{
+      options_.year, options_.month, options_.day, DayOfWeek(options_.year, options_.month, options_.day), 12, 0, 0, 0};
   plat::SetLocalTimeOverride(&date);
 
   const int answer = options_.answer_ok ? plat::kAnswerOk : plat::kAnswerCancel;

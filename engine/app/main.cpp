@@ -10,9 +10,9 @@
 
 #include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
-#include "platform/system/termination.h"
 #include "platform/system/codepage.h"
 #include "platform/system/memory_use.h"
+#include "platform/system/termination.h"
 
 namespace {
 

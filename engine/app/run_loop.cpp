@@ -1,8 +1,8 @@
 // The run loop: one frame per tick of the frame timer, the message queue emptied after each.
-#include "engine/app/morvane.h"
 #include <algorithm>
 #include <string_view>
 
+#include "engine/app/morvane.h"
 #include "platform/system/clock.h"
 
 namespace {

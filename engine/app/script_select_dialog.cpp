@@ -49,7 +49,8 @@ intptr_t CSptSelDlg::OnInitDialog() {
       entry.jump = record->jump;
       entry.type = record->type;
       entries_.push_back(entry);
-      const intptr_t line = list.SendMessage(plat::kMsgLbAddString, 0, reinterpret_cast<intptr_t>(entries_.back().text));
+      const intptr_t line =
+          list.SendMessage(plat::kMsgLbAddString, 0, reinterpret_cast<intptr_t>(entries_.back().text));
       list.SendMessage(plat::kMsgLbSetItemData, static_cast<uintptr_t>(line),
                        static_cast<intptr_t>(entries_.size() - 1));
     }

@@ -77,7 +77,7 @@ void CMorvane::ResetStageState() {
 
 void CMorvane::RequestTermination() {
   termination_requested_.store(true);
-  plat::CancelMessageBoxes();  // a question on screen is not waited for
+  plat::CancelMessageBoxes();                  // a question on screen is not waited for
   plat::PostMessage(0, plat::kMsgNull, 0, 0);  // wakes the run loop
 }
 

@@ -100,12 +100,12 @@ CharacterPose GetCharacterPose(const CharacterSlot& k, uint32_t t, int32_t w, in
   if (k.target_position != -1 && d != 0) {
     const int32_t duration = static_cast<int32_t>(d);
     const int32_t elapsed = static_cast<int32_t>(e);
-    pose.x = Interpolate(GetCharacterX(k.position, w, k.position_flags[0]),
-                         GetCharacterX(k.target_position, w, k.target_flags[0]), duration, elapsed,
-                         k.interpolation_mode);
-    pose.y = Interpolate(GetCharacterY(k.position, h, k.position_flags[1]),
-                         GetCharacterY(k.target_position, h, k.target_flags[1]), duration, elapsed,
-                         k.interpolation_mode);
+    pose.x =
+        Interpolate(GetCharacterX(k.position, w, k.position_flags[0]),
+                    GetCharacterX(k.target_position, w, k.target_flags[0]), duration, elapsed, k.interpolation_mode);
+    pose.y =
+        Interpolate(GetCharacterY(k.position, h, k.position_flags[1]),
+                    GetCharacterY(k.target_position, h, k.target_flags[1]), duration, elapsed, k.interpolation_mode);
   } else {
     pose.x = GetCharacterX(k.position, w, k.position_flags[0]);
     pose.y = GetCharacterY(k.position, h, k.position_flags[1]);

@@ -66,7 +66,8 @@ bool CMorvane::RenderBackground() {
       filter = plat::TextureFilter::kLinear;
     }
     if (ini_config_.copymethod == 1) {
-      return covers_screen(dest, copy.Blt(&dest, &background, &source, filter) && copy.BltToRenderTarget(0, 0, nullptr));
+      return covers_screen(dest,
+                           copy.Blt(&dest, &background, &source, filter) && copy.BltToRenderTarget(0, 0, nullptr));
     }
     if (background.StretchToRenderTarget(&dest, &source, filter)) return covers_screen(dest, true);
     return covers_screen(dest, copy_through_surface_6(dest, source));

@@ -61,9 +61,9 @@ bool SameMessageWindowLook(const MessageWindow& a, const MessageWindow& b) {
   // Button ids without a caption all show none.
   auto caption = [](int32_t hover_id) { return hover_id >= 1 && hover_id <= 12 ? hover_id : 0; };
   auto option = [](int32_t notice) { return notice == -1 ? -1 : notice == 0 ? 0 : 1; };
-  if (a.chip_drawn != b.chip_drawn || a.chip_slot != b.chip_slot || a.x != b.x || a.y != b.y ||
-      a.width != b.width || a.height != b.height || a.text_origin_x != b.text_origin_x ||
-      a.text_origin_y != b.text_origin_y || a.text_colour != b.text_colour || a.outline_colour != b.outline_colour ||
+  if (a.chip_drawn != b.chip_drawn || a.chip_slot != b.chip_slot || a.x != b.x || a.y != b.y || a.width != b.width ||
+      a.height != b.height || a.text_origin_x != b.text_origin_x || a.text_origin_y != b.text_origin_y ||
+      a.text_colour != b.text_colour || a.outline_colour != b.outline_colour ||
       a.chip_source.left != b.chip_source.left || a.chip_source.top != b.chip_source.top ||
       a.chip_source.right != b.chip_source.right || a.chip_source.bottom != b.chip_source.bottom ||
       caption(a.hover_id) != caption(b.hover_id) || a.name_plate_x != b.name_plate_x ||
@@ -89,8 +89,8 @@ bool SameMessageWindowLook(const MessageWindow& a, const MessageWindow& b) {
   for (size_t i = 0; i < a.ruby.size(); ++i) {
     const RubyEntry& ra = a.ruby[i];
     const RubyEntry& rb = b.ruby[i];
-    if (!(ra.text == rb.text) || ra.position != rb.position || ra.line != rb.line ||
-        ra.ruby_length != rb.ruby_length || ra.base_length != rb.base_length) {
+    if (!(ra.text == rb.text) || ra.position != rb.position || ra.line != rb.line || ra.ruby_length != rb.ruby_length ||
+        ra.base_length != rb.base_length) {
       return false;
     }
   }

@@ -119,8 +119,7 @@ void CMorvane::StageCutIn() {
       break;
     case kCutInRunning:
       // A click or a skip ends only the stage: the picture's own entry still runs to its end frame.
-      if (IsReleased(INPUT_MOUSE0 | INPUT_MESPG) || IsSkipRequested() ||
-          static_cast<int32_t>(now - c.end_frame) >= 0) {
+      if (IsReleased(INPUT_MOUSE0 | INPUT_MESPG) || IsSkipRequested() || static_cast<int32_t>(now - c.end_frame) >= 0) {
         sub_state = kCutInLeave;
       }
       break;

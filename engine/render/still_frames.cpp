@@ -15,8 +15,8 @@ FrameLook CMorvane::FrameLookNow() {
   FrameLook look;
   look.picture_changes = plat::PictureChangeCount();
   const RenderSwitches on = GetRenderSwitches();
-  const bool switches[6] = {on.background, on.lower_sprites, on.characters, on.message_window, on.upper_sprites,
-                            on.cut_in};
+  const bool switches[6] = {on.background,     on.lower_sprites, on.characters,
+                            on.message_window, on.upper_sprites, on.cut_in};
   std::memcpy(look.switches, switches, sizeof switches);
   look.window_kind = render_window_kind_;
   look.window_opacity = render_window_opacity_;

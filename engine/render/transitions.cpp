@@ -106,7 +106,8 @@ void CMorvane::StartStripTransition(int32_t type, int32_t background) {
       SpriteSlot* s = AddEffectSprite(i, kUpperBank, kCaptureTexture, strip.left, strip.top, &source);
       if (s == nullptr) continue;
       PlaceAt(s, strip, false);
-      const SpriteRect gone = vertical ? SpriteRect{strip.right, 0, strip.right, H} : SpriteRect{0, strip.bottom, W, strip.bottom};
+      const SpriteRect gone =
+          vertical ? SpriteRect{strip.right, 0, strip.right, H} : SpriteRect{0, strip.bottom, W, strip.bottom};
       PlaceAt(s, gone, true);
       const uint32_t start = t0 + static_cast<uint32_t>(i) * step;
       SetMotion(s, vertical ? kMotionX | kMotionWidth : kMotionY | kMotionHeight, start, start + 32 * step);
@@ -262,8 +263,11 @@ void CMorvane::StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y) {
                               {x + 128, y - r, x + r, y + r},
                               {x - r, y - r, x + r, y - 128},
                               {x - r, y + 128, x + r, y + r}};
-  const SpriteRect open[5] = {
-      {x - 129, y - 129, x + 129, y + 129}, {0, 0, x - 128, H}, {x + 128, 0, W, H}, {0, 0, W, y - 128}, {0, y + 128, W, H}};
+  const SpriteRect open[5] = {{x - 129, y - 129, x + 129, y + 129},
+                              {0, 0, x - 128, H},
+                              {x + 128, 0, W, H},
+                              {0, 0, W, y - 128},
+                              {0, y + 128, W, H}};
   const SpriteRect shut[5] = {{x, y, x, y}, {0, 0, x + 1, H}, {x - 1, 0, W, H}, {0, 0, W, y + 1}, {0, y - 1, W, H}};
   for (int32_t i = 0; i < 5; ++i) {
     switch (mode) {

@@ -225,8 +225,7 @@ void CMorvane::RunMessageFunctionState() {
       s.calendar_slide_start = now;
       sub = SCRIPT_CALENDAR_SLIDING;
       break;
-    case SCRIPT_CALENDAR_SLIDING:
-    {
+    case SCRIPT_CALENDAR_SLIDING: {
       const uint32_t t = std::min<uint32_t>(now - s.calendar_slide_start, kCalendarSlideFrames);
       SlideCalendar(static_cast<int32_t>(t * 100 / kCalendarSlideFrames), settings_.calendar_left == 0);
       if (t >= kCalendarSlideFrames) {
@@ -234,8 +233,7 @@ void CMorvane::RunMessageFunctionState() {
         BuildCalendar();
         sub = SCRIPT_PAGE_WAIT;
       }
-    }
-      break;
+    } break;
     case SCRIPT_HIDE:
       ShowMessageWindow(false);
       button_manager_.Push(kMessageHideContextName);

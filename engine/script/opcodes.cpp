@@ -387,27 +387,27 @@ constexpr OpcodeEntry kOpcodes[kOpcodeMax + 1] = {
     kUndefined,                            // 16
     {&effect_opcodes::Effect, false},      // 17 SC_EFFECT
     {&effect_opcodes::Transition, false},  // 18 SC_TRANS
-    {&Misc, false},       // 19 SC_MISC: by its own table of sub-operations
-    {&White, true},       // 20 SC_WHITE
-    {&Black, true},       // 21 SC_BLACK
-    {&effect_opcodes::Fade, false},  // 22 SC_FADE
-    {&effect_opcodes::Fade, false},  // 23 SC_FADE white
-    {&effect_opcodes::Fade, false},  // 24 SC_FADE
-    {&effect_opcodes::Fade, false},  // 25 SC_FADE black
-    {&overlay_opcodes::CutIn, false},  // 26 SC_CUTIN
-    kUndefined,           // 27
-    {&Wait, false},       // 28 SC_WAIT
-    {&Pictures, false},   // 29 SC_PICTURES
-    kUndefined,           // 30
-    kUndefined,           // 31
-    {&Flag, true},        // 32 SC_FLAG
-    {&Jump, false},       // 33 SC_JUMP
-    {&Goto, true},        // 34 SC_GOTO (not after a failed operand read)
-    {&End, false},        // 35 SC_END
-    {&WaitChara, false},  // 36 SC_WAITCHARA
-    {&Nop, true},         // 37 SC_NOP
-    {&Func, false},       // 38 SC_FUNC
-    {&Comp, false},       // 39 SC_COMP
+    {&Misc, false},                        // 19 SC_MISC: by its own table of sub-operations
+    {&White, true},                        // 20 SC_WHITE
+    {&Black, true},                        // 21 SC_BLACK
+    {&effect_opcodes::Fade, false},        // 22 SC_FADE
+    {&effect_opcodes::Fade, false},        // 23 SC_FADE white
+    {&effect_opcodes::Fade, false},        // 24 SC_FADE
+    {&effect_opcodes::Fade, false},        // 25 SC_FADE black
+    {&overlay_opcodes::CutIn, false},      // 26 SC_CUTIN
+    kUndefined,                            // 27
+    {&Wait, false},                        // 28 SC_WAIT
+    {&Pictures, false},                    // 29 SC_PICTURES
+    kUndefined,                            // 30
+    kUndefined,                            // 31
+    {&Flag, true},                         // 32 SC_FLAG
+    {&Jump, false},                        // 33 SC_JUMP
+    {&Goto, true},                         // 34 SC_GOTO (not after a failed operand read)
+    {&End, false},                         // 35 SC_END
+    {&WaitChara, false},                   // 36 SC_WAITCHARA
+    {&Nop, true},                          // 37 SC_NOP
+    {&Func, false},                        // 38 SC_FUNC
+    {&Comp, false},                        // 39 SC_COMP
 };
 
 }  // namespace

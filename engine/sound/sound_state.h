@@ -14,4 +14,3 @@ struct BGMFadeState {
   uint32_t end_frame = 0;
   uint32_t length = 0;
 };
-

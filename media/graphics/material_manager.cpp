@@ -1,6 +1,5 @@
 #include "media/graphics/material_manager.h"
 
-
 int32_t CMaterialManager::Acquire(int32_t kind, const char* name, const char* archive) {
   const int32_t found = Find(kind, name, archive);
   if (found != -1) return AddRef(found) > 0 ? found : -1;

@@ -382,7 +382,8 @@ bool CDD9Texture::TilesLockable() const {
   for (const TextureTile& t : tiles_) {
     for (plat::Texture* texture : {t.colour, t.alpha}) {
       plat::SurfaceDesc desc;
-      if (texture != nullptr && (texture->GetLevelDesc(0, &desc) != plat::kGfxOk || desc.pool == plat::Pool::kDefault)) {
+      if (texture != nullptr &&
+          (texture->GetLevelDesc(0, &desc) != plat::kGfxOk || desc.pool == plat::Pool::kDefault)) {
         return false;
       }
     }

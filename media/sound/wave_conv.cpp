@@ -6,9 +6,8 @@
 #include "base/debug_trace.h"
 
 bool CWaveConv::Convert(ConvertedSampleBlock* out, const WaveSampleBlock& in) {
-  const int32_t result =
-      plat::DecodeWave(reinterpret_cast<const uint8_t*>(in.format), in.format_bytes, in.data, in.bytes,
-                       &out->format, &out->data);
+  const int32_t result = plat::DecodeWave(reinterpret_cast<const uint8_t*>(in.format), in.format_bytes, in.data,
+                                          in.bytes, &out->format, &out->data);
   if (result == plat::kWaveCodecOk) return true;
   out->data.clear();
   DebugTrace("失敗：CWaveConv::Convert 変換に失敗した (Error Code:%x)\n", static_cast<unsigned>(result));

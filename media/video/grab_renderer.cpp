@@ -30,8 +30,8 @@ int32_t CGrabRenderer::SetMediaType(const plat::VideoFrameFormat& format) {
   // Bitmap rows are whole 32-bit words, as the samples' rows are.
   frame_pitch_ = (format.width * 3 + 3) & ~3;
   frame_bits_.assign(static_cast<size_t>(frame_pitch_) * height, 0);
-  memory_dc_ = plat::CreateMemoryDC(plat::PixelView{frame_bits_.data(), frame_pitch_, format.width, height,
-                                                    plat::kFmtR8G8B8});
+  memory_dc_ =
+      plat::CreateMemoryDC(plat::PixelView{frame_bits_.data(), frame_pitch_, format.width, height, plat::kFmtR8G8B8});
   frame_width_ = format.width;
   frame_height_ = height;
   return kRendererOk;

@@ -106,8 +106,7 @@ class Device : public GfxObject {
   GfxResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
   // Pre-transformed triangle strips, drawn at once into the render target (inside a scene).
   GfxResult DrawPrimitive(uint32_t primitive_type, uint32_t start_vertex, uint32_t primitive_count);
-  GfxResult DrawPrimitiveUP(uint32_t primitive_type, uint32_t primitive_count, const void* vertices,
-                            uint32_t stride);
+  GfxResult DrawPrimitiveUP(uint32_t primitive_type, uint32_t primitive_count, const void* vertices, uint32_t stride);
 
   // --- For tests and the headless back end ---
   void ForceState(DeviceState state);

@@ -143,6 +143,8 @@ GfxResult PresentToWindow(NativeWindowHandle window, const PixelView& picture, c
   return kGfxOk;
 }
 
-uint64_t PresentedToWindowCount() { return g_presented.load(); }
+uint64_t PresentedToWindowCount() {
+  return g_presented.load();
+}
 
 }  // namespace plat

@@ -7,8 +7,8 @@
 
 #include "platform/gfx/device_context.h"
 #include "platform/gfx/gfx_lock.h"
-#include "platform/gfx/pixel_format.h"
 #include "platform/gfx/picture_changes.h"
+#include "platform/gfx/pixel_format.h"
 #include "platform/gfx/pixel_ops.h"
 #include "platform/gfx/video_memory.h"
 

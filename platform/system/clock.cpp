@@ -32,7 +32,9 @@ void SetClockOverride(bool enabled, uint32_t value) {
   g_clock_fixed.store(enabled);
 }
 
-void AdvanceClock(uint32_t milliseconds) { g_clock_value.fetch_add(milliseconds); }
+void AdvanceClock(uint32_t milliseconds) {
+  g_clock_value.fetch_add(milliseconds);
+}
 
 LocalTime GetLocalTime() {
   {
@@ -53,6 +55,8 @@ void SetLocalTimeOverride(const LocalTime* time) {
   if (time != nullptr) g_time = *time;
 }
 
-void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SleepMs(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace plat

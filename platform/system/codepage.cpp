@@ -60,9 +60,13 @@ bool IsDBCSLeadByte(unsigned char byte) {
   return table[byte];
 }
 
-bool Cp932ToUtf8(std::string_view in, std::string* out) { return Convert("UTF-8", kCp932, in, out); }
+bool Cp932ToUtf8(std::string_view in, std::string* out) {
+  return Convert("UTF-8", kCp932, in, out);
+}
 
-bool Utf8ToCp932(std::string_view in, std::string* out) { return Convert(kCp932, "UTF-8", in, out); }
+bool Utf8ToCp932(std::string_view in, std::string* out) {
+  return Convert(kCp932, "UTF-8", in, out);
+}
 
 std::string Cp932ToUtf8Lenient(std::string_view in) {
   bool ascii = true;

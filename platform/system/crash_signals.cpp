@@ -17,9 +17,9 @@ extern char** environ;
 
 namespace plat {
 
-const char* const kCrashRegisterNames[kCrashRegisterCount] = {
-    "rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rbp", "rsp", "rip",
-    "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
+const char* const kCrashRegisterNames[kCrashRegisterCount] = {"rax", "rbx", "rcx", "rdx", "rsi", "rdi",
+                                                              "rbp", "rsp", "rip", "r8",  "r9",  "r10",
+                                                              "r11", "r12", "r13", "r14", "r15"};
 
 namespace {
 

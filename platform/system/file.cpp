@@ -117,9 +117,13 @@ std::string MapPath(const char* path) {
   return out.empty() ? "/" : out;
 }
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -137,10 +141,17 @@ bool File::Open(const char* path, OpenMode mode, bool write) {
   if (Faulted(FileOp::kOpen, host)) return false;
   int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   switch (mode) {
-    case OpenMode::kOpenExisting: break;
-    case OpenMode::kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
-    case OpenMode::kOpenAlways: flags |= O_CREAT; break;
-    case OpenMode::kAppend: flags |= O_CREAT | O_APPEND; break;
+    case OpenMode::kOpenExisting:
+      break;
+    case OpenMode::kCreateAlways:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kOpenAlways:
+      flags |= O_CREAT;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_CREAT | O_APPEND;
+      break;
   }
   if (!write && mode != OpenMode::kOpenExisting) flags = (flags & ~O_RDONLY) | O_RDWR;
   // An existing file is opened without blocking: opening a FIFO for reading would otherwise wait
@@ -372,7 +383,9 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
   return result;
 }
 
-HostFileWriter::~HostFileWriter() { Abandon(); }
+HostFileWriter::~HostFileWriter() {
+  Abandon();
+}
 
 bool HostFileWriter::Begin(const std::string& target) {
   Abandon();

@@ -58,7 +58,7 @@ bool FileExists(const char* path);
 bool FolderExists(const char* path);
 // True for a plain file (not a folder, FIFO, device or socket).
 bool IsRegularFile(const char* path);
-int64_t FileSize(const char* path);  // -1 when missing
+int64_t FileSize(const char* path);               // -1 when missing
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
 bool DeleteFile(const char* path);
 bool CopyFile(const char* from, const char* to, bool fail_if_exists);

@@ -26,6 +26,8 @@ bool IsHeadless() {
   return v == 1;
 }
 
-void SetHeadless(bool headless) { g_headless.store(headless ? 1 : 0); }
+void SetHeadless(bool headless) {
+  g_headless.store(headless ? 1 : 0);
+}
 
 }  // namespace plat

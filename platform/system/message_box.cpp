@@ -59,10 +59,16 @@ void ClearRecordedMessageBoxes() {
   g_records.clear();
 }
 
-void SetMessageBoxParent(NativeWindowHandle parent) { g_parent.store(parent); }
+void SetMessageBoxParent(NativeWindowHandle parent) {
+  g_parent.store(parent);
+}
 
-void CancelMessageBoxes() { g_cancelled.store(true); }
+void CancelMessageBoxes() {
+  g_cancelled.store(true);
+}
 
-bool MessageBoxesCancelled() { return g_cancelled.load(); }
+bool MessageBoxesCancelled() {
+  return g_cancelled.load();
+}
 
 }  // namespace plat

@@ -1,8 +1,6 @@
 // XDG folders. Relative values of the XDG variables are invalid by the XDG rules and ignored.
 #include "platform/system/user_folders.h"
 
-#include "platform/system/file.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/system/file.h"
 
 namespace plat {
 namespace {

@@ -21,26 +21,26 @@ namespace plat::av {
 // The codec libraries are opened on first use rather than linked: they and all they pull in are a
 // large share of the program's resident memory, and a session that plays no movie and no
 // compressed WAVE never needs them.
-#define PLAT_AV_FUNCTIONS(X)                                                                                           \
-  X(av_channel_layout_copy)                                                                                            \
-  X(av_channel_layout_default)                                                                                         \
-  X(av_channel_layout_uninit) X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable)      \
-      X(av_frame_move_ref) X(av_frame_unref) X(av_free) X(av_freep) X(av_log_set_level) X(av_malloc) X(av_mallocz) X(  \
-          av_rescale_q) X(av_strerror) X(av_packet_alloc) X(av_packet_clone) X(av_packet_free) X(av_packet_rescale_ts) \
-          X(av_packet_unref) X(av_parser_close) X(av_parser_init) X(av_parser_parse2) X(avcodec_alloc_context3)        \
-              X(avcodec_find_decoder) X(avcodec_find_encoder_by_name) X(avcodec_flush_buffers) X(avcodec_free_context) \
-                  X(avcodec_get_name) X(avcodec_open2) X(avcodec_parameters_from_context)                              \
-                      X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_receive_packet)              \
-                          X(avcodec_send_frame) X(avcodec_send_packet) X(av_codec_get_id) X(av_find_best_stream)       \
-                              X(av_interleaved_write_frame) X(av_read_frame) X(av_write_trailer)                       \
-                                  X(avformat_alloc_context) X(avformat_alloc_output_context2) X(avformat_close_input)  \
-                                      X(avformat_find_stream_info) X(avformat_free_context)                            \
-                                          X(avformat_get_riff_audio_tags) X(avformat_new_stream)                       \
-                                              X(avformat_open_input) X(avformat_write_header) X(avio_alloc_context)    \
-                                                  X(avio_context_free) X(avio_feof) X(avio_flush) X(avio_seek)         \
-                                                      X(swr_alloc_set_opts2) X(swr_convert) X(swr_free)                \
-                                                          X(swr_get_out_samples) X(swr_init) X(sws_freeContext)        \
-                                                              X(sws_getCachedContext) X(sws_getContext) X(sws_scale)
+// clang-format off
+#define PLAT_AV_FUNCTIONS(X) \
+  X(av_channel_layout_copy) X(av_channel_layout_default) X(av_channel_layout_uninit) \
+  X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) \
+  X(av_frame_move_ref) X(av_frame_unref) X(av_free) X(av_freep) X(av_log_set_level) X(av_malloc) \
+  X(av_mallocz) X(av_rescale_q) X(av_strerror) X(av_packet_alloc) X(av_packet_clone) X(av_packet_free) \
+  X(av_packet_rescale_ts) X(av_packet_unref) X(av_parser_close) X(av_parser_init) \
+  X(av_parser_parse2) X(avcodec_alloc_context3) X(avcodec_find_decoder) \
+  X(avcodec_find_encoder_by_name) X(avcodec_flush_buffers) X(avcodec_free_context) \
+  X(avcodec_get_name) X(avcodec_open2) X(avcodec_parameters_from_context) \
+  X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_receive_packet) \
+  X(avcodec_send_frame) X(avcodec_send_packet) X(av_codec_get_id) X(av_find_best_stream) \
+  X(av_interleaved_write_frame) X(av_read_frame) X(av_write_trailer) X(avformat_alloc_context) \
+  X(avformat_alloc_output_context2) X(avformat_close_input) X(avformat_find_stream_info) \
+  X(avformat_free_context) X(avformat_get_riff_audio_tags) X(avformat_new_stream) \
+  X(avformat_open_input) X(avformat_write_header) X(avio_alloc_context) X(avio_context_free) \
+  X(avio_feof) X(avio_flush) X(avio_seek) X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) \
+  X(swr_get_out_samples) X(swr_init) X(sws_freeContext) X(sws_getCachedContext) X(sws_getContext) \
+  X(sws_scale)
+// clang-format on
 
 struct Api {
 #define PLAT_AV_MEMBER(name) decltype(&::name) name = nullptr;

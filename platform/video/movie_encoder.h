@@ -10,9 +10,9 @@
 namespace plat {
 
 struct MovieSpec {
-  std::string container = "mpeg";      // "mpeg" (MPEG-1 system), "asf", "avi", "mov"
+  std::string container = "mpeg";          // "mpeg" (MPEG-1 system), "asf", "avi", "mov"
   std::string video_codec = "mpeg1video";  // "mpeg1video", "wmv2", "mpeg4", "mjpeg"
-  std::string audio_codec = "mp2";     // "mp2", "wmav2", "pcm_s16le", or "" for none
+  std::string audio_codec = "mp2";         // "mp2", "wmav2", "pcm_s16le", or "" for none
   int32_t width = 320;
   int32_t height = 240;
   int32_t fps = 30;

@@ -44,8 +44,8 @@ struct VideoFrameFormat {
 struct VideoSample {
   VideoFrameFormat format;
   int32_t pitch = 0;
-  int64_t number = 0;        // frame number from the start of the movie
-  int64_t time_ms = 0;       // presentation time
+  int64_t number = 0;   // frame number from the start of the movie
+  int64_t time_ms = 0;  // presentation time
   std::vector<uint8_t> bits;
 };
 

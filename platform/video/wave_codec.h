@@ -15,9 +15,9 @@ namespace plat {
 
 // Result codes of the converter (0 success).
 constexpr int32_t kWaveCodecOk = 0;
-constexpr int32_t kWaveCodecNoDecoder = static_cast<int32_t>(0x80040200);   // no codec for the tag
-constexpr int32_t kWaveCodecBadFormat = static_cast<int32_t>(0x80040201);   // the format cannot be opened
-constexpr int32_t kWaveCodecBadData = static_cast<int32_t>(0x80040202);     // nothing could be decoded
+constexpr int32_t kWaveCodecNoDecoder = static_cast<int32_t>(0x80040200);  // no codec for the tag
+constexpr int32_t kWaveCodecBadFormat = static_cast<int32_t>(0x80040201);  // the format cannot be opened
+constexpr int32_t kWaveCodecBadData = static_cast<int32_t>(0x80040202);    // nothing could be decoded
 constexpr int32_t kWaveCodecOutOfMemory = static_cast<int32_t>(0x8007000E);
 
 // Decodes one block of WAVE data in the format `format` (the "fmt " chunk as stored: a

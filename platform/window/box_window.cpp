@@ -58,7 +58,8 @@ void Draw(SDL_Window* window, const Box& box) {
   const SDL_Rect whole{0, 0, w, h};
   canvas.Fill(whole, kControlWhite);
   size_t pos = 0;
-  for (int line = 0; line < box.lines; ++line) canvas.Text(whole, box.text, &pos, kMargin, kMargin + line * kLineHeight);
+  for (int line = 0; line < box.lines; ++line)
+    canvas.Text(whole, box.text, &pos, kMargin, kMargin + line * kLineHeight);
   // The focused button is the one Enter presses.
   for (int i = 0; i < box.count; ++i) {
     canvas.Button(box.buttons[i].rect, box.buttons[i].label, ButtonLook{i == box.focus, i == box.focus, false});

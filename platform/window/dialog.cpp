@@ -182,13 +182,26 @@ intptr_t ListBoxProc(ListBoxState& box, uint32_t message, uintptr_t wparam, intp
       const int32_t from = box.selection;
       const int32_t page = std::max(1, box.visible - 1);
       switch (wparam) {
-        case kVkUp: Select(box, from < 0 ? 0 : from - 1); break;
-        case kVkDown: Select(box, from + 1); break;
-        case kVkPageUp: Select(box, from < 0 ? 0 : from - page); break;
-        case kVkPageDown: Select(box, from + page); break;
-        case kVkHome: Select(box, 0); break;
-        case kVkEnd: Select(box, count - 1); break;
-        default: return 0;
+        case kVkUp:
+          Select(box, from < 0 ? 0 : from - 1);
+          break;
+        case kVkDown:
+          Select(box, from + 1);
+          break;
+        case kVkPageUp:
+          Select(box, from < 0 ? 0 : from - page);
+          break;
+        case kVkPageDown:
+          Select(box, from + page);
+          break;
+        case kVkHome:
+          Select(box, 0);
+          break;
+        case kVkEnd:
+          Select(box, count - 1);
+          break;
+        default:
+          return 0;
       }
       return 1;
     }
@@ -347,13 +360,20 @@ int ControlAt(const DialogEntry& entry, int32_t x, int32_t y) {
 
 uint32_t ListKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_UP: return kVkUp;
-    case SDLK_DOWN: return kVkDown;
-    case SDLK_PAGEUP: return kVkPageUp;
-    case SDLK_PAGEDOWN: return kVkPageDown;
-    case SDLK_HOME: return kVkHome;
-    case SDLK_END: return kVkEnd;
-    default: return 0;
+    case SDLK_UP:
+      return kVkUp;
+    case SDLK_DOWN:
+      return kVkDown;
+    case SDLK_PAGEUP:
+      return kVkPageUp;
+    case SDLK_PAGEDOWN:
+      return kVkPageDown;
+    case SDLK_HOME:
+      return kVkHome;
+    case SDLK_END:
+      return kVkEnd;
+    default:
+      return 0;
   }
 }
 
@@ -471,12 +491,21 @@ void ObserveDisplay(const void* sdl_event, void*) {
   }
   uint32_t id = 0;
   switch (e.type) {
-    case SDL_KEYDOWN: id = e.key.windowID; break;
+    case SDL_KEYDOWN:
+      id = e.key.windowID;
+      break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: id = e.button.windowID; break;
-    case SDL_MOUSEMOTION: id = e.motion.windowID; break;
-    case SDL_MOUSEWHEEL: id = e.wheel.windowID; break;
-    default: return;
+    case SDL_MOUSEBUTTONUP:
+      id = e.button.windowID;
+      break;
+    case SDL_MOUSEMOTION:
+      id = e.motion.windowID;
+      break;
+    case SDL_MOUSEWHEEL:
+      id = e.wheel.windowID;
+      break;
+    default:
+      return;
   }
   const WindowHandle dialog = DialogOfNative(id);
   DialogEntry* entry = FindDialog(dialog);
@@ -662,8 +691,7 @@ intptr_t RunModalDialog(const DialogTemplate* dialog_template, WindowHandle pare
     return result;
   }
   // The parent takes no input until the dialog ends; it still paints what it showed.
-  const WindowHandle owner =
-      parent != 0 && parent != GetDesktopWindow() && IsWindowEnabled(parent) ? parent : 0;
+  const WindowHandle owner = parent != 0 && parent != GetDesktopWindow() && IsWindowEnabled(parent) ? parent : 0;
   if (owner != 0) {
     entry->owner = owner;
     EnableWindow(owner, false);

@@ -39,9 +39,9 @@ WindowHandle CreateDialogWindow(const DialogTemplate* dialog_template, WindowHan
                                 intptr_t param);
 // Creates the dialog and dispatches messages until it is ended, then destroys it and answers the
 // result given to EndDialogWindow. The parent is disabled meanwhile (it still paints), and active
-// again afterwards; the program ending without asking ends the dialog with kIdCancel. Answers -1 when it cannot be created, and 0 when the dialog is
-// destroyed without being ended or the quit message arrives (which is queued again for the
-// caller's loop).
+// again afterwards; the program ending without asking ends the dialog with kIdCancel. Answers -1 when it cannot be
+// created, and 0 when the dialog is destroyed without being ended or the quit message arrives (which is queued again
+// for the caller's loop).
 intptr_t RunModalDialog(const DialogTemplate* dialog_template, WindowHandle parent, DialogProcedure procedure,
                         intptr_t param);
 // Ends a dialog with a result: a modal loop returns it; a modeless dialog is only hidden.

@@ -40,8 +40,8 @@ int32_t DrawSjisLine(SDL_Surface* surface, const SDL_Rect& clip, Font& font, std
     if (code == '\r') continue;
     const Glyph& glyph = font.GetGlyph(code, GlyphStyle::kSmooth);
     if (surface != nullptr) {
-      DrawGlyph(surface, clip, glyph, pen + glyph.metrics.origin_x, top + font.Metrics().ascent - glyph.metrics.origin_y,
-                rgb);
+      DrawGlyph(surface, clip, glyph, pen + glyph.metrics.origin_x,
+                top + font.Metrics().ascent - glyph.metrics.origin_y, rgb);
     }
     pen += glyph.metrics.cell_inc_x;
   }

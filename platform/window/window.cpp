@@ -104,7 +104,6 @@ State& S() {
   return *state;
 }
 
-
 constexpr WindowHandle kDesktop = 0xFFFFFFFFu;
 
 WindowRecord* Find(WindowHandle h) {
@@ -269,13 +268,26 @@ void MouseMoved(WindowRecord& w, int32_t x, int32_t y, uint32_t buttons) {
 bool IsDisabledInput(const SDL_Event& e) {
   uint32_t id = 0;
   switch (e.type) {
-    case SDL_KEYDOWN: id = e.key.windowID; break;
-    case SDL_TEXTINPUT: id = e.text.windowID; break;
-    case SDL_TEXTEDITING: id = e.edit.windowID; break;
-    case SDL_MOUSEMOTION: id = e.motion.windowID; break;
-    case SDL_MOUSEBUTTONDOWN: id = e.button.windowID; break;
-    case SDL_MOUSEWHEEL: id = e.wheel.windowID; break;
-    default: return false;
+    case SDL_KEYDOWN:
+      id = e.key.windowID;
+      break;
+    case SDL_TEXTINPUT:
+      id = e.text.windowID;
+      break;
+    case SDL_TEXTEDITING:
+      id = e.edit.windowID;
+      break;
+    case SDL_MOUSEMOTION:
+      id = e.motion.windowID;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      id = e.button.windowID;
+      break;
+    case SDL_MOUSEWHEEL:
+      id = e.wheel.windowID;
+      break;
+    default:
+      return false;
   }
   const WindowRecord* w = RecordOfSdl(id);
   return w != nullptr && w->disabled;

@@ -31,7 +31,7 @@ void ToBgr(const Canvas& c, uint8_t* bgr, int32_t pitch) {
     for (int x = 0; x < kWidth; ++x) {
       const uint32_t p = c.pixels()[static_cast<size_t>(y) * kWidth + x];
       row[3 * x] = static_cast<uint8_t>(p), row[3 * x + 1] = static_cast<uint8_t>(p >> 8),
-      row[3 * x + 2] = static_cast<uint8_t>(p >> 16);
+              row[3 * x + 2] = static_cast<uint8_t>(p >> 16);
     }
   }
 }
@@ -48,9 +48,24 @@ std::string EndingMovie(std::string* error) {
     sky.Disc(static_cast<int>(seed >> 8) % kWidth, static_cast<int>(seed >> 20) % 380, 1 + i % 2, 0xFFFFFFE0);
   }
   // The credits roll up from below the picture and out over the top.
-  const char* lines[] = {"トビルナ　〜 春の約束 〜", "", "シナリオ", "見本の書き手", "", "絵",
-                         "図形の生成器",           "", "音楽・効果音", "音の合成器", "", "声",
-                         "音声合成",               "", "ムービー",     "このエンジン自身", "", "",
+  const char* lines[] = {"トビルナ　〜 春の約束 〜",
+                         "",
+                         "シナリオ",
+                         "見本の書き手",
+                         "",
+                         "絵",
+                         "図形の生成器",
+                         "",
+                         "音楽・効果音",
+                         "音の合成器",
+                         "",
+                         "声",
+                         "音声合成",
+                         "",
+                         "ムービー",
+                         "このエンジン自身",
+                         "",
+                         "",
                          "遊んでくれて、ありがとう"};
   Canvas credits(kWidth, 60 * static_cast<int>(std::size(lines)), 0);
   for (size_t i = 0; i < std::size(lines); ++i) {

@@ -76,9 +76,9 @@ void CalendarChips(Canvas* c) {
     const int left = 800 + 68 * (t % 3), top = 334 + 21 * (t / 3);
     chip({left, top, left + 68, top + 21}, 20, times[t]);
   }
-  const char* places[26] = {"",     "家",     "坂道",   "学校",   "川辺",   "駅",   "商店街", "公園",   "神社",
-                            "屋上", "教室",   "図書室", "校庭",   "土手",   "橋",   "丘",     "海辺",   "森",
-                            "病院", "喫茶店", "本屋",   "花屋",   "広場",   "バス停", "港",   "町"};
+  const char* places[26] = {"",     "家",     "坂道",   "学校", "川辺", "駅",     "商店街", "公園", "神社",
+                            "屋上", "教室",   "図書室", "校庭", "土手", "橋",     "丘",     "海辺", "森",
+                            "病院", "喫茶店", "本屋",   "花屋", "広場", "バス停", "港",     "町"};
   for (int p = 1; p <= 25; ++p) {
     Box box;
     if (p <= 9) {
@@ -381,7 +381,7 @@ Canvas ConfigSheet() {
   }
   // In the order of the right-click function's values; 0 and 1 both hide the window and differ in
   // what the next right click does while it is hidden (the menu, or the window back).
-  const char* right_click[8] = {"消去／メニュー", "消去／再表示", "メニュー", "スキップ",
+  const char* right_click[8] = {"消去／メニュー", "消去／再表示",   "メニュー", "スキップ",
                                 "オート",         "セーブ／ロード", "設定",     "ボスキー"};
   for (int r = 0; r < 8; ++r) {
     ThreeStates(&c, {0, 28 * r, 178, 28 * r + 28}, 178, 0, right_click[r]);
@@ -396,8 +396,8 @@ Canvas ConfigSheet() {
     int left;
     const char* label;
     uint32_t face;
-  } toggles[] = {{712, "ON", kFace},          {920, "ON", kHover},  {972, "ON", kPressed},
-                 {868, "OFF", 0xFF808890},    {764, "OFF", kHover}, {816, "OFF", kPressed}};
+  } toggles[] = {{712, "ON", kFace},       {920, "ON", kHover},  {972, "ON", kPressed},
+                 {868, "OFF", 0xFF808890}, {764, "OFF", kHover}, {816, "OFF", kPressed}};
   for (const auto& t : toggles) c.Button({t.left + 8, 64, t.left + 44, 108}, t.label, t.face, kWhite);
   ThreeStates(&c, {920, 36, 946, 62}, 26, 0, "♪");
   // Slider knobs (normal, held) and bars (their filled part grows from the left).
@@ -409,8 +409,6 @@ Canvas ConfigSheet() {
   c.VerticalGradient({712, 42, 912, 58}, 0xFFF0B8C8, kHover);
   return c;
 }
-
-
 
 Canvas BacklogBackground() {
   // Opaque: the entries are written where the message window's page lies beneath, and a page
@@ -560,13 +558,11 @@ Canvas EndingSheet() {
     c.Button({0, 602 + 32 * k, 478, 634 + 32 * k}, name, kPressed, kWhite);
   }
   for (int k = 0; k < 6; ++k) {
-    ThreeStates(&c, {0, 31 * k, 290, 31 * k + 31}, 290, 0, "おまけ " + std::to_string(k + 1) + (k == 0 ? "　おまけシナリオ" : ""));
+    ThreeStates(&c, {0, 31 * k, 290, 31 * k + 31}, 290, 0,
+                "おまけ " + std::to_string(k + 1) + (k == 0 ? "　おまけシナリオ" : ""));
   }
   return c;
 }
-
-
-
 
 // The ending list's background: a place for each ending of the game (the three endings at 314,
 // 134 + 36k and the extra one at 10, 134), which its button covers once it is seen.
@@ -690,7 +686,8 @@ void CategoryCard(Canvas* c, Box box, const std::string& name, uint32_t hair, in
     const Canvas figure = Character("", hair, true).Scaled(box.Width() * 3 / 4, box.Height() - 60);
     c->BlitOver(figure, box.left + box.Width() / 8, box.top + 56);
   } else {
-    const Canvas scene = Scene("", 0xFF9CC8F0, 0xFF80A070, kind == 1 ? 1 : 2).Scaled(box.Width() - 16, box.Height() / 2);
+    const Canvas scene =
+        Scene("", 0xFF9CC8F0, 0xFF80A070, kind == 1 ? 1 : 2).Scaled(box.Width() - 16, box.Height() / 2);
     c->Blit(scene, box.left + 8, box.top + 56);
     c->Frame({box.left + 8, box.top + 56, box.right - 8, box.top + 56 + box.Height() / 2}, 3, kWhite);
   }
@@ -712,20 +709,24 @@ void PutLabels(Canvas* c, std::span<const Label> labels) {
 Canvas ConfigBackground(int page) {
   const char* titles[3] = {"設定：全般", "設定：画面", "設定：音"};
   Canvas c = Background(titles[page], 0xFFB8D0F0, 0xFFF0E0F0);
-  static constexpr Label kPage0[] = {{20, 133, 18, "日付の表示"},    {20, 201, 18, "選択後のオート"}, {20, 268, 18, "右クリック"},
-                                     {420, 133, 18, "Qセーブ確認"},  {420, 201, 18, "スキップ"},      {420, 269, 18, "既読の色"},
+  static constexpr Label kPage0[] = {{20, 133, 18, "日付の表示"},    {20, 201, 18, "選択後のオート"},
+                                     {20, 268, 18, "右クリック"},    {420, 133, 18, "Qセーブ確認"},
+                                     {420, 201, 18, "スキップ"},     {420, 269, 18, "既読の色"},
                                      {463, 336, 18, "オートの速さ"}, {463, 443, 18, "文字の速さ"}};
-  static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"},       {300, 202, 18, "なめらかな文字"},
-                                     {300, 271, 18, "画面効果"},         {300, 340, 18, "スキップ中の効果"},
-                                     {300, 414, 18, "窓の濃さ"},         {200, 485, 16, "文字の書体"}};
-  static constexpr Label kPage2[] = {{20, 133, 18, "声を止める"}, {20, 186, 18, "音楽"}, {420, 126, 18, "効果音"},
-                                     {420, 186, 18, "音声"}};
-  PutLabels(&c, page == 0 ? std::span<const Label>(kPage0) : page == 1 ? std::span<const Label>(kPage1) : std::span<const Label>(kPage2));
+  static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"}, {300, 202, 18, "なめらかな文字"},
+                                     {300, 271, 18, "画面効果"},   {300, 340, 18, "スキップ中の効果"},
+                                     {300, 414, 18, "窓の濃さ"},   {200, 485, 16, "文字の書体"}};
+  static constexpr Label kPage2[] = {
+      {20, 133, 18, "声を止める"}, {20, 186, 18, "音楽"}, {420, 126, 18, "効果音"}, {420, 186, 18, "音声"}};
+  PutLabels(&c, page == 0   ? std::span<const Label>(kPage0)
+                : page == 1 ? std::span<const Label>(kPage1)
+                            : std::span<const Label>(kPage2));
   // The sliders' tracks, under the bars that fill them from the left (bars at the slider's left
   // less 4 and its top plus 11; the long ones' fill 20 pixels high 8 pixels down, the short ones'
   // 16 high 6 down).
   const auto track = [&c](int left, int top, bool long_slider) {
-    const Box box = long_slider ? Box{left - 4, top + 19, left + 276, top + 39} : Box{left - 4, top + 17, left + 196, top + 33};
+    const Box box =
+        long_slider ? Box{left - 4, top + 19, left + 276, top + 39} : Box{left - 4, top + 17, left + 196, top + 33};
     c.Fill(box, 0xFFE8E6F0);
     c.Frame(box, 1, 0xFF98A8D0);
   };
@@ -749,7 +750,8 @@ Canvas ConfigBackground(int page) {
     c.Frame({348, 475, 716, 511}, 1, kInk);
   }
   if (page == 2) {
-    const char* names[12] = {"ミナ", "ソラ", "ユキ", "ハル", "カイ", "レン", "ナギ", "アオイ", "ツムギ", "コハク", "ヒカリ", "その他"};
+    const char* names[12] = {"ミナ", "ソラ",   "ユキ",   "ハル",   "カイ",   "レン",
+                             "ナギ", "アオイ", "ツムギ", "コハク", "ヒカリ", "その他"};
     for (int k = 0; k < 12; ++k) c.Text(k < 6 ? 20 : 420, 245 + 46 * (k % 6), 18, names[k], kInk);
   }
   return c;
@@ -774,8 +776,13 @@ Canvas GallerySheet() {
     c.Button({kGalleryTabLeft[t], 87, right, 116}, kGalleryTabs[t], 0xFFE0A030, kWhite);
   }
   Digits(
-      &c, [](int d) { return Box{44 * d, 116, 44 * d + 44, 158}; }, 34, kInk);
-  for (int n = 1; n <= 9; ++n) c.TextCentred({440 + 29 * (n - 1), 116, 469 + 29 * (n - 1), 146}, 24, std::to_string(n), kInk);
+      &c,
+      [](int d) {
+        return Box{44 * d, 116, 44 * d + 44, 158};
+      },
+      34, kInk);
+  for (int n = 1; n <= 9; ++n)
+    c.TextCentred({440 + 29 * (n - 1), 116, 469 + 29 * (n - 1), 146}, 24, std::to_string(n), kInk);
   c.Fill({440, 152, 508, 158}, kHover);
   c.Fill({0, 158, 370, 212}, 0xD0304070);
   c.Text(14, 172, 22, "分類", kWhite);
@@ -798,10 +805,11 @@ Canvas GallerySheet() {
   const struct {
     int left, top;
     const char* text;
-  } captions[] = {{400, 724, "桜並木"},   {704, 724, "イベント 2"}, {400, 758, "イベント 3"}, {704, 758, "イベント 4"},
-                  {400, 792, "イベント 7"}, {704, 792, "イベント 8"}, {400, 826, "イベント 9"}, {704, 826, "イベント 10"},
-                  {400, 860, "背景 1"},     {704, 860, "背景 2"},     {400, 894, "背景 4"},     {704, 894, "背景 5"},
-                  {400, 928, "背景 6"},     {704, 928, "ミナ 1"},     {400, 962, "ミナ 2"},     {704, 962, "ミナ 3"}};
+  } captions[] = {
+      {400, 724, "桜並木"},     {704, 724, "イベント 2"}, {400, 758, "イベント 3"}, {704, 758, "イベント 4"},
+      {400, 792, "イベント 7"}, {704, 792, "イベント 8"}, {400, 826, "イベント 9"}, {704, 826, "イベント 10"},
+      {400, 860, "背景 1"},     {704, 860, "背景 2"},     {400, 894, "背景 4"},     {704, 894, "背景 5"},
+      {400, 928, "背景 6"},     {704, 928, "ミナ 1"},     {400, 962, "ミナ 2"},     {704, 962, "ミナ 3"}};
   for (const auto& k : captions) {
     const Box b{k.left, k.top, k.left + 304, k.top + 34};
     c.Fill(b, 0xD0304070);
@@ -826,7 +834,7 @@ Canvas GallerySheet2() {
     int left, top;
     const char* text;
   } captions[] = {{304, 932, "イベント 5"}, {304, 966, "イベント 6"}, {608, 898, "背景 3"}, {0, 880, "ミナ 4"},
-                  {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"}, {304, 898, "その他 1"}};
+                  {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"},   {304, 898, "その他 1"}};
   for (const auto& k : captions) {
     const Box b{k.left, k.top, k.left + 304, k.top + 34};
     c.Fill(b, 0xD0304070);
@@ -856,15 +864,17 @@ Canvas Previews(const std::vector<Canvas>& pictures) {
 
 Canvas SongSheet() {
   Canvas c(1024, 1024, 0);
-  const char* names[15] = {"春の約束", "朝の光",   "坂道",     "花びら", "川辺",   "夜桜",     "星空",     "約束の場所",
-                           "放課後",   "帰り道",   "思い出",   "風の歌", "小さな鐘", "おまけの曲", "エンディング"};
+  const char* names[15] = {"春の約束", "朝の光", "坂道",       "花びら",     "川辺",
+                           "夜桜",     "星空",   "約束の場所", "放課後",     "帰り道",
+                           "思い出",   "風の歌", "小さな鐘",   "おまけの曲", "エンディング"};
   for (int k = 0; k < 15; ++k) {
     const std::string title = std::to_string(k + 1) + ".　" + names[k];
     c.Button({0, 23 * k, 371, 23 * k + 23}, title, kFace, kWhite);
     c.Button({371, 23 * k, 742, 23 * k + 23}, title, kHover, kWhite);
     c.Button({0, 345 + 23 * k, 371, 368 + 23 * k}, title, kPressed, kWhite);
     c.Button({371, 345 + 23 * k, 742, 368 + 23 * k}, title, 0xFFE0A030, kWhite);  // the playing one
-    const Box plate = k <= 12 ? Box{0, 690 + 24 * k, 374, 714 + 24 * k} : Box{374, 690 + 24 * (k - 13), 748, 714 + 24 * (k - 13)};
+    const Box plate =
+        k <= 12 ? Box{0, 690 + 24 * k, 374, 714 + 24 * k} : Box{374, 690 + 24 * (k - 13), 748, 714 + 24 * (k - 13)};
     c.Fill(plate, 0xE0FFFFFF);
     c.TextCentred(plate, 18, std::string("曲名：") + names[k], kInk);
   }
@@ -881,7 +891,11 @@ Canvas SongSheet() {
   ThreeStates(&c, {742, 249, 777, 285}, 35, 0, "∞");
   c.Button({847, 249, 882, 285}, "∞", 0xFFE0A030, kWhite);
   Digits(
-      &c, [](int d) { return Box{882, 177 + 20 * d, 904, 197 + 20 * d}; }, 18, kInk);
+      &c,
+      [](int d) {
+        return Box{882, 177 + 20 * d, 904, 197 + 20 * d};
+      },
+      18, kInk);
   c.VerticalGradient({742, 393, 943, 417}, 0xFFF0B8C8, kHover);
   c.Button({847, 285, 861, 321}, "", kFace, kWhite);
   c.Button({861, 285, 875, 321}, "", kPressed, kWhite);
@@ -944,10 +958,10 @@ struct VoiceCharacter {
   const char* name;
   uint32_t hair;
 };
-constexpr VoiceCharacter kVoiceCharacters[10] = {
-    {"ミナ", 0xFF603020},   {"ソラ", 0xFF202840},   {"ユキ", 0xFF909098}, {"ハル", 0xFFA06030},
-    {"カイ", 0xFF304060},   {"コハク", 0xFFB08040}, {"レン", 0xFF403030}, {"ヒカリ", 0xFFD0A040},
-    {"アオイ", 0xFF305080}, {"ツムギ", 0xFF804060}};
+constexpr VoiceCharacter kVoiceCharacters[10] = {{"ミナ", 0xFF603020},  {"ソラ", 0xFF202840},   {"ユキ", 0xFF909098},
+                                                 {"ハル", 0xFFA06030},  {"カイ", 0xFF304060},   {"コハク", 0xFFB08040},
+                                                 {"レン", 0xFF403030},  {"ヒカリ", 0xFFD0A040}, {"アオイ", 0xFF305080},
+                                                 {"ツムギ", 0xFF804060}};
 
 Canvas VoiceMessageSheet() {
   Canvas c(1024, 1024, 0);
@@ -965,8 +979,8 @@ Canvas VoiceMessageSheet() {
     }
   }
   // Captions: the items in screen order; their pictures' sheets follow the same order.
-  const Box captions[10] = {{0, 675, 370, 729},   {0, 729, 370, 783},   {0, 783, 370, 837},   {0, 837, 370, 891},
-                            {0, 891, 370, 945},   {0, 945, 370, 999},   {370, 675, 740, 729}, {370, 729, 740, 783},
+  const Box captions[10] = {{0, 675, 370, 729},   {0, 729, 370, 783},  {0, 783, 370, 837},   {0, 837, 370, 891},
+                            {0, 891, 370, 945},   {0, 945, 370, 999},  {370, 675, 740, 729}, {370, 729, 740, 783},
                             {370, 783, 740, 837}, {370, 837, 740, 891}};
   for (int k = 0; k < 10; ++k) {
     c.Fill(captions[k], 0xE0FFFFFF);
@@ -1043,7 +1057,8 @@ Canvas BossSheet() {
 // the item labels (stchip, or stchip3 later in the story); its character pictures (stchip2,
 // stchip4).
 // The three-letter names have the pages whose tabs show the most of themselves.
-const char* const kStatusNames[11] = {"ソラ", "ミナ", "アオイ", "ユキ", "ハル", "レン", "カイ", "ナギ", "先生", "ヒカリ", "ツムギ"};
+const char* const kStatusNames[11] = {"ソラ", "ミナ", "アオイ", "ユキ",   "ハル",  "レン",
+                                      "カイ", "ナギ", "先生",   "ヒカリ", "ツムギ"};
 constexpr uint32_t kStatusHair[11] = {0xFF202840, 0xFF603020, 0xFF305080, 0xFF909098, 0xFFA06030, 0xFF403030,
                                       0xFF304060, 0xFF307060, 0xFF505050, 0xFFD0A040, 0xFF804060};
 // How much of each page's tab shows: the tabs stand at x 301, 347, 395, 449, 496, 535, 575, 615,
@@ -1092,8 +1107,10 @@ Canvas StatusSheet(bool later) {
   // the four stages of the story, then five runs of fourteen plain labels and five levels.
   // Name, year and club are by page; a page's cell is its picture number, which is the page
   // number except on pages 8, 9 and 10 (pictures 10, 8 and 9).
-  const char* years[11] = {"一年生", "二年生", "三年生", "一年生", "二年生", "三年生", "一年生", "二年生", "先生", "三年生", "一年生"};
-  const char* clubs[11] = {"帰宅部", "美術部", "陸上部", "合唱部", "園芸部", "写真部", "放送部", "手芸部", "顧問", "天文部", "茶道部"};
+  const char* years[11] = {"一年生", "二年生", "三年生", "一年生", "二年生", "三年生",
+                           "一年生", "二年生", "先生",   "三年生", "一年生"};
+  const char* clubs[11] = {"帰宅部", "美術部", "陸上部", "合唱部", "園芸部", "写真部",
+                           "放送部", "手芸部", "顧問",   "天文部", "茶道部"};
   constexpr int kPageOfCell[11] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8};
   std::vector<std::string> labels;
   for (const char* const* column : std::initializer_list<const char* const*>{kStatusNames, years, clubs}) {
@@ -1126,8 +1143,8 @@ Canvas StatusPictures() {
   const struct {
     int page;
     Box box;
-  } pictures[] = {{0, {693, 0, 819, 514}},    {1, {0, 0, 242, 518}},     {2, {242, 0, 470, 516}},
-                  {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},  {5, {0, 514, 170, 1020}},
+  } pictures[] = {{0, {693, 0, 819, 514}},    {1, {0, 0, 242, 518}},      {2, {242, 0, 470, 516}},
+                  {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},   {5, {0, 514, 170, 1020}},
                   {6, {170, 514, 380, 1018}}, {7, {380, 514, 619, 1020}}, {9, {764, 514, 990, 1016}},
                   {10, {619, 514, 764, 1022}}};
   for (const auto& p : pictures) TallFigure(&c, p.box, kStatusNames[p.page], kStatusHair[p.page]);
@@ -1217,7 +1234,6 @@ Canvas AuraSheet(bool mask) {
   return c;
 }
 
-
 // The story's backgrounds and event pictures ("cg.fpk"), by their place in kStoryPictureNames.
 constexpr const char* kStoryPictureNames[6] = {"BG001.BMP", "BG002.BMP", "BG003.PNG",
                                                "EV001.BMP", "EV002.BMP", "EV003.BMP"};
@@ -1248,7 +1264,8 @@ Canvas ClosingPicture(int n) {
     c.TextCentred({0, 220, 800, 320}, 64, "おしまい", kWhite);
     c.TextCentred({0, 330, 800, 370}, 22, "トビルナ　〜 春の約束 〜", 0xFFF0D0E0);
   } else if (n == 1) {
-    const char* lines[] = {"スタッフ", "シナリオ　見本の書き手", "絵　図形の生成器", "音楽　音の合成器", "声　音声合成"};
+    const char* lines[] = {"スタッフ", "シナリオ　見本の書き手", "絵　図形の生成器", "音楽　音の合成器",
+                           "声　音声合成"};
     for (int i = 0; i < 5; ++i) c.TextCentred({0, 150 + 60 * i, 800, 200 + 60 * i}, i == 0 ? 40 : 26, lines[i], kWhite);
   } else {
     c.Disc(400, 250, 70, 0xFF8AA4E0);

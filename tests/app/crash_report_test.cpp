@@ -1,6 +1,8 @@
 // The crash report: faults forced in a child process append reports in the report's layout to one
 // file, the crash box is started as its own program, and the process ends with a failure status;
 // an install folder that cannot take the file sends it to the save folder.
+#include "engine/app/crash_report.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/crash_report.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,7 +26,8 @@ namespace {
 #if defined(__clang__)
 __attribute__((no_sanitize("null", "address")))
 #endif
-__attribute__((noinline)) void NullWrite() {
+__attribute__((noinline)) void
+NullWrite() {
   int* volatile target = nullptr;
   *target = 1;
 }
@@ -33,7 +35,8 @@ __attribute__((noinline)) void NullWrite() {
 #if defined(__clang__)
 __attribute__((no_sanitize("integer-divide-by-zero")))
 #endif
-__attribute__((noinline)) void DivideByZero() {
+__attribute__((noinline)) void
+DivideByZero() {
   // Both operands are read at run time, so no compiler folds the division away.
   volatile int dividend = 7;
   volatile int zero = 0;
@@ -41,7 +44,9 @@ __attribute__((noinline)) void DivideByZero() {
   (void)result;
 }
 
-__attribute__((noinline)) void Abort() { std::abort(); }
+__attribute__((noinline)) void Abort() {
+  std::abort();
+}
 
 __attribute__((noinline)) void CrashWith(void (*fault)(), const char* const* box) {
   InstallCrashReport(box);

@@ -82,11 +82,9 @@ TEST(SaveFolder, AFolderHoldingSavesThatCannotBeWrittenStopsStartUpWithItsName) 
     if (holds_saves) std::ofstream(data_folder + "/system.dat") << "the player's data";
     static std::string locked;
     locked = data_folder + "/";
-    plat::SetFileFaultHook(
-        [](plat::FileOp op, const char* path, void*) {
-          return op == plat::FileOp::kOpen && std::string(path).rfind(locked, 0) == 0;
-        },
-        nullptr);
+    plat::SetFileFaultHook([](plat::FileOp op, const char* path,
+                              void*) { return op == plat::FileOp::kOpen && std::string(path).rfind(locked, 0) == 0; },
+                           nullptr);
     h.RegisterInstall(h.InstallFolder());
     const bool started = h.Start();
     plat::SetFileFaultHook(nullptr, nullptr);

@@ -14,8 +14,7 @@ namespace {
 
 int RunTool(const FrameHarness& h, const std::string& args) {
   const std::string command = std::string("XDG_CONFIG_HOME='") + h.ConfigHome() + "' '" +
-                              testing_support::MorvaneToolPath() + "' " + args +
-                              " >/dev/null 2>&1";
+                              testing_support::MorvaneToolPath() + "' " + args + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return (status & 0x7F) == 0 ? (status >> 8) & 0xFF : -1;
 }

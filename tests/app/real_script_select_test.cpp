@@ -46,7 +46,7 @@ class RealScriptSelect : public testing_support::RealDisplayGame {
 };
 
 struct Seen {
-  int line_mismatches = -1;  // the Japanese line against the font layer's glyphs
+  int line_mismatches = -1;   // the Japanese line against the font layer's glyphs
   bool frame_beside = false;  // the game's red frame beside the picker while it is up
 };
 

@@ -12,8 +12,8 @@
 #include "platform/gfx/adapter_profile.h"
 #include "platform/gfx/device.h"
 #include "tests/support/frame_harness.h"
-#include "tests/support/scenario_data.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/scenario_data.h"
 
 namespace {
 

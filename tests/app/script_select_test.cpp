@@ -55,7 +55,8 @@ class ScriptSelectTest : public ::testing::Test {
     auto members = testing_support::ScenarioMembers(Source());
     // The tables start-up reads; one narrator character.
     testing_support::PutMember(&members, "charaid.tbl", "\x83i\x83\x8C\x81[\x83V\x83\x87\x83\x93\n");
-    for (const char* table : {"bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
+    for (const char* table : {"bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl"})
+      testing_support::PutMember(&members, table, "");
     h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
     ASSERT_TRUE(h_.Start());
   }
@@ -95,9 +96,24 @@ TEST_F(ScriptSelectTest, KeysAndMouseChooseTheLineReadBackAfterOk) {
       {"down twice", {{plat::kMsgKeyDown, plat::kVkDown}, {plat::kMsgKeyDown, plat::kVkDown}}, -1, false, 0, 2, 0, 0},
       {"end", {{plat::kMsgKeyDown, plat::kVkEnd}}, -1, false, 3, 12, 3, 11},
       {"end then up", {{plat::kMsgKeyDown, plat::kVkEnd}, {plat::kMsgKeyDown, plat::kVkUp}}, -1, false, 0, 30, 0, 11},
-      {"page down", {{plat::kMsgKeyDown, plat::kVkDown}, {plat::kMsgKeyDown, plat::kVkPageDown}}, -1, false, 0, 20, 0, 0},
-      {"two pages down", {{plat::kMsgKeyDown, plat::kVkDown}, {plat::kMsgKeyDown, plat::kVkPageDown},
-                          {plat::kMsgKeyDown, plat::kVkPageDown}}, -1, false, 3, 12, 3, 11},
+      {"page down",
+       {{plat::kMsgKeyDown, plat::kVkDown}, {plat::kMsgKeyDown, plat::kVkPageDown}},
+       -1,
+       false,
+       0,
+       20,
+       0,
+       0},
+      {"two pages down",
+       {{plat::kMsgKeyDown, plat::kVkDown},
+        {plat::kMsgKeyDown, plat::kVkPageDown},
+        {plat::kMsgKeyDown, plat::kVkPageDown}},
+       -1,
+       false,
+       3,
+       12,
+       3,
+       11},
       {"end then home", {{plat::kMsgKeyDown, plat::kVkEnd}, {plat::kMsgKeyDown, plat::kVkHome}}, -1, false, 0, 1, 0, 0},
       {"click the fourth line", {}, at_y(3 * plat::kListLineHeight + 5), false, 0, 4, 0, 0},
       {"wheel then click", {}, at_y(5), true, 0, 4, 0, 3},

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/debug_trace.h"
+
+#include <gtest/gtest.h>
 
 TEST(DebugFlag, TogglesBetweenZeroAndOne) {
   int first = ToggleDebugFlag();

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/system/file.h"
-#include "tests/support/tool_path.h"
 #include "tests/base/fpk_fixture.h"
+#include "tests/support/tool_path.h"
 
 using testing_support::TempDir;
 

@@ -189,7 +189,10 @@ TEST_F(DialogBaseTest, DoModalAnswersHowTheDialogEnded) {
       {"cancel", {{plat::kMsgCommand, Command(plat::kIdCancel, plat::kButtonClicked)}}, 2, 0, 1},
       {"close presses cancel", {{plat::kMsgClose, 0}}, 2, 0, 1},
       {"a double-click on a line presses the default button",
-       {{plat::kMsgCommand, Command(kListId, kListDoubleClick)}}, 1, 1, 0},
+       {{plat::kMsgCommand, Command(kListId, kListDoubleClick)}},
+       1,
+       1,
+       0},
       {"other ids keep it open",
        {{plat::kMsgCommand, Command(kListId, kListSelectionChange)},
         {plat::kMsgCommand, Command(plat::kIdOk, plat::kButtonClicked)}},
@@ -305,7 +308,9 @@ TEST_F(DialogBaseTest, ListScrollBarPagesAndDrags) {
   const plat::WindowHandle list = dlg.GetDlgItem(kListId);
   for (int n = 0; n < 40; ++n) plat::SendMessage(list, plat::kMsgLbAddString, 0, reinterpret_cast<intptr_t>("line"));
   // 160 pixels high: 9 lines fit inside the frame.
-  auto at = [](int x, int y) { return static_cast<intptr_t>(static_cast<uintptr_t>(y) << 16 | static_cast<uintptr_t>(x)); };
+  auto at = [](int x, int y) {
+    return static_cast<intptr_t>(static_cast<uintptr_t>(y) << 16 | static_cast<uintptr_t>(x));
+  };
   constexpr int kBarX = 240 - 2 - 8;
   auto top = [&] { return plat::SendMessage(list, plat::kMsgLbGetTopIndex, 0, 0); };
   plat::SendMessage(list, plat::kMsgLButtonDown, 1, at(kBarX, 150));

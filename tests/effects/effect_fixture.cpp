@@ -113,8 +113,7 @@ void WriteEffectData(testing_support::FrameHarness& h, const std::string& comman
           {"fx.kg", Kg(200, 100, [](int32_t, int32_t) { return kFxColour; }), kStored},
           {"bullet.kg", Kg(16, 16, [](int32_t, int32_t) { return kBulletColour; }), kStored},
           {"holechip.kg", Kg(700, 700, HolePixel), kStored},
-          {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return MaskAlpha(x, y) << 24 | 0x808080u; }),
-           kStored},
+          {"Mask03.KG", Kg(800, 600, [](int32_t x, int32_t y) { return MaskAlpha(x, y) << 24 | 0x808080u; }), kStored},
       }));
 }
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <functional>
 #include <ostream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "tests/effects/effect_fixture.h"
 

@@ -127,8 +127,8 @@ TEST_F(Transitions, VerticalStripsShrinkOneAfterAnotherTowardsTheirRightEdges) {
     for (int32_t py = 0; py < H; py += 7)
       for (int32_t px = 32 * i; px < 32 * i + 32; ++px) {
         const uint32_t got = middle[Index(px, py)];
-        const bool ok = px < x ? (got & 0xFFFFFF) == (NewPixel(px, py) & 0xFFFFFF)
-                               : FromStripColumn(got, px, py, x, w, 32 * i, 32);
+        const bool ok =
+            px < x ? (got & 0xFFFFFF) == (NewPixel(px, py) & 0xFFFFFF) : FromStripColumn(got, px, py, x, w, 32 * i, 32);
         if (!ok && ++wrong <= 3) ADD_FAILURE() << "strip " << i << " pixel " << px << ", " << py;
       }
   }
@@ -162,7 +162,8 @@ TEST_P(StripLengths, KeepTheirMinimumAndEndOnTheNewPicture) {
     EXPECT_EQ(last[Index(x, H - 2)] & 0xFFFFFF, NewPixel(x, H - 2) & 0xFFFFFF);
     // The last strip squeezed into one row shows one of its 30 rows of the old picture.
     bool old_row = false;
-    for (int32_t r = H - 30; r < H; ++r) old_row = old_row || (last[Index(x, H - 1)] & 0xFFFFFF) == (OldPixel(x, r) & 0xFFFFFF);
+    for (int32_t r = H - 30; r < H; ++r)
+      old_row = old_row || (last[Index(x, H - 1)] & 0xFFFFFF) == (OldPixel(x, r) & 0xFFFFFF);
     EXPECT_EQ(old_row, GetParam().last_row_left);
   }
   Frame();

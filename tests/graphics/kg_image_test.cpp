@@ -12,8 +12,8 @@
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
 #include "tests/support/gfx_support.h"
-#include "tests/support/tool_path.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
 #include "tools/fpk_writer.h"
 
 namespace {

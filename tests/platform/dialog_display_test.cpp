@@ -190,8 +190,8 @@ void DriveFirst(plat::WindowHandle, unsigned long parent) {
 
   // The window under the dialog: pointer, clicks and its close button do nothing.
   testing_support::XClient x(g_display);
-  p.Do("mousemove --window " + std::to_string(parent) + " 10 10 click 1 mousemove --window " +
-       std::to_string(parent) + " 30 20");
+  p.Do("mousemove --window " + std::to_string(parent) + " 10 10 click 1 mousemove --window " + std::to_string(parent) +
+       " 30 20");
   x.RequestClose(parent);
 
   p.Do("key Tab");  // from the list to OK

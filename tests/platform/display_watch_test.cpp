@@ -1,5 +1,7 @@
 // The display thread's wait on a real display (an X server of its own): it sleeps without polling
 // the display, and input the display sends ends the wait at once.
+#include "platform/window/display_watch.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 
 #include "platform/system/event.h"
 #include "platform/system/headless.h"
-#include "platform/window/display_watch.h"
 #include "platform/window/window.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/x_client.h"

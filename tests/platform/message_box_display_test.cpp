@@ -50,8 +50,8 @@ int ShowAndAnswer(const std::string& text, const char* key, int* mismatches) {
     *mismatches = FirstLineMismatches(box, x, text.substr(0, text.find('\n')));
     x.PressKey(box, key);
   });
-  const int answer = plat::ShowMessageBox(text.c_str(), testing_support::Sjis(kCaption).c_str(),
-                                          plat::MessageBoxType::kOkCancel);
+  const int answer =
+      plat::ShowMessageBox(text.c_str(), testing_support::Sjis(kCaption).c_str(), plat::MessageBoxType::kOkCancel);
   helper.join();
   return answer;
 }

@@ -102,8 +102,8 @@ TEST(HostFiles, ReadsOnlyRegularFilesWithinTheLimit) {
     plat::HostRead result;
   };
   const Case cases[] = {
-      {dir.File("ten"), 10, plat::HostRead::kOk},         {dir.File("ten"), 9, plat::HostRead::kTooLarge},
-      {dir.File("none"), 10, plat::HostRead::kMissing},   {dir.File("folder"), 10, plat::HostRead::kFolder},
+      {dir.File("ten"), 10, plat::HostRead::kOk},          {dir.File("ten"), 9, plat::HostRead::kTooLarge},
+      {dir.File("none"), 10, plat::HostRead::kMissing},    {dir.File("folder"), 10, plat::HostRead::kFolder},
       {dir.File("fifo"), 10, plat::HostRead::kNotRegular}, {"/dev/zero", 10, plat::HostRead::kNotRegular},
   };
   for (const Case& c : cases) {
@@ -121,8 +121,8 @@ TEST(HostFiles, WriterReplacesTheTargetOnlyWhenComplete) {
     SCOPED_TRACE(static_cast<int>(fault));
     TempDir dir;
     const std::string target = dir.Write("out.bin", "old");
-    plat::SetFileFaultHook([](plat::FileOp op, const char*, void* chosen) { return op == *static_cast<plat::FileOp*>(chosen); },
-                           &fault);
+    plat::SetFileFaultHook(
+        [](plat::FileOp op, const char*, void* chosen) { return op == *static_cast<plat::FileOp*>(chosen); }, &fault);
     {
       plat::HostFileWriter w;
       const bool ok = w.Begin(target) && w.Write("new", 3) && w.Commit();

@@ -102,10 +102,10 @@ TEST(SpanShaders, APictureThroughAMaskMatchesTheGeneralStages) {
     rs.cull = kCullNone;
     // Mostly the unscaled, unturned draw of a mask fade; some scaled or turned ones.
     const bool plain = rng() % 3 != 0;
-    const auto quad = plain ? Quad(static_cast<float>(rng() % 20), static_cast<float>(rng() % 20),
-                                   static_cast<float>(rng() % 20 + w), static_cast<float>(rng() % 20 + h))
-                            : TurnedQuad(real(20, 90), real(15, 75), real(5, 120), real(5, 120), real(-1, 1), 0, 0, 1,
-                                         1, 0xFFFFFFFF);
+    const auto quad =
+        plain ? Quad(static_cast<float>(rng() % 20), static_cast<float>(rng() % 20), static_cast<float>(rng() % 20 + w),
+                     static_cast<float>(rng() % 20 + h))
+              : TurnedQuad(real(20, 90), real(15, 75), real(5, 120), real(5, 120), real(-1, 1), 0, 0, 1, 1, 0xFFFFFFFF);
     ExpectSameOnEveryPath(rs, quad, background, i);
   }
 }

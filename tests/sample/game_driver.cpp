@@ -43,7 +43,9 @@ headless_player::Wait StageWait(int32_t stage, int32_t sub_state = -1) {
   return w;
 }
 
-int Channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+int Channel(uint32_t c, int shift) {
+  return static_cast<int>((c >> shift) & 0xFF);
+}
 
 bool Unlike(uint32_t a, uint32_t b) {
   for (int shift : {0, 8, 16}) {
@@ -58,7 +60,9 @@ double Share(int64_t count, int64_t w, int64_t h) {
 
 }  // namespace
 
-std::string GameFolder() { return MORVANE_BINARY_DIR "/sample"; }
+std::string GameFolder() {
+  return MORVANE_BINARY_DIR "/sample";
+}
 
 double Picture::Differs(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const {
   if (width != other.width || height != other.height || pixels.empty()) return 1.0;
@@ -115,15 +119,25 @@ GameDriver::~GameDriver() {
   EXPECT_EQ(status, 0) << "the run reported an error box or did not start";
 }
 
-CMorvane& GameDriver::App() const { return session_.app(); }
+CMorvane& GameDriver::App() const {
+  return session_.app();
+}
 
-int32_t GameDriver::Stage() const { return App().GetStage(); }
+int32_t GameDriver::Stage() const {
+  return App().GetStage();
+}
 
-int32_t GameDriver::SubState(int32_t stage) const { return App().GetSubState(stage); }
+int32_t GameDriver::SubState(int32_t stage) const {
+  return App().GetSubState(stage);
+}
 
-std::string GameDriver::Scene() const { return session_.SceneText(); }
+std::string GameDriver::Scene() const {
+  return session_.SceneText();
+}
 
-int32_t GameDriver::Flag(int32_t index) const { return App().SPTGetFlagValue(index); }
+int32_t GameDriver::Flag(int32_t index) const {
+  return App().SPTGetFlagValue(index);
+}
 
 std::string GameDriver::Where() const {
   std::ostringstream s;
@@ -218,9 +232,7 @@ bool GameDriver::WaitsForClick() const {
 }
 
 bool GameDriver::ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what) {
-  const auto typing = [&] {
-    return Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
-  };
+  const auto typing = [&] { return Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING; };
   for (int click = 0; click < max_clicks; ++click) {
     if (!RunUntil([&] { return done() || WaitsForClick() || typing(); }, 1500, what)) return false;
     if (done()) return true;
@@ -240,11 +252,17 @@ void GameDriver::Pointer(headless_player::InputEvent::Kind kind, int32_t x, int3
   session_.Inject(e);
 }
 
-void GameDriver::Click(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kClick, x, y); }
+void GameDriver::Click(int32_t x, int32_t y) {
+  Pointer(headless_player::InputEvent::Kind::kClick, x, y);
+}
 
-void GameDriver::RightClick(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kRightClick, x, y); }
+void GameDriver::RightClick(int32_t x, int32_t y) {
+  Pointer(headless_player::InputEvent::Kind::kRightClick, x, y);
+}
 
-void GameDriver::Move(int32_t x, int32_t y) { Pointer(headless_player::InputEvent::Kind::kMove, x, y); }
+void GameDriver::Move(int32_t x, int32_t y) {
+  Pointer(headless_player::InputEvent::Kind::kMove, x, y);
+}
 
 void GameDriver::Key(const char* name) {
   headless_player::InputEvent e;
@@ -302,22 +320,21 @@ void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& rea
   ASSERT_TRUE(g.RestPointer());
   const Picture before = g.Frame();
   Send(g, v.enter);
-  ASSERT_TRUE(g.RunUntil(
-      [&] { return g.Stage() == v.stage && (v.sub_state < 0 || g.SubState(v.stage) == v.sub_state); }, 240,
-      std::string(v.name) + " opened"));
+  ASSERT_TRUE(
+      g.RunUntil([&] { return g.Stage() == v.stage && (v.sub_state < 0 || g.SubState(v.stage) == v.sub_state); }, 240,
+                 std::string(v.name) + " opened"));
   ASSERT_TRUE(g.Run(30));
   g.Shot(std::string("screen-") + v.name);
   const Picture shown = g.Frame();
   EXPECT_GT(shown.Differs(before, v.shows.left, v.shows.top, v.shows.right, v.shows.bottom), 0.3)
       << v.name << " does not show";
   Send(g, v.leave);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == from_stage && ready(); }, 300,
-                         "the screen under " + std::string(v.name)));
+  ASSERT_TRUE(
+      g.RunUntil([&] { return g.Stage() == from_stage && ready(); }, 300, "the screen under " + std::string(v.name)));
   ASSERT_TRUE(g.RestPointer());
   EXPECT_LT(g.Frame().Differs(before), 0.02) << "the screen under " << v.name << " did not come back as it was";
   EXPECT_TRUE(ready());
 }
-
 
 std::string SaveDump(const std::string& file, bool* ok) {
   int status = -1;

@@ -19,19 +19,19 @@ std::string GameFolder();
 
 // Where the sample game's buttons are (centres, game coordinates).
 namespace at {
-inline constexpr int32_t kStartX = 566, kStartY = 327;     // title: new game
-inline constexpr int32_t kLoadX = 591, kLoadY = 367;       // title: load
-inline constexpr int32_t kContinueX = 541, kContinueY = 267;  // title: continue (once a save exists)
-inline constexpr int32_t kExtrasX = 616, kExtrasY = 407;   // title: extras
-inline constexpr int32_t kQuitX = 691, kQuitY = 527;       // title: quit; extras: back
-inline constexpr int32_t kBackX = 737, kBackY = 573;       // back or cancel of the full screens
-inline constexpr int32_t kYesX = 336, kYesY = 197;         // yes of a confirmation
-inline constexpr int32_t kNoX = 464, kNoY = 197;           // no of a confirmation
-inline constexpr int32_t kMenuX = 728, kMenuY = 510;       // message window: system menu
-inline constexpr int32_t kConfigX = 728, kConfigY = 531;   // message window: configuration
+inline constexpr int32_t kStartX = 566, kStartY = 327;          // title: new game
+inline constexpr int32_t kLoadX = 591, kLoadY = 367;            // title: load
+inline constexpr int32_t kContinueX = 541, kContinueY = 267;    // title: continue (once a save exists)
+inline constexpr int32_t kExtrasX = 616, kExtrasY = 407;        // title: extras
+inline constexpr int32_t kQuitX = 691, kQuitY = 527;            // title: quit; extras: back
+inline constexpr int32_t kBackX = 737, kBackY = 573;            // back or cancel of the full screens
+inline constexpr int32_t kYesX = 336, kYesY = 197;              // yes of a confirmation
+inline constexpr int32_t kNoX = 464, kNoY = 197;                // no of a confirmation
+inline constexpr int32_t kMenuX = 728, kMenuY = 510;            // message window: system menu
+inline constexpr int32_t kConfigX = 728, kConfigY = 531;        // message window: configuration
 inline constexpr int32_t kMenuSaveX = 400, kMenuSaveY = 163;    // system menu: save
-inline constexpr int32_t kMenuLoadY = 199;                        // system menu: load
-inline constexpr int32_t kMenuConfigY = 235;                      // system menu: configuration
+inline constexpr int32_t kMenuLoadY = 199;                      // system menu: load
+inline constexpr int32_t kMenuConfigY = 235;                    // system menu: configuration
 inline constexpr int32_t kMenuTitleX = 400, kMenuTitleY = 271;  // system menu: back to the title
 }  // namespace at
 
@@ -47,8 +47,7 @@ struct Picture {
   uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   // Share of the pixels of the rectangle (all of the picture when empty) whose colour differs
   // from `other`'s by more than a little in some channel: 0..1.
-  double Differs(const Picture& other, int32_t left = 0, int32_t top = 0, int32_t right = 0,
-                 int32_t bottom = 0) const;
+  double Differs(const Picture& other, int32_t left = 0, int32_t top = 0, int32_t right = 0, int32_t bottom = 0) const;
   // Share of the pixels of the rectangle that are light (every channel 180 or more) in one
   // picture and not in the other: compares the shapes of light text whatever its tint.
   double LightDiffers(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const;
@@ -142,9 +141,15 @@ struct Input {
   const char* key = nullptr;
 };
 
-inline Input Click(int32_t x, int32_t y) { return {Input::kClick, x, y, nullptr}; }
-inline Input RightClick() { return {Input::kRightClick, 400, 300, nullptr}; }
-inline Input Key(const char* name) { return {Input::kKey, 0, 0, name}; }
+inline Input Click(int32_t x, int32_t y) {
+  return {Input::kClick, x, y, nullptr};
+}
+inline Input RightClick() {
+  return {Input::kRightClick, 400, 300, nullptr};
+}
+inline Input Key(const char* name) {
+  return {Input::kKey, 0, 0, name};
+}
 
 struct Visit {
   const char* name;

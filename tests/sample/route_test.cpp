@@ -259,8 +259,9 @@ TEST(SampleRoute, TheRiverAndHomeThenTheRecollectionReplaysTheRiver) {
   ASSERT_TRUE(g.RunUntilPageWaits());
   EXPECT_EQ(g.Scene(), "W/1000/0");
   g.Shot("recollection-02-replay");
-  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_REMINISCENCE && g.SubState(GAMESTAGE_REMINISCENCE) == 100; },
-                          10, "the gallery after the replay"));
+  ASSERT_TRUE(
+      g.ReadUntil([&] { return g.Stage() == GAMESTAGE_REMINISCENCE && g.SubState(GAMESTAGE_REMINISCENCE) == 100; }, 10,
+                  "the gallery after the replay"));
   ASSERT_TRUE(g.RestPointer());
   EXPECT_LT(g.Frame().Differs(gallery), 0.02) << "the gallery did not come back as it was";
   g.Click(kBackX, kBackY);

@@ -14,9 +14,9 @@
 
 #include "base/fpk.h"
 #include "engine/script/script.h"
-#include "media/graphics/kg_image.h"
 #include "engine/script/script_command.h"
 #include "engine/ui/button_tables.h"
+#include "media/graphics/kg_image.h"
 #include "platform/system/codepage.h"
 #include "platform/video/movie_encoder.h"
 #include "screens/config.h"
@@ -132,7 +132,8 @@ TEST_F(SampleContent, EveryJumpLandsOnAScript) {
     if (r.type != SCENE_CHOICE && r.type != SCENE_MAP) continue;
     for (int32_t j : r.jumps) {
       if (j == -1) break;
-      EXPECT_NE(Scene(r.nextAct, r.nextScene, j), nullptr) << here << " jumps to " << ScriptName(r.nextAct, r.nextScene, j);
+      EXPECT_NE(Scene(r.nextAct, r.nextScene, j), nullptr)
+          << here << " jumps to " << ScriptName(r.nextAct, r.nextScene, j);
       if (r.type == SCENE_MAP) {
         EXPECT_TRUE(j / 10 >= 1 && j / 10 <= 7) << here << ": jump " << j;
       }
@@ -204,11 +205,11 @@ TEST_F(SampleContent, TheSheetsHoldEveryPartTheScreensTake) {
   const struct {
     const char* name;
     int width, height;
-  } sheets[] = {{"cgchip.kg", 1008, 996},  {"cgchip2.kg", 912, 1016}, {"songchip.kg", 1023, 1002},
-                {"songchip2.kg", 800, 600}, {"SONGTHM1.KG", 948, 944}, {"SONGTHM2.KG", 948, 236},
-                {"VMChip.kg", 929, 999},    {"VMChip2.kg", 1022, 898}, {"VMChip3.kg", 923, 437},
+  } sheets[] = {{"cgchip.kg", 1008, 996},   {"cgchip2.kg", 912, 1016},  {"songchip.kg", 1023, 1002},
+                {"songchip2.kg", 800, 600}, {"SONGTHM1.KG", 948, 944},  {"SONGTHM2.KG", 948, 236},
+                {"VMChip.kg", 929, 999},    {"VMChip2.kg", 1022, 898},  {"VMChip3.kg", 923, 437},
                 {"stchip.kg", 1024, 947},   {"stchip2.kg", 1010, 1022}, {"bosschip.kg", 492, 371},
-                {"ray.kg", 256, 512},       {"rad2.kg", 256, 256},     {"mask.kg", 512, 264},
+                {"ray.kg", 256, 512},       {"rad2.kg", 256, 256},      {"mask.kg", 512, 264},
                 {"CGTM0100.KG", 272, 98},   {"CGTML0100.KG", 948, 708}, {"RMTM0100.KG", 272, 49}};
   for (const auto& sheet : sheets) {
     const std::string bytes = Member("chip.fpk", sheet.name);

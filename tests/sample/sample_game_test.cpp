@@ -329,8 +329,11 @@ TEST(SampleGame, TheScenePickerStartsTheGameAtTheChosenScene) {
 
   // The list's lines: inside the list box at (8, 8) and its two-pixel frame, 16 pixels apart, the
   // texts two pixels in. The first line has the focus frame around it; the next ones are plain.
-  const char* const kLines[] = {nullptr, "A0001_00.spt [第一幕　選択]", "A0002_00.spt [第一幕　起きる]",
-                                "A0002_01.spt [第一幕　寝坊]", "A0003_00.spt [第二幕　坂道]",
+  const char* const kLines[] = {nullptr,
+                                "A0001_00.spt [第一幕　選択]",
+                                "A0002_00.spt [第一幕　起きる]",
+                                "A0002_01.spt [第一幕　寝坊]",
+                                "A0003_00.spt [第二幕　坂道]",
                                 "A0005_00.spt [第二幕　桜並木]"};
   const int kRows[] = {0, 1, 2, 3, 4, 7};
   int32_t px = 0, py = 0, pw = 0, ph = 0, w = 0, h = 0;

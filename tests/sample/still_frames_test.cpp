@@ -58,8 +58,8 @@ std::vector<Frame> Play(bool skip_still_frames) {
     Frame f;
     if (const plat::Device* device = app.GetD3D().GetDevice()) {
       const plat::PresentedFrame shown = device->GetPresentedFrame();
-      f.picture = std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(shown.pixels.data()),
-                                                                  shown.pixels.size() * sizeof(uint32_t)));
+      f.picture = std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char*>(shown.pixels.data()), shown.pixels.size() * sizeof(uint32_t)));
     }
     f.composed = app.GetComposedFrameCount();
     f.page_complete = app.GetRenderMessageWindow().page_complete != 0;

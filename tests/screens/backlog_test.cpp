@@ -1,6 +1,7 @@
 // The backlog: four entries a page, newest at the bottom, paging by keys and knob, voice replay,
 // and its opening from the choice screen.
 #include "screens/backlog.h"
+
 #include "tests/screens/screen_fixture.h"
 
 namespace screens_test {

@@ -45,8 +45,13 @@ class BossTest : public PeripheralTest {
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 30));
   }
   Screen Take() {
-    Screen s{App().GetRenderSwitches(), App().IsCalendarShown(), WindowTitle(), App().GetMusicChannel().IsPlaying(),
-             ContextName(), h_.Stage(), {}};
+    Screen s{App().GetRenderSwitches(),
+             App().IsCalendarShown(),
+             WindowTitle(),
+             App().GetMusicChannel().IsPlaying(),
+             ContextName(),
+             h_.Stage(),
+             {}};
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) s.upper.push_back(*App().GetSprite(1, i));
     return s;
   }

@@ -43,7 +43,8 @@ class ChoiceTest : public script_test::InterpreterTest {
     Begin(ChoiceScenario(timed_seconds));
     // The data set has no sound effects, whose absence each click would report in a box.
     App().GetSettings().effects_muted = 1;
-    for (int n = 0; n < 20 && !(h_.Stage() == GAMESTAGE_SELECT && (ChoiceSub() == 100 || ChoiceSub() == 150)); ++n) Frame();
+    for (int n = 0; n < 20 && !(h_.Stage() == GAMESTAGE_SELECT && (ChoiceSub() == 100 || ChoiceSub() == 150)); ++n)
+      Frame();
     ASSERT_EQ(h_.Stage(), GAMESTAGE_SELECT);
   }
   int32_t ChoiceSub() { return h_.SubState(GAMESTAGE_SELECT); }

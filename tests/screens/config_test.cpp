@@ -1,13 +1,14 @@
 // The configuration screen over a running script: every control changes its setting, the reading
 // settings and the fonts follow at once, the font chooser walks the installed faces, the hints come
 // from "hint.txt", cancel restores the block, and leaving writes it.
+#include "screens/config.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/data/system_data.h"
 #include "platform/font/face_catalog.h"
-#include "screens/config.h"
 #include "tests/screens/screen_fixture.h"
 #include "tests/support/ogg_fixture.h"
 
@@ -245,9 +246,9 @@ TEST_F(ConfigTest, EveryControlOfTheGraphicsAndSoundPagesChangesItsSetting) {
   };
 
   ToGraphics();
-  for (const Pair& p : {Pair{9, 10, 1, 0, &SettingsBlock::antialiased_fonts},
-                        Pair{11, 12, 0, 1, &SettingsBlock::effects_off},
-                        Pair{13, 14, 0, 1, &SettingsBlock::effects_cut_while_skipping}}) {
+  for (const Pair& p :
+       {Pair{9, 10, 1, 0, &SettingsBlock::antialiased_fonts}, Pair{11, 12, 0, 1, &SettingsBlock::effects_off},
+        Pair{13, 14, 0, 1, &SettingsBlock::effects_cut_while_skipping}}) {
     both_options(p);
   }
   slide({2, {463, 396, 743, 447}, 140, 50, [](const SettingsBlock& b) { return b.window_opacity; }});
@@ -266,7 +267,8 @@ TEST_F(ConfigTest, EveryControlOfTheGraphicsAndSoundPagesChangesItsSetting) {
   }
   both_options({10, 11, 1, 0, &SettingsBlock::voice_stops_on_page});
   EXPECT_EQ(App().GetScriptState().settings.stop_voice_on_page, Settings().voice_stops_on_page != 0);
-  for (const auto& [id, field] : {std::pair{7, &SettingsBlock::effects_muted}, std::pair{8, &SettingsBlock::voices_muted}}) {
+  for (const auto& [id, field] :
+       {std::pair{7, &SettingsBlock::effects_muted}, std::pair{8, &SettingsBlock::voices_muted}}) {
     SCOPED_TRACE(id);
     const uint8_t was = Settings().*field;
     ClickButton(id);
@@ -314,9 +316,9 @@ TEST_F(ConfigTest, ScreenModesChangeAtOnceAndCancelGoesBack) {
 // The music toggle silences the piece at once and brings it back; cancel after muting it plays it
 // again.
 TEST_F(ConfigTest, TheMusicToggleTakesEffectAtOnceAndCancelBringsTheMusicBack) {
-  h_.WriteInstallFile("bgm.fpk", testing_support::ArchiveBytes({{"TRACK.OGG",
-                                                                 testing_support::MakeOggTone(22050, 1, 4 * 22050, 440),
-                                                                 fpk::Packing::kStored}}));
+  h_.WriteInstallFile(
+      "bgm.fpk", testing_support::ArchiveBytes(
+                     {{"TRACK.OGG", testing_support::MakeOggTone(22050, 1, 4 * 22050, 440), fpk::Packing::kStored}}));
   Begin(R"(
 act A
 text: page

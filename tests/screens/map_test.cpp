@@ -90,18 +90,18 @@ TEST_F(MapTest, TheArrowKeysWalkThePointerOverTheDestinationPoints) {
     uint32_t key;
     Point to;
   } const steps[] = {
-      {INPUT_UP, {-1, -1}},         // nothing above point 1
-      {INPUT_DOWN, {322, 395}},     // 6
-      {INPUT_RIGHT, {511, 408}},    // 5
-      {INPUT_UP, {506, 155}},       // 2
-      {INPUT_RIGHT, {637, 288}},    // 3
-      {INPUT_RIGHT, {-1, -1}},      // nothing right of 3
-      {INPUT_LEFT, {506, 155}},     // 2
-      {INPUT_LEFT, {335, 170}},     // 1
-      {INPUT_LEFT, {146, 198}},     // 7
-      {INPUT_DOWN, {155, 499}},     // 4
-      {INPUT_RIGHT, {322, 395}},    // 6
-      {INPUT_UP, {335, 170}},       // 1
+      {INPUT_UP, {-1, -1}},       // nothing above point 1
+      {INPUT_DOWN, {322, 395}},   // 6
+      {INPUT_RIGHT, {511, 408}},  // 5
+      {INPUT_UP, {506, 155}},     // 2
+      {INPUT_RIGHT, {637, 288}},  // 3
+      {INPUT_RIGHT, {-1, -1}},    // nothing right of 3
+      {INPUT_LEFT, {506, 155}},   // 2
+      {INPUT_LEFT, {335, 170}},   // 1
+      {INPUT_LEFT, {146, 198}},   // 7
+      {INPUT_DOWN, {155, 499}},   // 4
+      {INPUT_RIGHT, {322, 395}},  // 6
+      {INPUT_UP, {335, 170}},     // 1
   };
   h_.MouseMove(0, 0);
   Point at = {0, 0};

@@ -12,11 +12,11 @@ void PeripheralTest::Start(const std::string& source, int scene, int jump) {
   for (const char* table : {"bmp.tbl", "se.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
   for (const fpk::MemberInput& map : testing_support::ButtonMapMembers()) members.push_back(map);
   h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
-  h_.WriteInstallFile("bgm.fpk", testing_support::ArchiveBytes(
-                                     {{"TRACK.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 440, 0.5),
-                                       fpk::Packing::kStored},
-                                      {"SECOND.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 660, 0.5),
-                                       fpk::Packing::kStored}}));
+  h_.WriteInstallFile(
+      "bgm.fpk",
+      testing_support::ArchiveBytes(
+          {{"TRACK.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 440, 0.5), fpk::Packing::kStored},
+           {"SECOND.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 660, 0.5), fpk::Packing::kStored}}));
   ASSERT_TRUE(h_.Start());
   App().GetScriptState().settings.text_speed = 0;
   App().InitNewGame();

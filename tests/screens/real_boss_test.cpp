@@ -77,15 +77,16 @@ TEST_F(RealBoss, TheBoardCoversTheSceneUnderItsOwnTitleAndGoes) {
   testing_support::PutMember(&members, "bmp.tbl", "BG.BMP\r");
   for (const char* table : {"se.tbl", "bgm.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
   h.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
-  h.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes(
-                                   {{"BG.BMP", testing_support::MakeBmp(kW, kH, 24, std::vector<uint32_t>(kW * kH, kSky))}}));
+  h.WriteInstallFile("cg.fpk",
+                     testing_support::ArchiveBytes(
+                         {{"BG.BMP", testing_support::MakeBmp(kW, kH, 24, std::vector<uint32_t>(kW * kH, kSky))}}));
   const std::vector<uint32_t> chips = Chips();
   // The message window's sheet, empty: the window draws nothing.
   const std::vector<uint32_t> window_sheet(1024 * 1024, 0);
-  h.WriteInstallFile("chip.fpk", testing_support::ArchiveBytes(
-                                     {{"bossbg.bmp", testing_support::MakeBmp(kW, kH, 24, Board())},
-                                      {"bosschip.kg", EncodeKG(512, 384, chips.data())},
-                                      {"MesChip.kg", EncodeKG(1024, 1024, window_sheet.data())}}));
+  h.WriteInstallFile("chip.fpk",
+                     testing_support::ArchiveBytes({{"bossbg.bmp", testing_support::MakeBmp(kW, kH, 24, Board())},
+                                                    {"bosschip.kg", EncodeKG(512, 384, chips.data())},
+                                                    {"MesChip.kg", EncodeKG(1024, 1024, window_sheet.data())}}));
   ASSERT_TRUE(h.Start());
   CMorvane& app = h.App();
   app.GetSettings().text_speed = 0;
@@ -94,7 +95,8 @@ TEST_F(RealBoss, TheBoardCoversTheSceneUnderItsOwnTitleAndGoes) {
   ASSERT_TRUE(app.GetScript().Jump(0, 1, 0));
   app.SetStage(GAMESTAGE_SCRIPT);
   app.SetSubState(GAMESTAGE_SCRIPT, 0);
-  for (int frames = 0; !(app.GetStage() == GAMESTAGE_SCRIPT && app.GetSubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT);) {
+  for (int frames = 0;
+       !(app.GetStage() == GAMESTAGE_SCRIPT && app.GetSubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT);) {
     ASSERT_LT(++frames, 300) << "the page never showed";
     h.Step();
   }

@@ -1,13 +1,14 @@
 // The save/load screen: a save into slot 57 loaded back from the screen, page and mode switches,
 // the lock, a damaged slot among good ones, a save the disk refuses, and the play-time icon's
 // thresholds.
+#include "screens/save_load.h"
+
 #include <fstream>
 #include <iterator>
 
 #include "engine/data/save_slots.h"
 #include "media/graphics/kg_encoder.h"
 #include "platform/system/file.h"
-#include "screens/save_load.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace screens_test {
@@ -301,9 +302,10 @@ TEST_F(SaveLoadTest, ASlotShowsItsSaveTimeAndGameDateAndTheMarkFollowsTheNewestS
     const char* what;
     int32_t x, y, digit;  // -1: nothing there
   } shown[] = {
-      {"year", 111, 132, 2},       {"year", 127, 132, 6},       {"month tens", 167, 132, -1}, {"month", 183, 132, 3},
-      {"day tens", 223, 132, -1},  {"day", 239, 132, 3},        {"hour tens", 279, 132, -1},  {"hour", 295, 132, 9},
-      {"minute tens", 335, 132, -1}, {"minute", 351, 132, 5},   {"game month", 279, 157, 1},  {"game month", 295, 157, 2},
+      {"year", 111, 132, 2},       {"year", 127, 132, 6},       {"month tens", 167, 132, -1},
+      {"month", 183, 132, 3},      {"day tens", 223, 132, -1},  {"day", 239, 132, 3},
+      {"hour tens", 279, 132, -1}, {"hour", 295, 132, 9},       {"minute tens", 335, 132, -1},
+      {"minute", 351, 132, 5},     {"game month", 279, 157, 1}, {"game month", 295, 157, 2},
       {"game day", 335, 157, 2},   {"game day", 351, 157, 5},
   };
   for (const Shown& d : shown) EXPECT_EQ(DigitAt(d.x, d.y), d.digit) << d.what << " at " << d.x;

@@ -44,11 +44,11 @@ constexpr Point kMenuTitle = {400, 271};
 class SaveLoadFromTitleTest : public GameTest {
  protected:
   void SetUp() override {
-    h_.WriteInstallFile("bgm.fpk", testing_support::ArchiveBytes(
-                                       {{"TRACK.OGG", testing_support::MakeOggTone(22050, 1, 4 * 22050, 440, 0.5),
-                                         fpk::Packing::kStored},
-                                        {"SECOND.OGG", testing_support::MakeOggTone(22050, 1, 4 * 22050, 660, 0.5),
-                                         fpk::Packing::kStored}}));
+    h_.WriteInstallFile(
+        "bgm.fpk",
+        testing_support::ArchiveBytes(
+            {{"TRACK.OGG", testing_support::MakeOggTone(22050, 1, 4 * 22050, 440, 0.5), fpk::Packing::kStored},
+             {"SECOND.OGG", testing_support::MakeOggTone(22050, 1, 4 * 22050, 660, 0.5), fpk::Packing::kStored}}));
     StartGame({{"bgm.tbl", "TRACK.OGG\r\nSECOND.OGG\r\n", fpk::Packing::kAuto}}, kScene);
   }
   void ClickButton(int32_t id) {

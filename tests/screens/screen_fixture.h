@@ -24,7 +24,8 @@ class ScreenTest : public script_test::InterpreterTest {
       const SpriteSlot* s = App().GetSprite(bank, i);
       if (s == nullptr || s->in_use == 0 || s->kind != SPRITE_TEXT) continue;
       const bool moving = (s->motion_flags & kMotionX) != 0;
-      out.push_back({moving ? s->x_end : s->x, moving ? s->y_end : s->y, plat::Cp932ToUtf8Lenient(s->text.GetString())});
+      out.push_back(
+          {moving ? s->x_end : s->x, moving ? s->y_end : s->y, plat::Cp932ToUtf8Lenient(s->text.GetString())});
     }
     return out;
   }

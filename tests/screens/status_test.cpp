@@ -35,8 +35,10 @@ class StatusTest : public PeripheralTest {
       const SpriteSlot* s = SpriteAt(0, 504 + 61 * k, 396 + 30 * row);
       if (s == nullptr) continue;
       ++built;
-      if (s->source == Mark(k, true)) lit = k + 1;
-      else EXPECT_EQ(s->source, Mark(k, false));
+      if (s->source == Mark(k, true))
+        lit = k + 1;
+      else
+        EXPECT_EQ(s->source, Mark(k, false));
     }
     return built == 0 ? -1 : lit;
   }
@@ -57,7 +59,7 @@ struct MarkCase {
 TEST_F(StatusTest, LevelMarksFollowTheFlagsOfEachPage) {
   Open();
   const MarkCase cases[] = {
-      {3, 5, 2, 0, 2}, {3, 5, 0, 0, 0}, {3, 5, 7, 0, 0}, {3, 5, 5, 0, 5}, {3, 9, 1, 4, 1},
+      {3, 5, 2, 0, 2}, {3, 5, 0, 0, 0},  {3, 5, 7, 0, 0}, {3, 5, 5, 0, 5},  {3, 9, 1, 4, 1},
       {1, 6, 3, 1, 3}, {10, 8, 4, 3, 4}, {0, 5, 1, 0, 1}, {8, 7, -1, 2, 0},
   };
   for (const MarkCase& c : cases) {

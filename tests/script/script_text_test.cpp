@@ -164,13 +164,13 @@ TEST(ScriptText, DisassemblerRefusesDamagedFiles) {
 // whose UTF-8 turns back into other bytes, mixed line ends) come back unchanged through escapes.
 TEST(ScriptText, EveryTextAndTitleComesBackByteForByte) {
   const std::string texts[] = {
-      "a\rb\nc",                                // a lone CR inside a line
-      "a\r\nb\nc\r\n",                          // mixed line ends
-      "a\r\nb\r\n",                             // CR LF throughout: an act with crlf
-      std::string("nul\0inside", 10),           // the engine stops at the NUL; the file keeps it
+      "a\rb\nc",                                  // a lone CR inside a line
+      "a\r\nb\nc\r\n",                            // mixed line ends
+      "a\r\nb\r\n",                               // CR LF throughout: an act with crlf
+      std::string("nul\0inside", 10),             // the engine stops at the NUL; the file keeps it
       "\x80 not a lead\xFF and a cut lead \x82",  // bytes that are not Shift-JIS
-      "\x87\x90 and \x81\xE0",                  // two codes for one character: only one is plain
-      "esc\x1b[2J tab\t back\\slash \\x41",     // a terminal escape; backslashes stay literal
+      "\x87\x90 and \x81\xE0",                    // two codes for one character: only one is plain
+      "esc\x1b[2J tab\t back\\slash \\x41",       // a terminal escape; backslashes stay literal
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);

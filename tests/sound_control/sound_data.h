@@ -90,8 +90,8 @@ inline void Start(testing_support::FrameHarness& h) {
                 {"TRACK.WAV", WaveTone(kBgmDecoy, kRate)}});
   WriteArchive(h, "bgm2.fpk", {{"TRACK.WAV", WaveTone(kBgmWave, kRate)}, {"TRACK.OGG", OggTone(kBgmDecoy)}});
   WriteArchive(h, "se.fpk", {{"SE.WAV", WaveTone(kSe, kRate / 2)}, {"BELL.OGG", OggTone(kSeOgg, kRate / 2)}});
-  WriteArchive(h, "se2.fpk", {{"SE.WAV", CompressedWaveTone("ima", kSeIma, kRate / 2)},
-                              {"BELL.OGG", OggTone(kSeOggIma, kRate / 2)}});
+  WriteArchive(h, "se2.fpk",
+               {{"SE.WAV", CompressedWaveTone("ima", kSeIma, kRate / 2)}, {"BELL.OGG", OggTone(kSeOggIma, kRate / 2)}});
   WriteArchive(h, "CV02.FPK", {{"0012.ogg", OggTone(kVoice, kRate / 2)}});
   ASSERT_TRUE(h.Start());
   // The logo's greeting and the title's music would sound in the channels under test.

@@ -5,8 +5,8 @@
 
 namespace testing_support {
 
-ShownWindow ShowWindowOnDisplay(XClient& x, const char* class_name, plat::WindowProcedure procedure,
-                                const char* title, const plat::Rect& area) {
+ShownWindow ShowWindowOnDisplay(XClient& x, const char* class_name, plat::WindowProcedure procedure, const char* title,
+                                const plat::Rect& area) {
   ShownWindow shown;
   plat::WindowClass window_class;
   window_class.procedure = procedure;

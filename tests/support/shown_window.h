@@ -16,7 +16,7 @@ struct ShownWindow {
 };
 
 // Registers `class_name` with `procedure` and makes the window titled `title` at `area`.
-ShownWindow ShowWindowOnDisplay(XClient& x, const char* class_name, plat::WindowProcedure procedure,
-                                const char* title, const plat::Rect& area);
+ShownWindow ShowWindowOnDisplay(XClient& x, const char* class_name, plat::WindowProcedure procedure, const char* title,
+                                const plat::Rect& area);
 
 }  // namespace testing_support

@@ -9,11 +9,15 @@
 namespace testing_support {
 namespace {
 
-Display* D(void* d) { return static_cast<Display*>(d); }
+Display* D(void* d) {
+  return static_cast<Display*>(d);
+}
 
 // A window can go away between the look-up and the use (the game closes, a box is answered):
 // the request then fails, and the test carries on instead of being ended by Xlib.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 std::string TitleOf(Display* d, Window w) {
   Atom utf8 = XInternAtom(d, "UTF8_STRING", False);

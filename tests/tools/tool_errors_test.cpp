@@ -207,10 +207,10 @@ std::string ArchiveWithDamagedMembers(const testing_support::TempDir& dir) {
   std::string packed = fpk::EncodeZlc2(fpk_test::MixedData(100000, 7));
   packed[4] = static_cast<char>(0xFF);  // the unpacked size grows by bytes the stream never gives
   const auto good = static_cast<uint32_t>(4 + 3 * 32 + packed.size());
-  std::vector<fpk_test::RawEntry> entries = {{4 + 3 * 32, static_cast<uint32_t>(packed.size()),
-                                              fpk_test::NameField("damaged")},
-                                             {good, 4, fpk_test::NameField("good")},
-                                             {good, 4000, fpk_test::NameField("cut")}};
+  std::vector<fpk_test::RawEntry> entries = {
+      {4 + 3 * 32, static_cast<uint32_t>(packed.size()), fpk_test::NameField("damaged")},
+      {good, 4, fpk_test::NameField("good")},
+      {good, 4000, fpk_test::NameField("cut")}};
   return dir.Write("bad.fpk", fpk_test::CompactArchive(3, entries, packed + "good"));
 }
 

@@ -65,28 +65,28 @@ TEST(ButtonManager, StateMachineFrameByFrame) {
   m.Push("Test");
   m.AddButton(Def(7, 100, 100, 200, 140));
   RunSteps(m, {
-             {10, 50, 50, false, BUTTON_NORMAL, -1, -1, "outside"},
-             {11, 100, 100, false, BUTTON_HOVER, 7, -1, "enter at the top-left corner"},
-             {12, 150, 120, true, BUTTON_PRESSED, 7, -1, "press"},
-             {13, 150, 120, true, BUTTON_PRESSED, 7, -1, "held"},
-             {14, 150, 120, false, BUTTON_HOVER, 7, 7, "release inside clicks on this frame"},
-             {15, 150, 120, false, BUTTON_HOVER, 7, -1, "only on that frame"},
-             {16, 200, 120, false, BUTTON_LEAVING, -1, -1, "right edge is outside: leaving"},
-             {30, 300, 300, false, BUTTON_LEAVING, -1, -1, "still fading"},
-             {31, 199, 139, false, BUTTON_HOVER, 7, -1, "back within 30 frames"},
-             {32, 0, 0, false, BUTTON_LEAVING, -1, -1, "leaves again, fade restarted"},
-             {61, 0, 0, false, BUTTON_LEAVING, -1, -1, "one frame before the fade ends"},
-             {62, 0, 0, false, BUTTON_NORMAL, -1, -1, "normal 30 frames after leaving"},
-             // Pressed, dragged off and released elsewhere: no click.
-             {70, 120, 120, true, BUTTON_PRESSED, 7, -1, "entered with the button held: pressed at once"},
-             {71, 10, 10, true, BUTTON_LEAVING, -1, -1, "dragged off"},
-             {72, 10, 10, false, BUTTON_LEAVING, -1, -1, "released outside: no click"},
-             {101, 10, 10, false, BUTTON_NORMAL, -1, -1, "faded"},
-             // A press that started elsewhere and moved on still clicks.
-             {110, 10, 10, true, BUTTON_NORMAL, -1, -1, "held outside"},
-             {111, 110, 110, true, BUTTON_PRESSED, 7, -1, "moved on held"},
-             {112, 110, 110, false, BUTTON_HOVER, 7, 7, "released on it"},
-         });
+                  {10, 50, 50, false, BUTTON_NORMAL, -1, -1, "outside"},
+                  {11, 100, 100, false, BUTTON_HOVER, 7, -1, "enter at the top-left corner"},
+                  {12, 150, 120, true, BUTTON_PRESSED, 7, -1, "press"},
+                  {13, 150, 120, true, BUTTON_PRESSED, 7, -1, "held"},
+                  {14, 150, 120, false, BUTTON_HOVER, 7, 7, "release inside clicks on this frame"},
+                  {15, 150, 120, false, BUTTON_HOVER, 7, -1, "only on that frame"},
+                  {16, 200, 120, false, BUTTON_LEAVING, -1, -1, "right edge is outside: leaving"},
+                  {30, 300, 300, false, BUTTON_LEAVING, -1, -1, "still fading"},
+                  {31, 199, 139, false, BUTTON_HOVER, 7, -1, "back within 30 frames"},
+                  {32, 0, 0, false, BUTTON_LEAVING, -1, -1, "leaves again, fade restarted"},
+                  {61, 0, 0, false, BUTTON_LEAVING, -1, -1, "one frame before the fade ends"},
+                  {62, 0, 0, false, BUTTON_NORMAL, -1, -1, "normal 30 frames after leaving"},
+                  // Pressed, dragged off and released elsewhere: no click.
+                  {70, 120, 120, true, BUTTON_PRESSED, 7, -1, "entered with the button held: pressed at once"},
+                  {71, 10, 10, true, BUTTON_LEAVING, -1, -1, "dragged off"},
+                  {72, 10, 10, false, BUTTON_LEAVING, -1, -1, "released outside: no click"},
+                  {101, 10, 10, false, BUTTON_NORMAL, -1, -1, "faded"},
+                  // A press that started elsewhere and moved on still clicks.
+                  {110, 10, 10, true, BUTTON_NORMAL, -1, -1, "held outside"},
+                  {111, 110, 110, true, BUTTON_PRESSED, 7, -1, "moved on held"},
+                  {112, 110, 110, false, BUTTON_HOVER, 7, 7, "released on it"},
+              });
 }
 
 TEST(ButtonManager, ButtonRemovedOrClearedWhilePressedGivesNoClick) {

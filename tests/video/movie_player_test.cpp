@@ -80,7 +80,7 @@ TEST_F(MovieTest, EveryContainerAndCodecPlaysEachFrameToTheEnd) {
     const char* audio;
   };
   const Case cases[] = {
-      {"OP.MPG", "mpeg", "mpeg1video", "mp2"},  {"OP.WMV", "asf", "wmv2", "wmav2"},
+      {"OP.MPG", "mpeg", "mpeg1video", "mp2"}, {"OP.WMV", "asf", "wmv2", "wmav2"},
       {"OP.AVI", "avi", "mpeg4", "pcm_s16le"}, {"OP.MOV", "mov", "mjpeg", "pcm_s16le"},
       {"ED.AVI", "avi", "mjpeg", ""},
   };

@@ -29,12 +29,20 @@ constexpr char kName[] = "fpk";
 constexpr uint64_t kMaxMemberSize = 0x7FFFFFFF;
 constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFF;
 
-int Fail(const std::string& message) { return tool::Fail(kName, message); }
-int Usage(const std::string& message) { return tool::UsageError(kName, message); }
+int Fail(const std::string& message) {
+  return tool::Fail(kName, message);
+}
+int Usage(const std::string& message) {
+  return tool::UsageError(kName, message);
+}
 
 // Member names (Shift-JIS) and host paths (UTF-8) as a terminal may show them.
-std::string ShownMember(const std::string& sjis) { return tool::Printable(tool::FromShiftJis(sjis)); }
-std::string ShownPath(const fs::path& path) { return tool::Printable(path.string()); }
+std::string ShownMember(const std::string& sjis) {
+  return tool::Printable(tool::FromShiftJis(sjis));
+}
+std::string ShownPath(const fs::path& path) {
+  return tool::Printable(path.string());
+}
 
 class MemberReader {
  public:
@@ -187,7 +195,8 @@ bool OpenArchive(CFPK* reader, const std::string& path, std::string* error) {
   if (!fs::exists(status)) {
     *error = "cannot read archive " + ShownPath(path) + ": no such file";
   } else if (!fs::is_regular_file(status)) {
-    *error = "cannot read archive " + ShownPath(path) + (fs::is_directory(status) ? ": it is a folder" : ": it is not a regular file");
+    *error = "cannot read archive " + ShownPath(path) +
+             (fs::is_directory(status) ? ": it is a folder" : ": it is not a regular file");
   } else if (!tool::ToShiftJis(path, &engine_path)) {
     *error = "cannot read archive " + ShownPath(path) + ": its path has characters that Shift-JIS cannot hold";
   } else if (!reader->Create(engine_path.c_str())) {

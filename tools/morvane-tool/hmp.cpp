@@ -30,8 +30,8 @@ void PrintHelp(FILE* out) {
 int Make(const std::string& context, const std::string& out) {
   const ButtonContextTables* tables = FindButtonContextTables(context.c_str());
   if (tables == nullptr) {
-    return tool::Fail(kName, "no button context is named '" + tool::Printable(context) +
-                                 "' (see morvane-tool hmp --help)");
+    return tool::Fail(kName,
+                      "no button context is named '" + tool::Printable(context) + "' (see morvane-tool hmp --help)");
   }
   std::string error;
   if (!tool::WriteOutput(out, hit_map_file::Encode(hit_map_file::MakeGrid(*tables)), &error)) {

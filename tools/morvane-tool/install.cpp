@@ -41,8 +41,8 @@ int RunInstall(const std::vector<std::string>& args) {
   bool ok = profile.Create("HOLLYWICK\\TOBIRUNA") && profile.SetString("Install folder", value.c_str());
   profile.Close();
   if (!ok) {
-    return tool::Fail(kName, "cannot write the registry under " +
-                                 plat::RegistryRootFolder(plat::RegistryRoot::kCurrentUser));
+    return tool::Fail(kName,
+                      "cannot write the registry under " + plat::RegistryRootFolder(plat::RegistryRoot::kCurrentUser));
   }
   std::printf("install folder: %s\n", shown.c_str());
   return tool::kExitOk;

@@ -23,7 +23,8 @@ int Encode(const std::string& in, const std::string& out) {
     return tool::Fail(kName, tool::Printable(in) + " is not a picture this tool can read");
   }
   const std::string kg = EncodeKG(image.info.width, image.info.height, image.pixels.data());
-  if (kg.empty()) return tool::Fail(kName, tool::Printable(in) + " is too large for a KG picture (at most 65535 pixels each way)");
+  if (kg.empty())
+    return tool::Fail(kName, tool::Printable(in) + " is too large for a KG picture (at most 65535 pixels each way)");
   if (!tool::WriteOutput(out, kg, &error)) return tool::Fail(kName, error);
   return tool::kExitOk;
 }

@@ -178,8 +178,10 @@ int Movie(const std::vector<std::string>& args) {
 int WaveUsage() {
   std::string codecs;
   for (const plat::WaveEncoding& e : plat::WaveEncodings()) codecs += std::string(codecs.empty() ? "" : "|") + e.name;
-  std::fprintf(stderr, "usage: morvane-tool wave make --codec %s IN.wav OUT.wav\n"
-               "IN is a 16-bit PCM WAVE file of one or two channels.\n", codecs.c_str());
+  std::fprintf(stderr,
+               "usage: morvane-tool wave make --codec %s IN.wav OUT.wav\n"
+               "IN is a 16-bit PCM WAVE file of one or two channels.\n",
+               codecs.c_str());
   return 2;
 }
 

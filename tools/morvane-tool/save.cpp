@@ -164,11 +164,12 @@ int DumpSaveSlots(const std::string& bytes) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() != 2 || args[0] != "dump") return tool::UsageError(kName, std::string("usage: morvane-tool ") + kUsage);
+  if (args.size() != 2 || args[0] != "dump")
+    return tool::UsageError(kName, std::string("usage: morvane-tool ") + kUsage);
   std::string bytes, error;
   if (!tool::ReadInput(args[1], kMaxSaveFile, "a save file", &bytes, &error)) return tool::Fail(kName, error);
   const int status = bytes.size() >= 4 && std::memcmp(bytes.data(), kSaveFileMagic, 4) == 0 ? DumpSaveSlots(bytes)
-                                                                                             : DumpSystemData(bytes);
+                                                                                            : DumpSystemData(bytes);
   if (status != tool::kExitOk) tool::Report(kName, args[1] + " is damaged (see the status lines)");
   return status;
 }

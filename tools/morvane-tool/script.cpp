@@ -31,9 +31,15 @@ const std::string kUsage = std::string(
                                "  The source (UTF-8, one item a line; docs/script-text-form.md):\n") +
                            scripttext::kFormSummary;
 
-int Fail(const std::string& message) { return tool::Fail(kName, message); }
-int Usage() { return tool::UsageError(kName, "usage: morvane-tool " + kUsage); }
-std::string Shown(const std::string& text) { return tool::Printable(text); }
+int Fail(const std::string& message) {
+  return tool::Fail(kName, message);
+}
+int Usage() {
+  return tool::UsageError(kName, "usage: morvane-tool " + kUsage);
+}
+std::string Shown(const std::string& text) {
+  return tool::Printable(text);
+}
 
 int Assemble(const std::vector<std::string>& args) {
   fs::path out_dir = ".";

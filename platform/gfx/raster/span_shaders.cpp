@@ -158,10 +158,11 @@ MORVANE_AVX2 void SampleAlphaLinearAvx2(const PixelBuffer& tex, const SamplerSta
     const __m256i gx = _mm256_sub_epi32(c256, fx), gy = _mm256_sub_epi32(c256, fy);
     const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(a00, gx), _mm256_mullo_epi32(a10, fx));
     const __m256i bottom = _mm256_add_epi32(_mm256_mullo_epi32(a01, gx), _mm256_mullo_epi32(a11, fx));
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, gy), _mm256_mullo_epi32(bottom, fy)),
-                                         round);
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, gy), _mm256_mullo_epi32(bottom, fy)), round);
     const __m256i alpha = _mm256_srli_epi32(sum, 16);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(_mm256_sll_epi32(alpha, _mm_cvtsi32_si128(shift)), vcolour));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_or_si256(_mm256_sll_epi32(alpha, _mm_cvtsi32_si128(shift)), vcolour));
   }
   if (k < n) {
     if (smp.address_u == kAddressClamp && smp.address_v == kAddressClamp) {
@@ -325,7 +326,8 @@ void ShadeThroughMask(const DrawPlan& plan, const Interpolants& in, int py, int 
     }
     int done = 0;
 #if defined(__x86_64__)
-    if (HasAvx2() && &ActiveBlendKernels() == Avx2BlendKernels()) done = ThroughMaskAvx2(picture, mask, level - 128, cur, n);
+    if (HasAvx2() && &ActiveBlendKernels() == Avx2BlendKernels())
+      done = ThroughMaskAvx2(picture, mask, level - 128, cur, n);
 #endif
     for (int i = done; i < n; ++i) {
       const uint32_t p = picture[i], a = p >> 24, q = shown[mask[i] >> 24];
@@ -351,9 +353,9 @@ SpanPattern FindSpanPattern(const RenderState& rs, int active_stages, const bool
     if (diffuse_colour && shape_alpha) return SpanPattern::kShapeInDiffuse;
   }
   const TextureStageState& s1 = rs.stages[1];
-  if (active_stages == 2 && samples[0] && samples[1] && s0.color_op == kOpSelectArg1 &&
-      s0.alpha_op == kOpAddSigned && IsPair(s0.alpha_arg1, s0.alpha_arg2, kArgTFactor, kArgTexture) &&
-      s1.color_op == kOpSelectArg1 && s1.color_arg1 == kArgTexture && s1.alpha_op == kOpModulate &&
+  if (active_stages == 2 && samples[0] && samples[1] && s0.color_op == kOpSelectArg1 && s0.alpha_op == kOpAddSigned &&
+      IsPair(s0.alpha_arg1, s0.alpha_arg2, kArgTFactor, kArgTexture) && s1.color_op == kOpSelectArg1 &&
+      s1.color_arg1 == kArgTexture && s1.alpha_op == kOpModulate &&
       IsPair(s1.alpha_arg1, s1.alpha_arg2, kArgTexture, kArgCurrent)) {
     return SpanPattern::kPictureThroughMask;
   }
