@@ -91,13 +91,14 @@ TEST(Events, ASetWakesOnlyTheThreadsWaitingOnThatEvent) {
 // and even when it began to wait before the timer started.
 TEST(FrameTimer, TicksWakeTheirWaiterOnceEachAndRunNoThread) {
   plat::SetHeadless(true);
-  const int threads = testing_support::CountThreads();
   plat::Event tick;
   std::atomic<int> early{0};
   std::thread early_waiter([&] { early = tick.Wait(plat::kInfinite) ? 1 : 2; });
+  // Counted once the waiter runs: a sanitizer's runtime starts a thread of its own with the first.
+  const int threads = testing_support::CountThreads();
   const uint32_t id = plat::StartPeriodicTimer(16, &tick);
   ASSERT_NE(id, 0u);
-  EXPECT_EQ(testing_support::CountThreads(), threads + 1) << "the early waiter only";
+  EXPECT_EQ(testing_support::CountThreads(), threads) << "the timer started a thread";
   early_waiter.join();
   EXPECT_EQ(early.load(), 1);
   EXPECT_EQ(plat::StartPeriodicTimer(16, &tick), 0u) << "one timer per event";

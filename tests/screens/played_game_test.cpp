@@ -426,7 +426,9 @@ class PlayedMovie : public PlayedGame {
       if (first < 0) first = seconds();
       if (n > last) seen += std::to_string(n) + "@" + std::to_string(seconds() - first).substr(0, 4) + " ";
       last = std::max(last, n);
-      if (n >= spec.frames - 3 && reached < 0) reached = seconds();
+      // The last pictures stand a frame each before the scene's own comes back; on a loaded
+      // machine a capture can take longer than that, so the last half second counts as the end.
+      if (n >= spec.frames - spec.fps / 2 && reached < 0) reached = seconds();
     }
     ASSERT_GE(first, 0) << "no movie frame on the screen; the program said: " << game_->ErrorOutput();
     const double length = static_cast<double>(spec.frames) / spec.fps;
@@ -442,6 +444,20 @@ class PlayedMovie : public PlayedGame {
     EXPECT_EQ(game_->ErrorOutput().find("morvane: movie"), std::string::npos) << game_->ErrorOutput();
   }
 };
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PLAYED_GAME_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLAYED_GAME_SANITIZED 1
+#endif
+#ifdef PLAYED_GAME_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 plat::MovieSpec ThreeSeconds(const char* container, const char* video, const char* audio) {
   plat::MovieSpec spec;
@@ -490,8 +506,9 @@ TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_NE(status, -1) << "still running";
   EXPECT_TRUE(WIFEXITED(status)) << status;
-  // About 0.2 s on an idle machine; waiting for the movie's sound took 2 to 3 s.
-  EXPECT_LT(took, 1.0) << "the game took " << took << " s to end";
+  // About 0.2 s on an idle machine; waiting for the movie's sound took 2 to 3 s. A sanitizer
+  // build checks the whole heap for leaks on the way out, which adds its own second.
+  EXPECT_LT(took, kSanitized ? 2.0 : 1.0) << "the game took " << took << " s to end";
 }
 
 TEST_F(PlayedMovie, AnUnusableCodecLibraryFailsOnlyTheMovieAndIsNamed) {
