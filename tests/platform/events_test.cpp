@@ -54,15 +54,20 @@ TEST(Events, WaitingOnSeveralEvents) {
 
 // A waiter sleeps until its own event is set: sets of other events and posted messages, which
 // other threads wait for, do not wake it. A thread woken by every set would count one switch for
-// each of the hundreds here.
+// each of the hundreds here. The counts are read from outside once the waiter sleeps, so waits for
+// the shared lock on its way in do not count.
 TEST(Events, ASetWakesOnlyTheThreadsWaitingOnThatEvent) {
   plat::SetHeadless(true);
   plat::Event mine, asked, answered;
-  std::atomic<int64_t> bystander_switches{-1};
+  std::atomic<int> bystander_id{0};
+  std::atomic<bool> bystander_woken{false};
   std::thread bystander([&] {
-    const int64_t before = testing_support::OwnThreadSwitches();
-    if (mine.Wait(plat::kInfinite)) bystander_switches = testing_support::OwnThreadSwitches() - before;
+    bystander_id = testing_support::OwnThreadId();
+    bystander_woken = mine.Wait(plat::kInfinite);
   });
+  while (bystander_id.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testing_support::WaitUntilAsleep(bystander_id));
+  const int64_t before = testing_support::ThreadSwitches(bystander_id);
   constexpr int kRounds = 150;
   std::thread partner([&] {
     for (int i = 0; i < kRounds; ++i) {
@@ -76,10 +81,12 @@ TEST(Events, ASetWakesOnlyTheThreadsWaitingOnThatEvent) {
     plat::PostMessage(0, plat::kMsgMovieEvent, i, 0);
   }
   partner.join();
+  const int64_t after = testing_support::ThreadSwitches(bystander_id);
   mine.Set();
   bystander.join();
-  EXPECT_GE(bystander_switches.load(), 0);
-  EXPECT_LE(bystander_switches.load(), 6) << "woken by other threads' events or messages";
+  EXPECT_TRUE(bystander_woken.load());
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 2) << "woken by other threads' events or messages";
   plat::WindowMessage m;
   int messages = 0;
   while (plat::PeekMessage(&m, true)) ++messages;

@@ -295,12 +295,15 @@ TEST(Mixer, AStreamWaiterWakesOnlyForItsOwnBuffer) {
   Stream mine = MakeStream(device.get(), 100);
   Stream other = MakeStream(device.get(), 100);
   std::atomic<int> got{-2};
-  std::atomic<int64_t> switches{-1};
+  std::atomic<int> waiter_id{0};
   std::thread waiter([&] {
-    const int64_t before = testing_support::OwnThreadSwitches();
+    waiter_id = testing_support::OwnThreadId();
     got = mine.buffer->WaitNotification(plat::kNotifyWaitForever);
-    switches = testing_support::OwnThreadSwitches() - before;
   });
+  // Counted from outside once the waiter sleeps: only what wakes it from then on counts.
+  while (waiter_id.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testing_support::WaitUntilAsleep(waiter_id));
+  const int64_t before = testing_support::ThreadSwitches(waiter_id);
   constexpr int kRounds = 100;
   std::atomic<int> answered{0};
   other.buffer->SetStreamed(true);
@@ -313,12 +316,14 @@ TEST(Mixer, AStreamWaiterWakesOnlyForItsOwnBuffer) {
   // Each render passes one of the other buffer's notifications and waits for its thread's answer.
   while (answered < kRounds) Render(device.get(), 100);
   partner.join();
+  const int64_t after = testing_support::ThreadSwitches(waiter_id);
   EXPECT_EQ(got.load(), -2);
   mine.buffer->Play(plat::kPlayLooping);
   Render(device.get(), 1);
   waiter.join();
   EXPECT_EQ(got.load(), 0);
-  EXPECT_LE(switches.load(), 4);
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 2) << "woken by the other buffer's notifications";
 }
 
 TEST(Mixer, DeviceCreationCanBeMadeToFail) {
