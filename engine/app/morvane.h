@@ -882,10 +882,6 @@ class CMorvane : public CApp {
   void SetSceneLayers(bool on);
 
  private:
-  void SetUpTitle(int32_t entry);
-  void StartGameFromTitle();
-  void ContinueFromTitle(int32_t slot);
-  void ReleaseTitleSheet();
   void CloseSystemMenu();
   void EnterCoveringScreen(int32_t stage);
   // ==== end of this area ====
