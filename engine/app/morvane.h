@@ -882,7 +882,6 @@ class CMorvane : public CApp {
   void SetSceneLayers(bool on);
 
  private:
-  void CloseSystemMenu();
   void EnterCoveringScreen(int32_t stage);
   // ==== end of this area ====
 
