@@ -905,12 +905,6 @@ class CMorvane : public CApp {
   void AnimatePageCursor();
 
  private:
-  void SelectBuild();
-  void SelectKeyboardCursor();
-  void SelectMarkers();
-  void SelectUntimed();
-  void SelectTimed();
-  void SelectOpenScreen(int32_t stage);
   void BacklogBuildPage();
   void BacklogRunning();
   void PushSaveLoadButtons();
