@@ -905,8 +905,6 @@ class CMorvane : public CApp {
   void AnimatePageCursor();
 
  private:
-  void BacklogBuildPage();
-  void BacklogRunning();
   void PushSaveLoadButtons();
   void RebuildSaveLoadContext();
   void SaveLoadSlotElements(int32_t n);
