@@ -905,14 +905,6 @@ class CMorvane : public CApp {
   void AnimatePageCursor();
 
  private:
-  void PushSaveLoadButtons();
-  void RebuildSaveLoadContext();
-  void SaveLoadSlotElements(int32_t n);
-  void SaveLoadPlayTime();
-  void SaveLoadBuildPage();
-  void SaveLoadHighlight();
-  void SaveLoadRunning();
-  void SaveLoadLoad();
   void ShowConfigHint(int32_t id);
   // The six value pictures (bank 0): marked empty without freeing / freed and marked empty.
   void ResetConfigValueHandles();
