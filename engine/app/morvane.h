@@ -905,24 +905,16 @@ class CMorvane : public CApp {
   void AnimatePageCursor();
 
  private:
-  void ShowConfigHint(int32_t id);
   // The six value pictures (bank 0): marked empty without freeing / freed and marked empty.
   void ResetConfigValueHandles();
   void FreeConfigValueSprites();
   int32_t GetConfigSliderWidth(int32_t slider);
-  void PlaceConfigSlider(int32_t slider, int32_t offset, bool held);
   void FreeConfigSliders();
   void ShowConfigSliders();
   void SetConfigSlider(int32_t slider, int32_t x);
   bool HitConfigSlider(int32_t slider);
-  void ShowConfigFaceName();
   void PushConfigContext(int32_t page, int32_t variant);
   void UpdateConfigButton(int32_t page, int32_t id);
-  void ApplyConfigFace();
-  bool ConfigAction(int32_t id);
-  void ConfigRunning();
-  void ConfigOpenPage();
-  void ConfigLeave();
   // ==== end of this area ====
 
   // ==== Galleries and music mode (screens/). ====
