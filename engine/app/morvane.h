@@ -74,6 +74,8 @@ class CMorvane : public CApp {
   bool IsRendering() const { return handoff_.render_busy.load() != 0; }
   // Acquires or releases the input devices as the window is activated or deactivated.
   void SetInputActive(uint32_t activation_state, plat::WindowHandle other_window);
+  CMainWnd& GetMainWnd() { return main_wnd_; }
+  uint32_t GetRunStartTime() const { return run_start_time_; }
   // The product version: byte 0 major, 1 minor, 2 build, 3 revision.
   int32_t GetVersion() const { return product_version_; }
   // The one-text log of the start-up steps; kept empty in this build.
@@ -272,77 +274,6 @@ class CMorvane : public CApp {
   // False for any other opcode.
   bool RunSoundCommand(int32_t opcode, int32_t a7, bool* sound_played);
 
-  CMainWnd& GetMainWnd() { return main_wnd_; }
-  uint32_t GetRunStartTime() const { return run_start_time_; }
-
- private:
-  bool StartFrameTimer();
-  void StopFrameTimer();
-  void LoadCursors();
-  void RunStageHandler();
-  void StageBoot() { SetStage(GAMESTAGE_LOGO); }
-  bool PlayMusic(int32_t id, bool looped);
-  int32_t PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped);
-  bool LoadSoundEffect(CSoundWrap* channel, int32_t n);
-
-  // Members go in reverse order. The sound device outlives the movie players that hold it, the
-  // drawing device everything made on it, and the render thread goes first of all.
-  CMainWnd main_wnd_;
-  int32_t product_version_ = 0;
-  SoundControl sound_;
-  GraphicsObjects graphics_;
-  InputState input_;
-  StageMachine stages_;
-  ScenarioState scenario_;
-  SceneObjects scene_;
-  UiObjects ui_;
-  RenderHandoff handoff_;
-  std::atomic<uint32_t> frame_counter_{0};
-  plat::Event frame_event_;
-  uint32_t frame_timer_id_ = 0;
-  uint32_t run_start_time_ = 0;
-
-  // The screens' code reads these directly for now.
-  CDSObj& sound_device_ = sound_.sound_device;
-  CSoundWrap& music_channel_ = sound_.music_channel;
-  CSoundWrap& se_channel_ = sound_.se_channel;
-  CSoundWrap& se2_channel_ = sound_.se2_channel;
-  COGGS& voice_channel_ = sound_.voice_channel;
-  BGMFadeState& bgm_fade_ = sound_.bgm_fade;
-  CD3D9& d3d_ = graphics_.d3d;
-  CDD9Surface (&surfaces_)[kSurfaceCount] = graphics_.surfaces;
-  CDD9Texture (&textures_)[kTextureCount] = graphics_.textures;
-  KGManager& kg_manager_ = graphics_.kg_manager;
-  CVMRVideo (&videos_)[kVideoCount] = graphics_.videos;
-  CDIMouse& mouse_ = input_.mouse;
-  int32_t& cursor_kind_ = input_.cursor_kind;
-  StageRecord& stage_record_ = stages_.stage_record;
-  IniConfig& ini_config_ = scenario_.ini_config;
-  SettingsBlock& settings_ = scenario_.settings;
-  PersistentCells& persistent_cells_ = scenario_.persistent_cells;
-  ScriptFlags& script_flags_ = scenario_.script_flags;
-  CScript& script_ = scenario_.script;
-  ScriptState& script_state_ = scenario_.script_state;
-  ChoiceSet& choice_set_ = scenario_.choice_set;
-  CBacklog& backlog_ = scenario_.backlog;
-  MessageWindow& message_window_ = scenario_.message_window;
-  ResourceTables& resource_tables_ = scenario_.resource_tables;
-  MovieVoice& movie_voice_ = scene_.movie_voice;
-  std::atomic<bool>& movie_screen_ = scene_.movie_screen;
-  CButtonManager& button_manager_ = ui_.button_manager;
-  std::atomic<bool>& render_movie_playing_ = handoff_.render_movie_playing;
-
-  // Scenario state.
-  void ScriptSetUp();
-  void ScriptSceneStart();
-  void ScriptBatch();
-  void ScriptPageWait();
-  void ScriptSceneEnd();
-  void ScriptChoiceSetUp();
-  void ScriptMapSetUp();
-  void ScriptReturnToBoot();
-
- public:
   // --- Standing-character texture cache and sprite slots (engine/render/).
   SpriteBanks& GetSpriteBanks() { return scene_.sprite_banks; }
   int32_t AllocSprite(int32_t bank, int32_t start) { return scene_.sprite_banks.AllocSprite(bank, start); }
@@ -363,19 +294,13 @@ class CMorvane : public CApp {
   // Flag 30: below 100 no viewport, 100..996 the first of four flags holding the rectangle.
   void ApplyViewportFromFlags();
 
- private:
-  // ==== Render copies: the snapshot fills them on the main thread while the render thread is
-  // idle; the render thread reads only these while it draws. ====
- public:
+  // --- Render copies (engine/render/render_handoff.h says who may touch them when).
   // Takes what the render copies' layers read beside them, as it stands now: the flags the
   // characters' position codes name, the window kind (flag 26) and the window's opacity. Part of
   // the snapshot; tests that fill the render copies themselves call it before drawing.
   void TakeRenderFlags();
 
- private:
-  // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp,
-  // engine/app/screen_mode.cpp). ====
- public:
+  // --- Graphics start-up and screen-mode change (graphics_startup.cpp, screen_mode.cpp).
   // Chooses adapter, back-buffer format and screen mode, creates the device and surface 6, and
   // ends with the drawing objects. False after its box (the caller shows the start-up failure).
   bool InitGraphics();
@@ -388,16 +313,7 @@ class CMorvane : public CApp {
   // The mode key of the frame step: window -> full screen, full screen or stretched -> window.
   void ToggleScreenMode();
 
- private:
-  // First adapter and format index (from `start`) that can run windowed, or full screen; false
-  // when none can.
-  bool SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index);
-  void ReleaseDeviceObjects();
-  void RestoreDeviceObjects(bool windowed);
-  // ==== end of graphics start-up ====
-
-  // ==== Fonts and the message-window layer (engine/render/message_layer*.cpp). ====
- public:
+  // --- Fonts and the message-window layer (engine/render/message_layer*.cpp).
   // Font slots 0..5 (engine/app/font_slots.cpp); null out of range. Slot 0 is the system font,
   // 1..5 the message font at the heights of the text sizes, the ruby and the captions.
   CFontHolder* GetFont(int32_t slot) { return slot >= 0 && slot < kFontSlotCount ? &graphics_.fonts[slot] : nullptr; }
@@ -416,13 +332,7 @@ class CMorvane : public CApp {
   // the fourth line was reached, else 0.
   int LayoutMessageText(int count);
 
- private:
-  void ReportUndefinedTextCode(const MessageWindow& window);
-
-  // ==== end of fonts and message-window layer ====
-
-  // ==== Frame renderer and render thread (engine/render/frame_renderer*.cpp). ====
- public:
+  // --- Frame renderer and render thread (engine/render/frame_renderer*.cpp).
   // Copies what the render thread reads (stage record, characters, message window, viewport) and
   // builds both draw lists from the sprite banks. Main thread, while the render thread is idle.
   bool BuildRenderSnapshot();
@@ -444,24 +354,7 @@ class CMorvane : public CApp {
   int ExecuteDrawList(int list);
   const DrawList& GetDrawList(int list) const { return handoff_.draw_lists[list == kLowerDrawList ? 0 : 1]; }
 
- private:
-  // True when the background covered the whole screen.
-  bool RenderBackground();
-  void ExecuteDrawCommand(const DrawCommand& command);
-  void ExecuteImageCommand(const DrawCommand& command);
-  void ExecuteQuadCommand(const DrawCommand& command);
-  void ExecuteTextCommand(const DrawCommand& command);
-
-  // The render thread: started with the first drawn frame, woken for each one after, stopped
-  // when the application object goes.
-  bool StartRenderThread();
-  void StopRenderThread();
-  void RenderThreadProc();
-
-  // ==== end of frame renderer ====
-
-  // ==== Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/). ====
- public:
+  // --- Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/).
   // Picture loaders (engine/data/picture_loaders.cpp). Picture ids 0..7999 name picture-table
   // entries; LoadCG also takes kBackgroundBlack and kBackgroundWhite. A null archive means
   // "chip.fpk", an empty one a plain file. False after the box (numbers, kinds) or the log line
@@ -499,14 +392,7 @@ class CMorvane : public CApp {
   // checked completely, and its scene found, before anything of the running game changes.
   bool LoadGame(int32_t slot);
 
- private:
-  // CDD9Surface::Load into `surface`; when the card is full, once more after the character cache
-  // is emptied and then in system memory.
-  bool LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive);
-  // ==== end of picture loaders and standing characters ====
-
-  // ==== Button manager, button contexts, rectangle table, animations and materials (engine/ui/, engine/data/). ====
- public:
+  // --- Button manager, button contexts and animations (engine/ui/, engine/data/).
   CButtonManager& GetButtonManager() { return ui_.button_manager; }
   // The per-frame hit test with the mouse pointer and the left button or the page key held;
   // answers the id clicked on this frame, -1 none (engine/ui/button_app.cpp).
@@ -555,8 +441,6 @@ class CMorvane : public CApp {
   void PushStatusContext(int32_t page);
   void PushVoiceMessageContext();
 
-  // The screen-part rectangles of "data\\chip.def" (engine/ui/rect_manager.cpp).
-
   // Animated sprites (engine/data/animation_app.cpp): a definition file of "data.fpk" into the
   // tables, its pictures into texture slots 18..21 from "chip.fpk", and a sprite slot made kind 6,
   // which the render snapshot draws frame by frame (engine/render/animation_draw.cpp).
@@ -565,16 +449,7 @@ class CMorvane : public CApp {
   void ReleasePatternTextures();
   void SetAnimatedSprite(int32_t bank, int32_t index, int32_t animation, int32_t x, int32_t y);
 
- private:
-  // Pushes `name`, then loads `map_file` when not null.
-  void PushButtonContext(const char* name, const char* map_file);
-  // The command of an animated sprite's current frame; false when it shows nothing.
-  bool AddAnimationDrawCommand(const SpriteSlot* sprite, int list);
-  // The buttons' leaving fade, from the settings at each snapshot.
-  // ==== end of this area ====
-
-  // ==== Screen effects and scene transitions (engine/render/). ====
- public:
+  // --- Screen effects and scene transitions (engine/render/).
   // The length of the next effect: flag 41 in milliseconds when set (and then cleared), at least
   // one frame; else `default_frames`.
   uint32_t GetEffectDuration(uint32_t default_frames);
@@ -620,35 +495,7 @@ class CMorvane : public CApp {
   void StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y);
   void EndIris() {}
 
- private:
-  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
-  // its handle kept in entry `handle`; null when no slot was free.
-  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
-                              const SpriteRect* source);
-  SpriteSlot* GetEffectSprite(int32_t handle);
-  // Texture slot 22 as a white 256 x 256 picture.
-  void MakeWhiteEffectTexture();
-  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
-  void AddZoomFlashSprite();
-  // Size of a capture texture (the screen's when it has none).
-  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
-  void SetPendingBackground(int32_t background) { scenario_.script_state.pending_background = background; }
-  void UpdateQuake();
-  void UpdateFlash();
-  void UpdateShakeFade();
-  void UpdateWaveOverlay();
-  void UpdateTransition();
-  void UpdateSlideTransition();
-  void UpdateIris();
-  // The mask, strip and wipe transitions move by their sprites alone.
-  void UpdateMaskTransition() {}
-  void UpdateStripTransition() {}
-  void UpdateWipeTransition() {}
-
-  // ==== end of this area ====
-
-  // ==== Overlays, cut-ins and the calendar (engine/render/). ====
- public:
+  // --- Overlays, cut-ins and the calendar (engine/render/).
   // Stars and petals (engine/render/overlays.cpp): particles as sprites with their picture in
   // texture slot 22. Flags 48 (1 stars, 3 petals, 0 none) and 49 (the parameter) record the running
   // overlay, so a loaded scene or a returning screen starts it again.
@@ -711,10 +558,8 @@ class CMorvane : public CApp {
   // Date change screen, stage 15 (screens/date_change.cpp): dates are month * 100 + day.
   void SetDateChange(int32_t new_date, int32_t old_date);
   void StageDateChange();
-  // ==== end of this area ====
 
-  // ==== Movies and the movie screen (media/video/, screens/movie.cpp). ====
- public:
+  // --- Movies and the movie screen (media/video/, screens/movie.cpp).
   // Opens movie-table entry n (0..9) from "movie.fpk" in the first player.
   bool LoadVideo(int32_t n);
   // Stage 24: one movie of the table, full-window, then back to the stage below.
@@ -724,12 +569,31 @@ class CMorvane : public CApp {
   // A delay above 0 arms the movie voice to start that many frames from now; 0 disarms it.
   void SetMovieVoice(int32_t character, int32_t number, int32_t delay);
 
- private:
-  // The render thread's movie frame (engine/render/movie_frame.cpp); true when it drew the frame.
-  bool RenderMovieFrame();
-  void ExecuteMovieCommand(const DrawCommand& command);
+  // --- Crash report and the script selection dialog (engine/app/).
+  // Debug switch for scenario writers: the scene picker before the title, and the run starts
+  // from the chosen scene.
+  static constexpr char kSelectSceneSwitch[] = "--select-scene";
+  // Shows the picker over the main window; on OK jumps to the chosen scene and enters the
+  // scenario. False when cancelled or when the jump fails.
+  bool StartFromChosenScene();
 
-  // ==== end of this area ====
+  // --- Headless player (engine/app/).
+  // Folders named on the command line (engine paths; empty: none): the install folder takes the
+  // place of the registry lookup, the save folder that of the per-user one.
+  void SetInstallFolderOverride(const std::string& folder) { install_folder_override_ = folder; }
+  void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
+
+  // --- The game on a real display: ending on the system's request (engine/app/).
+  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
+  // as after a confirmed quit, without asking.
+  void RequestTermination();
+
+  // --- Still frames (engine/render/still_frames.cpp).
+  // Off, every frame is composed even when it would look as the last one (tests compare with it;
+  // MORVANE_DRAW_EVERY_FRAME=1 in the environment turns it off at start).
+  void SetStillFrameSkipping(bool on) { handoff_.still_frame_skipping = on; }
+  // The next frame is composed whatever it shows (the window was uncovered or resized).
+  void RedrawNextFrame() { handoff_.redraw_requested.store(true); }
 
   // ==== Logo, title, system menu and the message screen functions (screens/, engine/script/). ====
  public:
@@ -859,58 +723,139 @@ class CMorvane : public CApp {
   void StageBoss();
   // ==== end of this area ====
 
-  // ==== Crash report and the script selection dialog (engine/app/). ====
- public:
-  // Debug switch for scenario writers: the scene picker before the title, and the run starts
-  // from the chosen scene.
-  static constexpr char kSelectSceneSwitch[] = "--select-scene";
-  // Shows the picker over the main window; on OK jumps to the chosen scene and enters the
-  // scenario. False when cancelled or when the jump fails.
-  bool StartFromChosenScene();
-
  private:
-  // ==== end of this area ====
-
-  // ==== Headless player (engine/app/). ====
- public:
-  // Folders named on the command line (engine paths; empty: none): the install folder takes the
-  // place of the registry lookup, the save folder that of the per-user one.
-  void SetInstallFolderOverride(const std::string& folder) { install_folder_override_ = folder; }
-  void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
-
- private:
-  std::string install_folder_override_;
-  std::string save_folder_override_;
-  // ==== end of this area ====
-
-  // ==== The game on a real display: ending on the system's request (engine/app/). ====
- public:
-  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
-  // as after a confirmed quit, without asking.
-  void RequestTermination();
-
- private:
+  // --- Run loop, stages and the way out.
+  bool StartFrameTimer();
+  void StopFrameTimer();
+  void LoadCursors();
+  void RunStageHandler();
+  void StageBoot() { SetStage(GAMESTAGE_LOGO); }
   void QuitWithoutAsking();
-  // ==== end of this area ====
 
-  // ==== Still frames (engine/render/still_frames.cpp). ====
- public:
-  // Off, every frame is composed even when it would look as the last one (tests compare with it;
-  // MORVANE_DRAW_EVERY_FRAME=1 in the environment turns it off at start).
-  void SetStillFrameSkipping(bool on) { handoff_.still_frame_skipping = on; }
-  // The next frame is composed whatever it shows (the window was uncovered or resized).
-  void RedrawNextFrame() { handoff_.redraw_requested.store(true); }
+  // --- Script stage.
+  void ScriptSetUp();
+  void ScriptSceneStart();
+  void ScriptBatch();
+  void ScriptPageWait();
+  void ScriptSceneEnd();
+  void ScriptChoiceSetUp();
+  void ScriptMapSetUp();
+  void ScriptReturnToBoot();
 
- private:
-  // True when the frame just snapshotted would look exactly as the last one composed. Main
-  // thread, render thread idle.
+  // --- Sound control.
+  bool PlayMusic(int32_t id, bool looped);
+  int32_t PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped);
+  bool LoadSoundEffect(CSoundWrap* channel, int32_t n);
+
+  // --- Graphics start-up and screen modes.
+  // First adapter and format index (from `start`) that can run windowed, or full screen; false
+  // when none can.
+  bool SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index);
+  void ReleaseDeviceObjects();
+  void RestoreDeviceObjects(bool windowed);
+  // CDD9Surface::Load into `surface`; when the card is full, once more after the character cache
+  // is emptied and then in system memory.
+  bool LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive);
+
+  // --- Render thread (engine/render/).
+  bool StartRenderThread();
+  void StopRenderThread();
+  void RenderThreadProc();
+  // True when the background covered the whole screen.
+  bool RenderBackground();
+  void ExecuteDrawCommand(const DrawCommand& command);
+  void ExecuteImageCommand(const DrawCommand& command);
+  void ExecuteQuadCommand(const DrawCommand& command);
+  void ExecuteTextCommand(const DrawCommand& command);
+  // The movie frame (engine/render/movie_frame.cpp); true when it drew the frame.
+  bool RenderMovieFrame();
+  void ExecuteMovieCommand(const DrawCommand& command);
+  void ReportUndefinedTextCode(const MessageWindow& window);
+  // Still frames, main thread with the render thread idle: whether the frame just snapshotted
+  // would look exactly as the last one composed, and keeping what the next one is compared with.
   bool IsStillFrame(const FrameLook& look);
-  // Keeps what the frame about to be composed is made from, for the next frame's comparison.
   void RememberFrameLook(const FrameLook& look);
-  // The values beside the render copies that decide how the frame looks, as they stand now.
   FrameLook FrameLookNow();
 
-  // ==== end of this area ====
+  // --- Buttons and animations.
+  // Pushes `name`, then loads `map_file` when not null.
+  void PushButtonContext(const char* name, const char* map_file);
+  // The command of an animated sprite's current frame; false when it shows nothing.
+  bool AddAnimationDrawCommand(const SpriteSlot* sprite, int list);
+
+  // --- Screen effects and transitions.
+  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
+  // its handle kept in entry `handle`; null when no slot was free.
+  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+                              const SpriteRect* source);
+  SpriteSlot* GetEffectSprite(int32_t handle);
+  // Texture slot 22 as a white 256 x 256 picture.
+  void MakeWhiteEffectTexture();
+  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
+  void AddZoomFlashSprite();
+  // Size of a capture texture (the screen's when it has none).
+  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
+  void SetPendingBackground(int32_t background) { scenario_.script_state.pending_background = background; }
+  void UpdateQuake();
+  void UpdateFlash();
+  void UpdateShakeFade();
+  void UpdateWaveOverlay();
+  void UpdateTransition();
+  void UpdateSlideTransition();
+  void UpdateIris();
+  // The mask, strip and wipe transitions move by their sprites alone.
+  void UpdateMaskTransition() {}
+  void UpdateStripTransition() {}
+  void UpdateWipeTransition() {}
+
+  // --- State. Members go in reverse order: the sound device outlives the movie players that
+  // hold it, the drawing device everything made on it, and the render thread goes first.
+  CMainWnd main_wnd_;
+  int32_t product_version_ = 0;
+  SoundControl sound_;
+  GraphicsObjects graphics_;
+  InputState input_;
+  StageMachine stages_;
+  ScenarioState scenario_;
+  SceneObjects scene_;
+  UiObjects ui_;
+  RenderHandoff handoff_;
+  std::atomic<uint32_t> frame_counter_{0};
+  plat::Event frame_event_;
+  uint32_t frame_timer_id_ = 0;
+  uint32_t run_start_time_ = 0;
+  std::string install_folder_override_;
+  std::string save_folder_override_;
+
+  // The screens' code reads these directly for now.
+  CDSObj& sound_device_ = sound_.sound_device;
+  CSoundWrap& music_channel_ = sound_.music_channel;
+  CSoundWrap& se_channel_ = sound_.se_channel;
+  CSoundWrap& se2_channel_ = sound_.se2_channel;
+  COGGS& voice_channel_ = sound_.voice_channel;
+  BGMFadeState& bgm_fade_ = sound_.bgm_fade;
+  CD3D9& d3d_ = graphics_.d3d;
+  CDD9Surface (&surfaces_)[kSurfaceCount] = graphics_.surfaces;
+  CDD9Texture (&textures_)[kTextureCount] = graphics_.textures;
+  KGManager& kg_manager_ = graphics_.kg_manager;
+  CVMRVideo (&videos_)[kVideoCount] = graphics_.videos;
+  CDIMouse& mouse_ = input_.mouse;
+  int32_t& cursor_kind_ = input_.cursor_kind;
+  StageRecord& stage_record_ = stages_.stage_record;
+  IniConfig& ini_config_ = scenario_.ini_config;
+  SettingsBlock& settings_ = scenario_.settings;
+  PersistentCells& persistent_cells_ = scenario_.persistent_cells;
+  ScriptFlags& script_flags_ = scenario_.script_flags;
+  CScript& script_ = scenario_.script;
+  ScriptState& script_state_ = scenario_.script_state;
+  ChoiceSet& choice_set_ = scenario_.choice_set;
+  CBacklog& backlog_ = scenario_.backlog;
+  MessageWindow& message_window_ = scenario_.message_window;
+  ResourceTables& resource_tables_ = scenario_.resource_tables;
+  MovieVoice& movie_voice_ = scene_.movie_voice;
+  std::atomic<bool>& movie_screen_ = scene_.movie_screen;
+  CButtonManager& button_manager_ = ui_.button_manager;
+  std::atomic<bool>& render_movie_playing_ = handoff_.render_movie_playing;
 };
 
 extern CMorvane theApp;
