@@ -162,7 +162,7 @@ double DrawOneFrame(CMorvane& app) {
   app.SetRenderSuspended(false);
   const std::clock_t t0 = std::clock();
   app.BuildRenderSnapshot();
-  app.RenderSnapshot(app.GetSnapshotFrame());
+  app.RenderSnapshot(app.Handoff().snapshot_frame.load());
   return static_cast<double>(std::clock() - t0) * 1000.0 / CLOCKS_PER_SEC;
 }
 
@@ -171,16 +171,16 @@ std::vector<double> RunEffect(CMorvane& app, const Case& c) {
   FillSurface(app.GetSurface(0), OldPixel);
   DrawOneFrame(app);  // the screen the transitions capture
   c.start(app);
-  if (app.GetScriptState().pending_background != -1) {
+  if (app.Scenario().script_state.pending_background != -1) {
     // What the interpreter's batch does with a transition's new background.
     FillSurface(app.GetSurface(0), NewPixel);
-    app.GetScriptState().pending_background = -1;
+    app.Scenario().script_state.pending_background = -1;
   }
   std::vector<double> times;
   while (app.IsEffectActive() && static_cast<int>(times.size()) < 60000) {
     times.push_back(DrawOneFrame(app));
     if (static_cast<int>(times.size()) >= kOpenEndedFrames &&
-        (app.GetEffectState().kind == EFFECT_WAVE || app.GetEffectState().kind == EFFECT_IRIS)) {
+        (app.Scene().effect.kind == EFFECT_WAVE || app.Scene().effect.kind == EFFECT_IRIS)) {
       app.StopEffect();
     }
   }

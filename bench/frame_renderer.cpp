@@ -120,7 +120,7 @@ constexpr int kCharacterMotionFrames = 90;
 
 // Character n moves from its place to the next one over the next 90 frames.
 void StartCharacter(CMorvane& app, int n, uint32_t start) {
-  CharacterSlot& c = app.GetCharacterSlot(n);
+  CharacterSlot& c = app.Scene().character_slots[n];
   c.target_position = (c.position + 1) % 3;
   c.motion_kind = n == 1 ? kMotionSway : 0;
   c.start_frame = start;
@@ -151,23 +151,23 @@ bool SetUpCharacters(CMorvane& app) {
     table += name + "\r";
   }
   plat::SetCurrentFolder(folder.c_str());
-  app.GetResourceTables().ParsePictures(table);
-  app.GetKGManager().SetDevice(&app.GetD3D());
+  app.Scenario().resource_tables.ParsePictures(table);
+  app.Graphics().kg_manager.SetDevice(&app.GetD3D());
   for (int n = 0; n < 3; ++n) {
-    CharacterSlot& c = app.GetCharacterSlot(n);
+    CharacterSlot& c = app.Scene().character_slots[n];
     c = CharacterSlot{};
     c.used = 1;
     c.picture = n;
     c.position = n;
     c.shake = n == 2;
     StartCharacter(app, n, app.GetFrameCount());
-    app.GetStageRecord().order[n] = n;
+    app.Stages().stage_record.order[n] = n;
   }
   // Loaded once here, the pictures stay in the cache for the whole run.
   bool loaded = true;
   for (int n = 0; n < 3; ++n) {
     const CQVString name(("CHARA" + std::to_string(n) + ".KG").c_str());
-    loaded = loaded && app.GetKGManager().Get(name) != app.GetKGManager().GetFallback();
+    loaded = loaded && app.Graphics().kg_manager.Get(name) != app.Graphics().kg_manager.GetFallback();
   }
   std::filesystem::remove_all(folder);
   return loaded;
@@ -188,7 +188,7 @@ void Restart(CMorvane& app) {
     if (app.GetSprite(n % 2, g_slots[n])->motion_end <= now) StartSprite(app, n, now);
   }
   for (int n = 0; n < 3; ++n) {
-    if (app.GetCharacterSlot(n).end_frame <= now) StartCharacter(app, n, now);
+    if (app.Scene().character_slots[n].end_frame <= now) StartCharacter(app, n, now);
   }
 }
 
@@ -271,7 +271,7 @@ void BM_RenderWork(benchmark::State& state) {
       const Clock::time_point t0 = Clock::now();
       app.BuildRenderSnapshot();
       const Clock::time_point t1 = Clock::now();
-      app.RenderSnapshot(app.GetSnapshotFrame());
+      app.RenderSnapshot(app.Handoff().snapshot_frame.load());
       const Clock::time_point t2 = Clock::now();
       snapshot_ms += Ms(t1 - t0);
       render_ms += Ms(t2 - t1);

@@ -32,10 +32,10 @@ bool SetUpWindow(bool smooth, bool chip_drawn) {
       _TextureLoad(&d3d, t.colour, t.alpha,
                    PictureRegion{1024, 1024, sheet.data(), t.rect.left, t.rect.top, t.rect.Width(), t.rect.Height()});
   }
-  app->GetIniConfig().d3dxfont = smooth;
-  app->SetFontName(app->GetSettings().font_face, true);
+  app->Scenario().ini_config.d3dxfont = smooth;
+  app->SetFontName(app->Scenario().settings.font_face, true);
   if (!app->CreateFonts()) return false;
-  MessageWindow& w = app->GetRenderMessageWindow();
+  MessageWindow& w = app->Handoff().render_message_window;
   w.Clear();
   w.visible = 1;
   w.chip_drawn = chip_drawn;

@@ -11,6 +11,17 @@ CMorvane* GetMorvane() {
   return &theApp;
 }
 
+// The records whose parts report errors route them into the application's box.
+GraphicsObjects::GraphicsObjects() : kg_manager{[](const char* text) { GetMorvane()->ErrorBox(text); }} {}
+
+ScenarioState::ScenarioState()
+    : script_flags{&persistent_cells, [](const char* text) { GetMorvane()->ErrorBox(text); }},
+      script{[](const char* text) { GetMorvane()->ErrorBox(text); }} {}
+
+UiObjects::UiObjects()
+    : animation_reader{[](const char* text) { GetMorvane()->ErrorBox(text); },
+                       [](const char* text) { GetMorvane()->DebugLog(text); }} {}
+
 CMorvane::CMorvane() : CApp(nullptr, nullptr) {
   std::snprintf(application_name_, sizeof application_name_, "%s", texts::kApplicationName);
   std::snprintf(mutex_name_, sizeof mutex_name_, "%s", texts::kMutexName);
@@ -36,18 +47,19 @@ int CMorvane::ErrorBox(const char* text) {
 
 void CMorvane::WaitRenderIdle() {
   // Sleeps until the render thread clears the flag, rather than taking a core it may need.
-  for (uint8_t busy = render_busy_.load(); busy != 0; busy = render_busy_.load()) render_busy_.wait(busy);
+  for (uint8_t busy = handoff_.render_busy.load(); busy != 0; busy = handoff_.render_busy.load())
+    handoff_.render_busy.wait(busy);
 }
 
 void CMorvane::SetInputActive(uint32_t activation_state, plat::WindowHandle) {
   switch (activation_state & 0xFFFFu) {
     case plat::kActivateInactive:
-      keyboard_.Unacquire();
-      mouse_.Unacquire();
+      input_.keyboard.Unacquire();
+      input_.mouse.Unacquire();
       break;
     case plat::kActivateActive:
-      keyboard_.Acquire();
-      mouse_.Acquire();
+      input_.keyboard.Acquire();
+      input_.mouse.Acquire();
       break;
     default:  // a click activation leaves the devices as they are
       break;
@@ -67,10 +79,10 @@ bool CMorvane::ShowHudExtra(bool show) {
 }
 
 plat::CursorHandle CMorvane::GetCursorHandle() const {
-  return cursor_kind_ >= 0 && cursor_kind_ < 3 ? cursors_[cursor_kind_] : 0;
+  return input_.cursor_kind >= 0 && input_.cursor_kind < 3 ? graphics_.cursors[input_.cursor_kind] : 0;
 }
 
 CMorvane::RenderSwitches CMorvane::GetRenderSwitches() const {
-  return {draw_background_.load(),     draw_lower_sprites_.load(), draw_characters_.load(),
-          draw_message_window_.load(), draw_upper_sprites_.load(), draw_cut_in_.load()};
+  return {handoff_.draw_background.load(),     handoff_.draw_lower_sprites.load(), handoff_.draw_characters.load(),
+          handoff_.draw_message_window.load(), handoff_.draw_upper_sprites.load(), handoff_.draw_cut_in.load()};
 }

@@ -6,7 +6,7 @@ void CMorvane::UpdateCharacterSlots() {
   const uint32_t now = frame_counter_.load();
   bool clear[3] = {};
   for (int i = 0; i < 3; ++i) {
-    CharacterSlot& slot = character_slots_[i];
+    CharacterSlot& slot = scene_.character_slots[i];
     if (!slot.used || now < slot.end_frame) continue;
     if (slot.motion_kind == kMotionCollapse) {
       clear[i] = true;
@@ -29,14 +29,14 @@ void CMorvane::UpdateCharacterSlots() {
 
 void CMorvane::ClearKG(int32_t slot) {
   if (slot < 0 || slot > 2) return;
-  stage_record_.character_ids[slot] = -1;
-  stage_record_.positions[slot] = -1;
-  CharacterSlot& s = character_slots_[slot];
+  stages_.stage_record.character_ids[slot] = -1;
+  stages_.stage_record.positions[slot] = -1;
+  CharacterSlot& s = scene_.character_slots[slot];
   s.used = 0;
   s.position = -1;
   s.motion_kind = 0;
   // The drawing order stays packed at the front, -1 after the last entry.
-  int32_t* order = stage_record_.order;
+  int32_t* order = stages_.stage_record.order;
   for (int i = 0; i < 3; ++i) {
     if (order[i] != slot) continue;
     for (int j = i; j < 2; ++j) order[j] = order[j + 1];
@@ -47,7 +47,7 @@ void CMorvane::ClearKG(int32_t slot) {
 
 int32_t CMorvane::FindCharacterAt(int32_t position) const {
   for (int32_t i = 0; i < 3; ++i) {
-    if (stage_record_.character_ids[i] != -1 && stage_record_.positions[i] == position) return i;
+    if (stages_.stage_record.character_ids[i] != -1 && stages_.stage_record.positions[i] == position) return i;
   }
   return -1;
 }
@@ -55,17 +55,17 @@ int32_t CMorvane::FindCharacterAt(int32_t position) const {
 bool CMorvane::SetKG(int32_t kg, int32_t position) {
   int32_t slot = FindCharacterAt(position);
   for (int32_t i = 0; slot < 0 && i < 3; ++i) {
-    if (stage_record_.character_ids[i] == -1) slot = i;
+    if (stages_.stage_record.character_ids[i] == -1) slot = i;
   }
   if (slot < 0) {
     ScriptError(picture_texts::kSetKgFailed, kg, position);
     return false;
   }
   // The character standing there gives way, so the new one goes to the end of the drawing order.
-  if (stage_record_.character_ids[slot] != -1) ClearKG(slot);
-  stage_record_.character_ids[slot] = kg;
-  stage_record_.positions[slot] = position;
-  CharacterSlot& s = character_slots_[slot];
+  if (stages_.stage_record.character_ids[slot] != -1) ClearKG(slot);
+  stages_.stage_record.character_ids[slot] = kg;
+  stages_.stage_record.positions[slot] = position;
+  CharacterSlot& s = scene_.character_slots[slot];
   s.used = 1;
   s.picture = kg;
   s.position = position;
@@ -73,7 +73,7 @@ bool CMorvane::SetKG(int32_t kg, int32_t position) {
   s.target_position = -1;
   s.shake = 0;
   s.motion_kind = 0;
-  for (int32_t& entry : stage_record_.order) {
+  for (int32_t& entry : stages_.stage_record.order) {
     if (entry == -1) {
       entry = slot;
       break;

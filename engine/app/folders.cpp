@@ -65,9 +65,9 @@ bool CMorvane::InitFolders() {
     ErrorBox(texts::kNotInstalled);
     return false;
   }
-  ini_config_.install_folder = folder;
+  scenario_.ini_config.install_folder = folder;
   DebugLog(texts::kLogInstallFolder);
-  DebugLog(ini_config_.install_folder.c_str());
+  DebugLog(scenario_.ini_config.install_folder.c_str());
 
   std::string save = save_folder_override_;
   if (save.empty()) {
@@ -79,14 +79,14 @@ bool CMorvane::InitFolders() {
       ErrorBox(text.c_str());
       return false;
     }
-    if (!found_save) save = Join(ini_config_.install_folder, kInstallSaveFolder);
+    if (!found_save) save = Join(scenario_.ini_config.install_folder, kInstallSaveFolder);
   }
-  ini_config_.save_folder = save;
+  scenario_.ini_config.save_folder = save;
   plat::CreateFolderTree(plat::MapPath(save.c_str()));
   DebugLog(texts::kLogSaveFolder);
   DebugLog(save.c_str());
 
-  plat::SetCurrentFolder(ini_config_.install_folder.c_str());
+  plat::SetCurrentFolder(scenario_.ini_config.install_folder.c_str());
   // A crash report that the install folder cannot take goes to the save folder.
   SetCrashDumpFolders(plat::GetCurrentFolder().c_str(), plat::MapPath(save.c_str()).c_str());
   return true;

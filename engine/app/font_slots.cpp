@@ -46,42 +46,43 @@ bool SameFaceName(const char* a, const char* b) {
 }  // namespace
 
 bool CMorvane::SetFontName(const char* face, bool force) {
-  if (force) fonts_outdated_.store(true);
-  if (face == nullptr || SameFaceName(face, fonts_face_name_.c_str())) return false;
-  fonts_outdated_.store(true);
-  char* setting = settings_.font_face;
+  if (force) graphics_.fonts_outdated.store(true);
+  if (face == nullptr || SameFaceName(face, graphics_.fonts_face_name.c_str())) return false;
+  graphics_.fonts_outdated.store(true);
+  char* setting = scenario_.settings.font_face;
   if (face != setting) {
     setting[0] = 0;
-    std::strncat(setting, face, sizeof settings_.font_face - 1);
+    std::strncat(setting, face, sizeof scenario_.settings.font_face - 1);
   }
   return true;
 }
 
 bool CMorvane::CreateFonts() {
-  if (!fonts_outdated_.load()) return true;
-  const char* face = settings_.font_face;
-  const bool antialias = settings_.antialiased_fonts != 0;
+  if (!graphics_.fonts_outdated.load()) return true;
+  const char* face = scenario_.settings.font_face;
+  const bool antialias = scenario_.settings.antialiased_fonts != 0;
   bool all = true;
   for (int32_t i = 0; i < kFontSlotCount; ++i) {
     const FontSlotDef& def = kFontSlots[i];
-    fonts_[i].SetGlyphFont(ini_config_.d3dxfont ? 0 : 1);
+    graphics_.fonts[i].SetGlyphFont(scenario_.ini_config.d3dxfont ? 0 : 1);
     const bool slot_antialias = def.antialias_by_setting && antialias;
-    if (!fonts_[i].Create(&d3d_, def.system_face ? kSystemFace : face, def.height, slot_antialias)) all = false;
+    if (!graphics_.fonts[i].Create(&graphics_.d3d, def.system_face ? kSystemFace : face, def.height, slot_antialias))
+      all = false;
   }
-  fonts_face_name_ = std::string(face, strnlen(face, sizeof settings_.font_face));
-  fonts_outdated_.store(false);
+  graphics_.fonts_face_name = std::string(face, strnlen(face, sizeof scenario_.settings.font_face));
+  graphics_.fonts_outdated.store(false);
   return all;
 }
 
 void CMorvane::ReleaseFonts() {
-  for (CFontHolder& slot : fonts_) slot.Release();
+  for (CFontHolder& slot : graphics_.fonts) slot.Release();
 }
 
 bool CMorvane::RecreateFonts() {
   // Each slot is made as it was, its antialiasing included; an empty slot has nothing to make.
   bool all = true;
-  for (CFontHolder& slot : fonts_) {
-    if (slot.GetFont() != nullptr && !slot.Recreate(&d3d_)) all = false;
+  for (CFontHolder& slot : graphics_.fonts) {
+    if (slot.GetFont() != nullptr && !slot.Recreate(&graphics_.d3d)) all = false;
   }
   return all;
 }

@@ -48,7 +48,7 @@ constexpr StageHandler kStageHandlers[kStageWords] = {
 }  // namespace
 
 void CMorvane::RunStageHandler() {
-  const int32_t stage = stage_record_.stage;
+  const int32_t stage = stages_.stage_record.stage;
   if (stage == GAMESTAGE_BOOT) {
     StageBoot();
     return;
@@ -59,10 +59,10 @@ void CMorvane::RunStageHandler() {
   }
   // Told once per stage value: a stage that stays undefined would otherwise raise a modal box in
   // every frame and leave the game impossible to close.
-  if (!undefined_stages_reported_.insert(stage).second) return;
+  if (!stages_.undefined_stages_reported.insert(stage).second) return;
   char text[96];
   if (stage >= 0 && stage < kStageWords) {
-    std::snprintf(text, sizeof text, texts::kUndefinedStageWithSubState, stage, stage_record_.sub_states[stage]);
+    std::snprintf(text, sizeof text, texts::kUndefinedStageWithSubState, stage, stages_.stage_record.sub_states[stage]);
   } else {
     std::snprintf(text, sizeof text, texts::kUndefinedStage, stage);
   }
@@ -74,7 +74,7 @@ void CMorvane::UpdateFrame() {
   PollInput();
 
   // 2. Cursor: pressed while the left button is held, unless a screen chose the cross.
-  if (cursor_kind_ == 0 || cursor_kind_ == 1) cursor_kind_ = IsHeld(kInputMouse0) ? 1 : 0;
+  if (input_.cursor_kind == 0 || input_.cursor_kind == 1) input_.cursor_kind = IsHeld(kInputMouse0) ? 1 : 0;
   plat::SetCursor(GetCursorHandle());
 
   // 3. Mode key: window <-> full screen (not in stages 8, 12 and 24).

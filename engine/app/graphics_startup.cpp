@@ -29,18 +29,19 @@ bool Usable(const AdapterInfo& info, bool windowed) {
 }  // namespace
 
 bool CMorvane::SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index) {
-  const IniConfig& ini = ini_config_;
+  const IniConfig& ini = scenario_.ini_config;
   for (int32_t f = start; f < kFormatCount; ++f) {
-    d3d_.SetDisplayMode(ini.screen_width, ini.screen_height, kBackBufferFormats[f]);
-    d3d_.EnumAdapters();
-    const int count = d3d_.GetAdapterCount();
+    graphics_.d3d.SetDisplayMode(ini.screen_width, ini.screen_height, kBackBufferFormats[f]);
+    graphics_.d3d.EnumAdapters();
+    const int count = graphics_.d3d.GetAdapterCount();
     AdapterInfo info;
     if (ini.adapter_given) {
       // The adapter named in the settings wins; one that cannot run this mode ends the scan and
       // leaves the choice to the first capable adapter.
       int32_t noted = -1;
       for (int a = 0; a < count; ++a) {
-        if (!d3d_.GetAdapterInfo(a, &info) || !SameAdapter(ini.adapter_identifier, info.identifier.device_identifier))
+        if (!graphics_.d3d.GetAdapterInfo(a, &info) ||
+            !SameAdapter(ini.adapter_identifier, info.identifier.device_identifier))
           continue;
         if (!Usable(info, windowed)) break;
         noted = a;
@@ -52,7 +53,7 @@ bool CMorvane::SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, 
       }
     }
     for (int a = 0; a < count; ++a) {
-      if (d3d_.GetAdapterInfo(a, &info) && Usable(info, windowed)) {
+      if (graphics_.d3d.GetAdapterInfo(a, &info) && Usable(info, windowed)) {
         *adapter = a;
         *format_index = f;
         return true;
@@ -63,12 +64,12 @@ bool CMorvane::SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, 
 }
 
 bool CMorvane::InitGraphics() {
-  IniConfig& ini = ini_config_;
-  d3d_.SetWindow(plat::GetNativeWindowHandle(main_wnd_.GetSafeHwnd()));
-  d3d_.SetSingleTexture(ini.singletex);
-  d3d_.SetSingleLayer(ini.singlelayer);
-  d3d_.SetHardwareDevice(ini.hardware_device);
-  d3d_.SetManagedPool(ini.pool);
+  IniConfig& ini = scenario_.ini_config;
+  graphics_.d3d.SetWindow(plat::GetNativeWindowHandle(main_wnd_.GetSafeHwnd()));
+  graphics_.d3d.SetSingleTexture(ini.singletex);
+  graphics_.d3d.SetSingleLayer(ini.singlelayer);
+  graphics_.d3d.SetHardwareDevice(ini.hardware_device);
+  graphics_.d3d.SetManagedPool(ini.pool);
 
   ini.windowed_mode_available = false;
   ini.fullscreen_mode_available = false;
@@ -97,27 +98,28 @@ bool CMorvane::InitGraphics() {
 
   const int32_t adapter = windowed ? ini.windowed_adapter : ini.fullscreen_adapter;
   const int32_t format_index = windowed ? ini.windowed_format_index : ini.fullscreen_format_index;
-  d3d_.SetDisplayMode(ini.screen_width, ini.screen_height, kBackBufferFormats[format_index]);
-  d3d_.EnumAdapters();
-  const bool stretch = settings_.stretched_window != 0;
+  graphics_.d3d.SetDisplayMode(ini.screen_width, ini.screen_height, kBackBufferFormats[format_index]);
+  graphics_.d3d.EnumAdapters();
+  const bool stretch = scenario_.settings.stretched_window != 0;
   if (windowed) {
-    d3d_.SetWindowOptions(stretch ? kWindowOptionMonitorSized : 0);
-    if (!d3d_.CreateDevice(adapter, true, 1)) return false;
+    graphics_.d3d.SetWindowOptions(stretch ? kWindowOptionMonitorSized : 0);
+    if (!graphics_.d3d.CreateDevice(adapter, true, 1)) return false;
   } else {
-    if (!d3d_.CreateDevice(adapter, false, 1)) return false;
-    d3d_.SetDialogBoxMode(true);
+    if (!graphics_.d3d.CreateDevice(adapter, false, 1)) return false;
+    graphics_.d3d.SetDialogBoxMode(true);
   }
 
-  surfaces_[6].Create(&d3d_, ini.screen_width, ini.screen_height, d3d_.GetBackBufferFormat(), false);
+  graphics_.surfaces[6].Create(&graphics_.d3d, ini.screen_width, ini.screen_height, graphics_.d3d.GetBackBufferFormat(),
+                               false);
 
-  ini.window = d3d_.IsWindowed();
-  settings_.screen_mode = !ini.window ? 1 : stretch ? 2 : 0;
+  ini.window = graphics_.d3d.IsWindowed();
+  scenario_.settings.screen_mode = !ini.window ? 1 : stretch ? 2 : 0;
 
-  kg_manager_.SetDevice(&d3d_);
+  graphics_.kg_manager.SetDevice(&graphics_.d3d);
   // The movie player's check is only traced; the player is given the device and the window.
   CVMRVideo::VerifyVMR();
-  videos_[0].SetD3D(&d3d_);
-  videos_[0].SetWindow(main_wnd_.GetSafeHwnd());
+  graphics_.videos[0].SetD3D(&graphics_.d3d);
+  graphics_.videos[0].SetWindow(main_wnd_.GetSafeHwnd());
   return InitDrawObjects();
 }
 
@@ -127,36 +129,37 @@ bool CMorvane::InitDrawObjects() {
     return false;
   }
 
-  for (CharacterSlot& slot : character_slots_) {
+  for (CharacterSlot& slot : scene_.character_slots) {
     std::memset(static_cast<void*>(&slot), 0, sizeof slot);
     slot.target_position = -1;
   }
-  cg_shown_ = 0;
+  scene_.cg_shown = 0;
 
-  SetFontName(settings_.font_face, false);
+  SetFontName(scenario_.settings.font_face, false);
 
-  const bool clamped = ini_config_.economy || ini_config_.singletex;
+  const bool clamped = scenario_.ini_config.economy || scenario_.ini_config.singletex;
   for (int32_t n : kCaptureTextures) {
-    CDD9Texture& texture = textures_[n];
+    CDD9Texture& texture = graphics_.textures[n];
     if (clamped) {
-      texture.CreateClamped(&d3d_, ini_config_.screen_width, ini_config_.screen_height, false, false,
-                            plat::kFmtUnknown);
+      texture.CreateClamped(&graphics_.d3d, scenario_.ini_config.screen_width, scenario_.ini_config.screen_height,
+                            false, false, plat::kFmtUnknown);
     } else {
-      texture.Create(&d3d_, ini_config_.screen_width, ini_config_.screen_height, false, false, plat::kFmtUnknown);
+      texture.Create(&graphics_.d3d, scenario_.ini_config.screen_width, scenario_.ini_config.screen_height, false,
+                     false, plat::kFmtUnknown);
     }
   }
 
   ResetEffectState();
   InitCalendar();
 
-  backlog_.SetMax(kBacklogMax);
-  backlog_.Clear();
+  scenario_.backlog.SetMax(kBacklogMax);
+  scenario_.backlog.Clear();
 
   ClearDrawLists(kBothDrawLists);
 
-  sprite_banks_.FreeAll();
+  scene_.sprite_banks.FreeAll();
 
-  button_manager_.ClearAllContext();
+  ui_.button_manager.ClearAllContext();
   InitCaption();
 
   ResetOptionNotice();

@@ -414,7 +414,7 @@ void Session::Schedule(int64_t frame, const InputEvent& event) {
 bool Session::Holds(const Wait& wait) const {
   if (!started_) return false;
   const CMorvane& game = app();
-  const int32_t stage = game.GetStage();
+  const int32_t stage = game.Stages().stage_record.stage;
   switch (wait.kind) {
     case Wait::Kind::kStage:
       return stage == wait.stage && (wait.sub_state < 0 || game.GetSubState(stage) == wait.sub_state);
@@ -453,8 +453,8 @@ void Session::WaitNotMet(const Wait& wait, const std::string& why) {
   const CMorvane& game = app();
   std::fprintf(
       stderr, "morvane-tool play: line %d: %s for %s; at frame %lld the game shows stage %d (sub-state %d), scene %s\n",
-      wait.line, why.c_str(), Describe(wait).c_str(), static_cast<long long>(frame_.load()), game.GetStage(),
-      game.GetSubState(game.GetStage()), SceneText().c_str());
+      wait.line, why.c_str(), Describe(wait).c_str(), static_cast<long long>(frame_.load()),
+      game.Stages().stage_record.stage, game.GetSubState(game.Stages().stage_record.stage), SceneText().c_str());
 }
 
 void Session::TakeShots(int64_t frame) {
@@ -488,7 +488,8 @@ bool Session::Step() {
   game.OnFrameTimer();
   game.WaitRenderIdle();
   // The silent device plays out a frame's worth of sound, so voices and music end on time.
-  if (plat::SoundDevice* sound = game.GetSoundDevice().GetDevice(); sound != nullptr && sound->IsRenderedOnDemand()) {
+  if (plat::SoundDevice* sound = game.Sound().sound_device.GetDevice();
+      sound != nullptr && sound->IsRenderedOnDemand()) {
     sound->Render(sound_scratch_.data(), kSoundFramesPerFrame);
   }
   while (game.PeekPumpMessage()) {
@@ -517,7 +518,7 @@ std::vector<uint32_t> Session::PresentedPixels(int32_t* width, int32_t* height) 
 }
 
 std::string Session::SceneText() const {
-  const SceneRecord* scene = app().GetScript().GetCurrentScene();
+  const SceneRecord* scene = app().Scenario().script.GetCurrentScene();
   if (scene == nullptr) return "-/-/-";
   std::ostringstream s;
   s << static_cast<char>('A' + scene->act) << '/' << scene->scene << '/' << scene->jump;
@@ -550,8 +551,8 @@ int Session::Finish() {
   }
   {
     std::lock_guard<std::mutex> lock(boxes_mutex_);
-    std::fprintf(out_, "frames %lld stage %d scene %s\n", static_cast<long long>(frame_.load()), game.GetStage(),
-                 SceneText().c_str());
+    std::fprintf(out_, "frames %lld stage %d scene %s\n", static_cast<long long>(frame_.load()),
+                 game.Stages().stage_record.stage, SceneText().c_str());
     std::fflush(out_);
   }
   plat::SetMessageBoxResponder(nullptr);

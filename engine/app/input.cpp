@@ -26,58 +26,60 @@ uint8_t PairedKey(uint8_t code) {
 
 bool CMorvane::InitInput() {
   const plat::WindowHandle window = main_wnd_.GetSafeHwnd();
-  if (!mouse_.Create(window, true, true)) {
+  if (!input_.mouse.Create(window, true, true)) {
     ErrorBox(texts::kMouseFailed);
     return false;
   }
-  if (!keyboard_.Create(window, true, true)) {
+  if (!input_.keyboard.Create(window, true, true)) {
     ErrorBox(texts::kKeyboardFailed);
     return false;
   }
-  input_current_ = 0;
-  input_previous_ = 0;
+  input_.current = 0;
+  input_.previous = 0;
   LoadKeyBindings();
   return true;
 }
 
 bool CMorvane::LoadKeyBindings() {
-  const std::string& install = ini_config_.install_folder;
+  const std::string& install = scenario_.ini_config.install_folder;
   std::vector<char> file(install.size() + sizeof kSettingsFile + 2);
   if (PathJoin(file.data(), file.size(), install.c_str(), kSettingsFile) == nullptr) file.assign(1, 0);
-  for (int i = 0; i < kKeyActionCount; ++i) key_codes_[i] = kKeyActions[i].default_code;
+  for (int i = 0; i < kKeyActionCount; ++i) input_.key_codes[i] = kKeyActions[i].default_code;
   for (int i = 0; i < kKeyActionCount; ++i) {
-    const uint32_t value = plat::GetPrivateProfileInt(kKeyboardSection, kKeyActions[i].key, key_codes_[i], file.data());
+    const uint32_t value =
+        plat::GetPrivateProfileInt(kKeyboardSection, kKeyActions[i].key, input_.key_codes[i], file.data());
     // Kept in one byte: stored settings files rely on a larger number binding the key of its low
     // byte (284 is Enter).
-    key_codes_[i] = static_cast<uint8_t>(value & 0xFF);
+    input_.key_codes[i] = static_cast<uint8_t>(value & 0xFF);
   }
   return true;
 }
 
 bool CMorvane::PollInput() {
-  input_previous_ = input_current_;
-  input_current_ = 0;
+  input_.previous = input_.current;
+  input_.current = 0;
 
-  if (mouse_.Update()) {
+  if (input_.mouse.Update()) {
     constexpr uint32_t kButtons[4] = {INPUT_MOUSE0, INPUT_MOUSE1, INPUT_MOUSE2, INPUT_MOUSE3};
     for (int i = 0; i < 4; ++i) {
-      if (mouse_.GetButton(i)) input_current_ |= kButtons[i];
+      if (input_.mouse.GetButton(i)) input_.current |= kButtons[i];
     }
-    const int32_t x = mouse_.GetAxis(0), y = mouse_.GetAxis(1), wheel = mouse_.GetAxis(2);
-    if (x < 0) input_current_ |= INPUT_MOVE_LEFT;
-    if (x > 0) input_current_ |= INPUT_MOVE_RIGHT;
-    if (y < 0) input_current_ |= INPUT_MOVE_UP;
-    if (y > 0) input_current_ |= INPUT_MOVE_DOWN;
-    if (wheel < 0) input_current_ |= INPUT_WHEEL_DOWN;
-    if (wheel > 0) input_current_ |= INPUT_WHEEL_UP;
+    const int32_t x = input_.mouse.GetAxis(0), y = input_.mouse.GetAxis(1), wheel = input_.mouse.GetAxis(2);
+    if (x < 0) input_.current |= INPUT_MOVE_LEFT;
+    if (x > 0) input_.current |= INPUT_MOVE_RIGHT;
+    if (y < 0) input_.current |= INPUT_MOVE_UP;
+    if (y > 0) input_.current |= INPUT_MOVE_DOWN;
+    if (wheel < 0) input_.current |= INPUT_WHEEL_DOWN;
+    if (wheel > 0) input_.current |= INPUT_WHEEL_UP;
   }
 
-  if (keyboard_.GetDeviceState()) {
+  if (input_.keyboard.GetDeviceState()) {
     for (int i = 0; i < kKeyActionCount; ++i) {
-      const uint8_t code = key_codes_[i];
+      const uint8_t code = input_.key_codes[i];
       if (code == 0) continue;
       const uint8_t pair = PairedKey(code);
-      if (keyboard_.GetKey(code) || (pair != 0 && keyboard_.GetKey(pair))) input_current_ |= kKeyActions[i].bit;
+      if (input_.keyboard.GetKey(code) || (pair != 0 && input_.keyboard.GetKey(pair)))
+        input_.current |= kKeyActions[i].bit;
     }
   }
   return true;

@@ -64,7 +64,7 @@ void CMorvane::PresentLastFrame() {
   // drawn now presents itself when it is done. The next frame is composed anew all the same.
   RedrawNextFrame();
   if (IsRendering()) return;
-  d3d_.Present();
+  graphics_.d3d.Present();
 }
 
 void CMainWnd::OnMoving(plat::Rect* rect) {
@@ -99,20 +99,21 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
       return 0;
     case plat::kMsgSysCommand: {
       const uint32_t command = static_cast<uint32_t>(wparam) & 0xFFF0u;
-      const int32_t stage = app->GetStage();
+      const int32_t stage = app->Stages().stage_record.stage;
       const bool locked = stage == GAMESTAGE_CONFIG || stage == GAMESTAGE_CONFIRM || stage == GAMESTAGE_MOVIE;
       if (command == plat::kCmdMaximize) {
         if (locked) return 0;
-        const bool stretch = app->GetSettings().stretched_window != 0;
+        const bool stretch = app->Scenario().settings.stretched_window != 0;
         app->ChangeScreenMode(stretch, stretch, -1, false);
         SetForegroundWindow();
-        app->GetIniConfig().window = false;
-        app->GetSettings().screen_mode = 1;
+        app->Scenario().ini_config.window = false;
+        app->Scenario().settings.screen_mode = 1;
         return 0;
       }
       if (command == plat::kCmdRestore) {
         ShowWindow(plat::kShowRestore);
-        app->ChangeScreenMode(app->GetIniConfig().window, app->GetSettings().stretched_window != 0, -1, false);
+        app->ChangeScreenMode(app->Scenario().ini_config.window, app->Scenario().settings.stretched_window != 0, -1,
+                              false);
         return 0;
       }
       return CQVWnd::WindowProc(message, wparam, lparam);

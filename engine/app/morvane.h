@@ -4,53 +4,23 @@
 // files of their areas.
 #pragma once
 
-#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "base/app.h"
-#include "base/random.h"
-#include "engine/app/character_slot.h"
-#include "engine/app/game_stage.h"
-#include "engine/app/ini_config.h"
-#include "engine/app/input_action.h"
+#include "engine/app/input_state.h"
 #include "engine/app/main_wnd.h"
-#include "engine/data/animation.h"
-#include "engine/data/persistent_cells.h"
-#include "engine/data/resource_table.h"
-#include "engine/data/save_slots.h"
+#include "engine/app/stage_machine.h"
 #include "engine/data/system_data.h"
-#include "engine/render/draw_command.h"
-#include "engine/render/effect_state.h"
-#include "engine/render/frame_look.h"
-#include "engine/render/sprite_banks.h"
-#include "engine/render/viewport.h"
-#include "engine/script/script.h"
-#include "engine/script/script_flags.h"
-#include "engine/script/script_state.h"
-#include "engine/sound/sound_state.h"
-#include "engine/sound/sound_wrap.h"
-#include "engine/ui/backlog.h"
+#include "engine/render/graphics_objects.h"
+#include "engine/render/render_handoff.h"
+#include "engine/render/scene_objects.h"
+#include "engine/script/scenario_state.h"
+#include "engine/sound/sound_control.h"
 #include "engine/ui/button_contexts.h"
-#include "engine/ui/button_manager.h"
-#include "engine/ui/message_window.h"
-#include "engine/ui/rect_manager.h"
-#include "media/graphics/d3d9.h"
-#include "media/graphics/font_holder.h"
-#include "media/graphics/kg_manager.h"
-#include "media/graphics/surface.h"
-#include "media/graphics/texture.h"
-#include "media/input/di_keyboard.h"
-#include "media/input/di_mouse.h"
-#include "media/sound/ds_obj.h"
-#include "media/sound/oggs.h"
-#include "media/video/vmr_video.h"
+#include "engine/ui/ui_objects.h"
 #include "platform/system/event.h"
-#include "platform/system/thread.h"
 #include "platform/window/window.h"
 
 // Bits of the input word that the application object itself tests.
@@ -60,15 +30,28 @@ inline constexpr uint32_t kInputMesPg = INPUT_MESPG;
 class CMorvane;
 CMorvane* GetMorvane();
 
-// The device-bound drawing objects of the application object. Surfaces: 0 the background, 4 the
-// movie frame, 6 the intermediate copy of the background; the others belong to the screens.
-inline constexpr int32_t kSurfaceCount = 7;
-inline constexpr int32_t kTextureCount = 50;
-
 class CMorvane : public CApp {
  public:
   CMorvane();
   ~CMorvane() override;
+
+  // The areas' state; the methods below are the game's operations on it.
+  SoundControl& Sound() { return sound_; }
+  const SoundControl& Sound() const { return sound_; }
+  GraphicsObjects& Graphics() { return graphics_; }
+  const GraphicsObjects& Graphics() const { return graphics_; }
+  InputState& Input() { return input_; }
+  const InputState& Input() const { return input_; }
+  StageMachine& Stages() { return stages_; }
+  const StageMachine& Stages() const { return stages_; }
+  ScenarioState& Scenario() { return scenario_; }
+  const ScenarioState& Scenario() const { return scenario_; }
+  SceneObjects& Scene() { return scene_; }
+  const SceneObjects& Scene() const { return scene_; }
+  UiObjects& Ui() { return ui_; }
+  const UiObjects& Ui() const { return ui_; }
+  RenderHandoff& Handoff() { return handoff_; }
+  const RenderHandoff& Handoff() const { return handoff_; }
 
   // --- Start-up and end (app_object.cpp, startup.cpp).
   // The start-up sequence; false ends the program (the failing step has shown its box).
@@ -88,9 +71,11 @@ class CMorvane : public CApp {
   int ErrorBox(const char* text);
   // Returns once the render thread has finished its frame.
   void WaitRenderIdle();
-  bool IsRendering() const { return render_busy_.load() != 0; }
+  bool IsRendering() const { return handoff_.render_busy.load() != 0; }
   // Acquires or releases the input devices as the window is activated or deactivated.
   void SetInputActive(uint32_t activation_state, plat::WindowHandle other_window);
+  CMainWnd& GetMainWnd() { return main_wnd_; }
+  uint32_t GetRunStartTime() const { return run_start_time_; }
   // The product version: byte 0 major, 1 minor, 2 build, 3 revision.
   int32_t GetVersion() const { return product_version_; }
   // The one-text log of the start-up steps; kept empty in this build.
@@ -102,7 +87,6 @@ class CMorvane : public CApp {
   // The per-user save folder (created); false when none can be named or made.
   bool GetSaveFolder(std::string* out);
   bool LoadSettings();
-  IniConfig& GetIniConfig() { return ini_config_; }
 
   // --- Run loop and frame step (run_loop.cpp, frame_step.cpp).
   int Run(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) override;
@@ -129,15 +113,12 @@ class CMorvane : public CApp {
   void PushStage(int32_t stage);
   int32_t PopStage();
   int32_t GetStackedStage(int32_t depth);
-  void SetStage(int32_t stage) { stage_record_.stage = stage; }
-  int32_t GetStage() const { return stage_record_.stage; }
-  void ClearStageStack() { stage_record_.stage_stack.clear(); }
+  void SetStage(int32_t stage) { stages_.stage_record.stage = stage; }
+  void ClearStageStack() { stages_.stage_record.stage_stack.clear(); }
   void ResetStageState();
   int32_t GetSubState(int32_t stage) const;
   void SetSubState(int32_t stage, int32_t value);
-  StageRecord& GetStageRecord() { return stage_record_; }
   void RequestQuit();
-  bool IsQuitRunning() const { return quit_running_; }
   void StageQuit();
   void StagePictures();
   // Around a full-screen sub-screen: the background, characters, message-window and cut-in
@@ -166,30 +147,25 @@ class CMorvane : public CApp {
   bool LoadKeyBindings();
   // This frame's input word from the mouse and the keyboard; the last one becomes the previous.
   bool PollInput();
-  uint32_t GetInputWord() const { return input_current_; }
-  CDIMouse& GetMouse() { return mouse_; }
-  CDIKeyboard& GetKeyboard() { return keyboard_; }
-  bool IsPressed(uint32_t mask) const { return (input_current_ & mask & ~input_previous_) != 0; }
-  bool IsHeld(uint32_t mask) const { return (input_current_ & mask) != 0; }
-  bool IsReleased(uint32_t mask) const { return (input_previous_ & mask & ~input_current_) != 0; }
-  void SetCursorKind(int32_t kind) { cursor_kind_ = kind; }
-  int32_t GetCursorKind() const { return cursor_kind_; }
+  bool IsPressed(uint32_t mask) const { return (input_.current & mask & ~input_.previous) != 0; }
+  bool IsHeld(uint32_t mask) const { return (input_.current & mask) != 0; }
+  bool IsReleased(uint32_t mask) const { return (input_.previous & mask & ~input_.current) != 0; }
+  void SetCursorKind(int32_t kind) { input_.cursor_kind = kind; }
   plat::CursorHandle GetCursorHandle() const;
 
   // --- Drawing objects (the device, surfaces 0..6, texture slots 0..49). Null out of range.
-  CD3D9& GetD3D() { return d3d_; }
-  CDD9Surface* GetSurface(int32_t n) { return n >= 0 && n < kSurfaceCount ? &surfaces_[n] : nullptr; }
-  CDD9Texture* GetTexture(int32_t n) { return n >= 0 && n < kTextureCount ? &textures_[n] : nullptr; }
+  CD3D9& GetD3D() { return graphics_.d3d; }
+  CDD9Surface* GetSurface(int32_t n) { return n >= 0 && n < kSurfaceCount ? &graphics_.surfaces[n] : nullptr; }
+  CDD9Texture* GetTexture(int32_t n) { return n >= 0 && n < kTextureCount ? &graphics_.textures[n] : nullptr; }
 
   // --- Render hand-off: switches of the layers the render thread draws.
-  void SetDrawBackground(bool on) { draw_background_.store(on); }
-  void SetDrawLowerSprites(bool on) { draw_lower_sprites_.store(on); }
-  void SetDrawCharacters(bool on) { draw_characters_.store(on); }
-  void SetDrawMessageWindow(bool on) { draw_message_window_.store(on); }
-  void SetDrawUpperSprites(bool on) { draw_upper_sprites_.store(on); }
-  void SetDrawCutIn(bool on) { draw_cut_in_.store(on); }
-  void SetRenderSuspended(bool on) { render_suspended_.store(on); }
-  bool IsRenderSuspended() const { return render_suspended_.load(); }
+  void SetDrawBackground(bool on) { handoff_.draw_background.store(on); }
+  void SetDrawLowerSprites(bool on) { handoff_.draw_lower_sprites.store(on); }
+  void SetDrawCharacters(bool on) { handoff_.draw_characters.store(on); }
+  void SetDrawMessageWindow(bool on) { handoff_.draw_message_window.store(on); }
+  void SetDrawUpperSprites(bool on) { handoff_.draw_upper_sprites.store(on); }
+  void SetDrawCutIn(bool on) { handoff_.draw_cut_in.store(on); }
+  void SetRenderSuspended(bool on) { handoff_.render_suspended.store(on); }
   struct RenderSwitches {
     bool background, lower_sprites, characters, message_window, upper_sprites, cut_in;
     bool operator==(const RenderSwitches&) const = default;
@@ -209,7 +185,6 @@ class CMorvane : public CApp {
   // Reads "system.dat" (file name null) over the defaults; a damaged file shows its box and the
   // newest good backup is taken. False when the defaults stay.
   bool LoadSysSave(const char* file_name);
-  SettingsBlock& GetSettings() { return settings_; }
   // Hands the reading options of the settings to the interpreter's copy.
   void ApplyReadingSettings();
   // Saves the running game into slot 0..99 (engine/data/save_game.cpp); title null takes the
@@ -227,21 +202,23 @@ class CMorvane : public CApp {
   bool LoadFileTables();
   // Name of picture id (empty for an undefined one), null outside 0..7999.
   const char* GetBmpFileName(int32_t id) const;
-  void SPTSetFlagValue(int32_t flag, int32_t value) { script_flags_.SetFlagValue(flag, value); }
-  int32_t SPTGetFlagValue(int32_t flag) { return script_flags_.GetFlagValue(flag); }
-  void SetResultRegister(int32_t value) { script_flags_.SetResultRegister(value); }
-  int32_t GetResultRegister() const { return script_flags_.GetResultRegister(); }
-  bool GetOperand(int32_t kind, int32_t value, int32_t& out) { return script_flags_.GetOperand(kind, value, &out); }
-  int32_t GetTransitionTime() { return script_flags_.GetTransitionTime(); }
+  void SPTSetFlagValue(int32_t flag, int32_t value) { scenario_.script_flags.SetFlagValue(flag, value); }
+  int32_t SPTGetFlagValue(int32_t flag) { return scenario_.script_flags.GetFlagValue(flag); }
+  void SetResultRegister(int32_t value) { scenario_.script_flags.SetResultRegister(value); }
+  int32_t GetResultRegister() const { return scenario_.script_flags.GetResultRegister(); }
+  bool GetOperand(int32_t kind, int32_t value, int32_t& out) {
+    return scenario_.script_flags.GetOperand(kind, value, &out);
+  }
+  int32_t GetTransitionTime() { return scenario_.script_flags.GetTransitionTime(); }
   void BuildMessagePage(const ScriptCommand& command);
-  bool SetMessageLine(int32_t line, const char* text) { return message_window_.SetLine(line, text); }
-  void ClearMessageWindow() { message_window_.Clear(); }
-  void SetNamePlate(const char* name) { message_window_.SetNamePlate(name); }
+  bool SetMessageLine(int32_t line, const char* text) { return scenario_.message_window.SetLine(line, text); }
+  void ClearMessageWindow() { scenario_.message_window.Clear(); }
+  void SetNamePlate(const char* name) { scenario_.message_window.SetNamePlate(name); }
   void ShowMessageWindow(bool show);
   void SetMessageWindowLayout();
   void SetMessageWindowLayoutPlain();
   // The option button's notice image, shown for 60 frames.
-  void ResetOptionNotice() { option_notice_running_ = false; }
+  void ResetOptionNotice() { scenario_.option_notice_running = false; }
   void StartOptionNotice();
   void UpdateOptionNotice();
   bool StopOptionNotice();
@@ -249,14 +226,7 @@ class CMorvane : public CApp {
   void ScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Executes one command of the batch; false when the batch ends after it.
   bool ExecuteScriptCommand(const ScriptCommand& command);
-  CScript& GetScript() { return script_; }
-  ScriptFlags& GetScriptFlags() { return script_flags_; }
-  ScriptState& GetScriptState() { return script_state_; }
-  ChoiceSet& GetChoiceSet() { return choice_set_; }
-  CBacklog& GetBacklog() { return backlog_; }
-  MessageWindow& GetMessageWindow() { return message_window_; }
-  ResourceTables& GetResourceTables() { return resource_tables_; }
-  PersistentCells& GetPersistentCells() { return persistent_cells_; }
+  PersistentCells& GetPersistentCells() { return scenario_.persistent_cells; }
 
   // --- Sound start-up (sound_startup.cpp) and sound control (engine/sound/). Volumes are 0..100
   // and reach the channels through the decibel table; every operation runs on the main thread.
@@ -277,8 +247,8 @@ class CMorvane : public CApp {
   void RewindBGM();
   int32_t SetBGMVolume(int32_t volume);
   void ResumeBGM();
-  bool IsBGMFading() const { return bgm_fade_.fading != 0; }
-  void ResetBGMFade() { bgm_fade_ = BGMFadeState{}; }
+  bool IsBGMFading() const { return sound_.bgm_fade.fading != 0; }
+  void ResetBGMFade() { sound_.bgm_fade = BGMFadeState{}; }
   // Sound effects: channel 1 for the script, channel 2 for the system sounds. 0, or -1 when the
   // sound could not be opened (after the error box).
   int32_t PlaySE(int32_t id);
@@ -304,144 +274,33 @@ class CMorvane : public CApp {
   // False for any other opcode.
   bool RunSoundCommand(int32_t opcode, int32_t a7, bool* sound_played);
 
-  CDSObj& GetSoundDevice() { return sound_device_; }
-  CSoundWrap& GetMusicChannel() { return music_channel_; }
-  CSoundWrap& GetSEChannel() { return se_channel_; }
-  CSoundWrap& GetSystemSEChannel() { return se2_channel_; }
-  COGGS& GetVoiceChannel() { return voice_channel_; }
-  const BGMFadeState& GetBGMFadeState() const { return bgm_fade_; }
-
-  CMainWnd& GetMainWnd() { return main_wnd_; }
-  CharacterSlot& GetCharacterSlot(int index) { return character_slots_[index]; }
-  uint32_t GetRunStartTime() const { return run_start_time_; }
-
- private:
-  bool StartFrameTimer();
-  void StopFrameTimer();
-  void LoadCursors();
-  void RunStageHandler();
-  void StageBoot() { SetStage(GAMESTAGE_LOGO); }
-  bool PlayMusic(int32_t id, bool looped);
-  int32_t PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped);
-  bool LoadSoundEffect(CSoundWrap* channel, int32_t n);
-
-  CMainWnd main_wnd_;
-  int32_t product_version_ = 0;
-  // The device first among the drawing objects: surfaces, textures and the cache must go before it.
-  CD3D9 d3d_;
-  CDD9Surface surfaces_[kSurfaceCount];
-  CDD9Texture textures_[kTextureCount];
-  plat::CursorHandle cursors_[3] = {};
-  int32_t cursor_kind_ = 0;
-  // The device first: it must outlive the channels' buffers.
-  CDSObj sound_device_;
-  CSoundWrap music_channel_;
-  CSoundWrap se_channel_;
-  CSoundWrap se2_channel_;
-  COGGS voice_channel_;
-  BGMFadeState bgm_fade_;
-  CDIMouse mouse_;
-  CDIKeyboard keyboard_;
-  uint32_t input_current_ = 0;
-  uint32_t input_previous_ = 0;
-  uint8_t key_codes_[kKeyActionCount] = {};
-  CharacterSlot character_slots_[3];
-  uint8_t cg_shown_ = 0;
-  std::atomic<uint32_t> frame_counter_{0};
-  plat::Event frame_event_;
-  uint32_t frame_timer_id_ = 0;
-  StageRecord stage_record_;
-  IniConfig ini_config_;
-  uint32_t run_start_time_ = 0;
-  bool quit_running_ = false;
-  SettingsBlock settings_ = {};
-  std::array<SaveSlotSummary, kSaveSlotCount> save_slot_summaries_;
-  // The stage values already reported as undefined, so each is told once, not every frame.
-  std::set<int32_t> undefined_stages_reported_;
-
-  // Scenario state.
-  void ScriptSetUp();
-  void ScriptSceneStart();
-  void ScriptBatch();
-  void ScriptPageWait();
-  void ScriptSceneEnd();
-  void ScriptChoiceSetUp();
-  void ScriptMapSetUp();
-  void ScriptReturnToBoot();
-  PersistentCells persistent_cells_;
-  ScriptFlags script_flags_{&persistent_cells_, [](const char* text) { GetMorvane()->ErrorBox(text); }};
-  CScript script_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
-  ScriptState script_state_;
-  ChoiceSet choice_set_;
-  CBacklog backlog_;
-  MessageWindow message_window_;
-  ResourceTables resource_tables_;
-  bool option_notice_running_ = false;
-  uint32_t option_notice_deadline_ = 0;
-
-  std::atomic<uint8_t> render_busy_{0};
-  std::atomic<uint8_t> device_lost_{0};
-  std::atomic<bool> render_suspended_{false};
-  std::atomic<bool> draw_background_{true};
-  std::atomic<bool> draw_lower_sprites_{true};
-  std::atomic<bool> draw_characters_{false};
-  std::atomic<bool> draw_message_window_{false};
-  std::atomic<bool> draw_upper_sprites_{true};
-  std::atomic<bool> draw_cut_in_{false};
-
- public:
   // --- Standing-character texture cache and sprite slots (engine/render/).
-  KGManager& GetKGManager() { return kg_manager_; }
-  SpriteBanks& GetSpriteBanks() { return sprite_banks_; }
-  int32_t AllocSprite(int32_t bank, int32_t start) { return sprite_banks_.AllocSprite(bank, start); }
-  void FreeSprite(int32_t index, int32_t bank) { sprite_banks_.FreeSprite(index, bank); }
-  SpriteSlot* GetSprite(int32_t bank, int32_t index) { return sprite_banks_.GetSprite(bank, index); }
+  SpriteBanks& GetSpriteBanks() { return scene_.sprite_banks; }
+  int32_t AllocSprite(int32_t bank, int32_t start) { return scene_.sprite_banks.AllocSprite(bank, start); }
+  void FreeSprite(int32_t index, int32_t bank) { scene_.sprite_banks.FreeSprite(index, bank); }
+  SpriteSlot* GetSprite(int32_t bank, int32_t index) { return scene_.sprite_banks.GetSprite(bank, index); }
   int32_t SetSpriteText(int32_t bank, int32_t index, int32_t font, int32_t x, int32_t y, const char* text) {
-    return sprite_banks_.SetSpriteText(bank, index, font, x, y, text);
+    return scene_.sprite_banks.SetSpriteText(bank, index, font, x, y, text);
   }
   // Viewport of the background (engine/render/viewport_app.cpp).
-  void ResetViewport() { viewport_.Reset(); }
+  void ResetViewport() { scene_.viewport.Reset(); }
   void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    viewport_.Set(left, top, right, bottom);
+    scene_.viewport.Set(left, top, right, bottom);
   }
   void MoveViewport(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t frames) {
-    viewport_.Move(left, top, right, bottom, frames, GetFrameCount());
+    scene_.viewport.Move(left, top, right, bottom, frames, GetFrameCount());
   }
-  void UpdateViewport() { viewport_.Update(GetFrameCount()); }
+  void UpdateViewport() { scene_.viewport.Update(GetFrameCount()); }
   // Flag 30: below 100 no viewport, 100..996 the first of four flags holding the rectangle.
   void ApplyViewportFromFlags();
-  const Viewport& GetViewport() const { return viewport_; }
 
- private:
-  Viewport viewport_;
-  KGManager kg_manager_{[](const char* text) { GetMorvane()->ErrorBox(text); }};
-  SpriteBanks sprite_banks_;
-
-  // ==== Render copies: the snapshot fills them on the main thread while the render thread is
-  // idle; the render thread reads only these while it draws. ====
- public:
-  StageRecord& GetRenderStageRecord() { return render_stage_record_; }
-  CharacterSlot& GetRenderCharacterSlot(int index) { return render_character_slots_[index]; }
-  MessageWindow& GetRenderMessageWindow() { return render_message_window_; }
-  uint32_t GetSnapshotFrame() const { return snapshot_frame_.load(); }
+  // --- Render copies (engine/render/render_handoff.h says who may touch them when).
   // Takes what the render copies' layers read beside them, as it stands now: the flags the
   // characters' position codes name, the window kind (flag 26) and the window's opacity. Part of
   // the snapshot; tests that fill the render copies themselves call it before drawing.
   void TakeRenderFlags();
-  int32_t GetRenderWindowKind() const { return render_window_kind_; }
-  int32_t GetRenderWindowOpacity() const { return render_window_opacity_; }
 
- private:
-  StageRecord render_stage_record_;
-  CharacterSlot render_character_slots_[3];
-  MessageWindow render_message_window_;
-  int32_t render_window_kind_ = 0;  // 0 or 1
-  int32_t render_window_opacity_ = 0;
-  std::atomic<uint32_t> snapshot_frame_{0};
-
-  // ==== Graphics start-up and screen-mode change (engine/app/graphics_startup.cpp,
-  // engine/app/screen_mode.cpp). ====
- public:
+  // --- Graphics start-up and screen-mode change (graphics_startup.cpp, screen_mode.cpp).
   // Chooses adapter, back-buffer format and screen mode, creates the device and surface 6, and
   // ends with the drawing objects. False after its box (the caller shows the start-up failure).
   bool InitGraphics();
@@ -454,27 +313,16 @@ class CMorvane : public CApp {
   // The mode key of the frame step: window -> full screen, full screen or stretched -> window.
   void ToggleScreenMode();
 
- private:
-  // First adapter and format index (from `start`) that can run windowed, or full screen; false
-  // when none can.
-  bool SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index);
-  void ReleaseDeviceObjects();
-  void RestoreDeviceObjects(bool windowed);
-  // ==== end of graphics start-up ====
-
-  // ==== Fonts and the message-window layer (engine/render/message_layer*.cpp). ====
- public:
+  // --- Fonts and the message-window layer (engine/render/message_layer*.cpp).
   // Font slots 0..5 (engine/app/font_slots.cpp); null out of range. Slot 0 is the system font,
   // 1..5 the message font at the heights of the text sizes, the ruby and the captions.
-  CFontHolder* GetFont(int32_t slot) { return slot >= 0 && slot < kFontSlotCount ? &fonts_[slot] : nullptr; }
+  CFontHolder* GetFont(int32_t slot) { return slot >= 0 && slot < kFontSlotCount ? &graphics_.fonts[slot] : nullptr; }
   // Takes a new message-font face into the settings; true when it differs from the face the slots
   // were made with. Forced, the slots are made again in any case.
   bool SetFontName(const char* face, bool force);
   // Makes the six slots when a new face or a force asks for it; false when a slot could not be
   // made (the others stay usable). Main thread, render thread idle.
   bool CreateFonts();
-  bool AreFontsOutdated() const { return fonts_outdated_.load(); }
-  const std::string& GetFontsFaceName() const { return fonts_face_name_; }
   // Around a new device: the slots drop their device resources, then are made again as they were.
   void ReleaseFonts();
   bool RecreateFonts();
@@ -484,21 +332,7 @@ class CMorvane : public CApp {
   // the fourth line was reached, else 0.
   int LayoutMessageText(int count);
 
- private:
-  void ReportUndefinedTextCode(const MessageWindow& window);
-
-  CFontHolder fonts_[kFontSlotCount];
-  std::string fonts_face_name_;
-  std::atomic<bool> fonts_outdated_{true};
-  // The page on which an undefined text code was last reported, so it is told once per page
-  // rather than on every frame (render thread only).
-  bool text_code_reported_ = false;
-  uint32_t text_code_page_start_ = 0;
-  CQVString text_code_page_lines_[4];
-  // ==== end of fonts and message-window layer ====
-
-  // ==== Frame renderer and render thread (engine/render/frame_renderer*.cpp). ====
- public:
+  // --- Frame renderer and render thread (engine/render/frame_renderer*.cpp).
   // Copies what the render thread reads (stage record, characters, message window, viewport) and
   // builds both draw lists from the sprite banks. Main thread, while the render thread is idle.
   bool BuildRenderSnapshot();
@@ -518,34 +352,9 @@ class CMorvane : public CApp {
                                int32_t alpha);
   // Draws every active command of list 0 or 1 in order; 0, or -1 for another list.
   int ExecuteDrawList(int list);
-  const DrawList& GetDrawList(int list) const { return draw_lists_[list == kLowerDrawList ? 0 : 1]; }
-  const Viewport& GetRenderViewport() const { return render_viewport_; }
+  const DrawList& GetDrawList(int list) const { return handoff_.draw_lists[list == kLowerDrawList ? 0 : 1]; }
 
- private:
-  // True when the background covered the whole screen.
-  bool RenderBackground();
-  void ExecuteDrawCommand(const DrawCommand& command);
-  void ExecuteImageCommand(const DrawCommand& command);
-  void ExecuteQuadCommand(const DrawCommand& command);
-  void ExecuteTextCommand(const DrawCommand& command);
-
-  // The render thread: started with the first drawn frame, woken for each one after, stopped
-  // when the application object goes.
-  bool StartRenderThread();
-  void StopRenderThread();
-  void RenderThreadProc();
-
-  DrawList draw_lists_[2];
-  Viewport render_viewport_;
-  plat::Thread render_thread_;
-  std::mutex render_wake_mutex_;
-  std::condition_variable render_wake_;
-  bool render_requested_ = false;
-  bool render_stop_ = false;
-  // ==== end of frame renderer ====
-
-  // ==== Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/). ====
- public:
+  // --- Picture loaders, standing characters and picture opcodes (engine/render/, engine/data/).
   // Picture loaders (engine/data/picture_loaders.cpp). Picture ids 0..7999 name picture-table
   // entries; LoadCG also takes kBackgroundBlack and kBackgroundWhite. A null archive means
   // "chip.fpk", an empty one a plain file. False after the box (numbers, kinds) or the log line
@@ -583,15 +392,8 @@ class CMorvane : public CApp {
   // checked completely, and its scene found, before anything of the running game changes.
   bool LoadGame(int32_t slot);
 
- private:
-  // CDD9Surface::Load into `surface`; when the card is full, once more after the character cache
-  // is emptied and then in system memory.
-  bool LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive);
-  // ==== end of picture loaders and standing characters ====
-
-  // ==== Button manager, button contexts, rectangle table, animations and materials (engine/ui/, engine/data/). ====
- public:
-  CButtonManager& GetButtonManager() { return button_manager_; }
+  // --- Button manager, button contexts and animations (engine/ui/, engine/data/).
+  CButtonManager& GetButtonManager() { return ui_.button_manager; }
   // The per-frame hit test with the mouse pointer and the left button or the page key held;
   // answers the id clicked on this frame, -1 none (engine/ui/button_app.cpp).
   int32_t UpdateButtons();
@@ -602,7 +404,7 @@ class CMorvane : public CApp {
 
   // The screens' button contexts (engine/ui/button_contexts.cpp). Each Push...Context pushes the
   // named context, adds its buttons and loads its hit map from "data.fpk" where it has one.
-  void AddButtonDef(const ButtonDef& def) { button_manager_.AddButton(def); }
+  void AddButtonDef(const ButtonDef& def) { ui_.button_manager.AddButton(def); }
   // Nothing when "Message" is already current. Quick save and load are left out during a replay,
   // the option button unless flag 27 shows it.
   void PushMessageContext();
@@ -639,9 +441,6 @@ class CMorvane : public CApp {
   void PushStatusContext(int32_t page);
   void PushVoiceMessageContext();
 
-  // The screen-part rectangles of "data\\chip.def" (engine/ui/rect_manager.cpp).
-  CRectManager& GetRectManager() { return rect_manager_; }
-
   // Animated sprites (engine/data/animation_app.cpp): a definition file of "data.fpk" into the
   // tables, its pictures into texture slots 18..21 from "chip.fpk", and a sprite slot made kind 6,
   // which the render snapshot draws frame by frame (engine/render/animation_draw.cpp).
@@ -649,35 +448,14 @@ class CMorvane : public CApp {
   bool LoadAnimationTextures();
   void ReleasePatternTextures();
   void SetAnimatedSprite(int32_t bank, int32_t index, int32_t animation, int32_t x, int32_t y);
-  AnimationReader& GetAnimationReader() { return animation_reader_; }
-  const std::vector<Animation>& GetAnimations() const { return animations_; }
-  const std::vector<AnimPattern>& GetAnimPatterns() const { return anim_patterns_; }
-  const std::vector<AnimTexture>& GetAnimTextures() const { return anim_textures_; }
 
- private:
-  // Pushes `name`, then loads `map_file` when not null.
-  void PushButtonContext(const char* name, const char* map_file);
-  CButtonManager button_manager_;
-  CRectManager rect_manager_;
-  std::vector<AnimTexture> anim_textures_;
-  std::vector<AnimPattern> anim_patterns_;
-  std::vector<Animation> animations_;
-  AnimationReader animation_reader_{[](const char* text) { GetMorvane()->ErrorBox(text); },
-                                    [](const char* text) { GetMorvane()->DebugLog(text); }};
-  // The command of an animated sprite's current frame; false when it shows nothing.
-  bool AddAnimationDrawCommand(const SpriteSlot* sprite, int list);
-  // The buttons' leaving fade, from the settings at each snapshot.
-  bool button_fade_enabled_ = true;
-  // ==== end of this area ====
-
-  // ==== Screen effects and scene transitions (engine/render/). ====
- public:
+  // --- Screen effects and scene transitions (engine/render/).
   // The length of the next effect: flag 41 in milliseconds when set (and then cleared), at least
   // one frame; else `default_frames`.
   uint32_t GetEffectDuration(uint32_t default_frames);
   // Records a new running effect of `kind` lasting `frames` from now; draws nothing by itself.
   void StartEffect(int32_t kind, uint32_t frames);
-  bool IsEffectActive() const { return effect_.running != 0; }
+  bool IsEffectActive() const { return scene_.effect.running != 0; }
   // Stops the overlays and the running effect, freeing its sprites and pictures.
   void StopEffect();
   void CancelEffect() { StopEffect(); }
@@ -688,8 +466,7 @@ class CMorvane : public CApp {
   // The frame step's part: ends the effect by time or skip, else runs its kind's step.
   void UpdateEffect();
   // Clears the effect record, as the drawing objects are made.
-  void ResetEffectState() { effect_ = EffectState{}; }
-  const EffectState& GetEffectState() const { return effect_; }
+  void ResetEffectState() { scene_.effect = EffectState{}; }
 
   // Screen effects (engine/render/effects.cpp). Mode: 0 both axes, 1 vertical, 2 horizontal.
   void StartQuake(int32_t mode);
@@ -708,8 +485,6 @@ class CMorvane : public CApp {
   bool StartFxEffect();
   bool StartBulletEffect(int32_t path);
   void StartHoleEffect();
-  // The bullet effect's paths; nothing in the game fills them.
-  std::array<BulletPath, kBulletPathCount>& GetBulletPaths() { return bullet_paths_; }
 
   // Scene transitions (engine/render/transitions.cpp); `background` becomes the pending background.
   void StartTransition(int32_t background);
@@ -720,37 +495,7 @@ class CMorvane : public CApp {
   void StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y);
   void EndIris() {}
 
- private:
-  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
-  // its handle kept in entry `handle`; null when no slot was free.
-  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
-                              const SpriteRect* source);
-  SpriteSlot* GetEffectSprite(int32_t handle);
-  // Texture slot 22 as a white 256 x 256 picture.
-  void MakeWhiteEffectTexture();
-  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
-  void AddZoomFlashSprite();
-  // Size of a capture texture (the screen's when it has none).
-  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
-  void SetPendingBackground(int32_t background) { script_state_.pending_background = background; }
-  void UpdateQuake();
-  void UpdateFlash();
-  void UpdateShakeFade();
-  void UpdateWaveOverlay();
-  void UpdateTransition();
-  void UpdateSlideTransition();
-  void UpdateIris();
-  // The mask, strip and wipe transitions move by their sprites alone.
-  void UpdateMaskTransition() {}
-  void UpdateStripTransition() {}
-  void UpdateWipeTransition() {}
-
-  EffectState effect_;
-  std::array<BulletPath, kBulletPathCount> bullet_paths_{};
-  // ==== end of this area ====
-
-  // ==== Overlays, cut-ins and the calendar (engine/render/). ====
- public:
+  // --- Overlays, cut-ins and the calendar (engine/render/).
   // Stars and petals (engine/render/overlays.cpp): particles as sprites with their picture in
   // texture slot 22. Flags 48 (1 stars, 3 petals, 0 none) and 49 (the parameter) record the running
   // overlay, so a loaded scene or a returning screen starts it again.
@@ -782,8 +527,7 @@ class CMorvane : public CApp {
   void StageCutIn();
   // The picture's draw commands at the snapshot frame, into the upper list (render snapshot).
   void AnimateCutIn();
-  bool IsPictureCutInShown() const { return cg_shown_ != 0; }
-  void SetPictureCutInShown(bool shown) { cg_shown_ = shown ? 1 : 0; }
+  void SetPictureCutInShown(bool shown) { scene_.cg_shown = shown ? 1 : 0; }
   // The character cut-in with portrait a (0..49) and b (-1 none, else 0..49); false starts nothing.
   bool StartCutIn(int32_t portrait_a, int32_t portrait_b);
   // One step; true once it is over (150 frames) or when none runs.
@@ -814,13 +558,8 @@ class CMorvane : public CApp {
   // Date change screen, stage 15 (screens/date_change.cpp): dates are month * 100 + day.
   void SetDateChange(int32_t new_date, int32_t old_date);
   void StageDateChange();
-  // ==== end of this area ====
 
-  // ==== Movies and the movie screen (media/video/, screens/movie.cpp). ====
- public:
-  static constexpr int32_t kVideoCount = 4;
-  // The movie players; only the first is ever loaded. Null out of range.
-  CVMRVideo* GetVideo(int32_t n) { return n >= 0 && n < kVideoCount ? &videos_[n] : nullptr; }
+  // --- Movies and the movie screen (media/video/, screens/movie.cpp).
   // Opens movie-table entry n (0..9) from "movie.fpk" in the first player.
   bool LoadVideo(int32_t n);
   // Stage 24: one movie of the table, full-window, then back to the stage below.
@@ -829,26 +568,32 @@ class CMorvane : public CApp {
   void OnMovieEvent();
   // A delay above 0 arms the movie voice to start that many frames from now; 0 disarms it.
   void SetMovieVoice(int32_t character, int32_t number, int32_t delay);
-  bool IsMovieScreen() const { return movie_screen_.load(); }
-  struct MovieVoice {
-    bool armed = false;
-    int32_t character = 0;
-    int32_t number = 0;
-    uint32_t start_frame = 0;
-  };
-  const MovieVoice& GetMovieVoice() const { return movie_voice_; }
 
- private:
-  // The render thread's movie frame (engine/render/movie_frame.cpp); true when it drew the frame.
-  bool RenderMovieFrame();
-  void ExecuteMovieCommand(const DrawCommand& command);
+  // --- Crash report and the script selection dialog (engine/app/).
+  // Debug switch for scenario writers: the scene picker before the title, and the run starts
+  // from the chosen scene.
+  static constexpr char kSelectSceneSwitch[] = "--select-scene";
+  // Shows the picker over the main window; on OK jumps to the chosen scene and enters the
+  // scenario. False when cancelled or when the jump fails.
+  bool StartFromChosenScene();
 
-  CVMRVideo videos_[kVideoCount];
-  MovieVoice movie_voice_;
-  std::atomic<bool> movie_screen_{false};
-  // The render copy of the first player's playing state.
-  std::atomic<bool> render_movie_playing_{false};
-  // ==== end of this area ====
+  // --- Headless player (engine/app/).
+  // Folders named on the command line (engine paths; empty: none): the install folder takes the
+  // place of the registry lookup, the save folder that of the per-user one.
+  void SetInstallFolderOverride(const std::string& folder) { install_folder_override_ = folder; }
+  void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
+
+  // --- The game on a real display: ending on the system's request (engine/app/).
+  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
+  // as after a confirmed quit, without asking.
+  void RequestTermination();
+
+  // --- Still frames (engine/render/still_frames.cpp).
+  // Off, every frame is composed even when it would look as the last one (tests compare with it;
+  // MORVANE_DRAW_EVERY_FRAME=1 in the environment turns it off at start).
+  void SetStillFrameSkipping(bool on) { handoff_.still_frame_skipping = on; }
+  // The next frame is composed whatever it shows (the window was uncovered or resized).
+  void RedrawNextFrame() { handoff_.redraw_requested.store(true); }
 
   // ==== Logo, title, system menu and the message screen functions (screens/, engine/script/). ====
  public:
@@ -949,82 +694,139 @@ class CMorvane : public CApp {
   void StageBoss();
   // ==== end of this area ====
 
-  // ==== Crash report and the script selection dialog (engine/app/). ====
- public:
-  // Debug switch for scenario writers: the scene picker before the title, and the run starts
-  // from the chosen scene.
-  static constexpr char kSelectSceneSwitch[] = "--select-scene";
-  // Shows the picker over the main window; on OK jumps to the chosen scene and enters the
-  // scenario. False when cancelled or when the jump fails.
-  bool StartFromChosenScene();
-
  private:
-  // ==== end of this area ====
+  // --- Run loop, stages and the way out.
+  bool StartFrameTimer();
+  void StopFrameTimer();
+  void LoadCursors();
+  void RunStageHandler();
+  void StageBoot() { SetStage(GAMESTAGE_LOGO); }
+  void QuitWithoutAsking();
 
-  // ==== Headless player (engine/app/). ====
- public:
-  // Folders named on the command line (engine paths; empty: none): the install folder takes the
-  // place of the registry lookup, the save folder that of the per-user one.
-  void SetInstallFolderOverride(const std::string& folder) { install_folder_override_ = folder; }
-  void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
+  // --- Script stage.
+  void ScriptSetUp();
+  void ScriptSceneStart();
+  void ScriptBatch();
+  void ScriptPageWait();
+  void ScriptSceneEnd();
+  void ScriptChoiceSetUp();
+  void ScriptMapSetUp();
+  void ScriptReturnToBoot();
 
- private:
+  // --- Sound control.
+  bool PlayMusic(int32_t id, bool looped);
+  int32_t PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped);
+  bool LoadSoundEffect(CSoundWrap* channel, int32_t n);
+
+  // --- Graphics start-up and screen modes.
+  // First adapter and format index (from `start`) that can run windowed, or full screen; false
+  // when none can.
+  bool SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index);
+  void ReleaseDeviceObjects();
+  void RestoreDeviceObjects(bool windowed);
+  // CDD9Surface::Load into `surface`; when the card is full, once more after the character cache
+  // is emptied and then in system memory.
+  bool LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive);
+
+  // --- Render thread (engine/render/).
+  bool StartRenderThread();
+  void StopRenderThread();
+  void RenderThreadProc();
+  // True when the background covered the whole screen.
+  bool RenderBackground();
+  void ExecuteDrawCommand(const DrawCommand& command);
+  void ExecuteImageCommand(const DrawCommand& command);
+  void ExecuteQuadCommand(const DrawCommand& command);
+  void ExecuteTextCommand(const DrawCommand& command);
+  // The movie frame (engine/render/movie_frame.cpp); true when it drew the frame.
+  bool RenderMovieFrame();
+  void ExecuteMovieCommand(const DrawCommand& command);
+  void ReportUndefinedTextCode(const MessageWindow& window);
+  // Still frames, main thread with the render thread idle: whether the frame just snapshotted
+  // would look exactly as the last one composed, and keeping what the next one is compared with.
+  bool IsStillFrame(const FrameLook& look);
+  void RememberFrameLook(const FrameLook& look);
+  FrameLook FrameLookNow();
+
+  // --- Buttons and animations.
+  // Pushes `name`, then loads `map_file` when not null.
+  void PushButtonContext(const char* name, const char* map_file);
+  // The command of an animated sprite's current frame; false when it shows nothing.
+  bool AddAnimationDrawCommand(const SpriteSlot* sprite, int list);
+
+  // --- Screen effects and transitions.
+  // A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
+  // its handle kept in entry `handle`; null when no slot was free.
+  SpriteSlot* AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+                              const SpriteRect* source);
+  SpriteSlot* GetEffectSprite(int32_t handle);
+  // Texture slot 22 as a white 256 x 256 picture.
+  void MakeWhiteEffectTexture();
+  // The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
+  void AddZoomFlashSprite();
+  // Size of a capture texture (the screen's when it has none).
+  void GetCaptureSize(int32_t slot, int32_t* width, int32_t* height);
+  void SetPendingBackground(int32_t background) { scenario_.script_state.pending_background = background; }
+  void UpdateQuake();
+  void UpdateFlash();
+  void UpdateShakeFade();
+  void UpdateWaveOverlay();
+  void UpdateTransition();
+  void UpdateSlideTransition();
+  void UpdateIris();
+  // The mask, strip and wipe transitions move by their sprites alone.
+  void UpdateMaskTransition() {}
+  void UpdateStripTransition() {}
+  void UpdateWipeTransition() {}
+
+  // --- State. Members go in reverse order: the sound device outlives the movie players that
+  // hold it, the drawing device everything made on it, and the render thread goes first.
+  CMainWnd main_wnd_;
+  int32_t product_version_ = 0;
+  SoundControl sound_;
+  GraphicsObjects graphics_;
+  InputState input_;
+  StageMachine stages_;
+  ScenarioState scenario_;
+  SceneObjects scene_;
+  UiObjects ui_;
+  RenderHandoff handoff_;
+  std::atomic<uint32_t> frame_counter_{0};
+  plat::Event frame_event_;
+  uint32_t frame_timer_id_ = 0;
+  uint32_t run_start_time_ = 0;
   std::string install_folder_override_;
   std::string save_folder_override_;
-  // ==== end of this area ====
 
-  // ==== The game on a real display: ending on the system's request (engine/app/). ====
- public:
-  // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits
-  // as after a confirmed quit, without asking.
-  void RequestTermination();
-
- private:
-  void QuitWithoutAsking();
-  std::atomic<bool> termination_requested_{false};
-  // ==== end of this area ====
-
-  // ==== Still frames (engine/render/still_frames.cpp). ====
- public:
-  // Off, every frame is composed even when it would look as the last one (tests compare with it;
-  // MORVANE_DRAW_EVERY_FRAME=1 in the environment turns it off at start).
-  void SetStillFrameSkipping(bool on) { still_frame_skipping_ = on; }
-  // Frames handed to the render thread so far.
-  uint64_t GetComposedFrameCount() const { return composed_frames_; }
-  // The next frame is composed whatever it shows (the window was uncovered or resized).
-  void RedrawNextFrame() { redraw_requested_.store(true); }
-
- private:
-  // True when the frame just snapshotted would look exactly as the last one composed. Main
-  // thread, render thread idle.
-  bool IsStillFrame(const FrameLook& look);
-  // Keeps what the frame about to be composed is made from, for the next frame's comparison.
-  void RememberFrameLook(const FrameLook& look);
-  // The values beside the render copies that decide how the frame looks, as they stand now.
-  FrameLook FrameLookNow();
-  static bool StillFrameSkippingAtStart();
-
-  bool still_frame_skipping_ = StillFrameSkippingAtStart();
-  uint64_t composed_frames_ = 0;
-  std::atomic<bool> redraw_requested_{false};
-  bool looked_valid_ = false;
-  FrameLook looked_;
-  DrawList looked_lists_[2];
-  MessageWindow looked_window_;
-  // Set by the render thread: the last frame it composed was drawn over what the frame before
-  // left (the background did not cover the screen), so the same orders need not give the same
-  // picture.
-  std::atomic<bool> composed_over_previous_{true};
-  // ==== end of this area ====
-
-  // ==== The render thread's random values (engine/render/frame_renderer.cpp). ====
- private:
-  // The render thread draws the character shake from this stream, never from the shared generator:
-  // the game's sequence then does not depend on how many frames were composed or on how the two
-  // threads' draws fall, and a frame shows the same shake whenever its game state is the same.
-  // Branched from the shared generator by the snapshot, while the render thread is idle.
-  RandomStream render_random_ = RandomStream::FromState(0);
-  // ==== end of this area ====
+  // The screens' code reads these directly for now.
+  CDSObj& sound_device_ = sound_.sound_device;
+  CSoundWrap& music_channel_ = sound_.music_channel;
+  CSoundWrap& se_channel_ = sound_.se_channel;
+  CSoundWrap& se2_channel_ = sound_.se2_channel;
+  COGGS& voice_channel_ = sound_.voice_channel;
+  BGMFadeState& bgm_fade_ = sound_.bgm_fade;
+  CD3D9& d3d_ = graphics_.d3d;
+  CDD9Surface (&surfaces_)[kSurfaceCount] = graphics_.surfaces;
+  CDD9Texture (&textures_)[kTextureCount] = graphics_.textures;
+  KGManager& kg_manager_ = graphics_.kg_manager;
+  CVMRVideo (&videos_)[kVideoCount] = graphics_.videos;
+  CDIMouse& mouse_ = input_.mouse;
+  int32_t& cursor_kind_ = input_.cursor_kind;
+  StageRecord& stage_record_ = stages_.stage_record;
+  IniConfig& ini_config_ = scenario_.ini_config;
+  SettingsBlock& settings_ = scenario_.settings;
+  PersistentCells& persistent_cells_ = scenario_.persistent_cells;
+  ScriptFlags& script_flags_ = scenario_.script_flags;
+  CScript& script_ = scenario_.script;
+  ScriptState& script_state_ = scenario_.script_state;
+  ChoiceSet& choice_set_ = scenario_.choice_set;
+  CBacklog& backlog_ = scenario_.backlog;
+  MessageWindow& message_window_ = scenario_.message_window;
+  ResourceTables& resource_tables_ = scenario_.resource_tables;
+  MovieVoice& movie_voice_ = scene_.movie_voice;
+  std::atomic<bool>& movie_screen_ = scene_.movie_screen;
+  CButtonManager& button_manager_ = ui_.button_manager;
+  std::atomic<bool>& render_movie_playing_ = handoff_.render_movie_playing;
 };
 
 extern CMorvane theApp;

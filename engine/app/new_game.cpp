@@ -2,26 +2,26 @@
 #include "engine/app/morvane.h"
 
 void CMorvane::InitNewGame() {
-  script_flags_.StartNewGame();
+  scenario_.script_flags.StartNewGame();
   // Every play-through starts on the first of September with the calendar off.
   SetMonthFlag(9);
   SetDayFlag(1);
   SPTSetFlagValue(FLAG_CALENDAR_ENABLED, 0);
   ShowCalendar(false);
-  backlog_.Clear();
+  scenario_.backlog.Clear();
   for (int32_t i = 0; i < 3; ++i) ClearKG(i);
-  stage_record_.background = kBackgroundBlack;
+  stages_.stage_record.background = kBackgroundBlack;
   // Shown as recorded: the first frames of the game must not show the picture of the screen that
   // started it (the title, a gallery) under the new scene's calendar and window.
   LoadCG(kBackgroundBlack, 0);
-  stage_record_.music = -1;
-  stage_record_.shown_cg = -1;
-  stage_record_.movie = -1;
-  stage_record_.movie_skippable = true;
-  cg_shown_ = 0;
-  script_flags_.ClearAutoChoices();
-  script_state_.skip_mode = false;
-  script_state_.auto_mode = false;
+  stages_.stage_record.music = -1;
+  stages_.stage_record.shown_cg = -1;
+  stages_.stage_record.movie = -1;
+  stages_.stage_record.movie_skippable = true;
+  scene_.cg_shown = 0;
+  scenario_.script_flags.ClearAutoChoices();
+  scenario_.script_state.skip_mode = false;
+  scenario_.script_state.auto_mode = false;
   StopEffect();
   ResetHudExtra(0, 0);
   StopBGM();
@@ -35,16 +35,16 @@ bool CMorvane::RestoreScene() {
   const int32_t overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   WaitRenderIdle();
   StopEffect();
-  PlayBGM(stage_record_.music);
-  if (stage_record_.background == -1) {
-    surfaces_[0].Release();
+  PlayBGM(stages_.stage_record.music);
+  if (stages_.stage_record.background == -1) {
+    graphics_.surfaces[0].Release();
   } else {
-    LoadCG(stage_record_.background, 0);
+    LoadCG(stages_.stage_record.background, 0);
   }
-  if (stage_record_.shown_cg != -1) {
-    LoadKG(stage_record_.shown_cg, 13);
-    PrepareCutInStage(stage_record_.shown_cg, 0, 0);
-    cg_shown_ = 1;
+  if (stages_.stage_record.shown_cg != -1) {
+    LoadKG(stages_.stage_record.shown_cg, 13);
+    PrepareCutInStage(stages_.stage_record.shown_cg, 0, 0);
+    scene_.cg_shown = 1;
   }
   ClearMessageWindow();
   StopSE();

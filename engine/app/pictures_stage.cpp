@@ -12,12 +12,12 @@ constexpr const char* kPictures[3] = {"BG500005.BMP", "BG500002.BMP", "BG500001.
 
 void CMorvane::StagePictures() {
   static uint32_t deadline = 0;
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_PICTURES];
+  int32_t& sub_state = stages_.stage_record.sub_states[GAMESTAGE_PICTURES];
   const uint32_t now = frame_counter_.load();
   const bool move_on = now >= deadline || IsReleased(kInputMouse0) || IsPressed(kInputMesPg);
   switch (sub_state) {
     case 0:
-      button_manager_.Push(nullptr);
+      ui_.button_manager.Push(nullptr);
       StopEffect();
       WaitRenderIdle();
       LoadSurface(kPictures[0], 0, nullptr);
@@ -40,7 +40,7 @@ void CMorvane::StagePictures() {
       if (move_on) sub_state = 900;
       break;
     case 900:
-      button_manager_.Pop();
+      ui_.button_manager.Pop();
       SetRenderSuspended(true);
       SetStage(GAMESTAGE_TITLE);
       SetSubState(GAMESTAGE_TITLE, 0);

@@ -13,7 +13,7 @@ constexpr int32_t kAnyCharacter = -1;
 }  // namespace
 
 void CMorvane::StageQuit() {
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_QUIT];
+  int32_t& sub_state = stages_.stage_record.sub_states[GAMESTAGE_QUIT];
   switch (sub_state) {
     case 0:
       StartConfirm(PROMPT_QUIT);
@@ -27,11 +27,11 @@ void CMorvane::StageQuit() {
       } else {
         sub_state = 0;
         PopStage();
-        quit_running_ = false;
+        stages_.quit_running = false;
       }
       break;
     case 500:
-      if (!voice_channel_.IsPlaying()) sub_state = 510;
+      if (!sound_.voice_channel.IsPlaying()) sub_state = 510;
       break;
     case 510:
       WaitRenderIdle();

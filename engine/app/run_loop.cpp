@@ -29,7 +29,7 @@ int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_li
   if (!Init(instance, previous, command_line, show_command)) return -1;
   if (HasSwitch(command_line, kSelectSceneSwitch)) StartFromChosenScene();
   while (!quit_) {
-    if (termination_requested_.exchange(false)) QuitWithoutAsking();
+    if (stages_.termination_requested.exchange(false)) QuitWithoutAsking();
     if (frame_timer_id_ != 0) {
       switch (plat::MsgWaitForEvent(&frame_event_, plat::kInfinite)) {
         case 0:

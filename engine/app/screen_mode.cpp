@@ -17,55 +17,56 @@ struct ModeCandidate {
 }  // namespace
 
 void CMorvane::ReleaseDeviceObjects() {
-  for (CDD9Surface& surface : surfaces_) surface.Release();
-  for (CDD9Texture& texture : textures_) texture.Release();
+  for (CDD9Surface& surface : graphics_.surfaces) surface.Release();
+  for (CDD9Texture& texture : graphics_.textures) texture.Release();
   ReleaseFonts();
-  for (CVMRVideo& video : videos_) video.OnLostDevice();
-  kg_manager_.OnLostDevice();
-  d3d_.Release();
+  for (CVMRVideo& video : graphics_.videos) video.OnLostDevice();
+  graphics_.kg_manager.OnLostDevice();
+  graphics_.d3d.Release();
 }
 
 void CMorvane::RestoreDeviceObjects(bool windowed) {
-  ini_config_.window = windowed;
-  if (!windowed) d3d_.SetDialogBoxMode(true);
-  for (CDD9Surface& surface : surfaces_) surface.Restore(&d3d_);
-  for (CDD9Texture& texture : textures_) texture.Restore(&d3d_);
+  scenario_.ini_config.window = windowed;
+  if (!windowed) graphics_.d3d.SetDialogBoxMode(true);
+  for (CDD9Surface& surface : graphics_.surfaces) surface.Restore(&graphics_.d3d);
+  for (CDD9Texture& texture : graphics_.textures) texture.Restore(&graphics_.d3d);
   RecreateFonts();
-  kg_manager_.OnResetDevice(&d3d_);
+  graphics_.kg_manager.OnResetDevice(&graphics_.d3d);
   main_wnd_.SetActiveWindow();
   main_wnd_.SetForegroundWindow();
 
   // The cursors come from the install folder now, the current folder since start-up.
-  const plat::CursorHandle old_cursors[3] = {cursors_[0], cursors_[1], cursors_[2]};
-  cursor_kind_ = 0;
+  const plat::CursorHandle old_cursors[3] = {graphics_.cursors[0], graphics_.cursors[1], graphics_.cursors[2]};
+  input_.cursor_kind = 0;
   LoadCursors();
   plat::SetCursor(GetCursorHandle());
   for (plat::CursorHandle cursor : old_cursors) {
     if (cursor != 0) plat::DestroyCursor(cursor);
   }
-  for (CVMRVideo& video : videos_) video.OnResetDevice(&d3d_);
+  for (CVMRVideo& video : graphics_.videos) video.OnResetDevice(&graphics_.d3d);
 }
 
 bool CMorvane::ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bool force) {
-  if (!windowed && !ini_config_.fullscreen_mode_available) return false;
-  if (windowed && !ini_config_.windowed_mode_available) return false;
-  const bool had_device = d3d_.IsCreated();
-  const int32_t adapter_in_use = d3d_.GetAdapter();
+  if (!windowed && !scenario_.ini_config.fullscreen_mode_available) return false;
+  if (windowed && !scenario_.ini_config.windowed_mode_available) return false;
+  const bool had_device = graphics_.d3d.IsCreated();
+  const int32_t adapter_in_use = graphics_.d3d.GetAdapter();
   if (adapter == -1) adapter = adapter_in_use;
   // After a change that could make no mode at all there is no adapter in use: take the one the
   // start-up search found for the asked mode.
-  if (adapter == -1) adapter = windowed ? ini_config_.windowed_adapter : ini_config_.fullscreen_adapter;
-  if (!force && had_device && windowed == d3d_.IsWindowed() && adapter == adapter_in_use && d3d_.IsLetterboxed() &&
-      stretch)
+  if (adapter == -1)
+    adapter = windowed ? scenario_.ini_config.windowed_adapter : scenario_.ini_config.fullscreen_adapter;
+  if (!force && had_device && windowed == graphics_.d3d.IsWindowed() && adapter == adapter_in_use &&
+      graphics_.d3d.IsLetterboxed() && stretch)
     return false;
 
   WaitRenderIdle();
-  const ModeCandidate previous{adapter_in_use, d3d_.IsWindowed(), d3d_.GetWindowOptions()};
+  const ModeCandidate previous{adapter_in_use, graphics_.d3d.IsWindowed(), graphics_.d3d.GetWindowOptions()};
   ReleaseDeviceObjects();
 
   const ModeCandidate asked{adapter, windowed, windowed && stretch ? kWindowOptionMonitorSized : 0u};
-  d3d_.SetWindowOptions(asked.options);
-  if (d3d_.CreateDevice(asked.adapter, asked.windowed, 1)) {
+  graphics_.d3d.SetWindowOptions(asked.options);
+  if (graphics_.d3d.CreateDevice(asked.adapter, asked.windowed, 1)) {
     RestoreDeviceObjects(asked.windowed);
     return true;
   }
@@ -77,18 +78,20 @@ bool CMorvane::ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bo
   if (had_device) fallbacks.push_back(previous);
   const bool first_kind = had_device ? !previous.windowed : !windowed;
   for (bool kind : {first_kind, !first_kind}) {
-    if (kind && ini_config_.windowed_mode_available) fallbacks.push_back({ini_config_.windowed_adapter, true, 0});
-    if (!kind && ini_config_.fullscreen_mode_available) fallbacks.push_back({ini_config_.fullscreen_adapter, false, 0});
+    if (kind && scenario_.ini_config.windowed_mode_available)
+      fallbacks.push_back({scenario_.ini_config.windowed_adapter, true, 0});
+    if (!kind && scenario_.ini_config.fullscreen_mode_available)
+      fallbacks.push_back({scenario_.ini_config.fullscreen_adapter, false, 0});
   }
   for (size_t i = 0; i < fallbacks.size(); ++i) {
     const ModeCandidate& c = fallbacks[i];
     if (c.adapter < 0 || (c.adapter == asked.adapter && c.windowed == asked.windowed && c.options == asked.options))
       continue;
-    d3d_.SetWindowOptions(c.options);
-    if (!d3d_.CreateDevice(c.adapter, c.windowed, 1)) continue;
+    graphics_.d3d.SetWindowOptions(c.options);
+    if (!graphics_.d3d.CreateDevice(c.adapter, c.windowed, 1)) continue;
     RestoreDeviceObjects(c.windowed);
     const bool stretched = c.windowed && (c.options & kWindowOptionMonitorSized) != 0;
-    settings_.screen_mode = !c.windowed ? 1 : stretched ? 2 : 0;
+    scenario_.settings.screen_mode = !c.windowed ? 1 : stretched ? 2 : 0;
     ErrorBox(had_device && i == 0 ? graphics_texts::kModeChangeFailed : graphics_texts::kModeChangeFailedOther);
     return false;
   }
@@ -97,16 +100,16 @@ bool CMorvane::ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bo
 }
 
 void CMorvane::ToggleScreenMode() {
-  const int32_t stage = GetStage();
+  const int32_t stage = Stages().stage_record.stage;
   if (stage == GAMESTAGE_CONFIG || stage == GAMESTAGE_CONFIRM || stage == GAMESTAGE_MOVIE) return;
   // The setting changes only with the mode: after a failed change the previous mode is back in
   // place and the next press must try the same change again.
-  if (settings_.screen_mode == 0) {
-    if (ChangeScreenMode(false, false, -1, false)) settings_.screen_mode = 1;
-  } else if (settings_.screen_mode == 1 || settings_.screen_mode == 2) {
+  if (scenario_.settings.screen_mode == 0) {
+    if (ChangeScreenMode(false, false, -1, false)) scenario_.settings.screen_mode = 1;
+  } else if (scenario_.settings.screen_mode == 1 || scenario_.settings.screen_mode == 2) {
     if (ChangeScreenMode(true, false, -1, false)) {
-      settings_.screen_mode = 0;
-      settings_.stretched_window = 0;
+      scenario_.settings.screen_mode = 0;
+      scenario_.settings.stretched_window = 0;
     }
   }
 }

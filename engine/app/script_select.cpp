@@ -7,8 +7,8 @@ bool CMorvane::StartFromChosenScene() {
   CSptSelDlg dialog;
   if (dialog.DoModal(0, ScriptSelectTemplate(), GetMainWnd().GetSafeHwnd()) != plat::kIdOk) return false;
   InitNewGame();
-  if (!script_.Jump(dialog.GetChosenAct(), dialog.GetChosenScene(), dialog.GetChosenJump())) return false;
-  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
+  if (!scenario_.script.Jump(dialog.GetChosenAct(), dialog.GetChosenScene(), dialog.GetChosenJump())) return false;
+  stages_.stage_record.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   PushStage(GAMESTAGE_SCRIPT);
   return true;
 }

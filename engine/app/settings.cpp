@@ -73,7 +73,7 @@ Guid* ParseGuid(const char* text, Guid* out) {
 }
 
 bool CMorvane::LoadSettings() {
-  IniConfig& c = ini_config_;
+  IniConfig& c = scenario_.ini_config;
   const std::string install = c.install_folder;
   const std::string save = c.save_folder;
   c = IniConfig();

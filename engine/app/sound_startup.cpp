@@ -3,5 +3,5 @@
 #include "engine/app/morvane.h"
 
 bool CMorvane::InitSound() {
-  return sound_device_.Create(plat::GetNativeWindowHandle(main_wnd_.GetSafeHwnd()), !ini_config_.dsemu);
+  return sound_.sound_device.Create(plat::GetNativeWindowHandle(main_wnd_.GetSafeHwnd()), !scenario_.ini_config.dsemu);
 }

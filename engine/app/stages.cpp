@@ -22,19 +22,19 @@ constexpr size_t kMaxSavedDisplays = 16;
 }  // namespace
 
 void CMorvane::PushStage(int32_t stage) {
-  stage_record_.stage_stack.push_back(stage_record_.stage);
-  stage_record_.stage = stage;
+  stages_.stage_record.stage_stack.push_back(stages_.stage_record.stage);
+  stages_.stage_record.stage = stage;
 }
 
 int32_t CMorvane::PopStage() {
   const int32_t stage = GetStackedStage(0);
-  stage_record_.stage = stage;
-  if (!stage_record_.stage_stack.empty()) stage_record_.stage_stack.pop_back();
+  stages_.stage_record.stage = stage;
+  if (!stages_.stage_record.stage_stack.empty()) stages_.stage_record.stage_stack.pop_back();
   return stage;
 }
 
 int32_t CMorvane::GetStackedStage(int32_t depth) {
-  const auto& stack = stage_record_.stage_stack;
+  const auto& stack = stages_.stage_record.stage_stack;
   if (depth < 0 || stack.size() <= static_cast<size_t>(depth)) {
     ErrorBox(texts::kStageStackBroken);
     return 0;
@@ -43,15 +43,15 @@ int32_t CMorvane::GetStackedStage(int32_t depth) {
 }
 
 int32_t CMorvane::GetSubState(int32_t stage) const {
-  return stage >= 0 && stage < kStageWords ? stage_record_.sub_states[stage] : 0;
+  return stage >= 0 && stage < kStageWords ? stages_.stage_record.sub_states[stage] : 0;
 }
 
 void CMorvane::SetSubState(int32_t stage, int32_t value) {
-  if (stage >= 0 && stage < kStageWords) stage_record_.sub_states[stage] = value;
+  if (stage >= 0 && stage < kStageWords) stages_.stage_record.sub_states[stage] = value;
 }
 
 void CMorvane::ResetStageState() {
-  StageRecord& r = stage_record_;
+  StageRecord& r = stages_.stage_record;
   r.stage = GAMESTAGE_BOOT;
   for (int32_t& s : r.sub_states) s = 0;
   r.stage_stack.clear();
@@ -76,7 +76,7 @@ void CMorvane::ResetStageState() {
 }
 
 void CMorvane::RequestTermination() {
-  termination_requested_.store(true);
+  stages_.termination_requested.store(true);
   plat::CancelMessageBoxes();                  // a question on screen is not waited for
   plat::PostMessage(0, plat::kMsgNull, 0, 0);  // wakes the run loop
 }
@@ -84,15 +84,16 @@ void CMorvane::RequestTermination() {
 // Goes straight to the quit sequence's teardown, over whatever stage runs (a question on screen
 // included): what the exit writes is written as after a confirmed quit.
 void CMorvane::QuitWithoutAsking() {
-  if (quit_running_ && stage_record_.stage == GAMESTAGE_QUIT && GetSubState(GAMESTAGE_QUIT) >= 500) return;
-  quit_running_ = true;
+  if (stages_.quit_running && stages_.stage_record.stage == GAMESTAGE_QUIT && GetSubState(GAMESTAGE_QUIT) >= 500)
+    return;
+  stages_.quit_running = true;
   PushStage(GAMESTAGE_QUIT);
   SetSubState(GAMESTAGE_QUIT, 500);
 }
 
 void CMorvane::RequestQuit() {
-  if (quit_running_ || stage_record_.stage == GAMESTAGE_CONFIRM) return;
-  quit_running_ = true;
+  if (stages_.quit_running || stages_.stage_record.stage == GAMESTAGE_CONFIRM) return;
+  stages_.quit_running = true;
   PushStage(GAMESTAGE_QUIT);
   SetSubState(GAMESTAGE_QUIT, 0);
 }

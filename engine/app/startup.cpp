@@ -20,7 +20,7 @@ constexpr uint32_t kExitRenderWaitMs = 1000;
 }  // namespace
 
 void CMorvane::LoadCursors() {
-  for (int i = 0; i < 3; ++i) cursors_[i] = plat::LoadCursorFromFile(kCursorFiles[i]);
+  for (int i = 0; i < 3; ++i) graphics_.cursors[i] = plat::LoadCursorFromFile(kCursorFiles[i]);
 }
 
 bool CMorvane::StartFrameTimer() {
@@ -38,13 +38,13 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   if (!CApp::InitInstance(instance, previous, command_line, show_command)) return false;
 
   // The graphics runtime: OK ends start-up, Cancel tries on all the same.
-  if (!d3d_.CheckD3DXVersion() && plat::ShowMessageBox(texts::kRuntimeUnsupported, texts::kRuntimeCaption,
-                                                       plat::MessageBoxType::kOkCancel) == plat::kAnswerOk) {
+  if (!graphics_.d3d.CheckD3DXVersion() && plat::ShowMessageBox(texts::kRuntimeUnsupported, texts::kRuntimeCaption,
+                                                                plat::MessageBoxType::kOkCancel) == plat::kAnswerOk) {
     return false;
   }
 
   // Cursors come from the folder the program was started in.
-  cursor_kind_ = 0;
+  input_.cursor_kind = 0;
   LoadCursors();
 
   if (!InitFolders()) {
@@ -57,7 +57,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   }
 
   // The screen-part rectangles; without them start-up goes on.
-  rect_manager_.Load("data\\chip.def", nullptr);
+  ui_.rect_manager.Load("data\\chip.def", nullptr);
   if (!LoadFileTables()) {
     ErrorBox(resource_texts::kFileTablesFailed);
     return false;
@@ -70,11 +70,11 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   LoadSysSave(nullptr);
   SaveSysSave(nullptr);
 
-  if (main_wnd_.Create(instance, ini_config_.screen_width, ini_config_.screen_height) == 0) {
+  if (main_wnd_.Create(instance, scenario_.ini_config.screen_width, scenario_.ini_config.screen_height) == 0) {
     ErrorBox(texts::kMainWindowFailed);
     return false;
   }
-  main_wnd_.SetMoveLimit(ini_config_.movelimit);
+  main_wnd_.SetMoveLimit(scenario_.ini_config.movelimit);
   main_wnd_.ShowWindow(plat::kShowDefault);
   main_wnd_.UpdateWindow();
   main_wnd_.SetActiveWindow();
@@ -100,7 +100,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   }
 
   // The scenario archive (logged as "シナリオパックファイル名: data.fpk").
-  script_.SetArchive("data.fpk");
+  scenario_.script.SetArchive("data.fpk");
 
   InitEffects();
 
@@ -114,7 +114,7 @@ int CMorvane::Exit() {
   SaveSysSave(nullptr);
   StopFrameTimer();
   const uint32_t deadline = plat::GetTickCount() + kExitRenderWaitMs;
-  while (render_busy_.load() != 0 && static_cast<int32_t>(deadline - plat::GetTickCount()) > 0) {
+  while (handoff_.render_busy.load() != 0 && static_cast<int32_t>(deadline - plat::GetTickCount()) > 0) {
     std::this_thread::yield();
   }
   return 0;
@@ -125,16 +125,16 @@ void CMorvane::DestroyObjects() {
   WaitRenderIdle();
   StopFrameTimer();
   // In this order; each release finds its object already released when the teardown runs again.
-  kg_manager_.ReleaseAll();
-  for (CVMRVideo& video : videos_) video.Close();
-  for (CDD9Surface& surface : surfaces_) surface.Release();
-  for (CDD9Texture& texture : textures_) texture.Release();
-  d3d_.Release();
-  music_channel_.Release();
-  se_channel_.Release();
-  voice_channel_.Release();
-  se2_channel_.Release();
-  sound_device_.Delete();
-  mouse_.Release();
-  keyboard_.Release();
+  graphics_.kg_manager.ReleaseAll();
+  for (CVMRVideo& video : graphics_.videos) video.Close();
+  for (CDD9Surface& surface : graphics_.surfaces) surface.Release();
+  for (CDD9Texture& texture : graphics_.textures) texture.Release();
+  graphics_.d3d.Release();
+  sound_.music_channel.Release();
+  sound_.se_channel.Release();
+  sound_.voice_channel.Release();
+  sound_.se2_channel.Release();
+  sound_.sound_device.Delete();
+  input_.mouse.Release();
+  input_.keyboard.Release();
 }

@@ -13,15 +13,15 @@ constexpr char kAnimationArchive[] = "data.fpk";
 }  // namespace
 
 bool CMorvane::LoadAnimation(const char* file) {
-  animation_reader_.SetAnimationTables(&anim_textures_, &anim_patterns_, &animations_);
-  return animation_reader_.LoadAnimationFile(file, kAnimationArchive);
+  ui_.animation_reader.SetAnimationTables(&ui_.anim_textures, &ui_.anim_patterns, &ui_.animations);
+  return ui_.animation_reader.LoadAnimationFile(file, kAnimationArchive);
 }
 
 bool CMorvane::LoadAnimationTextures() {
   ReleasePatternTextures();
   bool all = true;
-  for (size_t i = 0; i < anim_textures_.size(); ++i) {
-    const AnimTexture& t = anim_textures_[i];
+  for (size_t i = 0; i < ui_.anim_textures.size(); ++i) {
+    const AnimTexture& t = ui_.anim_textures[i];
     // The slot after the four belongs to the screen effects: a fifth picture is refused.
     if (i >= static_cast<size_t>(kAnimTextureSlots)) {
       char text[400];
@@ -39,14 +39,14 @@ bool CMorvane::LoadAnimationTextures() {
 
 void CMorvane::ReleasePatternTextures() {
   WaitRenderIdle();
-  for (int32_t i = 0; i < kAnimTextureSlots; ++i) textures_[kAnimTextureFirstSlot + i].Release();
+  for (int32_t i = 0; i < kAnimTextureSlots; ++i) graphics_.textures[kAnimTextureFirstSlot + i].Release();
 }
 
 void CMorvane::SetAnimatedSprite(int32_t bank, int32_t index, int32_t animation, int32_t x, int32_t y) {
   if (index == -1) return;
   const SpriteRect unit{0, 0, 1, 1};
-  if (sprite_banks_.SetSpriteImage(bank, index, animation, x, y, &unit) < 0) return;
-  SpriteSlot* s = sprite_banks_.GetSprite(bank, index);
+  if (scene_.sprite_banks.SetSpriteImage(bank, index, animation, x, y, &unit) < 0) return;
+  SpriteSlot* s = scene_.sprite_banks.GetSprite(bank, index);
   s->kind = SPRITE_ANIMATION;
   // Per-cent scales of the frames' own sizes.
   s->width = 100;

@@ -3,12 +3,12 @@
 #include "engine/data/picture_texts.h"
 
 bool CMorvane::LoadFileTables() {
-  const bool read = resource_tables_.Load("data.fpk", ini_config_.useima);
-  kg_manager_.SetPackName(CQVString(picture_texts::kCharacterArchive));
+  const bool read = scenario_.resource_tables.Load("data.fpk", scenario_.ini_config.useima);
+  graphics_.kg_manager.SetPackName(CQVString(picture_texts::kCharacterArchive));
   return read;
 }
 
 const char* CMorvane::GetBmpFileName(int32_t id) const {
   if (id < 0 || id >= kPictureTableSize) return nullptr;
-  return resource_tables_.pictures[id].name.GetString();
+  return scenario_.resource_tables.pictures[id].name.GetString();
 }

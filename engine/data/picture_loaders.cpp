@@ -28,14 +28,14 @@ std::string InstallArchive(const std::string& install, const char* archive) {
 }  // namespace
 
 bool CMorvane::LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive) {
-  const plat::Format format = d3d_.GetBackBufferFormat();
-  if (surface->Load(&d3d_, format, file, archive, false)) return true;
+  const plat::Format format = graphics_.d3d.GetBackBufferFormat();
+  if (surface->Load(&graphics_.d3d, format, file, archive, false)) return true;
   // Only a full card is worth a second try: the character cache gives its pictures up first,
   // and system memory is the last resort.
-  if (d3d_.GetLastResult() != plat::kGfxErrOutOfVideoMemory) return false;
-  kg_manager_.FreeAll();
-  if (surface->Load(&d3d_, format, file, archive, false)) return true;
-  return surface->Load(&d3d_, format, file, archive, true);
+  if (graphics_.d3d.GetLastResult() != plat::kGfxErrOutOfVideoMemory) return false;
+  graphics_.kg_manager.FreeAll();
+  if (surface->Load(&graphics_.d3d, format, file, archive, false)) return true;
+  return surface->Load(&graphics_.d3d, format, file, archive, true);
 }
 
 bool CMorvane::LoadCG(int32_t id, int32_t layer) {
@@ -48,9 +48,9 @@ bool CMorvane::LoadCG(int32_t id, int32_t layer) {
       return false;
     }
     surface->Release();
-    const plat::Format format = d3d_.GetBackBufferFormat();
-    if (!surface->Create(&d3d_, kScreenWidth, kScreenHeight, format, false) &&
-        !surface->Create(&d3d_, kScreenWidth, kScreenHeight, format, true)) {
+    const plat::Format format = graphics_.d3d.GetBackBufferFormat();
+    if (!surface->Create(&graphics_.d3d, kScreenWidth, kScreenHeight, format, false) &&
+        !surface->Create(&graphics_.d3d, kScreenWidth, kScreenHeight, format, true)) {
       return false;
     }
     return surface->Fill(id == kBackgroundWhite ? kWhite : kBlack, nullptr);
@@ -60,8 +60,8 @@ bool CMorvane::LoadCG(int32_t id, int32_t layer) {
     return false;
   }
   // Marked before the kind is known: a picture the reader was meant to see counts as seen.
-  persistent_cells_.Set(PersistentCells::kSeenBase + id, 1);
-  const ResourceEntry& entry = resource_tables_.pictures[id];
+  scenario_.persistent_cells.Set(PersistentCells::kSeenBase + id, 1);
+  const ResourceEntry& entry = scenario_.resource_tables.pictures[id];
   if (entry.kind == RESOURCE_EMPTY) {
     ScriptError(picture_texts::kNotPicture, id);
     return false;
@@ -71,8 +71,8 @@ bool CMorvane::LoadCG(int32_t id, int32_t layer) {
     return false;
   }
   if (entry.kind != RESOURCE_CG) return false;
-  const std::string archive = InstallArchive(ini_config_.install_folder, picture_texts::kPictureArchive);
-  if (!LoadSurfaceWithRetry(&surfaces_[layer], entry.name.GetString(), archive.c_str())) {
+  const std::string archive = InstallArchive(scenario_.ini_config.install_folder, picture_texts::kPictureArchive);
+  if (!LoadSurfaceWithRetry(&graphics_.surfaces[layer], entry.name.GetString(), archive.c_str())) {
     char text[400];
     std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, id, entry.name.GetString());
     DebugLog(text);
@@ -87,18 +87,18 @@ bool CMorvane::LoadKG(int32_t id, int32_t slot) {
     ScriptError(picture_texts::kKgRange, id, slot);
     return false;
   }
-  const ResourceEntry& entry = resource_tables_.pictures[id];
+  const ResourceEntry& entry = scenario_.resource_tables.pictures[id];
   if (entry.kind == RESOURCE_EMPTY) {
     ScriptError(picture_texts::kNotPicture, id);
     return false;
   }
-  const std::string archive = InstallArchive(ini_config_.install_folder, picture_texts::kPictureArchive);
-  CDD9Texture& texture = textures_[slot];
+  const std::string archive = InstallArchive(scenario_.ini_config.install_folder, picture_texts::kPictureArchive);
+  CDD9Texture& texture = graphics_.textures[slot];
   bool ok = false;
   if (entry.kind == RESOURCE_KG) {
-    ok = texture.LoadKG(&d3d_, entry.name.GetString(), archive.c_str(), false);
+    ok = texture.LoadKG(&graphics_.d3d, entry.name.GetString(), archive.c_str(), false);
   } else if (entry.kind == RESOURCE_CG) {
-    ok = texture.LoadImageFile(&d3d_, entry.name.GetString(), archive.c_str(), 0xFFFF00, false);
+    ok = texture.LoadImageFile(&graphics_.d3d, entry.name.GetString(), archive.c_str(), 0xFFFF00, false);
   }
   if (!ok) {
     char text[400];
@@ -114,7 +114,8 @@ bool CMorvane::LoadTexture(const char* file, int32_t slot, const char* archive) 
     ScriptError(picture_texts::kTextureRange, slot, kTextureCount);
     return false;
   }
-  if (!textures_[slot].LoadKG(&d3d_, file, archive != nullptr ? archive : picture_texts::kPartsArchive, false)) {
+  if (!graphics_.textures[slot].LoadKG(&graphics_.d3d, file,
+                                       archive != nullptr ? archive : picture_texts::kPartsArchive, false)) {
     char text[400];
     std::snprintf(text, sizeof text, picture_texts::kTextureLoadFailed, file);
     DebugLog(text);
@@ -130,8 +131,8 @@ bool CMorvane::LoadSurface(const char* file, int32_t layer, const char* archive)
     ScriptError(picture_texts::kSurfaceRange, layer, kSurfaceCount);
     return false;
   }
-  if (file == nullptr ||
-      !LoadSurfaceWithRetry(&surfaces_[layer], file, archive != nullptr ? archive : picture_texts::kPartsArchive)) {
+  if (file == nullptr || !LoadSurfaceWithRetry(&graphics_.surfaces[layer], file,
+                                               archive != nullptr ? archive : picture_texts::kPartsArchive)) {
     char text[400];
     std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, layer, file != nullptr ? file : "");
     DebugLog(text);

@@ -18,7 +18,7 @@ SaveTime Now() {
 bool CMorvane::SaveGame(int32_t slot, const char* title) {
   WaitRenderIdle();
   if (slot < 0 || slot >= kSaveSlotCount) return false;
-  const SceneRecord* scene = script_.GetCurrentScene();
+  const SceneRecord* scene = scenario_.script.GetCurrentScene();
   // Without a scene there is nothing to come back to; no caller saves then.
   if (scene == nullptr) return false;
   SaveSlotPayload p;
@@ -26,36 +26,36 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   p.size = kSavePayloadSize;
   p.saved_at = Now();
   p.game_date = GameDate(SPTGetFlagValue(FLAG_MONTH), SPTGetFlagValue(FLAG_DAY));
-  p.play_time = settings_.play_time + static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
+  p.play_time = scenario_.settings.play_time + static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
   SetSaveTitle(&p, title != nullptr ? title : scene->title);
-  p.background = stage_record_.background;
+  p.background = stages_.stage_record.background;
   for (int i = 0; i < 3; ++i) {
-    p.character_kg[i] = stage_record_.character_ids[i];
-    p.character_position[i] = stage_record_.positions[i];
-    p.fill_order[i] = stage_record_.order[i];
+    p.character_kg[i] = stages_.stage_record.character_ids[i];
+    p.character_position[i] = stages_.stage_record.positions[i];
+    p.fill_order[i] = stages_.stage_record.order[i];
     p.reserved[i] = -1;
   }
-  p.music = stage_record_.music;
-  p.cut_in = stage_record_.shown_cg;
+  p.music = stages_.stage_record.music;
+  p.cut_in = stages_.stage_record.shown_cg;
   p.act = scene->act;
   p.scene = scene->scene;
   p.jump = scene->jump;
-  p.position = script_.GetPosition();
-  std::memcpy(p.flags, script_flags_.Values(), sizeof p.flags);
-  const SlotFileResult result = SaveSlotToFile(ini_config_.save_folder, slot, p);
+  p.position = scenario_.script.GetPosition();
+  std::memcpy(p.flags, scenario_.script_flags.Values(), sizeof p.flags);
+  const SlotFileResult result = SaveSlotToFile(scenario_.ini_config.save_folder, slot, p);
   if (result != SlotFileResult::kOk) {
     ErrorBox(SlotFileMessage(result));
     return false;
   }
-  save_slot_summaries_[slot] = SummarizeSlot(p);
-  settings_.last_saved_slot = slot;
+  scenario_.save_slot_summaries[slot] = SummarizeSlot(p);
+  scenario_.settings.last_saved_slot = slot;
   return true;
 }
 
 bool CMorvane::LoadGame(int32_t slot) {
   WaitRenderIdle();
   SaveSlotPayload p;
-  const SlotFileResult result = LoadSlotFromFile(ini_config_.save_folder, slot, &p);
+  const SlotFileResult result = LoadSlotFromFile(scenario_.ini_config.save_folder, slot, &p);
   if (result != SlotFileResult::kOk) {
     ErrorBox(SlotFileMessage(result));
     return false;
@@ -65,26 +65,26 @@ bool CMorvane::LoadGame(int32_t slot) {
   // untouched.
   {
     CScript probe([this](const char* text) { ErrorBox(text); });
-    probe.SetArchive(script_.GetArchive().GetString());
+    probe.SetArchive(scenario_.script.GetArchive().GetString());
     if (!probe.Jump(p.act, p.scene, p.jump) || (p.position > 0 && !probe.SetPosition(p.position - 1))) {
       ErrorBox(SlotFileMessage(SlotFileResult::kAbnormal));
       return false;
     }
   }
-  stage_record_.background = p.background;
+  stages_.stage_record.background = p.background;
   // Back in the order they were placed, so the drawing order is the saved one.
   for (int32_t s : p.fill_order) {
     if (s < 0 || s > 2 || p.character_kg[s] == -1) continue;
     SetKG(p.character_kg[s], p.character_position[s]);
   }
-  stage_record_.music = p.music;
-  stage_record_.shown_cg = p.cut_in;
-  script_flags_.RestorePlayThrough(p.flags);
-  if (!script_.Jump(p.act, p.scene, p.jump)) {
+  stages_.stage_record.music = p.music;
+  stages_.stage_record.shown_cg = p.cut_in;
+  scenario_.script_flags.RestorePlayThrough(p.flags);
+  if (!scenario_.script.Jump(p.act, p.scene, p.jump)) {
     ErrorBox(SlotFileMessage(SlotFileResult::kAbnormal));
     return false;
   }
   // One command back: the page that was showing when the game was saved is shown again.
-  if (p.position > 0) script_.SetPosition(p.position - 1);
+  if (p.position > 0) scenario_.script.SetPosition(p.position - 1);
   return true;
 }

@@ -19,8 +19,8 @@ void CMorvane::SetDefaultSettings() {
   std::string computer, user;
   plat::GetComputerName(&computer);
   plat::GetUserName(&user);
-  SetDefaultSettingsBlock(&settings_, computer.c_str(), user.c_str());
-  persistent_cells_.Clear();
+  SetDefaultSettingsBlock(&scenario_.settings, computer.c_str(), user.c_str());
+  scenario_.persistent_cells.Clear();
 }
 
 bool CMorvane::SaveSysSave(const char* file_name) {
@@ -29,8 +29,9 @@ bool CMorvane::SaveSysSave(const char* file_name) {
   DebugTrace("INFO: SaveSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
   const int32_t seconds = static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
   // Without a save folder (start-up has not found one) nothing is written into whatever folder is current.
-  if (ini_config_.save_folder.empty() || !SaveSystemDataFile(ini_config_.save_folder, file_name, settings_,
-                                                             PersistentCellSpan(persistent_cells_.cells), seconds)) {
+  if (scenario_.ini_config.save_folder.empty() ||
+      !SaveSystemDataFile(scenario_.ini_config.save_folder, file_name, scenario_.settings,
+                          PersistentCellSpan(scenario_.persistent_cells.cells), seconds)) {
     ErrorBox(save_texts::kSysWriteFailed);
     return false;
   }
@@ -42,13 +43,13 @@ bool CMorvane::LoadSysSave(const char* file_name) {
   WaitRenderIdle();
   DebugTrace("INFO: LoadSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
   SetDefaultSettings();
-  if (ini_config_.save_folder.empty()) return false;
-  const SystemDataLoad load =
-      LoadSystemDataFile(ini_config_.save_folder, file_name, &settings_, PersistentCellSpan(persistent_cells_.cells));
+  if (scenario_.ini_config.save_folder.empty()) return false;
+  const SystemDataLoad load = LoadSystemDataFile(scenario_.ini_config.save_folder, file_name, &scenario_.settings,
+                                                 PersistentCellSpan(scenario_.persistent_cells.cells));
   if (const char* message = SystemDataMessage(load.status)) ErrorBox(message);
   // The game-wide flags go through the flag operations, so the flag array holds them too.
   for (int32_t flag = 0; flag < kGlobalFlagCount; ++flag) {
-    SPTSetFlagValue(flag, persistent_cells_.Get(PersistentCells::kFlagBase + flag));
+    SPTSetFlagValue(flag, scenario_.persistent_cells.Get(PersistentCells::kFlagBase + flag));
   }
   ApplyReadingSettings();
   if (load.loaded_from.empty()) return false;
@@ -57,32 +58,32 @@ bool CMorvane::LoadSysSave(const char* file_name) {
 }
 
 void CMorvane::ApplyReadingSettings() {
-  ReadingSettings& r = script_state_.settings;
-  r.voices_muted = settings_.voices_muted != 0;
-  r.stop_voice_on_page = settings_.voice_stops_on_page != 0;
-  r.skip_unread = settings_.skip_unread != 0;
-  r.read_text_colour = settings_.read_text_coloured != 0;
-  r.speaker_colours = settings_.speaker_colours != 0;
-  r.text_speed = settings_.text_speed;
-  r.auto_wait = settings_.auto_wait;
+  ReadingSettings& r = scenario_.script_state.settings;
+  r.voices_muted = scenario_.settings.voices_muted != 0;
+  r.stop_voice_on_page = scenario_.settings.voice_stops_on_page != 0;
+  r.skip_unread = scenario_.settings.skip_unread != 0;
+  r.read_text_colour = scenario_.settings.read_text_coloured != 0;
+  r.speaker_colours = scenario_.settings.speaker_colours != 0;
+  r.text_speed = scenario_.settings.text_speed;
+  r.auto_wait = scenario_.settings.auto_wait;
 }
 
 bool CMorvane::ReadSaveSlots() {
   WaitRenderIdle();
-  const SlotFileResult result = ReadSlotSummaries(ini_config_.save_folder, &save_slot_summaries_);
+  const SlotFileResult result = ReadSlotSummaries(scenario_.ini_config.save_folder, &scenario_.save_slot_summaries);
   if (const char* message = SlotFileMessage(result)) ErrorBox(message);
   return result == SlotFileResult::kOk;
 }
 
 void CMorvane::DeleteSaveFile() {
   WaitRenderIdle();
-  DeleteSaveSlotFile(ini_config_.save_folder);
-  settings_.last_saved_slot = -1;
-  settings_.quick_save_index = -1;
-  settings_.save_load_page = 0;
+  DeleteSaveSlotFile(scenario_.ini_config.save_folder);
+  scenario_.settings.last_saved_slot = -1;
+  scenario_.settings.quick_save_index = -1;
+  scenario_.settings.save_load_page = 0;
 }
 
 const SaveSlotSummary& CMorvane::GetSaveSlotSummary(int32_t slot) const {
   static const SaveSlotSummary kUnused;
-  return slot >= 0 && slot < kSaveSlotCount ? save_slot_summaries_[slot] : kUnused;
+  return slot >= 0 && slot < kSaveSlotCount ? scenario_.save_slot_summaries[slot] : kUnused;
 }

@@ -6,15 +6,15 @@
 #include "engine/app/morvane.h"
 
 bool CMorvane::AddAnimationDrawCommand(const SpriteSlot* sprite, int list) {
-  if (sprite->texture < 0 || static_cast<size_t>(sprite->texture) >= animations_.size()) return false;
-  const Animation& animation = animations_[static_cast<size_t>(sprite->texture)];
+  if (sprite->texture < 0 || static_cast<size_t>(sprite->texture) >= ui_.animations.size()) return false;
+  const Animation& animation = ui_.animations[static_cast<size_t>(sprite->texture)];
   const uint32_t now = GetFrameCount();
   const uint32_t age = now - std::min(now, sprite->motion_start);
   const AnimFrame* frame = GetAnimationFrame(animation, static_cast<uint32_t>(UnscaleFrames(static_cast<int>(age))));
-  if (frame == nullptr || frame->pattern < 0 || static_cast<size_t>(frame->pattern) >= anim_patterns_.size()) {
+  if (frame == nullptr || frame->pattern < 0 || static_cast<size_t>(frame->pattern) >= ui_.anim_patterns.size()) {
     return false;
   }
-  const AnimPattern& pattern = anim_patterns_[static_cast<size_t>(frame->pattern)];
+  const AnimPattern& pattern = ui_.anim_patterns[static_cast<size_t>(frame->pattern)];
   // Only the four pattern slots: a pattern without a picture, or with one past them, shows nothing.
   if (pattern.texture < 0 || pattern.texture >= kAnimTextureSlots) return false;
 

@@ -12,8 +12,8 @@ constexpr int32_t kButtonFontSlot = 2;
 }  // namespace
 
 void CMorvane::AddButtonDrawCommands() {
-  if (!button_manager_.IsEnabled()) return;
-  for (ButtonRecord b = button_manager_.GetFirstButton(); b.id >= 0; b = button_manager_.GetNextButton()) {
+  if (!ui_.button_manager.IsEnabled()) return;
+  for (ButtonRecord b = ui_.button_manager.GetFirstButton(); b.id >= 0; b = ui_.button_manager.GetNextButton()) {
     AddButtonDrawCommand(&b);
   }
 }
@@ -49,9 +49,9 @@ void CMorvane::AddButtonDrawCommand(const ButtonRecord* button) {
       picture(1, 255, 0);
       break;
     case BUTTON_LEAVING: {
-      const uint32_t now = snapshot_frame_.load();
+      const uint32_t now = handoff_.snapshot_frame.load();
       const uint32_t fade =
-          button_fade_enabled_ ? (b.fade_end - std::min(now, b.fade_end)) * 256 / kButtonFadeFrames : 0;
+          ui_.button_fade_enabled ? (b.fade_end - std::min(now, b.fade_end)) * 256 / kButtonFadeFrames : 0;
       if (fade < 255) picture(0, 255, 0);
       if (fade > 0) picture(1, static_cast<int32_t>(fade), 0);
       break;

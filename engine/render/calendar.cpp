@@ -98,7 +98,7 @@ void SetChipFlag(CMorvane& app, int32_t flag, int32_t value, int32_t count, cons
   const int32_t index = Calendar().handles.Index(sprite);
   if (index == -1) return;
   const SpriteRect source = chip(value);
-  app.SetSpriteImage(1, index, kChipTexture, at.x + Offset(app.GetSettings()), at.y, &source);
+  app.SetSpriteImage(1, index, kChipTexture, at.x + Offset(app.Scenario().settings), at.y, &source);
 }
 
 }  // namespace
@@ -111,8 +111,8 @@ void CMorvane::InitCalendar() {
 
 void CMorvane::ShowCalendar(bool show) {
   SPTSetFlagValue(FLAG_CALENDAR_SHOWN, show ? 1 : 0);
-  if (script_state_.replay) return;
-  if (show && SPTGetFlagValue(FLAG_CALENDAR_ENABLED) == 1 && settings_.calendar_shown != 0) {
+  if (scenario_.script_state.replay) return;
+  if (show && SPTGetFlagValue(FLAG_CALENDAR_ENABLED) == 1 && scenario_.settings.calendar_shown != 0) {
     BuildCalendar();
   } else {
     FreeCalendarSprites();
@@ -130,7 +130,7 @@ void CMorvane::FreeCalendarSprites() {
 bool CMorvane::BuildCalendar() {
   CalendarState& c = Calendar();
   FreeCalendarSprites();
-  const int32_t offset = Offset(settings_);
+  const int32_t offset = Offset(scenario_.settings);
   auto place = [&](int32_t sprite, Point at, const SpriteRect& chip) {
     const int32_t index = c.handles.Alloc(sprite, 1);
     if (index == -1) return false;

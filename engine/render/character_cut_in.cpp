@@ -201,8 +201,8 @@ bool CMorvane::StartCutIn(int32_t portrait_a, int32_t portrait_b) {
     std::snprintf(name, sizeof name, kPortraitPicture, c.portraits[which]);
     const int32_t slot = kPortraitTextures[which];
     LoadTexture(name, slot, kCutInArchive);
-    c.portrait_width[which] = textures_[slot].GetWidth();
-    c.portrait_height[which] = textures_[slot].GetHeight();
+    c.portrait_width[which] = graphics_.textures[slot].GetWidth();
+    c.portrait_height[which] = graphics_.textures[slot].GetHeight();
   }
 
   for (KeyFrameTrack& track : c.tracks) track.clear();
@@ -251,6 +251,6 @@ void CMorvane::StopCutIn() {
   if (!c.running) return;
   c.handles.FreeAll();
   c.running = false;
-  for (int32_t slot : {kBandTexture, kPortraitTextures[0], kPortraitTextures[1]}) textures_[slot].Release();
+  for (int32_t slot : {kBandTexture, kPortraitTextures[0], kPortraitTextures[1]}) graphics_.textures[slot].Release();
   for (KeyFrameTrack& track : c.tracks) track.clear();
 }

@@ -134,20 +134,20 @@ int32_t GetAuraLevel(const CharacterSlot& k, uint32_t t) {
 }
 
 void CMorvane::RenderCharacters(uint32_t t) {
-  const StageRecord& order = GetRenderStageRecord();
+  const StageRecord& order = Handoff().render_stage_record;
   for (int p = 0; p < 3; ++p) {
     const int32_t s = order.order[p];
     if (s < 0 || s > 2) continue;
-    const CharacterSlot& k = GetRenderCharacterSlot(s);
+    const CharacterSlot& k = Handoff().render_character_slots[s];
     if (k.used == 0) continue;
     char name[sizeof k.name + 1] = {};
     for (size_t i = 0; i < sizeof k.name && k.name[i] != 0; ++i) name[i] = k.name[i];
-    CDD9Texture* picture = kg_manager_.Get(CQVString(name));
+    CDD9Texture* picture = graphics_.kg_manager.Get(CQVString(name));
     const int32_t w = picture->GetWidth();
     const int32_t h = picture->GetHeight();
     CharacterPose pose = GetCharacterPose(k, t, w, h);
     if (!pose.drawn) continue;
-    if (k.shake != 0) AddCharacterShake(&pose, &render_random_);
+    if (k.shake != 0) AddCharacterShake(&pose, &handoff_.render_random);
     const int32_t left = pose.x - w / 2 + pose.dx;
     const int32_t top = pose.y + pose.dy;
     const plat::GfxRect dest{left, top, left + w, top + h};

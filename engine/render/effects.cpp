@@ -57,34 +57,34 @@ uint32_t CMorvane::GetEffectDuration(uint32_t default_frames) {
 }
 
 void CMorvane::StartEffect(int32_t kind, uint32_t frames) {
-  effect_ = EffectState{};
-  effect_.running = 1;
-  effect_.kind = kind;
-  effect_.start_frame = GetFrameCount();
-  effect_.end_frame = effect_.start_frame + frames;
-  effect_.start_frame_copy = effect_.start_frame;
-  effect_.bank = kLowerBank;
-  stage_record_.effect_words[0] = stage_record_.effect_words[1] = 0;
+  scene_.effect = EffectState{};
+  scene_.effect.running = 1;
+  scene_.effect.kind = kind;
+  scene_.effect.start_frame = GetFrameCount();
+  scene_.effect.end_frame = scene_.effect.start_frame + frames;
+  scene_.effect.start_frame_copy = scene_.effect.start_frame;
+  scene_.effect.bank = kLowerBank;
+  stages_.stage_record.effect_words[0] = stages_.stage_record.effect_words[1] = 0;
 }
 
 void CMorvane::StopEffect() {
   StopOverlays();
-  if (effect_.running == 0) return;
-  effect_.running = 0;
+  if (scene_.effect.running == 0) return;
+  scene_.effect.running = 0;
   // A stopped wave no longer runs; stars or petals started over it keep their own record.
-  if (effect_.kind == EFFECT_WAVE && SPTGetFlagValue(FLAG_OVERLAY_KIND) == OVERLAY_WAVE) {
+  if (scene_.effect.kind == EFFECT_WAVE && SPTGetFlagValue(FLAG_OVERLAY_KIND) == OVERLAY_WAVE) {
     SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_NONE);
   }
   WaitRenderIdle();
-  textures_[kEffectTexture].Release();
-  for (int32_t& handle : effect_.sprites) {
-    if (handle != -1) FreeSprite(handle, effect_.bank);
+  graphics_.textures[kEffectTexture].Release();
+  for (int32_t& handle : scene_.effect.sprites) {
+    if (handle != -1) FreeSprite(handle, scene_.effect.bank);
     handle = -1;
   }
-  effect_.bank = kUpperBank;
-  stage_record_.effect_words[0] = stage_record_.effect_words[1] = 0;
-  sprite_banks_.GetFlashSprite().in_use = 0;
-  surfaces_[kEffectSurface].Release();
+  scene_.effect.bank = kUpperBank;
+  stages_.stage_record.effect_words[0] = stages_.stage_record.effect_words[1] = 0;
+  scene_.sprite_banks.GetFlashSprite().in_use = 0;
+  graphics_.surfaces[kEffectSurface].Release();
 }
 
 bool CMorvane::CaptureScreen(int32_t slot) {
@@ -92,14 +92,14 @@ bool CMorvane::CaptureScreen(int32_t slot) {
   CDD9Texture* texture = GetTexture(slot);
   if (texture == nullptr) return false;
   CDD9Surface back;
-  if (!d3d_.GetBackBuffer(&back, 0)) return false;
+  if (!graphics_.d3d.GetBackBuffer(&back, 0)) return false;
   bool ok = texture->UpdateFromSurface(&back, 0, 0, nullptr);
   if (!ok) {
     // A texture the device cannot stretch into (one kept in the managed pool) is copied by
     // software, which needs a readable picture in its own format: the device converts the
     // screen into one first.
     CDD9Surface staging;
-    ok = staging.Create(&d3d_, back.GetWidth(), back.GetHeight(), texture->GetTextureFormat(), false) &&
+    ok = staging.Create(&graphics_.d3d, back.GetWidth(), back.GetHeight(), texture->GetTextureFormat(), false) &&
          staging.BltFast(0, 0, &back, nullptr) && texture->UpdateFromSurface(&staging, 0, 0, nullptr);
   }
   back.Detach();
@@ -107,18 +107,18 @@ bool CMorvane::CaptureScreen(int32_t slot) {
 }
 
 bool CMorvane::IsSkipRequested() {
-  if (settings_.effects_off != 0) return true;
-  return settings_.effects_cut_while_skipping != 0 && (script_state_.skip_mode || IsHeld(INPUT_SKIP));
+  if (scenario_.settings.effects_off != 0) return true;
+  return scenario_.settings.effects_cut_while_skipping != 0 && (scenario_.script_state.skip_mode || IsHeld(INPUT_SKIP));
 }
 
 void CMorvane::UpdateEffect() {
-  stage_record_.effect_words[0] = stage_record_.effect_words[1] = 0;
-  if (Passed(GetFrameCount(), effect_.end_frame) || IsSkipRequested()) {
-    if (effect_.kind == EFFECT_IRIS) EndIris();
+  stages_.stage_record.effect_words[0] = stages_.stage_record.effect_words[1] = 0;
+  if (Passed(GetFrameCount(), scene_.effect.end_frame) || IsSkipRequested()) {
+    if (scene_.effect.kind == EFFECT_IRIS) EndIris();
     StopEffect();
     return;
   }
-  switch (effect_.kind) {
+  switch (scene_.effect.kind) {
     case EFFECT_CROSS_FADE:
       UpdateTransition();
       break;
@@ -156,24 +156,24 @@ void CMorvane::UpdateEffect() {
 
 SpriteSlot* CMorvane::AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
                                       const SpriteRect* source) {
-  effect_.bank = bank;
+  scene_.effect.bank = bank;
   const int32_t index = AllocSprite(bank, 0);
   if (index < 0) return nullptr;
   SetSpriteImage(bank, index, texture, x, y, source);
-  effect_.sprites[handle] = index;
+  scene_.effect.sprites[handle] = index;
   return GetSprite(bank, index);
 }
 
 SpriteSlot* CMorvane::GetEffectSprite(int32_t handle) {
-  const int32_t index = effect_.sprites[handle];
-  return index < 0 ? nullptr : GetSprite(effect_.bank, index);
+  const int32_t index = scene_.effect.sprites[handle];
+  return index < 0 ? nullptr : GetSprite(scene_.effect.bank, index);
 }
 
 void CMorvane::MakeWhiteEffectTexture() {
   WaitRenderIdle();
-  CDD9Texture& texture = textures_[kEffectTexture];
+  CDD9Texture& texture = graphics_.textures[kEffectTexture];
   texture.Release();
-  if (!texture.CreateClamped(&d3d_, 256, 256, false, false, plat::kFmtUnknown)) return;
+  if (!texture.CreateClamped(&graphics_.d3d, 256, 256, false, false, plat::kFmtUnknown)) return;
   CDD9Surface surface;
   if (texture.AttachSurface(&surface) != nullptr) surface.Fill(kWhite, nullptr);
   surface.Detach();
@@ -194,18 +194,18 @@ void CMorvane::GetCaptureSize(int32_t slot, int32_t* width, int32_t* height) {
 void CMorvane::StartQuake(int32_t mode) {
   StopEffect();
   StartEffect(EFFECT_QUAKE, GetEffectDuration(60));
-  effect_.parameters[0] = mode;
+  scene_.effect.parameters[0] = mode;
 }
 
 void CMorvane::UpdateQuake() {
-  const uint32_t e = GetFrameCount() - effect_.start_frame;
-  const uint32_t d = effect_.end_frame - effect_.start_frame;
+  const uint32_t e = GetFrameCount() - scene_.effect.start_frame;
+  const uint32_t d = scene_.effect.end_frame - scene_.effect.start_frame;
   int32_t a = static_cast<int32_t>(Fading(e, d)) / 32;
   if (a < 1) a = 1;
   const int32_t h = a / 2;
-  const int32_t mode = effect_.parameters[0];
-  if (mode == 0 || mode == 2) stage_record_.effect_words[0] = Random() % a - h;
-  if (mode == 0 || mode == 1) stage_record_.effect_words[1] = Random() % a - h;
+  const int32_t mode = scene_.effect.parameters[0];
+  if (mode == 0 || mode == 2) stages_.stage_record.effect_words[0] = Random() % a - h;
+  if (mode == 0 || mode == 1) stages_.stage_record.effect_words[1] = Random() % a - h;
 }
 
 // --- Flash and negative.
@@ -213,9 +213,9 @@ void CMorvane::UpdateQuake() {
 void CMorvane::StartFlash() {
   StopEffect();
   StartEffect(EFFECT_FLASH, GetEffectDuration(20));
-  effect_.parameters[0] = 0;
+  scene_.effect.parameters[0] = 0;
   MakeWhiteEffectTexture();
-  SpriteSlot& flash = sprite_banks_.GetFlashSprite();
+  SpriteSlot& flash = scene_.sprite_banks.GetFlashSprite();
   const SpriteRect whole{0, 0, 256, 256};
   flash.in_use = 1;
   flash.bank = kUpperBank;
@@ -229,17 +229,17 @@ void CMorvane::StartFlash() {
   flash.angle = flash.tint_amount = flash.pivot_x = flash.pivot_y = 0;
   flash.alpha = 0;
   flash.alpha_end = 255;
-  SetMotion(&flash, kMotionAlpha, effect_.start_frame, effect_.start_frame + kFlashRiseFrames);
+  SetMotion(&flash, kMotionAlpha, scene_.effect.start_frame, scene_.effect.start_frame + kFlashRiseFrames);
 }
 
 void CMorvane::UpdateFlash() {
-  const uint32_t e = GetFrameCount() - effect_.start_frame;
-  if (effect_.parameters[0] != 0 || e < kFlashRiseFrames) return;
-  SpriteSlot& flash = sprite_banks_.GetFlashSprite();
+  const uint32_t e = GetFrameCount() - scene_.effect.start_frame;
+  if (scene_.effect.parameters[0] != 0 || e < kFlashRiseFrames) return;
+  SpriteSlot& flash = scene_.sprite_banks.GetFlashSprite();
   flash.alpha = 255;
   flash.alpha_end = 0;
-  SetMotion(&flash, kMotionAlpha, effect_.start_frame + kFlashRiseFrames, effect_.end_frame);
-  effect_.parameters[0] = 1;
+  SetMotion(&flash, kMotionAlpha, scene_.effect.start_frame + kFlashRiseFrames, scene_.effect.end_frame);
+  scene_.effect.parameters[0] = 1;
 }
 
 void CMorvane::StartNegativeEffect(int32_t) {
@@ -270,8 +270,8 @@ void CMorvane::StartShakeFade() {
 void CMorvane::UpdateShakeFade() {
   SpriteSlot* s = GetEffectSprite(0);
   if (s == nullptr) return;
-  const uint32_t e = GetFrameCount() - effect_.start_frame;
-  const int32_t a = static_cast<int32_t>(Fading(e, effect_.end_frame - effect_.start_frame));
+  const uint32_t e = GetFrameCount() - scene_.effect.start_frame;
+  const int32_t a = static_cast<int32_t>(Fading(e, scene_.effect.end_frame - scene_.effect.start_frame));
   int32_t k = a / 32;
   if (k < 1) k = 1;
   s->x = Random() % k - 4;
@@ -377,8 +377,8 @@ void CMorvane::StartZoomBurst() {
     s->height_end = (200 - 20 * i) * b / 100;
     s->x_end = (a - s->width_end) / 2;
     s->y_end = (b - s->height_end) / 2;
-    SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight | kMotionAlpha, effect_.start_frame,
-              effect_.end_frame);
+    SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight | kMotionAlpha, scene_.effect.start_frame,
+              scene_.effect.end_frame);
   }
 }
 
@@ -403,8 +403,8 @@ void CMorvane::AddZoomFlashSprite() {
   s->x_end = -a;
   s->y_end = -b;
   s->blend_mode = 1;
-  SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight | kMotionAlpha, effect_.start_frame,
-            effect_.end_frame);
+  SetMotion(s, kMotionX | kMotionY | kMotionWidth | kMotionHeight | kMotionAlpha, scene_.effect.start_frame,
+            scene_.effect.end_frame);
 }
 
 void CMorvane::StartZoomFlashToWhite() {
@@ -416,7 +416,7 @@ void CMorvane::StartZoomFlashToWhite() {
   if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kSecondCaptureTexture, 0, 0, nullptr)) {
     s->alpha = 255;
     s->alpha_end = 0;
-    SetMotion(s, kMotionAlpha, effect_.start_frame, effect_.end_frame);
+    SetMotion(s, kMotionAlpha, scene_.effect.start_frame, scene_.effect.end_frame);
   }
   AddZoomFlashSprite();
   SetPendingBackground(kBackgroundWhite);
@@ -441,7 +441,7 @@ bool CMorvane::StartWaveOverlay() {
 void CMorvane::UpdateWaveOverlay() {
   SpriteSlot* s = GetEffectSprite(0);
   if (s == nullptr) return;
-  const uint32_t e = GetFrameCount() - effect_.start_frame;
+  const uint32_t e = GetFrameCount() - scene_.effect.start_frame;
   s->x = -static_cast<int32_t>(e % kWavePeriod) * kScreenWidth / static_cast<int32_t>(kWavePeriod);
 }
 
@@ -472,7 +472,7 @@ bool CMorvane::StartFxEffect() {
 bool CMorvane::StartBulletEffect(int32_t path) {
   StopEffect();
   if (path < 0 || path >= kBulletPathCount) return false;
-  const BulletPath& p = bullet_paths_[static_cast<size_t>(path)];
+  const BulletPath& p = scene_.bullet_paths[static_cast<size_t>(path)];
   LoadTexture(effect_texts::kBulletPicture, kEffectTexture, nullptr);
   StartEffect(EFFECT_BULLET, kBulletFrames);
   const uint32_t now = GetFrameCount();
@@ -506,6 +506,6 @@ void CMorvane::StartHoleEffect() {
     SpriteSlot* s = AddEffectSprite(i, kLowerBank, kEffectTexture, x, y, &kParts[i]);
     if (s == nullptr || i != 1) continue;
     s->source_end = kParts[2];
-    SetMotion(s, kMotionSource, effect_.start_frame, effect_.start_frame + kHoleFrames);
+    SetMotion(s, kMotionSource, scene_.effect.start_frame, scene_.effect.start_frame + kHoleFrames);
   }
 }

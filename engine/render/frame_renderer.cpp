@@ -21,23 +21,23 @@ constexpr char kFontChangeFailed[] =
 }  // namespace
 
 void CMorvane::DrawFrame() {
-  if (render_suspended_.load()) return;
+  if (handoff_.render_suspended.load()) return;
   // A frame whose predecessor is still being drawn is not drawn; the next one shows its changes.
-  if (render_busy_.load() != 0) return;
+  if (handoff_.render_busy.load() != 0) return;
 
-  if (d3d_.TestCooperativeLevel() != 0) {
+  if (graphics_.d3d.TestCooperativeLevel() != 0) {
     // Lost for good until the device can be reset.
-    if (d3d_.TestCooperativeLevel() == -1) return;
+    if (graphics_.d3d.TestCooperativeLevel() == -1) return;
     // The device can be reset: every device object is made again. The frame goes on whatever
     // the rebuild answered.
-    ChangeScreenMode(d3d_.IsWindowed(), settings_.stretched_window != 0, -1, true);
+    ChangeScreenMode(graphics_.d3d.IsWindowed(), scenario_.settings.stretched_window != 0, -1, true);
   }
 
-  snapshot_frame_.store(GetFrameCount());
+  handoff_.snapshot_frame.store(GetFrameCount());
   BuildRenderSnapshot();
-  render_movie_playing_.store(videos_[0].IsPlaying());
+  handoff_.render_movie_playing.store(graphics_.videos[0].IsPlaying());
   // A new font face or a forced remake takes effect here, while the render thread is idle.
-  const bool new_fonts = AreFontsOutdated();
+  const bool new_fonts = Graphics().fonts_outdated.load();
   if (!CreateFonts()) ErrorBox(kFontChangeFailed);
 
   const FrameLook look = FrameLookNow();
@@ -45,48 +45,48 @@ void CMorvane::DrawFrame() {
   if (!new_fonts && IsStillFrame(look)) return;
   RememberFrameLook(look);
 
-  render_busy_.store(1);
+  handoff_.render_busy.store(1);
   if (!StartRenderThread()) {
-    render_busy_.store(0);  // not drawn; the next frame tries again
-    render_busy_.notify_all();
-    looked_valid_ = false;
+    handoff_.render_busy.store(0);  // not drawn; the next frame tries again
+    handoff_.render_busy.notify_all();
+    handoff_.looked_valid = false;
     return;
   }
-  ++composed_frames_;
+  ++handoff_.composed_frames;
   {
-    std::lock_guard<std::mutex> lock(render_wake_mutex_);
-    render_requested_ = true;
+    std::lock_guard<std::mutex> lock(handoff_.render_wake_mutex);
+    handoff_.render_requested = true;
   }
-  render_wake_.notify_one();
+  handoff_.render_wake.notify_one();
 }
 
 // One thread draws every frame; it waits between frames rather than being made anew for each,
 // since starting a thread costs more than drawing many a frame.
 bool CMorvane::StartRenderThread() {
-  if (render_thread_.IsStarted()) return true;
-  return render_thread_.Start([this] { RenderThreadProc(); });
+  if (handoff_.render_thread.IsStarted()) return true;
+  return handoff_.render_thread.Start([this] { RenderThreadProc(); });
 }
 
 void CMorvane::StopRenderThread() {
-  if (!render_thread_.IsStarted()) return;
+  if (!handoff_.render_thread.IsStarted()) return;
   {
-    std::lock_guard<std::mutex> lock(render_wake_mutex_);
-    render_stop_ = true;
+    std::lock_guard<std::mutex> lock(handoff_.render_wake_mutex);
+    handoff_.render_stop = true;
   }
-  render_wake_.notify_one();
-  render_thread_.Join();
-  render_stop_ = false;
+  handoff_.render_wake.notify_one();
+  handoff_.render_thread.Join();
+  handoff_.render_stop = false;
 }
 
 void CMorvane::RenderThreadProc() {
   plat::SetThreadName("render");
   for (;;) {
     {
-      std::unique_lock<std::mutex> lock(render_wake_mutex_);
-      render_wake_.wait(lock, [this] { return render_requested_ || render_stop_; });
+      std::unique_lock<std::mutex> lock(handoff_.render_wake_mutex);
+      handoff_.render_wake.wait(lock, [this] { return handoff_.render_requested || handoff_.render_stop; });
       // A frame handed over before the stop is still drawn, so its busy flag is cleared.
-      if (!render_requested_) return;
-      render_requested_ = false;
+      if (!handoff_.render_requested) return;
+      handoff_.render_requested = false;
     }
     RenderFrame();
   }
@@ -95,59 +95,59 @@ void CMorvane::RenderThreadProc() {
 bool CMorvane::BuildRenderSnapshot() {
   // Layers 1 and 2 put the buttons first in the upper list, under the cut-in and the upper
   // sprites; layer 0 puts them above the upper sprites.
-  const int32_t button_layer = button_manager_.GetDrawLayer();
-  button_fade_enabled_ = settings_.effects_off == 0;
+  const int32_t button_layer = ui_.button_manager.GetDrawLayer();
+  ui_.button_fade_enabled = scenario_.settings.effects_off == 0;
   ClearDrawLists(kBothDrawLists);
-  render_stage_record_ = stage_record_;
+  handoff_.render_stage_record = stages_.stage_record;
   UpdateViewport();
-  render_viewport_ = viewport_;
+  handoff_.render_viewport = scene_.viewport;
 
-  for (int32_t i = 0, end = sprite_banks_.Reach(0); i < end; ++i) {
-    AddSpriteDrawCommand(&sprite_banks_.Slot(0, i), kLowerDrawList);
+  for (int32_t i = 0, end = scene_.sprite_banks.Reach(0); i < end; ++i) {
+    AddSpriteDrawCommand(&scene_.sprite_banks.Slot(0, i), kLowerDrawList);
   }
   if (button_layer == 2) AddButtonDrawCommands();
 
   for (int i = 0; i < 3; ++i) {
-    CharacterSlot& copy = render_character_slots_[i];
-    copy = character_slots_[i];
+    CharacterSlot& copy = handoff_.render_character_slots[i];
+    copy = scene_.character_slots[i];
     std::memset(copy.name, 0, sizeof copy.name);
     if (!copy.used) continue;
     const char* name = GetBmpFileName(copy.picture);
     if (name == nullptr || name[0] == '\0') continue;
     std::strncpy(copy.name, name, sizeof copy.name - 1);
     // Loads a missing picture here, so the render thread finds it in the cache.
-    kg_manager_.Get(CQVString(copy.name));
+    graphics_.kg_manager.Get(CQVString(copy.name));
   }
 
-  AddSpriteDrawCommand(&sprite_banks_.GetReservedSprite(0), kLowerDrawList);
+  AddSpriteDrawCommand(&scene_.sprite_banks.GetReservedSprite(0), kLowerDrawList);
 
-  render_message_window_ = message_window_;
+  handoff_.render_message_window = scenario_.message_window;
   TakeRenderFlags();
-  if (script_state_.auto_mode) {
-    render_message_window_.hover_id = kAutoButtonId;
-  } else if (script_state_.skip_mode) {
-    render_message_window_.hover_id = kSkipButtonId;
+  if (scenario_.script_state.auto_mode) {
+    handoff_.render_message_window.hover_id = kAutoButtonId;
+  } else if (scenario_.script_state.skip_mode) {
+    handoff_.render_message_window.hover_id = kSkipButtonId;
   }
-  if (SPTGetFlagValue(kStatusButtonFlag) == 0) render_message_window_.option_notice = -1;
+  if (SPTGetFlagValue(kStatusButtonFlag) == 0) handoff_.render_message_window.option_notice = -1;
   if (button_layer == 1) AddButtonDrawCommands();
 
-  if (draw_cut_in_.load() && IsPictureCutInShown()) AnimateCutIn();
+  if (handoff_.draw_cut_in.load() && scene_.cg_shown != 0) AnimateCutIn();
 
-  for (int32_t i = 0, end = sprite_banks_.Reach(1); i < end; ++i) {
-    AddSpriteDrawCommand(&sprite_banks_.Slot(1, i), kUpperDrawList);
+  for (int32_t i = 0, end = scene_.sprite_banks.Reach(1); i < end; ++i) {
+    AddSpriteDrawCommand(&scene_.sprite_banks.Slot(1, i), kUpperDrawList);
   }
   if (button_layer == 0) AddButtonDrawCommands();
   // The flash sprite covers everything else in the lists.
-  AddSpriteDrawCommand(&sprite_banks_.GetFlashSprite(), kUpperDrawList);
-  render_random_ = RandomStream::Branch();
+  AddSpriteDrawCommand(&scene_.sprite_banks.GetFlashSprite(), kUpperDrawList);
+  handoff_.render_random = RandomStream::Branch();
 
-  snapshot_frame_.store(GetFrameCount());
+  handoff_.snapshot_frame.store(GetFrameCount());
   return true;
 }
 
 void CMorvane::TakeRenderFlags() {
   // The script writes these on this thread while the render thread draws the frame before.
-  for (CharacterSlot& k : render_character_slots_) {
+  for (CharacterSlot& k : handoff_.render_character_slots) {
     k.position_flags[0] = k.position_flags[1] = k.target_flags[0] = k.target_flags[1] = 0;
     if (k.used == 0) continue;
     if (k.position >= kFlagPositionBase) {
@@ -159,14 +159,14 @@ void CMorvane::TakeRenderFlags() {
       k.target_flags[1] = SPTGetFlagValue(k.target_position + 1);
     }
   }
-  render_window_kind_ = SPTGetFlagValue(FLAG_WINDOW_KIND) != 0 ? 1 : 0;
-  render_window_opacity_ = settings_.window_opacity;
+  handoff_.render_window_kind = SPTGetFlagValue(FLAG_WINDOW_KIND) != 0 ? 1 : 0;
+  handoff_.render_window_opacity = scenario_.settings.window_opacity;
 }
 
 int CMorvane::RenderFrame() {
-  RenderSnapshot(snapshot_frame_.load());
-  render_busy_.store(0);
-  render_busy_.notify_all();
+  RenderSnapshot(handoff_.snapshot_frame.load());
+  handoff_.render_busy.store(0);
+  handoff_.render_busy.notify_all();
   return 0;
 }
 
@@ -176,34 +176,34 @@ void CMorvane::RenderSnapshot(uint32_t t) {
   // Read once, so a switch changed by the main thread mid-frame takes effect on the next frame.
   const RenderSwitches on = GetRenderSwitches();
   // The movie screen with a playing movie draws only the movie.
-  if (render_movie_playing_.load() && movie_screen_.load() && RenderMovieFrame()) {
-    composed_over_previous_.store(true);
+  if (handoff_.render_movie_playing.load() && scene_.movie_screen.load() && RenderMovieFrame()) {
+    handoff_.composed_over_previous.store(true);
     return;
   }
   const bool covered = on.background && RenderBackground();
   bool drawn_over = false;
-  if (d3d_.BeginScene()) {
+  if (graphics_.d3d.BeginScene()) {
     if (on.lower_sprites) {
       ExecuteDrawList(kLowerDrawList);
-      drawn_over = drawn_over || !draw_lists_[0].empty();
+      drawn_over = drawn_over || !handoff_.draw_lists[0].empty();
     }
     if (on.characters) {
       RenderCharacters(t);
-      for (const CharacterSlot& k : render_character_slots_) drawn_over = drawn_over || k.used != 0;
+      for (const CharacterSlot& k : handoff_.render_character_slots) drawn_over = drawn_over || k.used != 0;
     }
-    if (on.message_window && render_message_window_.visible) {
+    if (on.message_window && handoff_.render_message_window.visible) {
       RenderMessageWindowLayer();
       drawn_over = true;
     }
     if (on.upper_sprites) {
       ExecuteDrawList(kUpperDrawList);
-      drawn_over = drawn_over || !draw_lists_[1].empty();
+      drawn_over = drawn_over || !handoff_.draw_lists[1].empty();
     }
-    d3d_.EndScene();
+    graphics_.d3d.EndScene();
   }
   // Translucent drawing over an uncovered screen blends with the frame before: the same orders
   // may then give another picture.
-  composed_over_previous_.store(!covered && drawn_over);
+  handoff_.composed_over_previous.store(!covered && drawn_over);
   // A failed present is left to the next frame's device check.
-  d3d_.Present();
+  graphics_.d3d.Present();
 }

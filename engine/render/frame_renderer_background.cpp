@@ -38,12 +38,12 @@ bool ClipToScreen(plat::GfxRect* dest, plat::GfxRect* source, int32_t screen_wid
 }  // namespace
 
 bool CMorvane::RenderBackground() {
-  CDD9Surface& background = surfaces_[kBackgroundSurface];
-  CDD9Surface& copy = surfaces_[kCopySurface];
-  const int32_t sx = render_stage_record_.effect_words[0];
-  const int32_t sy = render_stage_record_.effect_words[1];
-  const int32_t screen_width = ini_config_.screen_width;
-  const int32_t screen_height = ini_config_.screen_height;
+  CDD9Surface& background = graphics_.surfaces[kBackgroundSurface];
+  CDD9Surface& copy = graphics_.surfaces[kCopySurface];
+  const int32_t sx = handoff_.render_stage_record.effect_words[0];
+  const int32_t sy = handoff_.render_stage_record.effect_words[1];
+  const int32_t screen_width = scenario_.ini_config.screen_width;
+  const int32_t screen_height = scenario_.ini_config.screen_height;
   // The device refused the direct copy: through surface 6, which then covers the screen.
   auto copy_through_surface_6 = [&](const plat::GfxRect& dest, const plat::GfxRect& source) {
     return copy.CopyRect(&dest, &background, &source) && copy.BltToRenderTarget(0, 0, nullptr);
@@ -51,21 +51,21 @@ bool CMorvane::RenderBackground() {
   // Whether the copy made the whole screen anew, so the frame owes nothing to the one before.
   auto covers_screen = [&](const plat::GfxRect& dest, bool copied) {
     return copied && dest.left == 0 && dest.top == 0 && dest.right == screen_width && dest.bottom == screen_height &&
-           d3d_.GetBackBufferWidth() == screen_width && d3d_.GetBackBufferHeight() == screen_height;
+           graphics_.d3d.GetBackBufferWidth() == screen_width && graphics_.d3d.GetBackBufferHeight() == screen_height;
   };
 
-  if (render_viewport_.IsActive()) {
-    const SpriteRect& v = render_viewport_.GetRect();
+  if (handoff_.render_viewport.IsActive()) {
+    const SpriteRect& v = handoff_.render_viewport.GetRect();
     plat::GfxRect source{v.left, v.top, v.right, v.bottom};
     plat::GfxRect dest{sx, sy, sx + screen_width, sy + screen_height};
     if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return false;
     plat::TextureFilter filter = plat::TextureFilter::kNone;
     plat::DeviceCaps caps;
-    if (d3d_.GetDevice() != nullptr && d3d_.GetDevice()->GetDeviceCaps(&caps) == plat::kGfxOk &&
+    if (graphics_.d3d.GetDevice() != nullptr && graphics_.d3d.GetDevice()->GetDeviceCaps(&caps) == plat::kGfxOk &&
         (caps.stretch_rect_filter_caps & (plat::kFilterCapsMinLinear | plat::kFilterCapsMagLinear)) != 0) {
       filter = plat::TextureFilter::kLinear;
     }
-    if (ini_config_.copymethod == 1) {
+    if (scenario_.ini_config.copymethod == 1) {
       return covers_screen(dest,
                            copy.Blt(&dest, &background, &source, filter) && copy.BltToRenderTarget(0, 0, nullptr));
     }

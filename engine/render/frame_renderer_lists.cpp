@@ -6,13 +6,13 @@
 #include "engine/app/morvane.h"
 
 void CMorvane::ClearDrawLists(int which) {
-  if (which == kLowerDrawList || which == kBothDrawLists) draw_lists_[0].clear();
-  if (which == kUpperDrawList || which == kBothDrawLists) draw_lists_[1].clear();
+  if (which == kLowerDrawList || which == kBothDrawLists) handoff_.draw_lists[0].clear();
+  if (which == kUpperDrawList || which == kBothDrawLists) handoff_.draw_lists[1].clear();
 }
 
 bool CMorvane::AddDrawCommand(const DrawCommand* command, int list) {
   if (command == nullptr) return false;
-  if (list == kLowerDrawList || list == kUpperDrawList) draw_lists_[list].push_back(*command);
+  if (list == kLowerDrawList || list == kUpperDrawList) handoff_.draw_lists[list].push_back(*command);
   return true;
 }
 
@@ -74,7 +74,7 @@ int32_t CMorvane::MakeImageDrawCommand(DrawCommand* command, int32_t slot, int32
 
 int CMorvane::ExecuteDrawList(int list) {
   if (list != kLowerDrawList && list != kUpperDrawList) return -1;
-  for (const DrawCommand& command : draw_lists_[list]) {
+  for (const DrawCommand& command : handoff_.draw_lists[list]) {
     if (command.active) ExecuteDrawCommand(command);
   }
   return 0;

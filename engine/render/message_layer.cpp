@@ -98,7 +98,7 @@ bool SameMessageWindowLook(const MessageWindow& a, const MessageWindow& b) {
 }
 
 void CMorvane::RenderMessageWindowLayer() {
-  MessageWindow& w = render_message_window_;
+  MessageWindow& w = handoff_.render_message_window;
   if (w.visible == 0) return;
   CDD9Texture* chips = GetTexture(kChipSheetSlot);
 
@@ -106,8 +106,8 @@ void CMorvane::RenderMessageWindowLayer() {
     if (CDD9Texture* window_picture = GetTexture(w.chip_slot)) {
       window_picture->SetTintAmount(0);
       window_picture->SetRotation(0, 0, 0);
-      window_picture->SetAlpha(render_window_opacity_ * 256 / 100);
-      window_picture->Draw(&kBackdropDest, &kBackdropSource[render_window_kind_ != 0 ? 1 : 0], true);
+      window_picture->SetAlpha(handoff_.render_window_opacity * 256 / 100);
+      window_picture->Draw(&kBackdropDest, &kBackdropSource[handoff_.render_window_kind != 0 ? 1 : 0], true);
       window_picture->SetAlpha(256);
       const Rect source{w.chip_source.left, w.chip_source.top, w.chip_source.right, w.chip_source.bottom};
       const Rect dest{w.x, w.y, w.x + w.width, w.y + w.height};
@@ -118,7 +118,7 @@ void CMorvane::RenderMessageWindowLayer() {
       DrawChip(chips, kCaptions[w.hover_id - 1], kCaptionDest.left, kCaptionDest.top);
     }
     if (!w.name_plate.IsEmpty()) {
-      CFontHolder& font = fonts_[kNameFontSlot];
+      CFontHolder& font = graphics_.fonts[kNameFontSlot];
       font.SetAlpha(255);
       font.SetColor(static_cast<COLORREF>(w.outline_colour));
       font.DrawText(w.name_plate.GetString(), -1, w.x + w.name_plate_x + 49, w.y + 15);

@@ -26,22 +26,22 @@ int32_t SizeClass(int32_t value) {
 
 void CMorvane::ReportUndefinedTextCode(const MessageWindow& window) {
   // Once per page: the page is known by when it started typing and what it shows.
-  bool same_page = text_code_reported_ && text_code_page_start_ == window.typing_start;
-  for (int i = 0; same_page && i < 4; ++i) same_page = text_code_page_lines_[i] == window.line[i];
+  bool same_page = handoff_.text_code_reported && handoff_.text_code_page_start == window.typing_start;
+  for (int i = 0; same_page && i < 4; ++i) same_page = handoff_.text_code_page_lines[i] == window.line[i];
   if (same_page) return;
-  text_code_reported_ = true;
-  text_code_page_start_ = window.typing_start;
-  for (int i = 0; i < 4; ++i) text_code_page_lines_[i] = window.line[i];
+  handoff_.text_code_reported = true;
+  handoff_.text_code_page_start = window.typing_start;
+  for (int i = 0; i < 4; ++i) handoff_.text_code_page_lines[i] = window.line[i];
   ErrorBox(kUndefinedTextCode);
 }
 
 int CMorvane::LayoutMessageText(int count) {
-  MessageWindow& w = render_message_window_;
+  MessageWindow& w = handoff_.render_message_window;
   w.ResetLayoutCursor();
   size_t ruby = 0;
   const int32_t wanted = count == -1 ? kAllCharacters : count;
   // Text sprites share these slots and may leave them translucent; the page is drawn opaque.
-  for (int32_t slot = 1; slot <= kRubyFontSlot; ++slot) fonts_[slot].SetAlpha(255);
+  for (int32_t slot = 1; slot <= kRubyFontSlot; ++slot) graphics_.fonts[slot].SetAlpha(255);
 
   int32_t drawn = 0;
   while (drawn < wanted) {
@@ -86,7 +86,7 @@ int CMorvane::LayoutMessageText(int count) {
           ReportUndefinedTextCode(w);
           break;
       }
-      fonts_[w.layout_size_class + 1].SetAlpha(255);
+      graphics_.fonts[w.layout_size_class + 1].SetAlpha(255);
       w.byte_position += 2;
       continue;
     }
@@ -99,7 +99,7 @@ int CMorvane::LayoutMessageText(int count) {
       const RubyEntry& entry = w.ruby[ruby];
       // Centred over the base: a byte is half a character wide at either size.
       const int32_t offset = h * entry.base_length / 4 - kRubyHeight * entry.ruby_length / 4;
-      CFontHolder& font = fonts_[kRubyFontSlot];
+      CFontHolder& font = graphics_.fonts[kRubyFontSlot];
       font.SetColor(static_cast<COLORREF>(w.outline_colour));
       font.DrawText(entry.text.GetString(), -1, x + offset + 2, y - 8);
       font.SetColor(static_cast<COLORREF>(w.text_colour));
@@ -117,7 +117,7 @@ int CMorvane::LayoutMessageText(int count) {
     // A lead byte that ends the line has no trail byte to take: it is a character of one byte.
     const bool pair = plat::IsDBCSLeadByte(static_cast<unsigned char>(c)) && w.byte_position + 1 < length;
     const int32_t bytes = pair ? 2 : 1;
-    CFontHolder& font = fonts_[w.layout_size_class + 1];
+    CFontHolder& font = graphics_.fonts[w.layout_size_class + 1];
     font.SetColor(static_cast<COLORREF>(w.outline_colour));
     font.DrawText(text + w.byte_position, bytes, x + 2, y + 2);
     font.SetColor(static_cast<COLORREF>(w.text_colour));

@@ -3,38 +3,38 @@
 #include "engine/app/morvane.h"
 
 bool CMorvane::RenderMovieFrame() {
-  CVMRVideo& video = videos_[0];
+  CVMRVideo& video = graphics_.videos[0];
   const int32_t w = video.GetVideoWidth(), h = video.GetVideoHeight();
   switch (video.GetRenderMode()) {
     case VIDEO_RENDER_GRABBER: {
       CGrabRenderer* grabber = video.GetGrabRenderer();
-      CDD9Surface& frame = surfaces_[4];
+      CDD9Surface& frame = graphics_.surfaces[4];
       if (grabber == nullptr || frame.GetSurface() == nullptr) return true;
       grabber->CopyHeldSample();
       if (plat::DeviceContext* dc = frame.GetDC()) {
         plat::BitBlt(dc, 0, 0, w, h, grabber->GetMemoryDC(), 0, 0);
         frame.ReleaseDC();
       }
-      if (d3d_.BeginScene()) {
+      if (graphics_.d3d.BeginScene()) {
         const plat::GfxRect source{0, 0, frame.GetWidth(), frame.GetHeight()};
         frame.StretchToRenderTarget(nullptr, &source, plat::TextureFilter::kNone);
-        d3d_.EndScene();
+        graphics_.d3d.EndScene();
       }
       // Presented here: this platform's paint handler does not present.
-      d3d_.Present();
+      graphics_.d3d.Present();
       return true;
     }
     case VIDEO_RENDER_RENDERLESS: {
       CDD9Texture* texture = video.GetTexture();
-      if (d3d_.BeginScene()) {
+      if (graphics_.d3d.BeginScene()) {
         if (texture != nullptr) {
           const plat::GfxRect dest{0, 0, w, h};
           const plat::GfxRect source{0, 0, texture->GetWidth(), texture->GetHeight()};
           texture->Draw(&dest, &source, false);
         }
-        d3d_.EndScene();
+        graphics_.d3d.EndScene();
       }
-      d3d_.Present();
+      graphics_.d3d.Present();
       return true;
     }
     default:
@@ -46,7 +46,7 @@ bool CMorvane::RenderMovieFrame() {
 void CMorvane::ExecuteMovieCommand(const DrawCommand& command) {
   // Players 0..2 only; a player without a texture draws nothing.
   if (command.slot < 0 || command.slot > 2) return;
-  CDD9Texture* texture = videos_[command.slot].GetTexture();
+  CDD9Texture* texture = graphics_.videos[command.slot].GetTexture();
   if (texture == nullptr) return;
   plat::GfxRect dest, source;
   // Like an image, without rotation and with the sizes as they are.

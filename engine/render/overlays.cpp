@@ -137,7 +137,7 @@ void CMorvane::StopStars() {
   }
   SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_NONE);
   WaitRenderIdle();
-  textures_[kOverlayTexture].Release();
+  graphics_.textures[kOverlayTexture].Release();
 }
 
 void CMorvane::ResetStarParticles(int32_t area_type) {
@@ -288,7 +288,7 @@ void CMorvane::StopPetals() {
   OverlayState& o = Overlays();
   WaitRenderIdle();
   FreePetalSprites(*this, o);
-  textures_[kOverlayTexture].Release();
+  graphics_.textures[kOverlayTexture].Release();
   SPTSetFlagValue(FLAG_OVERLAY_KIND, OVERLAY_NONE);
   o.petals_running = false;
 }

@@ -91,15 +91,15 @@ void CMorvane::PrepareCutInStage(int32_t picture, int32_t entry_mode, int32_t en
   c.start_frame = c.end_frame = GetFrameCount();
   c.target_x = kTargetX;
   c.target_y = kTargetY;
-  const CDD9Texture& texture = textures_[kCutInTexture];
+  const CDD9Texture& texture = graphics_.textures[kCutInTexture];
   c.width = texture.GetWidth();
   c.height = texture.GetHeight();
-  cg_shown_ = 0;
+  scene_.cg_shown = 0;
 }
 
 void CMorvane::StageCutIn() {
   PictureCutInState& c = g_picture_cut_in;
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CUTIN];
+  int32_t& sub_state = stages_.stage_record.sub_states[GAMESTAGE_CUTIN];
   const uint32_t now = GetFrameCount();
   switch (sub_state) {
     case kCutInSetUp:
@@ -108,13 +108,13 @@ void CMorvane::StageCutIn() {
       WaitRenderIdle();
       c.width = c.height = 0;
       if (LoadKG(c.picture, kCutInTexture)) {
-        c.width = textures_[kCutInTexture].GetWidth();
-        c.height = textures_[kCutInTexture].GetHeight();
+        c.width = graphics_.textures[kCutInTexture].GetWidth();
+        c.height = graphics_.textures[kCutInTexture].GetHeight();
       }
       SetStartPoint(c);
       c.start_frame = now;
       c.end_frame = now + kEntryFrames;
-      cg_shown_ = 1;
+      scene_.cg_shown = 1;
       sub_state = kCutInRunning;
       break;
     case kCutInRunning:

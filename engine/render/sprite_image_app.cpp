@@ -13,13 +13,13 @@ SpriteRect WholeTexture(const CDD9Texture* t) {
 int32_t CMorvane::SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y,
                                  const SpriteRect* source) {
   const SpriteRect whole = WholeTexture(GetTexture(texture));
-  return sprite_banks_.SetSpriteImage(bank, index, texture, x, y, source != nullptr ? source : &whole);
+  return scene_.sprite_banks.SetSpriteImage(bank, index, texture, x, y, source != nullptr ? source : &whole);
 }
 
 int32_t CMorvane::SetSpriteImageEx(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, int32_t pivot_x,
                                    int32_t pivot_y, int32_t w1, int32_t w2, int32_t h1, int32_t h2,
                                    const SpriteRect* source) {
   const SpriteRect whole = WholeTexture(GetTexture(texture));
-  return sprite_banks_.SetSpriteImageEx(bank, index, texture, x, y, pivot_x, pivot_y, w1, w2, h1, h2,
-                                        source != nullptr ? source : &whole);
+  return scene_.sprite_banks.SetSpriteImageEx(bank, index, texture, x, y, pivot_x, pivot_y, w1, w2, h1, h2,
+                                              source != nullptr ? source : &whole);
 }

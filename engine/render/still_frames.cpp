@@ -18,15 +18,15 @@ FrameLook CMorvane::FrameLookNow() {
   const bool switches[6] = {on.background,     on.lower_sprites, on.characters,
                             on.message_window, on.upper_sprites, on.cut_in};
   std::memcpy(look.switches, switches, sizeof switches);
-  look.window_kind = render_window_kind_;
-  look.window_opacity = render_window_opacity_;
-  look.scroll_x = render_stage_record_.effect_words[0];
-  look.scroll_y = render_stage_record_.effect_words[1];
-  for (int i = 0; i < 3; ++i) look.order[i] = render_stage_record_.order[i];
-  look.viewport_active = render_viewport_.IsActive() ? 1 : 0;
-  if (look.viewport_active != 0) look.viewport = render_viewport_.GetRect();
+  look.window_kind = handoff_.render_window_kind;
+  look.window_opacity = handoff_.render_window_opacity;
+  look.scroll_x = handoff_.render_stage_record.effect_words[0];
+  look.scroll_y = handoff_.render_stage_record.effect_words[1];
+  for (int i = 0; i < 3; ++i) look.order[i] = handoff_.render_stage_record.order[i];
+  look.viewport_active = handoff_.render_viewport.IsActive() ? 1 : 0;
+  if (look.viewport_active != 0) look.viewport = handoff_.render_viewport.GetRect();
   for (int i = 0; i < 3; ++i) {
-    const CharacterSlot& k = render_character_slots_[i];
+    const CharacterSlot& k = handoff_.render_character_slots[i];
     if (k.used == 0) continue;
     CharacterLook& c = look.characters[i];
     c.used = 1;
@@ -39,32 +39,33 @@ FrameLook CMorvane::FrameLookNow() {
 }
 
 bool CMorvane::IsStillFrame(const FrameLook& look) {
-  if (!still_frame_skipping_) return false;
+  if (!handoff_.still_frame_skipping) return false;
   // A request is taken by the frame it makes composed.
-  if (redraw_requested_.exchange(false)) return false;
-  if (!looked_valid_ || composed_over_previous_.load()) return false;
-  if (render_movie_playing_.load() && movie_screen_.load()) return false;
-  for (const DrawList& list : draw_lists_) {
+  if (handoff_.redraw_requested.exchange(false)) return false;
+  if (!handoff_.looked_valid || handoff_.composed_over_previous.load()) return false;
+  if (handoff_.render_movie_playing.load() && scene_.movie_screen.load()) return false;
+  for (const DrawList& list : handoff_.draw_lists) {
     for (const DrawCommand& command : list) {
       if (command.kind == DRAW_MOVIE) return false;
     }
   }
-  for (const CharacterSlot& k : render_character_slots_) {
+  for (const CharacterSlot& k : handoff_.render_character_slots) {
     if (k.used != 0 && CharacterChangesByItself(k)) return false;
   }
-  return look == looked_ && draw_lists_[0] == looked_lists_[0] && draw_lists_[1] == looked_lists_[1] &&
-         SameMessageWindowLook(render_message_window_, looked_window_);
+  return look == handoff_.looked && handoff_.draw_lists[0] == handoff_.looked_lists[0] &&
+         handoff_.draw_lists[1] == handoff_.looked_lists[1] &&
+         SameMessageWindowLook(handoff_.render_message_window, handoff_.looked_window);
 }
 
 void CMorvane::RememberFrameLook(const FrameLook& look) {
-  looked_ = look;
-  looked_lists_[0] = draw_lists_[0];
-  looked_lists_[1] = draw_lists_[1];
-  looked_window_ = render_message_window_;
-  looked_valid_ = true;
+  handoff_.looked = look;
+  handoff_.looked_lists[0] = handoff_.draw_lists[0];
+  handoff_.looked_lists[1] = handoff_.draw_lists[1];
+  handoff_.looked_window = handoff_.render_message_window;
+  handoff_.looked_valid = true;
 }
 
-bool CMorvane::StillFrameSkippingAtStart() {
+bool RenderHandoff::StillFrameSkippingAtStart() {
   const char* every = std::getenv("MORVANE_DRAW_EVERY_FRAME");
   return every == nullptr || every[0] == '\0' || every[0] == '0';
 }

@@ -59,8 +59,8 @@ void CMorvane::StartTransition(int32_t background) {
 void CMorvane::UpdateTransition() {
   SpriteSlot* s = GetEffectSprite(0);
   if (s == nullptr) return;
-  const uint32_t e = GetFrameCount() - effect_.start_frame;
-  const uint32_t d = effect_.end_frame - effect_.start_frame;
+  const uint32_t e = GetFrameCount() - scene_.effect.start_frame;
+  const uint32_t d = scene_.effect.end_frame - scene_.effect.start_frame;
   s->alpha = d == 0 ? 0 : 256 - static_cast<int32_t>(static_cast<uint64_t>(e) * 256 / d);
 }
 
@@ -78,7 +78,7 @@ void CMorvane::StartMaskTransition(int32_t mask, int32_t background) {
     s->alpha = 255;
     s->alpha_end = 0;
     s->texture_end = kEffectTexture;
-    SetMotion(s, kMotionAlpha | kMotionCrossFadeAlt, effect_.start_frame, effect_.end_frame);
+    SetMotion(s, kMotionAlpha | kMotionCrossFadeAlt, scene_.effect.start_frame, scene_.effect.end_frame);
   }
   SetPendingBackground(background);
 }
@@ -93,7 +93,7 @@ void CMorvane::StartStripTransition(int32_t type, int32_t background) {
   StartEffect(EFFECT_STRIPS, length);
   int32_t a = 0, b = 0;
   GetCaptureSize(kCaptureTexture, &a, &b);
-  const uint32_t t0 = effect_.start_frame;
+  const uint32_t t0 = scene_.effect.start_frame;
   if (type == 1 || type == 2) {
     const bool vertical = type == 1;
     const uint32_t step = std::max<uint32_t>(1, length / minimum);
@@ -122,14 +122,14 @@ void CMorvane::StartSlideTransition(int32_t direction, int32_t background) {
   StopEffect();
   const uint32_t frames = GetEffectDuration(120);
   WaitRenderIdle();
-  CDD9Surface& copy = surfaces_[kEffectSurface];
+  CDD9Surface& copy = graphics_.surfaces[kEffectSurface];
   copy.Release();
-  if (copy.Create(&d3d_, W, H, d3d_.GetBackBufferFormat(), false) ||
-      copy.Create(&d3d_, W, H, d3d_.GetBackBufferFormat(), true)) {
-    copy.BltFast(0, 0, &surfaces_[kBackgroundSurface], nullptr);
+  if (copy.Create(&graphics_.d3d, W, H, graphics_.d3d.GetBackBufferFormat(), false) ||
+      copy.Create(&graphics_.d3d, W, H, graphics_.d3d.GetBackBufferFormat(), true)) {
+    copy.BltFast(0, 0, &graphics_.surfaces[kBackgroundSurface], nullptr);
   }
   StartEffect(EFFECT_SLIDE, frames);
-  effect_.parameters[0] = direction;
+  scene_.effect.parameters[0] = direction;
   const SpriteRect whole{0, 0, W, H};
   if (SpriteSlot* s = AddEffectSprite(0, kLowerBank, kEffectSurface, 0, 0, &whole)) s->kind = SPRITE_SURFACE;
   SetPendingBackground(background);
@@ -138,12 +138,12 @@ void CMorvane::StartSlideTransition(int32_t direction, int32_t background) {
 void CMorvane::UpdateSlideTransition() {
   SpriteSlot* s = GetEffectSprite(0);
   if (s == nullptr) return;
-  const int64_t e = GetFrameCount() - effect_.start_frame;
-  const int64_t d = std::max<int64_t>(1, effect_.end_frame - effect_.start_frame);
+  const int64_t e = GetFrameCount() - scene_.effect.start_frame;
+  const int64_t d = std::max<int64_t>(1, scene_.effect.end_frame - scene_.effect.start_frame);
   const int32_t dy = static_cast<int32_t>(e * H / d), dx = static_cast<int32_t>(e * W / d);
-  int32_t* scroll = stage_record_.effect_words;
+  int32_t* scroll = stages_.stage_record.effect_words;
   s->x = s->y = 0;
-  switch (effect_.parameters[0]) {
+  switch (scene_.effect.parameters[0]) {
     case 0:  // the old picture leaves downwards, the new one comes down from above
       s->y = dy;
       scroll[1] = dy - H;
@@ -172,10 +172,10 @@ void CMorvane::StartWipeTransition(int32_t direction, int32_t background) {
   CaptureScreen(kCaptureTexture);
   const uint32_t frames = GetEffectDuration(18);
   StartEffect(EFFECT_WIPE, frames);
-  effect_.bank = kUpperBank;
+  scene_.effect.bank = kUpperBank;
   int32_t a = 0, b = 0;
   GetCaptureSize(kCaptureTexture, &a, &b);
-  const uint32_t t0 = effect_.start_frame, t1 = effect_.end_frame;
+  const uint32_t t0 = scene_.effect.start_frame, t1 = scene_.effect.end_frame;
   const bool across = direction == 0 || direction == 1;  // the edge moves along x
   if (direction >= 0 && direction <= 3) {
     // Edge bands, the most opaque one next to the moving edge.
@@ -244,7 +244,7 @@ void CMorvane::StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y) {
   StopEffect();
   StartEffect(EFFECT_IRIS, GetEffectDuration(1060));
   LoadTexture(effect_texts::kIrisPicture, kEffectTexture, nullptr);
-  effect_.bank = kLowerBank;
+  scene_.effect.bank = kLowerBank;
   const SpriteRect circle_source = shape == 1 ? SpriteRect{256, 0, 512, 256} : SpriteRect{0, 0, 256, 256};
   const int32_t factor = shape == 0 ? 90 : shape == 1 ? 39 : 128;
   const SpriteRect edge_source{256, 256, 264, 264};
@@ -300,5 +300,5 @@ void CMorvane::StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y) {
 
 void CMorvane::UpdateIris() {
   // Held open or closed until skipped or stopped.
-  effect_.end_frame = GetFrameCount() + kIrisHold;
+  scene_.effect.end_frame = GetFrameCount() + kIrisHold;
 }

@@ -9,7 +9,7 @@ namespace effect_opcodes {
 namespace {
 
 void WaitForEffect(CMorvane& app) {
-  app.GetScriptState().batch_wait_effect = true;
+  app.Scenario().script_state.batch_wait_effect = true;
 }
 
 }  // namespace

@@ -30,29 +30,29 @@ void CMorvane::ScriptError(const char* format, ...) {
 }
 
 void CMorvane::ShowMessageWindow(bool show) {
-  message_window_.visible = show ? 1 : 0;
-  message_window_.hover_id = -1;
-  if (std::strcmp(button_manager_.GetContextName(), kMessageContextName) == 0) button_manager_.SetEnable(show);
+  scenario_.message_window.visible = show ? 1 : 0;
+  scenario_.message_window.hover_id = -1;
+  if (std::strcmp(ui_.button_manager.GetContextName(), kMessageContextName) == 0) ui_.button_manager.SetEnable(show);
 }
 
 void CMorvane::BuildMessagePage(const ScriptCommand& command) {
   MessagePageContext context;
-  context.script = &script_;
-  context.flags = &script_flags_;
-  context.backlog = &backlog_;
-  context.narrator_id = resource_tables_.narrator_id;
-  context.speaker_colours = script_state_.settings.speaker_colours;
-  context.read_colour = script_state_.settings.read_text_colour;
+  context.script = &scenario_.script;
+  context.flags = &scenario_.script_flags;
+  context.backlog = &scenario_.backlog;
+  context.narrator_id = scenario_.resource_tables.narrator_id;
+  context.speaker_colours = scenario_.script_state.settings.speaker_colours;
+  context.read_colour = scenario_.script_state.settings.read_text_colour;
   context.now = GetFrameCount();
   context.error_sink = [this](const char* text) { ErrorBox(text); };
-  ::BuildMessagePage(command, message_window_, context);
+  ::BuildMessagePage(command, scenario_.message_window, context);
 }
 
 void CMorvane::RunScript() {
-  ScriptState& s = script_state_;
-  MessageWindow& w = message_window_;
+  ScriptState& s = scenario_.script_state;
+  MessageWindow& w = scenario_.message_window;
   const uint32_t now = GetFrameCount();
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
   switch (sub) {
     case SCRIPT_SETUP:
       ScriptSetUp();
@@ -71,14 +71,14 @@ void CMorvane::RunScript() {
     case SCRIPT_WAIT_CHARACTERS: {
       bool moving = false;
       for (int i = 0; i < 3; ++i) {
-        const CharacterSlot& slot = GetCharacterSlot(i);
+        const CharacterSlot& slot = Scene().character_slots[i];
         moving = moving || (slot.used != 0 && slot.target_position != -1);
       }
       if (!moving) sub = SCRIPT_BATCH;
       break;
     }
     case SCRIPT_PAGE_BUILD: {
-      if (const ScriptCommand* command = script_.GetCommand()) BuildMessagePage(*command);
+      if (const ScriptCommand* command = scenario_.script.GetCommand()) BuildMessagePage(*command);
       const bool read_or_unread_skipped = w.page_read != 0 || s.settings.skip_unread;
       if (s.settings.text_speed <= 0) w.page_complete = 1;
       if (read_or_unread_skipped && (s.skip_mode || IsHeld(INPUT_SKIP))) w.page_complete = 1;
@@ -86,9 +86,9 @@ void CMorvane::RunScript() {
       break;
     }
     case SCRIPT_PAGE_VOICE:
-      if (const BacklogEntry* entry = backlog_.GetEntry(0)) {
+      if (const BacklogEntry* entry = scenario_.backlog.GetEntry(0)) {
         if (s.settings.stop_voice_on_page) StopVoice();
-        if (!s.skip_mode && !IsHeld(INPUT_SKIP) && entry->voice_character != resource_tables_.narrator_id &&
+        if (!s.skip_mode && !IsHeld(INPUT_SKIP) && entry->voice_character != scenario_.resource_tables.narrator_id &&
             entry->voice_number != 0) {
           PlayVoice(entry->voice_character, entry->voice_number);
         }
@@ -170,24 +170,24 @@ void CMorvane::ScriptSetUp() {
   SetDrawLowerSprites(true);
   SetDrawCutIn(true);
   ApplyViewportFromFlags();
-  script_state_.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
-  script_state_.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
+  scenario_.script_state.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
+  scenario_.script_state.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   SaveSysSave(nullptr);
   PushMessageContext();
   ClearMessageWindow();
   ShowMessageWindow(true);
-  button_manager_.SetEnable(true);
-  message_window_.page_complete = 1;
-  message_window_.cursor_frame = GetFrameCount();
-  message_window_.chip_source = {0, 0, 800, 208};
+  ui_.button_manager.SetEnable(true);
+  scenario_.message_window.page_complete = 1;
+  scenario_.message_window.cursor_frame = GetFrameCount();
+  scenario_.message_window.chip_source = {0, 0, 800, 208};
   ShowCalendar(true);
   SetRenderSuspended(true);
-  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;
+  stages_.stage_record.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;
 }
 
 void CMorvane::ScriptSceneStart() {
-  const SceneRecord* scene = script_.GetCurrentScene();
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  const SceneRecord* scene = scenario_.script.GetCurrentScene();
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
   if (scene == nullptr) {
     sub = SCRIPT_SCENE_END;
   } else if (scene->type == SCENE_CHOICE) {
@@ -200,18 +200,18 @@ void CMorvane::ScriptSceneStart() {
 }
 
 void CMorvane::ScriptBatch() {
-  ScriptState& s = script_state_;
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  ScriptState& s = scenario_.script_state;
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
   SetRenderSuspended(false);
   s.pending_background = -1;
   s.batch_continue = s.batch_wait_effect = s.batch_viewport_set = s.batch_sound_played = false;
   for (int executed = 0;; ++executed) {
     if (executed == kBatchLimit) {
-      ScriptError(interpreter_texts::kBatchLoop, script_.GetLoadedScriptName().GetString());
+      ScriptError(interpreter_texts::kBatchLoop, scenario_.script.GetLoadedScriptName().GetString());
       sub = SCRIPT_SCENE_END;
       break;
     }
-    const ScriptCommand* command = script_.NextCommand();
+    const ScriptCommand* command = scenario_.script.NextCommand();
     if (command == nullptr) {
       sub = SCRIPT_SCENE_END;
       break;
@@ -219,12 +219,12 @@ void CMorvane::ScriptBatch() {
     if (!ExecuteScriptCommand(*command)) break;
   }
   if (s.pending_background != -1) {
-    stage_record_.background = s.pending_background;
+    stages_.stage_record.background = s.pending_background;
     // Loading a picture resets the viewport; one the batch set is meant for the new picture.
-    const Viewport kept = viewport_;
+    const Viewport kept = scene_.viewport;
     LoadCG(s.pending_background, 0);
     if (s.batch_viewport_set) {
-      viewport_ = kept;
+      scene_.viewport = kept;
     } else {
       SPTSetFlagValue(FLAG_VIEWPORT, 0);
     }
@@ -233,11 +233,11 @@ void CMorvane::ScriptBatch() {
 }
 
 void CMorvane::ScriptPageWait() {
-  ScriptState& s = script_state_;
-  MessageWindow& w = message_window_;
+  ScriptState& s = scenario_.script_state;
+  MessageWindow& w = scenario_.message_window;
   const uint32_t now = GetFrameCount();
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
-  const BacklogEntry* entry = backlog_.GetEntry(0);
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
+  const BacklogEntry* entry = scenario_.backlog.GetEntry(0);
   if (IsHeld(INPUT_MOUSE0 | INPUT_MESPG)) s.auto_mode = s.skip_mode = false;
   if ((IsHeld(INPUT_SKIP) || s.skip_mode) && (s.settings.skip_unread || w.page_read != 0)) {
     sub = SCRIPT_BATCH;
@@ -245,9 +245,9 @@ void CMorvane::ScriptPageWait() {
   }
   if (entry != nullptr) {
     // A page whose speaker's voice is switched off has no voice, like narration.
-    const bool silent = s.settings.voices_muted || entry->voice_character == resource_tables_.narrator_id ||
+    const bool silent = s.settings.voices_muted || entry->voice_character == scenario_.resource_tables.narrator_id ||
                         entry->voice_number == 0 || IsVoiceOff(entry->voice_character);
-    const bool voice_playing = voice_channel_.IsPlaying();
+    const bool voice_playing = sound_.voice_channel.IsPlaying();
     if (SPTGetFlagValue(FLAG_PAGE_NO_WAIT) == 1) {
       if (silent || !voice_playing) {
         SPTSetFlagValue(FLAG_PAGE_NO_WAIT, 0);
@@ -265,17 +265,17 @@ void CMorvane::ScriptPageWait() {
 }
 
 void CMorvane::ScriptSceneEnd() {
-  ScriptState& s = script_state_;
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
-  const int32_t scene = script_.GetSceneNumber();
-  const int32_t position = script_.GetPosition();
-  if (scene >= 0 && scene < PersistentCells::kReadMarkCount && script_flags_.GetReadMark(scene) < position) {
-    script_flags_.SetReadMark(scene, position);
+  ScriptState& s = scenario_.script_state;
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
+  const int32_t scene = scenario_.script.GetSceneNumber();
+  const int32_t position = scenario_.script.GetPosition();
+  if (scene >= 0 && scene < PersistentCells::kReadMarkCount && scenario_.script_flags.GetReadMark(scene) < position) {
+    scenario_.script_flags.SetReadMark(scene, position);
   }
   // Not again for each pass-through scene that follows.
   if (s.pass_through_run == 0) SaveSysSave(nullptr);
-  const CQVString table = script_.GetLoadedTableName();
-  switch (script_.NextScene()) {
+  const CQVString table = scenario_.script.GetLoadedTableName();
+  switch (scenario_.script.NextScene()) {
     case NEXTSCENE_ERROR:
       ScriptReturnToBoot();
       break;
@@ -286,7 +286,7 @@ void CMorvane::ScriptSceneEnd() {
       StopBGM();
       if (s.replay) {
         WaitRenderIdle();
-        button_manager_.Pop();
+        ui_.button_manager.Pop();
         PopStage();
         s.replay = false;
       } else {
@@ -308,7 +308,7 @@ void CMorvane::ScriptSceneEnd() {
     case NEXTSCENE_PASS:
       // Moves on to this scene's successor next frame. More passes in a row than the table has
       // scenes can only be a cycle, which would otherwise run for ever.
-      if (++s.pass_through_run > script_.GetSceneCount()) {
+      if (++s.pass_through_run > scenario_.script.GetSceneCount()) {
         ScriptError(interpreter_texts::kPassCycle, table.GetString());
         ScriptReturnToBoot();
       }
@@ -317,24 +317,24 @@ void CMorvane::ScriptSceneEnd() {
 }
 
 void CMorvane::ScriptChoiceSetUp() {
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
-  script_.Rewind();
-  const ScriptCommand* question = script_.NextCommand();
-  const SceneRecord* scene = script_.GetCurrentScene();
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
+  scenario_.script.Rewind();
+  const ScriptCommand* question = scenario_.script.NextCommand();
+  const SceneRecord* scene = scenario_.script.GetCurrentScene();
   if (question == nullptr || scene == nullptr) {
     // Without a question there is nothing to ask: waiting would keep the game here for ever.
-    ScriptError(interpreter_texts::kChoiceWithoutQuestion, script_.GetLoadedScriptName().GetString());
+    ScriptError(interpreter_texts::kChoiceWithoutQuestion, scenario_.script.GetLoadedScriptName().GetString());
     ScriptReturnToBoot();
     return;
   }
-  ChoiceSet& c = choice_set_;
+  ChoiceSet& c = scenario_.choice_set;
   c.act = scene->nextAct;
   c.scene = scene->nextScene;
   c.timed = scene->param;
   c.chosen = 0;
   const ScriptCommand question_copy = *question;
   BuildMessagePage(question_copy);
-  message_window_.page_complete = 1;
+  scenario_.message_window.page_complete = 1;
   c.count = 0;
   for (int32_t& j : c.jumps) j = -1;
   for (CQVString& t : c.texts) t.Empty();
@@ -342,7 +342,8 @@ void CMorvane::ScriptChoiceSetUp() {
     c.jumps[i] = scene->jumps[i];
     if (c.jumps[i] == -1) break;
     ++c.count;
-    if (const ScriptCommand* next = script_.NextCommand()) c.texts[i] = CQVString(script_.GetText(next->a4));
+    if (const ScriptCommand* next = scenario_.script.NextCommand())
+      c.texts[i] = CQVString(scenario_.script.GetText(next->a4));
   }
   if (c.timed != 0) --c.count;
   ShowMessageWindow(false);
@@ -352,7 +353,7 @@ void CMorvane::ScriptChoiceSetUp() {
 
 void CMorvane::ScriptMapSetUp() {
   MapDestinations destinations;
-  if (const SceneRecord* scene = script_.GetCurrentScene()) {
+  if (const SceneRecord* scene = scenario_.script.GetCurrentScene()) {
     destinations.parameter = scene->param;
     for (int i = 0; i < 10; ++i) {
       if (scene->jumps[i] == -1) continue;
@@ -360,12 +361,12 @@ void CMorvane::ScriptMapSetUp() {
     }
   }
   SetMapDestinations(&destinations);
-  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
+  stages_.stage_record.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_MAP);
 }
 
 void CMorvane::ScriptReturnToBoot() {
-  ScriptState& s = script_state_;
+  ScriptState& s = scenario_.script_state;
   SetDrawBackground(true);
   SetDrawCharacters(false);
   SetDrawMessageWindow(false);
@@ -375,10 +376,10 @@ void CMorvane::ScriptReturnToBoot() {
   s.auto_mode = s.skip_mode = false;
   s.pass_through_run = 0;
   StopBGM();
-  button_manager_.ClearAllContext();
+  ui_.button_manager.ClearAllContext();
   ShowMessageWindow(false);
   ShowCalendar(false);
-  stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
+  stages_.stage_record.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_BOOT);
-  stage_record_.sub_states[GAMESTAGE_TITLE] = 0;
+  stages_.stage_record.sub_states[GAMESTAGE_TITLE] = 0;
 }

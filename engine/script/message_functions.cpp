@@ -21,7 +21,7 @@ bool InQuickSaveRange(int32_t index) {
 }  // namespace
 
 int32_t CMorvane::MapRightClick(int32_t save_load_action) {
-  switch (settings_.right_click_function) {
+  switch (scenario_.settings.right_click_function) {
     case 0:
     case 1:
       return MESSAGE_ACTION_HIDE;
@@ -44,12 +44,12 @@ int32_t CMorvane::MapRightClick(int32_t save_load_action) {
 }
 
 void CMorvane::RestartOverlay() {
-  RestartOverlay(script_state_.overlay_kind, script_state_.overlay_parameter);
+  RestartOverlay(scenario_.script_state.overlay_kind, scenario_.script_state.overlay_parameter);
 }
 
 bool CMorvane::QuickSave() {
   WaitRenderIdle();
-  int32_t& index = settings_.quick_save_index;
+  int32_t& index = scenario_.settings.quick_save_index;
   // Only -1 (none yet) and 0..9 name a quick-save slot; anything else would be written past them.
   if (index != -1 && !InQuickSaveRange(index)) return false;
   const int32_t next = index + 1 == kQuickSaveCount ? 0 : index + 1;
@@ -60,11 +60,11 @@ bool CMorvane::QuickSave() {
 }
 
 bool CMorvane::HasQuickSave() const {
-  return InQuickSaveRange(settings_.quick_save_index);
+  return InQuickSaveRange(scenario_.settings.quick_save_index);
 }
 
 bool CMorvane::QuickLoad() {
-  const int32_t index = settings_.quick_save_index;
+  const int32_t index = scenario_.settings.quick_save_index;
   if (!InQuickSaveRange(index)) return false;
   WaitRenderIdle();
   if (!LoadSlotAsNewGame(kQuickSaveFirstSlot + index)) return false;
@@ -94,7 +94,7 @@ void CMorvane::EnterCoveringScreen(int32_t stage) {
   StopOptionNotice();
   SetRenderSuspended(true);
   PlaySystemSE(kClickSound);
-  button_manager_.SetEnable(false);
+  ui_.button_manager.SetEnable(false);
   ShowMessageWindow(false);
   ShowCalendar(false);
   SetSceneLayers(false);
@@ -102,12 +102,12 @@ void CMorvane::EnterCoveringScreen(int32_t stage) {
 }
 
 void CMorvane::RunMessageFunctions() {
-  ScriptState& s = script_state_;
-  MessageWindow& w = message_window_;
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  ScriptState& s = scenario_.script_state;
+  MessageWindow& w = scenario_.message_window;
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
 
   int32_t action = UpdateButtons();
-  w.hover_id = button_manager_.GetHoverId();
+  w.hover_id = ui_.button_manager.GetHoverId();
   if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_MESHIDE)) action = MapRightClick(MESSAGE_ACTION_SAVE_LOAD);
   if (IsReleased(INPUT_WHEEL_UP) || IsPressed(INPUT_BKLOG) || IsPressed(INPUT_UP)) action = MESSAGE_ACTION_BACKLOG;
   if (IsPressed(INPUT_MENU)) action = MESSAGE_ACTION_MENU;
@@ -127,11 +127,11 @@ void CMorvane::RunMessageFunctions() {
   }
   switch (action) {
     case MESSAGE_ACTION_BACKLOG:
-      if (backlog_.GetCount() > 1) {
+      if (scenario_.backlog.GetCount() > 1) {
         StopEffect();
         StopOptionNotice();
         PlaySystemSE(kClickSound);
-        backlog_.GetEntry(0);
+        scenario_.backlog.GetEntry(0);
         PushStage(GAMESTAGE_BACKLOG);
         sub = SCRIPT_BACK_FROM_BACKLOG;
       }
@@ -159,7 +159,7 @@ void CMorvane::RunMessageFunctions() {
       if (s.replay) break;
       StopEffect();
       StopOptionNotice();
-      if (settings_.quick_save_unasked != 0) {
+      if (scenario_.settings.quick_save_unasked != 0) {
         sub = SCRIPT_QUICK_SAVE;
       } else {
         StartConfirm(PROMPT_SAVE);
@@ -168,7 +168,7 @@ void CMorvane::RunMessageFunctions() {
       break;
     case MESSAGE_ACTION_QUICK_LOAD:
       PlaySystemSE(kClickSound);
-      if (s.replay || !InQuickSaveRange(settings_.quick_save_index)) break;
+      if (s.replay || !InQuickSaveRange(scenario_.settings.quick_save_index)) break;
       StopEffect();
       StopOptionNotice();
       StartConfirm(PROMPT_LOAD);
@@ -192,10 +192,10 @@ void CMorvane::RunMessageFunctions() {
       sub = SCRIPT_BACK_FROM_SCREEN;
       break;
     case MESSAGE_ACTION_CALENDAR_RIGHT:
-      if (settings_.calendar_left != 0) sub = SCRIPT_CALENDAR_SLIDE;
+      if (scenario_.settings.calendar_left != 0) sub = SCRIPT_CALENDAR_SLIDE;
       break;
     case MESSAGE_ACTION_CALENDAR_LEFT:
-      if (settings_.calendar_left == 0) sub = SCRIPT_CALENDAR_SLIDE;
+      if (scenario_.settings.calendar_left == 0) sub = SCRIPT_CALENDAR_SLIDE;
       break;
     case MESSAGE_ACTION_SAVE_LOAD:
       SetSaveLoadMode(true, false);
@@ -215,41 +215,41 @@ void CMorvane::RunMessageFunctions() {
 }
 
 void CMorvane::RunMessageFunctionState() {
-  ScriptState& s = script_state_;
+  ScriptState& s = scenario_.script_state;
   const uint32_t now = GetFrameCount();
-  int32_t& sub = stage_record_.sub_states[GAMESTAGE_SCRIPT];
+  int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
   switch (sub) {
     case SCRIPT_CALENDAR_SLIDE:
-      button_manager_.DeleteButton(kCalendarRightId);
-      button_manager_.DeleteButton(kCalendarLeftId);
+      ui_.button_manager.DeleteButton(kCalendarRightId);
+      ui_.button_manager.DeleteButton(kCalendarLeftId);
       s.calendar_slide_start = now;
       sub = SCRIPT_CALENDAR_SLIDING;
       break;
     case SCRIPT_CALENDAR_SLIDING: {
       const uint32_t t = std::min<uint32_t>(now - s.calendar_slide_start, kCalendarSlideFrames);
-      SlideCalendar(static_cast<int32_t>(t * 100 / kCalendarSlideFrames), settings_.calendar_left == 0);
+      SlideCalendar(static_cast<int32_t>(t * 100 / kCalendarSlideFrames), scenario_.settings.calendar_left == 0);
       if (t >= kCalendarSlideFrames) {
-        settings_.calendar_left = settings_.calendar_left != 0 ? 0 : 1;
+        scenario_.settings.calendar_left = scenario_.settings.calendar_left != 0 ? 0 : 1;
         BuildCalendar();
         sub = SCRIPT_PAGE_WAIT;
       }
     } break;
     case SCRIPT_HIDE:
       ShowMessageWindow(false);
-      button_manager_.Push(kMessageHideContextName);
+      ui_.button_manager.Push(kMessageHideContextName);
       ShowCalendar(false);
       sub = SCRIPT_HIDDEN;
       break;
     case SCRIPT_HIDDEN: {
       const bool show = IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESHIDE) ||
-                        (IsReleased(INPUT_MOUSE1) && settings_.right_click_function != 0);
+                        (IsReleased(INPUT_MOUSE1) && scenario_.settings.right_click_function != 0);
       const bool menu = IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL) || IsPressed(INPUT_MENU);
       if (show) {
         sub = SCRIPT_SHOW;
       } else if (menu) {
         StopEffect();
         // Popped first: showing the window enables the buttons only while its own context is current.
-        button_manager_.Pop();
+        ui_.button_manager.Pop();
         ShowMessageWindow(true);
         ShowCalendar(true);
         PushStage(GAMESTAGE_SYSTEMMENU);
@@ -258,13 +258,13 @@ void CMorvane::RunMessageFunctionState() {
       break;
     }
     case SCRIPT_SHOW:
-      button_manager_.Pop();
+      ui_.button_manager.Pop();
       ShowMessageWindow(true);
       ShowCalendar(true);
       sub = SCRIPT_PAGE_WAIT;
       break;
     case SCRIPT_BACK_FROM_SCREEN:
-      button_manager_.SetEnable(true);
+      ui_.button_manager.SetEnable(true);
       ShowMessageWindow(true);
       ShowCalendar(true);
       SetSceneLayers(true);
@@ -304,12 +304,12 @@ void CMorvane::RunMessageFunctionState() {
       break;
     case SCRIPT_QUICK_LOAD:
       sub = SCRIPT_PAGE_WAIT;
-      if (!InQuickSaveRange(settings_.quick_save_index)) break;
+      if (!InQuickSaveRange(scenario_.settings.quick_save_index)) break;
       if (QuickLoad()) {
         ShowCalendar(true);
         ApplyViewportFromFlags();
         SetMessageOptionButton(SPTGetFlagValue(FLAG_STATUS_BUTTON) != 0);
-        stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;
+        stages_.stage_record.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SCENE_START;
       }
       break;
     default:

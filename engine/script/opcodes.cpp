@@ -25,7 +25,7 @@ struct OpcodeEntry {
 };
 
 int32_t& SubState(CMorvane& app) {
-  return app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT];
+  return app.Stages().stage_record.sub_states[GAMESTAGE_SCRIPT];
 }
 
 // Two's-complement arithmetic, defined for every pair of 32-bit operands.
@@ -45,12 +45,12 @@ bool Logo(CMorvane& app, const ScriptCommand&) {
 }
 
 bool White(CMorvane& app, const ScriptCommand&) {
-  app.GetScriptState().pending_background = kBackgroundWhite;
+  app.Scenario().script_state.pending_background = kBackgroundWhite;
   return true;
 }
 
 bool Black(CMorvane& app, const ScriptCommand&) {
-  app.GetScriptState().pending_background = kBackgroundBlack;
+  app.Scenario().script_state.pending_background = kBackgroundBlack;
   return true;
 }
 
@@ -87,14 +87,14 @@ bool ScriptViewport(CMorvane& app, const ScriptCommand& c) {
     app.MoveViewport(rect[0], rect[1], rect[2], rect[3], frames);
   }
   app.SPTSetFlagValue(FLAG_VIEWPORT, c.a5);
-  app.GetScriptState().batch_viewport_set = true;
+  app.Scenario().script_state.batch_viewport_set = true;
   return false;
 }
 
 bool RandomDraw(CMorvane& app, const ScriptCommand& c) {
   int32_t value = Random() & 0xFFFF;
   if (c.a5 > 0) value %= c.a5;
-  app.GetScriptFlags().SetResultRegister(value);
+  app.Scenario().script_flags.SetResultRegister(value);
   return false;
 }
 
@@ -127,12 +127,12 @@ bool StatusButton(CMorvane& app, const ScriptCommand& c) {
 }
 
 bool EndingMark(CMorvane& app, const ScriptCommand& c) {
-  app.GetScriptFlags().SetEndingMark(c.a5, 1);
+  app.Scenario().script_flags.SetEndingMark(c.a5, 1);
   return false;
 }
 
 bool ReplayEnd(CMorvane& app, const ScriptCommand&) {
-  ScriptState& s = app.GetScriptState();
+  ScriptState& s = app.Scenario().script_state;
   if (!s.replay) return true;
   SubState(app) = SCRIPT_SETUP;
   app.GetButtonManager().Pop();
@@ -143,12 +143,12 @@ bool ReplayEnd(CMorvane& app, const ScriptCommand&) {
 }
 
 bool AutoChoice(CMorvane& app, const ScriptCommand& c) {
-  app.GetScriptFlags().SetAutoChoice(c.a5, c.a4);
+  app.Scenario().script_flags.SetAutoChoice(c.a5, c.a4);
   return false;
 }
 
 bool AllEndings(CMorvane& app, const ScriptCommand&) {
-  app.GetScriptFlags().CheckAllEndings();
+  app.Scenario().script_flags.CheckAllEndings();
   return true;
 }
 
@@ -212,7 +212,7 @@ bool Misc(CMorvane& app, const ScriptCommand& c) {
 }
 
 bool Wait(CMorvane& app, const ScriptCommand& c) {
-  ScriptState& s = app.GetScriptState();
+  ScriptState& s = app.Scenario().script_state;
   if (c.a7 == 0) {
     SubState(app) = SCRIPT_PAGE_WAIT;
     return false;
@@ -246,11 +246,11 @@ bool Jump(CMorvane& app, const ScriptCommand& c) {
   if (!app.GetOperand(0, c.a7, condition)) return false;
   if (!(condition != 0 ? app.GetOperand(c.a2, c.a4, jump) : app.GetOperand(c.a3, c.a5, jump))) return false;
   if (jump == -1) return false;
-  const SceneRecord* scene = app.GetScript().GetCurrentScene();
+  const SceneRecord* scene = app.Scenario().script.GetCurrentScene();
   if (scene == nullptr) return false;
   const int32_t act = scene->act;
   const int32_t number = scene->scene;
-  if (app.GetScript().Jump(act, number, jump)) SubState(app) = SCRIPT_SETUP;
+  if (app.Scenario().script.Jump(act, number, jump)) SubState(app) = SCRIPT_SETUP;
   return false;
 }
 
@@ -258,8 +258,9 @@ bool Goto(CMorvane& app, const ScriptCommand& c) {
   int32_t condition = 0;
   if (!app.GetOperand(0, c.a7, condition)) return false;
   const int32_t target = condition != 0 ? c.a4 : c.a5;
-  if (target != -1 && !app.GetScript().SetPosition(target)) {
-    app.ScriptError(interpreter_texts::kPositionOutside, app.GetScript().GetLoadedScriptName().GetString(), target);
+  if (target != -1 && !app.Scenario().script.SetPosition(target)) {
+    app.ScriptError(interpreter_texts::kPositionOutside, app.Scenario().script.GetLoadedScriptName().GetString(),
+                    target);
   }
   return true;
 }
@@ -349,13 +350,13 @@ bool Comp(CMorvane& app, const ScriptCommand& c) {
 
 // Music and sound effects; every one of them lets the batch go on.
 bool Sound(CMorvane& app, const ScriptCommand& c) {
-  return app.RunSoundCommand(c.opcode, c.a7, &app.GetScriptState().batch_sound_played);
+  return app.RunSoundCommand(c.opcode, c.a7, &app.Scenario().script_state.batch_sound_played);
 }
 
 // The movie stage plays the movie; the script goes on when it has left. Flag 1 makes every movie
 // skippable.
 bool Movie(CMorvane& app, const ScriptCommand& c) {
-  StageRecord& r = app.GetStageRecord();
+  StageRecord& r = app.Stages().stage_record;
   r.movie = c.a7;
   r.movie_skippable = c.a3 == 0 || app.SPTGetFlagValue(FLAG_MOVIE_SKIPPABLE) == 1;
   app.SetMovieVoice(0, 0, 0);

@@ -22,7 +22,7 @@ void StartDateChange(CMorvane& app, int32_t new_date) {
 }  // namespace
 
 bool CutIn(CMorvane& app, const ScriptCommand& c) {
-  StageRecord& record = app.GetStageRecord();
+  StageRecord& record = app.Stages().stage_record;
   if (c.a7 == -1) {
     record.shown_cg = -1;
     app.SetPictureCutInShown(false);
@@ -37,7 +37,7 @@ bool CutIn(CMorvane& app, const ScriptCommand& c) {
 }
 
 bool Music(CMorvane& app, const ScriptCommand& c) {
-  const bool continues = app.RunSoundCommand(c.opcode, c.a7, &app.GetScriptState().batch_sound_played);
+  const bool continues = app.RunSoundCommand(c.opcode, c.a7, &app.Scenario().script_state.batch_sound_played);
   if (c.opcode == SC_BGMCHANGE || c.opcode == SC_BGM) {
     app.ShowCaption(c.a7);
   } else {
@@ -80,7 +80,7 @@ bool Petals(CMorvane& app, const ScriptCommand& c) {
 bool CharacterCutIn(CMorvane& app, const ScriptCommand& c) {
   app.StartCutIn(c.a5, c.a4);
   app.UpdateCutIn();
-  app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = SCRIPT_CUT_IN;
+  app.Stages().stage_record.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_CUT_IN;
   return false;
 }
 

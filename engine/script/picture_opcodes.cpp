@@ -22,7 +22,7 @@ const ResourceEntry* PictureEntry(CMorvane& app, int32_t id) {
     app.ScriptError("%s", picture_texts::kScriptCgRange);
     return nullptr;
   }
-  return &app.GetResourceTables().pictures[id];
+  return &app.Scenario().resource_tables.pictures[id];
 }
 
 // The slot of the character at `position`, or -1 after the box with `missing`.
@@ -38,7 +38,7 @@ bool Picture(CMorvane& app, const ScriptCommand& c) {
   const ResourceEntry* entry = PictureEntry(app, c.a7);
   if (entry == nullptr) return true;
   if (entry->kind == RESOURCE_CG) {
-    app.GetScriptState().pending_background = c.a7;
+    app.Scenario().script_state.pending_background = c.a7;
   } else if (entry->kind == RESOURCE_KG) {
     app.SetKG(c.a7, c.a3);
   }
@@ -48,7 +48,7 @@ bool Picture(CMorvane& app, const ScriptCommand& c) {
 bool PictureOff(CMorvane& app, const ScriptCommand& c) {
   const ResourceEntry* entry = PictureEntry(app, c.a7);
   if (entry == nullptr) return true;
-  StageRecord& r = app.GetStageRecord();
+  StageRecord& r = app.Stages().stage_record;
   if (entry->kind == RESOURCE_CG) {
     // Only forgotten: the picture stays on surface 0 until another one is loaded.
     r.background = -1;
@@ -66,8 +66,8 @@ bool PictureOff(CMorvane& app, const ScriptCommand& c) {
 bool Character(CMorvane& app, const ScriptCommand& c) {
   const int32_t slot = CharacterAt(app, c.a3, picture_texts::kNoCharacterAt);
   if (slot < 0) return true;
-  StageRecord& r = app.GetStageRecord();
-  CharacterSlot& s = app.GetCharacterSlot(slot);
+  StageRecord& r = app.Stages().stage_record;
+  CharacterSlot& s = app.Scene().character_slots[slot];
   // A move still under way is cut short: the new one starts from where the old one was going.
   if (s.target_position != -1) s.position = s.target_position;
   s.target_position = c.a4;
@@ -89,7 +89,7 @@ bool ClearCharacters(CMorvane& app, const ScriptCommand&) {
 bool Shake(CMorvane& app, const ScriptCommand& c) {
   const bool on = c.a7 == 40;
   const int32_t slot = CharacterAt(app, c.a5, on ? picture_texts::kShakeOnNone : picture_texts::kShakeOffNone);
-  if (slot >= 0) app.GetCharacterSlot(slot).shake = on ? 1 : 0;
+  if (slot >= 0) app.Scene().character_slots[slot].shake = on ? 1 : 0;
   return false;
 }
 
@@ -97,7 +97,7 @@ bool Motion(CMorvane& app, const ScriptCommand& c) {
   const bool sway = c.a7 == 42;
   const int32_t slot = CharacterAt(app, c.a5, sway ? picture_texts::kSwayNone : picture_texts::kCollapseNone);
   if (slot < 0) return false;
-  CharacterSlot& s = app.GetCharacterSlot(slot);
+  CharacterSlot& s = app.Scene().character_slots[slot];
   const uint32_t now = app.GetFrameCount();
   s.motion_kind = sway ? kMotionSway : kMotionCollapse;
   s.start_frame = now;
@@ -108,7 +108,7 @@ bool Motion(CMorvane& app, const ScriptCommand& c) {
 bool Aura(CMorvane& app, const ScriptCommand& c) {
   const int32_t slot = CharacterAt(app, c.a5, picture_texts::kNoCharacterAt);
   if (slot < 0) return false;
-  CharacterSlot& s = app.GetCharacterSlot(slot);
+  CharacterSlot& s = app.Scene().character_slots[slot];
   s.aura = 1;
   s.aura_start = app.GetFrameCount();
   s.aura_period = kAuraPeriod;
@@ -120,7 +120,7 @@ bool Aura(CMorvane& app, const ScriptCommand& c) {
 bool AuraOff(CMorvane& app, const ScriptCommand& c) {
   const int32_t slot = CharacterAt(app, c.a5, picture_texts::kNoCharacterAt);
   if (slot < 0) return false;
-  CharacterSlot& s = app.GetCharacterSlot(slot);
+  CharacterSlot& s = app.Scene().character_slots[slot];
   if (s.aura == 0) {
     app.ScriptError("%s", picture_texts::kNoAura);
     return false;

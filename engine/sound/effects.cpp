@@ -8,14 +8,15 @@
 int32_t CMorvane::PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped) {
   channel->Stop();
   channel->Release();
-  if (settings_.effects_muted != 0) return 0;
+  if (scenario_.settings.effects_muted != 0) return 0;
   if (!(second_channel ? LoadSE2(id) : LoadSE(id))) {
     char text[64];
     std::snprintf(text, sizeof text, sound_texts::kSeOpenFailed, id);
     ErrorBox(text);
     return -1;
   }
-  channel->SetVolume(VolumeToDecibels(int64_t{settings_.effect_volume} * settings_.master_volume / 100));
+  channel->SetVolume(
+      VolumeToDecibels(int64_t{scenario_.settings.effect_volume} * scenario_.settings.master_volume / 100));
   if (looped) {
     channel->PlayLoop();
   } else {
@@ -25,19 +26,19 @@ int32_t CMorvane::PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_c
 }
 
 int32_t CMorvane::PlaySE(int32_t id) {
-  return PlaySoundEffect(&se_channel_, id, false, false);
+  return PlaySoundEffect(&sound_.se_channel, id, false, false);
 }
 
 int32_t CMorvane::PlaySELoop(int32_t id) {
-  return PlaySoundEffect(&se_channel_, id, false, true);
+  return PlaySoundEffect(&sound_.se_channel, id, false, true);
 }
 
 int32_t CMorvane::PlaySE2(int32_t id) {
-  return PlaySoundEffect(&se2_channel_, id, true, false);
+  return PlaySoundEffect(&sound_.se2_channel, id, true, false);
 }
 
 int32_t CMorvane::StopSE() {
-  se_channel_.Stop();
+  sound_.se_channel.Stop();
   return 0;
 }
 
@@ -48,21 +49,21 @@ void CMorvane::PlaySystemSE(int32_t n) {
 
 int32_t CMorvane::SetSEVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  se_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * settings_.master_volume / 100));
+  sound_.se_channel.SetVolume(VolumeToDecibels(int64_t{volume} * scenario_.settings.master_volume / 100));
   return 0;
 }
 
 int32_t CMorvane::SetSystemSEVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  se2_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * settings_.master_volume / 100));
+  sound_.se2_channel.SetVolume(VolumeToDecibels(int64_t{volume} * scenario_.settings.master_volume / 100));
   return 0;
 }
 
 int32_t CMorvane::SetMasterVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  settings_.master_volume = volume;
-  SetBGMVolume(settings_.music_volume);
-  SetVoiceVolume(settings_.voice_volume, -1);
-  SetSEVolume(settings_.effect_volume);
+  scenario_.settings.master_volume = volume;
+  SetBGMVolume(scenario_.settings.music_volume);
+  SetVoiceVolume(scenario_.settings.voice_volume, -1);
+  SetSEVolume(scenario_.settings.effect_volume);
   return 0;
 }

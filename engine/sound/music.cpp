@@ -15,24 +15,24 @@ constexpr uint32_t kDefaultFadeFrames = 120;
 }  // namespace
 
 bool CMorvane::PlayMusic(int32_t id, bool looped) {
-  StageRecord& record = stage_record_;
-  if (settings_.music_muted != 0) {
+  StageRecord& record = stages_.stage_record;
+  if (scenario_.settings.music_muted != 0) {
     // Only recorded, so a save made now still names the piece.
     record.music = id;
     record.music_looped = looped;
-    music_channel_.Stop();
+    sound_.music_channel.Stop();
     return true;
   }
-  if (bgm_fade_.fading != 0) {
+  if (sound_.bgm_fade.fading != 0) {
     // The running change goes on and ends with this piece.
-    bgm_fade_.next_bgm = id;
-    bgm_fade_.next_looped = looped ? 1 : 0;
+    sound_.bgm_fade.next_bgm = id;
+    sound_.bgm_fade.next_looped = looped ? 1 : 0;
     record.music = id;
     record.music_looped = looped;
     return true;
   }
   if (id == -1) {
-    music_channel_.Stop();
+    sound_.music_channel.Stop();
     record.music = -1;
     record.music_looped = looped;
     return true;
@@ -44,11 +44,11 @@ bool CMorvane::PlayMusic(int32_t id, bool looped) {
   }
   record.music = id;
   record.music_looped = looped;
-  SetBGMVolume(settings_.music_volume);
+  SetBGMVolume(scenario_.settings.music_volume);
   if (looped) {
-    music_channel_.PlayLoop();
+    sound_.music_channel.PlayLoop();
   } else {
-    music_channel_.Play();
+    sound_.music_channel.Play();
   }
   return true;
 }
@@ -62,25 +62,25 @@ bool CMorvane::PlayBGMOnce(int32_t id) {
 }
 
 void CMorvane::StopBGM() {
-  if (bgm_fade_.fading != 0) {
-    bgm_fade_.next_bgm = -1;
-    stage_record_.music = -1;
+  if (sound_.bgm_fade.fading != 0) {
+    sound_.bgm_fade.next_bgm = -1;
+    stages_.stage_record.music = -1;
     return;
   }
   // The current id stays, so a save made now still records the piece.
-  music_channel_.Stop();
+  sound_.music_channel.Stop();
 }
 
 void CMorvane::ChangeBGM(int32_t id) {
-  StageRecord& record = stage_record_;
-  if (settings_.music_muted != 0) {
+  StageRecord& record = stages_.stage_record;
+  if (scenario_.settings.music_muted != 0) {
     record.music = id;
     return;
   }
   if (id == record.music) return;
-  if (bgm_fade_.fading != 0) {
-    bgm_fade_.next_bgm = id;
-    bgm_fade_.next_looped = 1;
+  if (sound_.bgm_fade.fading != 0) {
+    sound_.bgm_fade.next_bgm = id;
+    sound_.bgm_fade.next_looped = 1;
     record.music = id;
     return;
   }
@@ -88,13 +88,13 @@ void CMorvane::ChangeBGM(int32_t id) {
     PlayBGM(id);
     return;
   }
-  bgm_fade_.fading = 1;
-  bgm_fade_.old_bgm = record.music;
-  bgm_fade_.next_bgm = id;
-  bgm_fade_.next_looped = 1;
-  bgm_fade_.start_frame = GetFrameCount();
-  bgm_fade_.length = GetBGMFadeTime();
-  bgm_fade_.end_frame = bgm_fade_.start_frame + bgm_fade_.length;
+  sound_.bgm_fade.fading = 1;
+  sound_.bgm_fade.old_bgm = record.music;
+  sound_.bgm_fade.next_bgm = id;
+  sound_.bgm_fade.next_looped = 1;
+  sound_.bgm_fade.start_frame = GetFrameCount();
+  sound_.bgm_fade.length = GetBGMFadeTime();
+  sound_.bgm_fade.end_frame = sound_.bgm_fade.start_frame + sound_.bgm_fade.length;
   record.music = id;
 }
 
@@ -107,49 +107,49 @@ uint32_t CMorvane::GetBGMFadeTime() {
 }
 
 void CMorvane::UpdateBGMFade() {
-  if (bgm_fade_.fading == 0) return;
+  if (sound_.bgm_fade.fading == 0) return;
   const uint32_t now = GetFrameCount();
-  if (now < bgm_fade_.end_frame && bgm_fade_.length != 0) {
+  if (now < sound_.bgm_fade.end_frame && sound_.bgm_fade.length != 0) {
     // The old piece falls linearly from the music volume towards silence.
-    const int64_t left = bgm_fade_.end_frame - now;
-    SetBGMVolume(static_cast<int32_t>(left * settings_.music_volume / bgm_fade_.length));
+    const int64_t left = sound_.bgm_fade.end_frame - now;
+    SetBGMVolume(static_cast<int32_t>(left * scenario_.settings.music_volume / sound_.bgm_fade.length));
     return;
   }
-  bgm_fade_.fading = 0;
-  if (bgm_fade_.next_bgm == -1) {
-    music_channel_.Stop();
-  } else if (!LoadBGM(bgm_fade_.next_bgm)) {
-    stage_record_.music = -1;
+  sound_.bgm_fade.fading = 0;
+  if (sound_.bgm_fade.next_bgm == -1) {
+    sound_.music_channel.Stop();
+  } else if (!LoadBGM(sound_.bgm_fade.next_bgm)) {
+    stages_.stage_record.music = -1;
     char text[96];
-    std::snprintf(text, sizeof text, sound_texts::kBgmOpenFailed, bgm_fade_.next_bgm);
+    std::snprintf(text, sizeof text, sound_texts::kBgmOpenFailed, sound_.bgm_fade.next_bgm);
     ErrorBox(text);
   } else {
-    if (bgm_fade_.next_looped != 0) {
-      music_channel_.PlayLoop();
+    if (sound_.bgm_fade.next_looped != 0) {
+      sound_.music_channel.PlayLoop();
     } else {
-      music_channel_.Play();
+      sound_.music_channel.Play();
     }
-    stage_record_.music_looped = bgm_fade_.next_looped != 0;
+    stages_.stage_record.music_looped = sound_.bgm_fade.next_looped != 0;
   }
-  SetBGMVolume(settings_.music_volume);
+  SetBGMVolume(scenario_.settings.music_volume);
 }
 
 void CMorvane::RewindBGM() {
-  music_channel_.Rewind(0);
+  sound_.music_channel.Rewind(0);
 }
 
 int32_t CMorvane::SetBGMVolume(int32_t volume) {
   if (volume < 0 || volume > 100) return -1;
-  music_channel_.SetVolume(VolumeToDecibels(int64_t{volume} * settings_.master_volume / 100));
+  sound_.music_channel.SetVolume(VolumeToDecibels(int64_t{volume} * scenario_.settings.master_volume / 100));
   return 0;
 }
 
 void CMorvane::ResumeBGM() {
-  if (stage_record_.music == -1 || settings_.music_muted != 0) return;
-  SetBGMVolume(settings_.music_volume);
-  if (stage_record_.music_looped) {
-    music_channel_.PlayLoop();
+  if (stages_.stage_record.music == -1 || scenario_.settings.music_muted != 0) return;
+  SetBGMVolume(scenario_.settings.music_volume);
+  if (stages_.stage_record.music_looped) {
+    sound_.music_channel.PlayLoop();
   } else {
-    music_channel_.Play();
+    sound_.music_channel.Play();
   }
 }

@@ -8,15 +8,15 @@
 #include "engine/sound/sound_texts.h"
 
 bool CMorvane::LoadBGM(int32_t n) {
-  music_channel_.Release();
+  sound_.music_channel.Release();
   if (n < 0 || n >= kMusicTableSize) return false;
-  if (settings_.music_muted != 0) return true;
-  const ResourceEntry& entry = resource_tables_.music[n];
+  if (scenario_.settings.music_muted != 0) return true;
+  const ResourceEntry& entry = scenario_.resource_tables.music[n];
   DebugTrace(sound_texts::kTraceLoadBgm, n, entry.name.GetString());
   const std::string name = EntryMemberName(entry.name.GetString());
   if (name.empty()) return false;
   const char* archive = entry.extra == 0 ? sound_texts::kMusicArchive : sound_texts::kMusicArchiveOther;
-  if (!music_channel_.Open(&sound_device_, name.c_str(), archive)) {
+  if (!sound_.music_channel.Open(&sound_.sound_device, name.c_str(), archive)) {
     char text[320];
     std::snprintf(text, sizeof text, sound_texts::kBgmLoadFailed, name.c_str());
     DebugLog(text);
@@ -28,13 +28,13 @@ bool CMorvane::LoadBGM(int32_t n) {
 bool CMorvane::LoadSoundEffect(CSoundWrap* channel, int32_t n) {
   channel->Release();
   if (n < 0 || n >= kSoundTableSize) return false;
-  if (settings_.effects_muted != 0) return true;
-  const ResourceEntry& entry = resource_tables_.sounds[n];
+  if (scenario_.settings.effects_muted != 0) return true;
+  const ResourceEntry& entry = scenario_.resource_tables.sounds[n];
   DebugTrace(sound_texts::kTraceLoadSe, n, entry.name.GetString());
   const std::string name = EntryMemberName(entry.name.GetString());
   if (name.empty()) return false;
-  const char* archive = ini_config_.useima ? sound_texts::kSoundArchiveIma : sound_texts::kSoundArchive;
-  if (!channel->Open(&sound_device_, name.c_str(), archive)) {
+  const char* archive = scenario_.ini_config.useima ? sound_texts::kSoundArchiveIma : sound_texts::kSoundArchive;
+  if (!channel->Open(&sound_.sound_device, name.c_str(), archive)) {
     char text[320];
     std::snprintf(text, sizeof text, sound_texts::kSeLoadFailed, name.c_str());
     DebugLog(text);
@@ -44,19 +44,19 @@ bool CMorvane::LoadSoundEffect(CSoundWrap* channel, int32_t n) {
 }
 
 bool CMorvane::LoadSE(int32_t n) {
-  return LoadSoundEffect(&se_channel_, n);
+  return LoadSoundEffect(&sound_.se_channel, n);
 }
 
 bool CMorvane::LoadSE2(int32_t n) {
-  return LoadSoundEffect(&se2_channel_, n);
+  return LoadSoundEffect(&sound_.se2_channel, n);
 }
 
 bool CMorvane::LoadCV(int32_t character, int32_t number) {
-  if (settings_.voices_muted != 0) return true;
+  if (scenario_.settings.voices_muted != 0) return true;
   DebugTrace(sound_texts::kTraceLoadCv, character, number);
   char archive[32];
   char member[32];
   std::snprintf(archive, sizeof archive, sound_texts::kVoiceArchiveFormat, character);
   std::snprintf(member, sizeof member, sound_texts::kVoiceMemberFormat, number);
-  return voice_channel_.Load(&sound_device_, member, archive);
+  return sound_.voice_channel.Load(&sound_.sound_device, member, archive);
 }

@@ -12,14 +12,14 @@ int32_t CMorvane::GetVoiceSettingIndex(int32_t character) {
 }
 
 bool CMorvane::IsVoiceOff(int32_t character) const {
-  if (settings_.voices_muted != 0) return true;
+  if (scenario_.settings.voices_muted != 0) return true;
   const int32_t index = GetVoiceSettingIndex(character);
-  return index < 0 || settings_.voice_off[index] != 0;
+  return index < 0 || scenario_.settings.voice_off[index] != 0;
 }
 
 int32_t CMorvane::PlayVoice(int32_t character, int32_t number) {
-  voice_channel_.Stop();
-  voice_channel_.Release();
+  sound_.voice_channel.Stop();
+  sound_.voice_channel.Release();
   if (IsVoiceOff(character)) return 0;
   if (!LoadCV(character, number)) {
     char text[96];
@@ -27,22 +27,22 @@ int32_t CMorvane::PlayVoice(int32_t character, int32_t number) {
     ErrorBox(text);
     return -1;
   }
-  SetVoiceVolume(settings_.voice_volume, character);
-  voice_channel_.Play();
+  SetVoiceVolume(scenario_.settings.voice_volume, character);
+  sound_.voice_channel.Play();
   return 0;
 }
 
 int32_t CMorvane::StopVoice() {
-  voice_channel_.Stop();
+  sound_.voice_channel.Stop();
   return 0;
 }
 
 int32_t CMorvane::SetVoiceVolume(int32_t volume, int32_t character) {
   if (volume < 0 || volume > 100) return -1;
-  int64_t level = int64_t{volume} * settings_.master_volume / 100;
+  int64_t level = int64_t{volume} * scenario_.settings.master_volume / 100;
   const int32_t index = character != -1 ? GetVoiceSettingIndex(character) : -1;
-  if (index >= 0) level = level * settings_.character_voice_volume[index] / 100;
-  voice_channel_.SetVolume(VolumeToDecibels(level));
+  if (index >= 0) level = level * scenario_.settings.character_voice_volume[index] / 100;
+  sound_.voice_channel.SetVolume(VolumeToDecibels(level));
   return 0;
 }
 

@@ -2,9 +2,9 @@
 #include "engine/app/morvane.h"
 
 int32_t CMorvane::UpdateButtons() {
-  const plat::Point client = mouse_.GetCursorPoint();
-  const plat::GfxPoint game = d3d_.ClientToGame(client.x, client.y);
-  const bool held = (input_current_ & (kInputMouse0 | kInputMesPg)) != 0;
-  button_manager_.Update(GetFrameCount(), game.x, game.y, held);
-  return button_manager_.GetClickedId();
+  const plat::Point client = input_.mouse.GetCursorPoint();
+  const plat::GfxPoint game = graphics_.d3d.ClientToGame(client.x, client.y);
+  const bool held = (input_.current & (kInputMouse0 | kInputMesPg)) != 0;
+  ui_.button_manager.Update(GetFrameCount(), game.x, game.y, held);
+  return ui_.button_manager.GetClickedId();
 }

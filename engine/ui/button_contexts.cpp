@@ -36,16 +36,16 @@ const ButtonContextTables* FindButtonContextTables(const char* name) {
 }
 
 void CMorvane::PushButtonContext(const char* name, const char* map_file) {
-  button_manager_.Push(name);
-  if (map_file != nullptr) button_manager_.Load(map_file, kButtonMapArchive);
+  ui_.button_manager.Push(name);
+  if (map_file != nullptr) ui_.button_manager.Load(map_file, kButtonMapArchive);
 }
 
 void CMorvane::PushMessageContext() {
-  if (std::strcmp(button_manager_.GetContextName(), kMessageContextName) == 0) return;
+  if (std::strcmp(ui_.button_manager.GetContextName(), kMessageContextName) == 0) return;
   PushButtonContext(kMessageContextName, "meswindow.hmp");
   for (int32_t i = 0; i <= bt::kMessageOptionEntry; ++i) {
     const ButtonDef& def = bt::kMessageButtons[i];
-    if (script_state_.replay && (def.id == kQuickSaveId || def.id == kQuickLoadId)) continue;
+    if (scenario_.script_state.replay && (def.id == kQuickSaveId || def.id == kQuickLoadId)) continue;
     if (def.id == bt::kMessageOptionId && SPTGetFlagValue(FLAG_STATUS_BUTTON) == 0) continue;
     AddButtonDef(def);
   }
@@ -53,23 +53,23 @@ void CMorvane::PushMessageContext() {
 
 void CMorvane::SetMessageOptionButton(bool on) {
   if (!on) {
-    button_manager_.DeleteButton(bt::kMessageOptionId);
+    ui_.button_manager.DeleteButton(bt::kMessageOptionId);
     return;
   }
-  if (button_manager_.FindButton(bt::kMessageOptionId).id == -1) {
+  if (ui_.button_manager.FindButton(bt::kMessageOptionId).id == -1) {
     AddButtonDef(bt::kMessageButtons[bt::kMessageOptionEntry]);
   }
 }
 
 void CMorvane::SetMessageSideButton() {
-  for (int32_t id : kSideButtonIds) button_manager_.DeleteButton(id);
-  AddButtonDef(bt::kMessageButtons[settings_.calendar_left != 0 ? 10 : 11]);
+  for (int32_t id : kSideButtonIds) ui_.button_manager.DeleteButton(id);
+  AddButtonDef(bt::kMessageButtons[scenario_.settings.calendar_left != 0 ? 10 : 11]);
 }
 
 void CMorvane::PushPopupContext() {
   PushButtonContext(kPopupContextName, "popup.hmp");
   for (const ButtonDef& def : bt::kPopupButtons) {
-    if (script_state_.replay && (def.id == kPopupSaveId || def.id == kPopupLoadId)) continue;
+    if (scenario_.script_state.replay && (def.id == kPopupSaveId || def.id == kPopupLoadId)) continue;
     AddButtonDef(def);
   }
 }
@@ -79,7 +79,7 @@ void CMorvane::PushTitleContext(int32_t menu) {
     case 0:
       PushButtonContext(kTitleContextName, nullptr);
       for (const ButtonDef& def : bt::kTitleButtons) {
-        if (def.id == kContinueId && settings_.last_saved_slot == -1) continue;
+        if (def.id == kContinueId && scenario_.settings.last_saved_slot == -1) continue;
         AddButtonDef(def);
       }
       break;
@@ -107,7 +107,7 @@ void CMorvane::PushQueryContext() {
 void CMorvane::PushSelectContext(bool bars_only) {
   PushButtonContext(kSelectContextName, nullptr);
   // At most five bars exist, whatever the count says.
-  const int32_t n = std::clamp(choice_set_.count, 0, bt::kSelectBarCount);
+  const int32_t n = std::clamp(scenario_.choice_set.count, 0, bt::kSelectBarCount);
   const int32_t first = n == 3 ? bt::kSelectThreeBarsEntry : 0;
   for (int32_t i = 0; i < n; ++i) AddButtonDef(bt::kSelectButtons[first + i]);
   if (bars_only) return;
@@ -141,13 +141,13 @@ void CMorvane::PushSaveLoadContext(bool save, int32_t page) {
 
 void CMorvane::SetSaveSlotButton(int32_t slot) {
   if (slot < 0 || slot >= static_cast<int32_t>(bt::kSaveSlotButtons.size())) return;
-  button_manager_.DeleteButton(bt::kSaveSlotFirstId + slot);
+  ui_.button_manager.DeleteButton(bt::kSaveSlotFirstId + slot);
   AddButtonDef(bt::kSaveSlotButtons[slot]);
 }
 
 void CMorvane::RemoveSaveSlotButton(int32_t slot) {
   if (slot < 0 || slot >= static_cast<int32_t>(bt::kSaveSlotButtons.size())) return;
-  button_manager_.DeleteButton(bt::kSaveSlotFirstId + slot);
+  ui_.button_manager.DeleteButton(bt::kSaveSlotFirstId + slot);
 }
 
 void CMorvane::PushSongContext() {
@@ -207,10 +207,10 @@ void CMorvane::PushEndListContext() {
   PushButtonContext(kEndListContextName, "ed.hmp");
   AddButtonDef(bt::kEndListButtons[0]);
   for (int32_t i = 0; i < kEndingCount; ++i) {
-    if (script_flags_.GetEndingMark(i) == 1) AddButtonDef(bt::kEndListButtons[1 + i]);
+    if (scenario_.script_flags.GetEndingMark(i) == 1) AddButtonDef(bt::kEndListButtons[1 + i]);
   }
   for (int32_t i = 0; i < kExtraEndingCount; ++i) {
-    if (script_flags_.GetEndingMark(kExtraEndingFirst + i) == 1) AddButtonDef(bt::kEndListButtons[12 + i]);
+    if (scenario_.script_flags.GetEndingMark(kExtraEndingFirst + i) == 1) AddButtonDef(bt::kEndListButtons[12 + i]);
   }
 }
 

@@ -2,7 +2,7 @@
 #include "engine/app/morvane.h"
 
 void CMorvane::SetMessageWindowLayout() {
-  MessageWindow& w = message_window_;
+  MessageWindow& w = scenario_.message_window;
   w.chip_slot = 5;
   w.x = 0;
   w.y = 392;
@@ -15,28 +15,28 @@ void CMorvane::SetMessageWindowLayout() {
 
 void CMorvane::SetMessageWindowLayoutPlain() {
   SetMessageWindowLayout();
-  message_window_.chip_slot = -1;
-  message_window_.text_origin_x = 20;
-  message_window_.text_origin_y = 10;
-  message_window_.chip_drawn = 0;
+  scenario_.message_window.chip_slot = -1;
+  scenario_.message_window.text_origin_x = 20;
+  scenario_.message_window.text_origin_y = 10;
+  scenario_.message_window.chip_drawn = 0;
 }
 
 void CMorvane::StartOptionNotice() {
-  if (option_notice_running_) return;
-  message_window_.option_notice = 1;
-  option_notice_running_ = true;
-  option_notice_deadline_ = GetFrameCount() + 60;
+  if (scenario_.option_notice_running) return;
+  scenario_.message_window.option_notice = 1;
+  scenario_.option_notice_running = true;
+  scenario_.option_notice_deadline = GetFrameCount() + 60;
 }
 
 void CMorvane::UpdateOptionNotice() {
-  if (option_notice_running_ && static_cast<int32_t>(GetFrameCount() - option_notice_deadline_) > 0) {
+  if (scenario_.option_notice_running && static_cast<int32_t>(GetFrameCount() - scenario_.option_notice_deadline) > 0) {
     StopOptionNotice();
   }
 }
 
 bool CMorvane::StopOptionNotice() {
-  if (!option_notice_running_) return false;
-  message_window_.option_notice = 0;
-  option_notice_running_ = false;
+  if (!scenario_.option_notice_running) return false;
+  scenario_.message_window.option_notice = 0;
+  scenario_.option_notice_running = false;
   return true;
 }

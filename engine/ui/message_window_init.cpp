@@ -4,7 +4,7 @@
 
 bool CMorvane::InitMessageWindow() {
   if (!LoadTexture(picture_texts::kMessageChip, 5, nullptr)) return false;
-  MessageWindow& w = message_window_;
+  MessageWindow& w = scenario_.message_window;
   w.visible = 0;
   SetMessageWindowLayout();
   w.Clear();

@@ -46,7 +46,7 @@ TEST(SaveFolder, FallsDownTheOrderWhenAFolderCannotBeUsed) {
     }
     ASSERT_TRUE(h.Start()) << c.name;
     const std::string expected = h.Root() + "/" + c.expected;
-    EXPECT_EQ(h.App().GetIniConfig().save_folder, expected) << c.name;
+    EXPECT_EQ(h.App().Scenario().ini_config.save_folder, expected) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(expected)) << c.name;
     EXPECT_TRUE(h.Boxes().empty()) << c.name;
     h.App().GetMainWnd().DestroyWindow();
@@ -60,14 +60,14 @@ TEST(SaveFolder, TheDocumentsFolderComesFromTheUserDirectoriesFile) {
   std::filesystem::create_directories(h.ConfigHome());
   std::ofstream(h.ConfigHome() + "/user-dirs.dirs") << "# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
   ASSERT_TRUE(h.Start());
-  EXPECT_EQ(h.App().GetIniConfig().save_folder, h.HomeFolder() + "/Papers/HOLLYWICK/TOBIRUNA");
+  EXPECT_EQ(h.App().Scenario().ini_config.save_folder, h.HomeFolder() + "/Papers/HOLLYWICK/TOBIRUNA");
 }
 
 TEST(SaveFolder, AnExistingFolderIsFoundWithoutRegardToCase) {
   FrameHarness h;
   std::filesystem::create_directories(h.DataHome() + "/hollywick/Tobiruna");
   ASSERT_TRUE(h.Start());
-  EXPECT_EQ(plat::MapPath(h.App().GetIniConfig().save_folder.c_str()), h.DataHome() + "/hollywick/Tobiruna");
+  EXPECT_EQ(plat::MapPath(h.App().Scenario().ini_config.save_folder.c_str()), h.DataHome() + "/hollywick/Tobiruna");
   EXPECT_FALSE(std::filesystem::exists(h.DataHome() + "/HOLLYWICK"));
 }
 
@@ -99,7 +99,7 @@ TEST(SaveFolder, AFolderHoldingSavesThatCannotBeWrittenStopsStartUpWithItsName) 
       EXPECT_EQ(kept, "the player's data");
     } else {
       ASSERT_TRUE(started);
-      EXPECT_EQ(h.App().GetIniConfig().save_folder, h.HomeFolder() + "/Documents/HOLLYWICK/TOBIRUNA");
+      EXPECT_EQ(h.App().Scenario().ini_config.save_folder, h.HomeFolder() + "/Documents/HOLLYWICK/TOBIRUNA");
       h.App().GetMainWnd().DestroyWindow();
       h.App().CApp::ExitInstance();
     }

@@ -55,7 +55,7 @@ TEST(FrameStep, CharacterSlotsTakeTheirPendingChangeWhenTheEndFrameIsReached) {
   ASSERT_TRUE(h.Start());
   h.Step(10);  // frame counter 10
   CMorvane& app = h.App();
-  CharacterSlot& changing = app.GetCharacterSlot(0);
+  CharacterSlot& changing = app.Scene().character_slots[0];
   changing.used = 1;
   changing.picture = 5;
   changing.position = 1;
@@ -63,13 +63,13 @@ TEST(FrameStep, CharacterSlotsTakeTheirPendingChangeWhenTheEndFrameIsReached) {
   changing.target_position = 2;
   changing.motion_kind = kMotionSway;
   changing.end_frame = 12;
-  CharacterSlot& keeping = app.GetCharacterSlot(1);
+  CharacterSlot& keeping = app.Scene().character_slots[1];
   keeping.used = 1;
   keeping.picture = 8;
   keeping.position = 0;
   keeping.pending_picture = -1;  // as the script sets every slot it shows
   keeping.end_frame = 11;
-  CharacterSlot& collapsing = app.GetCharacterSlot(2);
+  CharacterSlot& collapsing = app.Scene().character_slots[2];
   collapsing.used = 1;
   collapsing.picture = 9;
   collapsing.position = 2;
@@ -144,7 +144,7 @@ TEST(FrameStep, ThePictureSequenceMovesOnAfterExactly300Frames) {
   EXPECT_EQ(h.Stage(), GAMESTAGE_TITLE);
   EXPECT_EQ(h.SubState(GAMESTAGE_TITLE), 0);
   EXPECT_EQ(h.SubState(GAMESTAGE_PICTURES), 0);
-  EXPECT_TRUE(app.IsRenderSuspended());
+  EXPECT_TRUE(app.Handoff().render_suspended.load());
   EXPECT_EQ(h.Stages().stage_stack.size(), 1u);
 }
 

@@ -93,7 +93,7 @@ TEST_P(ModeSearch, SettlesOnAdapterAndFormat) {
   plat::SetAdapterProfiles(c.adapters);
   h.WriteSettings("[general]\n" + c.ini);
   ASSERT_TRUE(h.Start());
-  const IniConfig& ini = h.App().GetIniConfig();
+  const IniConfig& ini = h.App().Scenario().ini_config;
   EXPECT_TRUE(ini.windowed_mode_available);
   EXPECT_TRUE(ini.fullscreen_mode_available);
   EXPECT_EQ(ini.windowed_adapter, c.windowed_adapter);
@@ -172,8 +172,8 @@ TEST_P(AskedModeMissing, AsksAndOkTakesTheOtherModeCancelStops) {
   const bool windowed = !c.full_screen_only;
   EXPECT_TRUE(h.App().GetD3D().IsCreated());
   EXPECT_EQ(h.App().GetD3D().IsWindowed(), windowed);
-  EXPECT_EQ(h.App().GetIniConfig().window, windowed);
-  EXPECT_EQ(h.App().GetSettings().screen_mode, windowed ? 0 : 1);
+  EXPECT_EQ(h.App().Scenario().ini_config.window, windowed);
+  EXPECT_EQ(h.App().Scenario().settings.screen_mode, windowed ? 0 : 1);
 }
 
 constexpr char kNoWindowBox[] = "指定された画面モード「ウィンドウモード」では起動できません\nフルスクリーンになります";
@@ -204,18 +204,18 @@ TEST_F(GraphicsStartup, LeavesTheDrawingObjectsReady) {
     EXPECT_EQ(app.GetTexture(n)->GetWidth(), 800);
     EXPECT_EQ(app.GetTexture(n)->GetHeight(), 600);
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(app.GetCharacterSlot(i).target_position, -1);
-  EXPECT_EQ(app.GetCharacterSlot(0).used, 0);
-  EXPECT_EQ(app.GetKGManager().GetDevice(), &d3d);
-  EXPECT_EQ(app.GetMessageWindow().visible, 0);
-  EXPECT_EQ(app.GetSettings().screen_mode, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(app.Scene().character_slots[i].target_position, -1);
+  EXPECT_EQ(app.Scene().character_slots[0].used, 0);
+  EXPECT_EQ(app.Graphics().kg_manager.GetDevice(), &d3d);
+  EXPECT_EQ(app.Scenario().message_window.visible, 0);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 0);
 
   // The teardown gives everything back; run again it finds nothing to do.
   app.DestroyObjects();
   EXPECT_FALSE(d3d.IsCreated());
   EXPECT_EQ(app.GetSurface(6)->GetSurface(), nullptr);
   EXPECT_TRUE(app.GetTexture(23)->GetTiles().empty());
-  EXPECT_EQ(app.GetKGManager().GetDevice(), nullptr);
+  EXPECT_EQ(app.Graphics().kg_manager.GetDevice(), nullptr);
   app.DestroyObjects();
   EXPECT_FALSE(d3d.IsCreated());
 }

@@ -25,7 +25,7 @@ TEST(InstallTool, RegistersTheFolderThatStartUpThenUses) {
   FrameHarness h;
   EXPECT_EQ(RunTool(h, "install '" + h.InstallFolder() + "/.'"), 0);
   ASSERT_TRUE(h.StartUnregistered());
-  EXPECT_EQ(h.App().GetIniConfig().install_folder, h.InstallFolder());
+  EXPECT_EQ(h.App().Scenario().ini_config.install_folder, h.InstallFolder());
 }
 
 TEST(InstallTool, RefusesWhatIsNotAFolder) {

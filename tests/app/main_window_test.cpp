@@ -53,12 +53,12 @@ TEST(MainWindow, CloseAsksAndNoLeavesTheGameWhereItWas) {
   h.Close();
   h.PumpMessages();
   EXPECT_EQ(h.Stage(), GAMESTAGE_QUIT);
-  EXPECT_TRUE(h.App().IsQuitRunning());
+  EXPECT_TRUE(h.App().Stages().quit_running);
   h.Step(5);  // quit: confirmation pushed; confirmation: set-up, question, leave; quit: the answer
   EXPECT_EQ(Questions(h), 1u);
   EXPECT_EQ(h.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_TRUE(h.Stages().stage_stack.empty());
-  EXPECT_FALSE(h.App().IsQuitRunning());
+  EXPECT_FALSE(h.App().Stages().quit_running);
   EXPECT_TRUE(plat::IsWindow(h.Window()));
 
   // A later request asks again.
@@ -133,11 +133,11 @@ TEST(MainWindow, MaximiseIsSwallowedInTheConfigurationConfirmationAndMovieStages
   FrameHarness h;
   ASSERT_TRUE(h.Start());
   for (const Case& c : cases) {
-    h.App().GetIniConfig().window = true;
+    h.App().Scenario().ini_config.window = true;
     h.App().SetStage(c.stage);
     h.Maximize();
     h.PumpMessages();
-    EXPECT_EQ(h.App().GetIniConfig().window, !c.acted) << c.stage;
+    EXPECT_EQ(h.App().Scenario().ini_config.window, !c.acted) << c.stage;
     // The window is never maximised by the window system: full screen is the engine's business.
     EXPECT_FALSE(plat::IsMaximized(h.Window())) << c.stage;
   }
@@ -199,7 +199,7 @@ TEST(MainWindow, ThePointerFollowsTheCursorKind) {
   EXPECT_NE(plat::GetCursor(), 0u);
   EXPECT_NE(plat::GetCursor(), normal);
   h.Step();  // a screen's cross stays through the frame step
-  EXPECT_EQ(app.GetCursorKind(), 2);
+  EXPECT_EQ(app.Input().cursor_kind, 2);
   plat::Point p;
   ASSERT_TRUE(plat::GetCursorClientPos(h.Window(), &p));
   EXPECT_EQ(p, (plat::Point{11, 20}));

@@ -55,7 +55,7 @@ class PictureLoaders : public ::testing::Test {
     h_.ClearBoxes();
   }
   void TearDown() override {
-    App().GetKGManager().ReleaseAll();
+    App().Graphics().kg_manager.ReleaseAll();
     for (int i = 0; i < kTextureCount; ++i) App().GetTexture(i)->Release();
     for (int i = 0; i < kSurfaceCount; ++i) App().GetSurface(i)->Release();
     App().GetD3D().Release();
@@ -71,8 +71,8 @@ class PictureLoaders : public ::testing::Test {
   int32_t Seen(int32_t id) { return App().GetPersistentCells().Get(PersistentCells::kSeenBase + id); }
   // Puts one character picture into the cache, as a drawn frame does.
   void FillCache() {
-    App().GetKGManager().Get(CQVString("CHARA.KG"));
-    ASSERT_TRUE(App().GetKGManager().IsSlotInUse(0));
+    App().Graphics().kg_manager.Get(CQVString("CHARA.KG"));
+    ASSERT_TRUE(App().Graphics().kg_manager.IsSlotInUse(0));
   }
 
   testing_support::FrameHarness h_;
@@ -133,14 +133,14 @@ TEST_F(PictureLoaders, AFullCardEmptiesTheCharacterCacheAndTriesAgain) {
   FillCache();
   plat::InjectOutOfVideoMemory(1);
   ASSERT_TRUE(App().LoadCG(0, 0));
-  EXPECT_FALSE(App().GetKGManager().IsSlotInUse(0));
+  EXPECT_FALSE(App().Graphics().kg_manager.IsSlotInUse(0));
   EXPECT_EQ(ReadPixels(App().GetSurface(0)->GetSurface()), Opaque(bg01_));
 
   // Twice: the last try is in system memory.
   FillCache();
   plat::InjectOutOfVideoMemory(2);
   ASSERT_TRUE(App().LoadSurface("BG500005.BMP", 1, nullptr));
-  EXPECT_FALSE(App().GetKGManager().IsSlotInUse(0));
+  EXPECT_FALSE(App().Graphics().kg_manager.IsSlotInUse(0));
   plat::SurfaceDesc desc;
   ASSERT_EQ(App().GetSurface(1)->GetSurface()->GetDesc(&desc), plat::kGfxOk);
   EXPECT_EQ(desc.pool, plat::Pool::kSystemMem);
@@ -150,7 +150,7 @@ TEST_F(PictureLoaders, AFullCardEmptiesTheCharacterCacheAndTriesAgain) {
   FillCache();
   plat::InjectOutOfVideoMemory(1);
   EXPECT_FALSE(App().LoadCG(3, 0));
-  EXPECT_TRUE(App().GetKGManager().IsSlotInUse(0));
+  EXPECT_TRUE(App().Graphics().kg_manager.IsSlotInUse(0));
   plat::InjectOutOfVideoMemory(0);
   EXPECT_TRUE(Boxes().empty());
 }
@@ -203,7 +203,7 @@ TEST_F(PictureLoaders, PartsComeFromTheNamedArchiveTheDefaultOneOrAPlainFile) {
 }
 
 TEST_F(PictureLoaders, TheMessageWindowStartsWithItsChipSheet) {
-  MessageWindow& w = App().GetMessageWindow();
+  MessageWindow& w = App().Scenario().message_window;
   w.visible = 1;
   w.SetLine(0, "abc");
   w.size_class[2] = 0;

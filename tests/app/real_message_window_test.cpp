@@ -138,9 +138,9 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
 
   ASSERT_TRUE(h.Start());
   CMorvane& app = h.App();
-  app.GetSettings().text_speed = 3;
+  app.Scenario().settings.text_speed = 3;
   app.ApplyReadingSettings();
-  ASSERT_TRUE(app.GetScript().Jump(0, 1, 0));
+  ASSERT_TRUE(app.Scenario().script.Jump(0, 1, 0));
   app.SetStage(GAMESTAGE_SCRIPT);
   app.SetSubState(GAMESTAGE_SCRIPT, 0);
 
@@ -152,7 +152,7 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
 
   // Into the page: a few characters typed.
   int frames = 0;
-  while (app.GetMessageWindow().characters_shown < 4) {
+  while (app.Scenario().message_window.characters_shown < 4) {
     ASSERT_LT(++frames, 600) << "the page never started typing";
     h.Step();
   }

@@ -62,7 +62,7 @@ TEST_F(RealScreenMode, DeviceOnTheGameWindowSwitchesToFullScreenAndBack) {
   h.Step(2);
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_FALSE(d3d.IsWindowed());
-  EXPECT_EQ(app.GetSettings().screen_mode, 1);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 1);
   plat::Rect rect;
   ASSERT_TRUE(plat::GetWindowRect(window, &rect));
   EXPECT_EQ(rect, (plat::Rect{0, 0, 1280, 1024}));
@@ -73,7 +73,7 @@ TEST_F(RealScreenMode, DeviceOnTheGameWindowSwitchesToFullScreenAndBack) {
   h.Step(2);
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_TRUE(d3d.IsWindowed());
-  EXPECT_EQ(app.GetSettings().screen_mode, 0);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 0);
   ASSERT_TRUE(plat::GetClientRect(window, &rect));
   EXPECT_EQ(rect, (plat::Rect{0, 0, 800, 600}));
   EXPECT_EQ(testing_support::ReadPixels(app.GetTexture(10)->GetTiles()[0].colour->Level(0)), texture);

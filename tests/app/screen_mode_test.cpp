@@ -54,7 +54,7 @@ class ScreenMode : public ::testing::Test {
     CD3D9* d3d = &app.GetD3D();
     ASSERT_TRUE(app.GetTexture(kTextureSlot)->LoadImageFile(d3d, "tex.bmp", nullptr, 0, false));
     ASSERT_TRUE(app.GetSurface(0)->Load(d3d, d3d->GetBackBufferFormat(), "bg.bmp", nullptr, false));
-    ASSERT_NE(app.GetKGManager().Get("chara.kg"), app.GetKGManager().GetFallback());
+    ASSERT_NE(app.Graphics().kg_manager.Get("chara.kg"), app.Graphics().kg_manager.GetFallback());
     before_ = Take();
     ASSERT_EQ(before_.texture.size(), 120u);
     ASSERT_EQ(before_.background.size(), 128u);
@@ -71,10 +71,10 @@ class ScreenMode : public ::testing::Test {
     Pictures p;
     p.texture = TexturePixels(app.GetTexture(kTextureSlot));
     if (app.GetSurface(0)->GetSurface() != nullptr) p.background = ReadPixels(app.GetSurface(0)->GetSurface());
-    const int32_t slot = app.GetKGManager().FindSlot("chara.kg");
+    const int32_t slot = app.Graphics().kg_manager.FindSlot("chara.kg");
     if (slot >= 0) {
       // The cache's own texture, not a reload through Get.
-      const CDD9Texture* t = app.GetKGManager().Get("chara.kg");
+      const CDD9Texture* t = app.Graphics().kg_manager.Get("chara.kg");
       p.character = TexturePixels(t);
     }
     return p;
@@ -100,25 +100,25 @@ TEST_F(ScreenMode, ModeKeyGoesFullScreenAndBackLosingNothing) {
   PressModeKey();
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_FALSE(d3d.IsWindowed());
-  EXPECT_FALSE(app.GetIniConfig().window);
-  EXPECT_EQ(app.GetSettings().screen_mode, 1);
+  EXPECT_FALSE(app.Scenario().ini_config.window);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 1);
   EXPECT_EQ(d3d.GetDevice()->present_parameters().windowed, false);
   EXPECT_EQ(Take(), before_);
 
-  app.GetSettings().stretched_window = 1;
+  app.Scenario().settings.stretched_window = 1;
   PressModeKey();
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_TRUE(d3d.IsWindowed());
   EXPECT_FALSE(d3d.IsLetterboxed());
-  EXPECT_TRUE(app.GetIniConfig().window);
-  EXPECT_EQ(app.GetSettings().screen_mode, 0);
-  EXPECT_EQ(app.GetSettings().stretched_window, 0);
+  EXPECT_TRUE(app.Scenario().ini_config.window);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 0);
+  EXPECT_EQ(app.Scenario().settings.stretched_window, 0);
   EXPECT_EQ(Take(), before_);
   // Objects made by size come back at their size; surface 6 in the back buffer's format.
   EXPECT_EQ(app.GetTexture(23)->GetWidth(), 800);
   EXPECT_EQ(app.GetSurface(6)->GetWidth(), 800);
   EXPECT_EQ(app.GetSurface(6)->GetFormat(), d3d.GetBackBufferFormat());
-  EXPECT_EQ(app.GetKGManager().GetDevice(), &d3d);
+  EXPECT_EQ(app.Graphics().kg_manager.GetDevice(), &d3d);
   EXPECT_TRUE(h_.Boxes().empty());
 }
 
@@ -130,11 +130,11 @@ TEST_F(ScreenMode, ModeKeyDoesNothingInConfigurationConfirmationAndMovie) {
     app.SetStage(stage);
     app.ToggleScreenMode();
     EXPECT_EQ(app.GetD3D().GetDevice(), device) << stage;
-    EXPECT_EQ(app.GetSettings().screen_mode, 0) << stage;
+    EXPECT_EQ(app.Scenario().settings.screen_mode, 0) << stage;
   }
   // A setting outside 0..2 leaves the mode alone too.
   app.SetStage(GAMESTAGE_LOGO);
-  app.GetSettings().screen_mode = 3;
+  app.Scenario().settings.screen_mode = 3;
   app.ToggleScreenMode();
   EXPECT_EQ(app.GetD3D().GetDevice(), device);
   EXPECT_TRUE(app.GetD3D().IsWindowed());
@@ -144,18 +144,19 @@ TEST_F(ScreenMode, LostDeviceIsRebuiltForcedWithTheSamePictures) {
   StartWithPictures();
   CMorvane& app = h_.App();
   CD3D9& d3d = app.GetD3D();
-  const int32_t slot = app.GetKGManager().FindSlot("chara.kg");
+  const int32_t slot = app.Graphics().kg_manager.FindSlot("chara.kg");
 
   plat::LoseGraphicsDevices(true);
   ASSERT_EQ(d3d.TestCooperativeLevel(), 1);
   // What the draw hand-off does once the device can be made again: the same mode, forced.
-  ASSERT_TRUE(app.ChangeScreenMode(app.GetIniConfig().window, app.GetSettings().stretched_window != 0, -1, true));
+  ASSERT_TRUE(
+      app.ChangeScreenMode(app.Scenario().ini_config.window, app.Scenario().settings.stretched_window != 0, -1, true));
   EXPECT_EQ(d3d.TestCooperativeLevel(), 0);
   EXPECT_TRUE(d3d.IsWindowed());
-  EXPECT_EQ(app.GetKGManager().FindSlot("chara.kg"), slot);
-  EXPECT_TRUE(app.GetKGManager().IsSlotInUse(slot));
+  EXPECT_EQ(app.Graphics().kg_manager.FindSlot("chara.kg"), slot);
+  EXPECT_TRUE(app.Graphics().kg_manager.IsSlotInUse(slot));
   EXPECT_EQ(Take(), before_);
-  EXPECT_EQ(app.GetCursorKind(), 0);
+  EXPECT_EQ(app.Input().cursor_kind, 0);
 }
 
 TEST_F(ScreenMode, AStretchedWindowAskedAgainIsNothingToChange) {
@@ -182,14 +183,14 @@ TEST_F(ScreenMode, MaximiseAndRestoreOfTheWindow) {
   h_.Maximize();
   h_.PumpMessages();
   EXPECT_TRUE(d3d.IsWindowed());
-  EXPECT_EQ(app.GetSettings().screen_mode, 0);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 0);
 
   app.SetStage(GAMESTAGE_LOGO);
   h_.Maximize();
   h_.PumpMessages();
   EXPECT_FALSE(d3d.IsWindowed());
-  EXPECT_FALSE(app.GetIniConfig().window);
-  EXPECT_EQ(app.GetSettings().screen_mode, 1);
+  EXPECT_FALSE(app.Scenario().ini_config.window);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 1);
   EXPECT_EQ(Take(), before_);
 
   // Restore rebuilds the mode the window field names (full screen now), as after a minimise.
@@ -201,7 +202,7 @@ TEST_F(ScreenMode, MaximiseAndRestoreOfTheWindow) {
   EXPECT_EQ(Take(), before_);
 
   // With the stretch flag, maximise makes the letterboxed window.
-  app.GetSettings().stretched_window = 1;
+  app.Scenario().settings.stretched_window = 1;
   ASSERT_TRUE(app.ChangeScreenMode(true, false, -1, false));
   h_.Maximize();
   h_.PumpMessages();
@@ -232,8 +233,8 @@ TEST_F(ScreenMode, FailedChangeGoesBackToThePreviousMode) {
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_TRUE(d3d.IsWindowed());
   EXPECT_EQ(d3d.GetAdapter(), 0);
-  EXPECT_TRUE(app.GetIniConfig().window);
-  EXPECT_EQ(app.GetSettings().screen_mode, 0);
+  EXPECT_TRUE(app.Scenario().ini_config.window);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 0);
   EXPECT_EQ(Take(), before_);
   const std::vector<plat::MessageBoxRecord> boxes = h_.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -254,8 +255,8 @@ TEST_F(ScreenMode, FailedChangeThatCannotGoBackTakesTheOtherMode) {
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_FALSE(d3d.IsWindowed());
   EXPECT_EQ(d3d.GetAdapter(), 1);
-  EXPECT_FALSE(app.GetIniConfig().window);
-  EXPECT_EQ(app.GetSettings().screen_mode, 1);
+  EXPECT_FALSE(app.Scenario().ini_config.window);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 1);
   EXPECT_EQ(Take(), before_);
   ASSERT_EQ(h_.Boxes().size(), 1u);
   EXPECT_EQ(h_.Boxes()[0].text, Sjis("画面モードを変更できませんでした\n別の画面モードで続けます"));
@@ -271,7 +272,7 @@ TEST_F(ScreenMode, NoModeAtAllIsToldAndTheNextPressTriesAgain) {
 
   PressModeKey();
   EXPECT_FALSE(d3d.IsCreated());
-  EXPECT_EQ(app.GetSettings().screen_mode, 0);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 0);
   ASSERT_EQ(h_.Boxes().size(), 1u);
   EXPECT_EQ(h_.Boxes()[0].text, Sjis("画面モードを変更できませんでした\n画面を表示できません"));
   h_.Step(3);  // frames run on without a device
@@ -280,7 +281,7 @@ TEST_F(ScreenMode, NoModeAtAllIsToldAndTheNextPressTriesAgain) {
   PressModeKey();
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_FALSE(d3d.IsWindowed());
-  EXPECT_EQ(app.GetSettings().screen_mode, 1);
+  EXPECT_EQ(app.Scenario().settings.screen_mode, 1);
   EXPECT_EQ(Take(), before_);
   EXPECT_EQ(h_.Boxes().size(), 1u);
 }

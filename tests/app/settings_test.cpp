@@ -91,7 +91,7 @@ TEST(Settings, TheGeneralSectionSteersTheStartUpRecord) {
       "dsemu=false\neconomy=true\npool=false\nmovelimit=true\nd3dxfont=false\nvmr9=true\nuseima=true\n"
       "quenlis=false\ncopymethod=1\nddguid=00000001-0002-0003-0405-060708090a0b\n");
   ASSERT_TRUE(h.Start());
-  const IniConfig& c = h.App().GetIniConfig();
+  const IniConfig& c = h.App().Scenario().ini_config;
   EXPECT_FALSE(c.window);
   EXPECT_FALSE(c.hardware_device);
   EXPECT_FALSE(c.use3d);
@@ -119,7 +119,7 @@ TEST(Settings, AMissingFileOrAMalformedAdapterLeavesTheDefaults) {
     FrameHarness h;
     if (*ini != 0) h.WriteSettings(ini);
     ASSERT_TRUE(h.Start());
-    const IniConfig& c = h.App().GetIniConfig();
+    const IniConfig& c = h.App().Scenario().ini_config;
     const IniConfig d;
     EXPECT_EQ(c.window, d.window);
     EXPECT_EQ(c.hardware_device, d.hardware_device);

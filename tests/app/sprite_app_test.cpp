@@ -19,7 +19,7 @@ TEST(AppSprites, TheApplicationObjectOwnsBothBanks) {
   app->FreeSprite(upper, 1);
   app->FreeSprite(lower, 0);
   EXPECT_FALSE(app->GetSprite(1, upper)->in_use);
-  EXPECT_EQ(app->GetKGManager().GetDevice(), nullptr);
+  EXPECT_EQ(app->Graphics().kg_manager.GetDevice(), nullptr);
 }
 
 }  // namespace
@@ -32,11 +32,11 @@ TEST(AppViewport, FlagThirtyNamesTheFourFlagsOfTheRectangle) {
   for (int i = 0; i < 4; ++i) app->SPTSetFlagValue(500 + i, values[i]);
   app->SPTSetFlagValue(30, 500);
   app->ApplyViewportFromFlags();
-  EXPECT_TRUE(app->GetViewport().IsActive());
-  EXPECT_EQ(app->GetViewport().GetRect(), (SpriteRect{40, 30, 440, 330}));
+  EXPECT_TRUE(app->Scene().viewport.IsActive());
+  EXPECT_EQ(app->Scene().viewport.GetRect(), (SpriteRect{40, 30, 440, 330}));
   app->SPTSetFlagValue(30, 50);
   app->ApplyViewportFromFlags();
-  EXPECT_FALSE(app->GetViewport().IsActive());
+  EXPECT_FALSE(app->Scene().viewport.IsActive());
 }
 
 }  // namespace

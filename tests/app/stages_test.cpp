@@ -16,7 +16,7 @@ TEST(StageStack, NestedPushesPopBackInReverseOrder) {
   CMorvane& app = h.App();
   app.SetStage(4);
   for (int i = 0; i < 20; ++i) app.PushStage(100 + i);
-  EXPECT_EQ(app.GetStage(), 119);
+  EXPECT_EQ(app.Stages().stage_record.stage, 119);
   EXPECT_EQ(app.GetStackedStage(0), 118);
   EXPECT_EQ(app.GetStackedStage(19), 4);
   for (int i = 19; i >= 1; --i) EXPECT_EQ(app.PopStage(), 100 + i - 1);
@@ -40,7 +40,7 @@ TEST(StageStack, ReadingBelowTheBottomReportsTheBrokenStack) {
   EXPECT_EQ(app.PopStage(), 4);
   h.ClearBoxes();
   EXPECT_EQ(app.PopStage(), 0);
-  EXPECT_EQ(app.GetStage(), 0);
+  EXPECT_EQ(app.Stages().stage_record.stage, 0);
   h.Step(3);
   auto boxes = h.Boxes();
   ASSERT_EQ(boxes.size(), 2u);

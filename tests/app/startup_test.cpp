@@ -72,7 +72,7 @@ void ExpectFallbackToTheDefaultUser(bool user_key_without_value) {
   }
   h.RegisterInstallForAllUsers(h.InstallFolder());
   ASSERT_TRUE(h.Start());
-  EXPECT_EQ(h.App().GetIniConfig().install_folder, h.InstallFolder());
+  EXPECT_EQ(h.App().Scenario().ini_config.install_folder, h.InstallFolder());
   EXPECT_TRUE(h.Boxes().empty());
 }
 

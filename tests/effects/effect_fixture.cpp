@@ -118,8 +118,8 @@ void WriteEffectData(testing_support::FrameHarness& h, const std::string& comman
 }
 
 void EnterScene(CMorvane& app) {
-  app.GetScriptState().settings.text_speed = 0;
-  ASSERT_TRUE(app.GetScript().Jump(0, 1, 0));
+  app.Scenario().script_state.settings.text_speed = 0;
+  ASSERT_TRUE(app.Scenario().script.Jump(0, 1, 0));
   app.SetStage(GAMESTAGE_SCRIPT);
   app.SetSubState(GAMESTAGE_SCRIPT, SCRIPT_SETUP);
 }

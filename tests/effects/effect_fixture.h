@@ -61,7 +61,7 @@ class EffectTest : public ::testing::Test {
   // for a click. Steps until background 0 has been presented.
   void Begin(const std::string& commands);
   CMorvane& App() { return h_.App(); }
-  const EffectState& Effect() { return App().GetEffectState(); }
+  const EffectState& Effect() { return App().Scene().effect; }
   int32_t Sub() { return h_.SubState(GAMESTAGE_SCRIPT); }
 
   // One frame with `input` held.

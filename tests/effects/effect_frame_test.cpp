@@ -77,11 +77,11 @@ TEST_P(Skips, EndTheTransitionOnItsFinalPicture) {
   const SkipCase& c = GetParam();
   Begin("trans 1 1");
   const int32_t kept = SpritesInUse(App(), 1);
-  App().GetScriptState().skip_mode = c.skip_mode;
-  App().GetSettings().effects_off = c.effects_off;
-  App().GetSettings().effects_cut_while_skipping = c.cut_while_skipping;
-  for (int i = 0; i < 20 && App().GetStageRecord().background != 1; ++i) Frame(c.input);
-  ASSERT_EQ(App().GetStageRecord().background, 1);
+  App().Scenario().script_state.skip_mode = c.skip_mode;
+  App().Scenario().settings.effects_off = c.effects_off;
+  App().Scenario().settings.effects_cut_while_skipping = c.cut_while_skipping;
+  for (int i = 0; i < 20 && App().Stages().stage_record.background != 1; ++i) Frame(c.input);
+  ASSERT_EQ(App().Stages().stage_record.background, 1);
   EXPECT_EQ(App().IsEffectActive(), !c.skipped);
   ExpectImage(Presented(), c.skipped ? NewImage() : OldImage());
   EXPECT_EQ(SpritesInUse(App(), 1) - kept, c.skipped ? 0 : 1);

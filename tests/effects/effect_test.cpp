@@ -67,8 +67,8 @@ TEST_P(Quakes, MoveTheBackgroundWithinTheFallingAmplitude) {
   for (uint32_t e = 0; e <= 60; ++e) {
     SCOPED_TRACE(e);
     const Image frame = At(e);
-    const int32_t sx = App().GetRenderStageRecord().effect_words[0];
-    const int32_t sy = App().GetRenderStageRecord().effect_words[1];
+    const int32_t sx = App().Handoff().render_stage_record.effect_words[0];
+    const int32_t sy = App().Handoff().render_stage_record.effect_words[1];
     const int32_t a = std::max<int32_t>(1, (256 - static_cast<int32_t>(e * 256 / 60)) / 32);
     EXPECT_GE(sx, -(a / 2));
     EXPECT_LE(sx, a - 1 - a / 2);
@@ -89,8 +89,8 @@ TEST_P(Quakes, MoveTheBackgroundWithinTheFallingAmplitude) {
   EXPECT_TRUE(moved_y);
   Frame();
   EXPECT_FALSE(App().IsEffectActive());
-  EXPECT_EQ(App().GetStageRecord().effect_words[0], 0);
-  EXPECT_EQ(App().GetStageRecord().effect_words[1], 0);
+  EXPECT_EQ(App().Stages().stage_record.effect_words[0], 0);
+  EXPECT_EQ(App().Stages().stage_record.effect_words[1], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Quakes, ::testing::Values(0, 5));
@@ -303,9 +303,9 @@ TEST_F(Effects, BulletShotsFollowTheirPathOneFrameApart) {
     EXPECT_FALSE(App().StartBulletEffect(path)) << path;
     EXPECT_FALSE(App().IsEffectActive());
   }
-  for (const BulletPath& p : App().GetBulletPaths()) EXPECT_EQ(p.width_end, 0);
+  for (const BulletPath& p : App().Scene().bullet_paths) EXPECT_EQ(p.width_end, 0);
 
-  App().GetBulletPaths()[2] = BulletPath{0, 0, 8, 8, 300, 200, 100, 100};
+  App().Scene().bullet_paths[2] = BulletPath{0, 0, 8, 8, 300, 200, 100, 100};
   ASSERT_TRUE(App().StartBulletEffect(2));
   ASSERT_TRUE(UntilEffect());
   EXPECT_EQ(Effect().kind, EFFECT_BULLET);

@@ -52,7 +52,7 @@ TEST_F(RealEffects, AMaskFadeHalfWayShowsEachBackgroundWhereTheMaskSays) {
     ASSERT_LT(++frames, 100) << "the mask fade never started";
     h_.Step();
   }
-  const uint32_t start = app.GetEffectState().start_frame;
+  const uint32_t start = app.Scene().effect.start_frame;
   while (app.GetFrameCount() - 1 - start < 30) h_.Step();
   const std::vector<uint32_t> shown = SettledScreen(display(), h_.Window());
   ASSERT_FALSE(shown.empty());

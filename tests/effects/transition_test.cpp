@@ -195,8 +195,8 @@ TEST_P(Slides, MoveTheOldPictureOutAndTheNewOneInBehindIt) {
   ExpectImage(At(120), NewImage());
   Frame();
   EXPECT_FALSE(App().IsEffectActive());
-  EXPECT_EQ(App().GetStageRecord().effect_words[0], 0);
-  EXPECT_EQ(App().GetStageRecord().effect_words[1], 0);
+  EXPECT_EQ(App().Stages().stage_record.effect_words[0], 0);
+  EXPECT_EQ(App().Stages().stage_record.effect_words[1], 0);
   EXPECT_EQ(App().GetSurface(2)->GetSurface(), nullptr);
 }
 
@@ -251,7 +251,7 @@ TEST_F(Transitions, IrisClosesOverTheSceneAndStaysUntilStopped) {
   EXPECT_EQ(Effect().end_frame, App().GetFrameCount() - 1 + 1000);
   // The script went on: the iris does not hold the reader.
   EXPECT_EQ(Sub(), SCRIPT_PAGE_WAIT);
-  App().GetScriptState().skip_mode = true;
+  App().Scenario().script_state.skip_mode = true;
   Frame();
   EXPECT_FALSE(App().IsEffectActive());
   ExpectImage(Presented(), OldImage());

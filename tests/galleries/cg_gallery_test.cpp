@@ -46,16 +46,16 @@ TEST_F(GalleryTest, OnlySeenPicturesOpenAndTheViewerSkipsTheUnseen) {
   // Place 0: picture 0, then (1 unseen) picture 2, larger than the screen, which scrolls.
   ClickAt(30, 420);
   ASSERT_TRUE(Until(GAMESTAGE_CGMODE, 450));
-  EXPECT_TRUE(App().GetScriptState().replay) << "the viewer hides saving while it shows";
+  EXPECT_TRUE(App().Scenario().script_state.replay) << "the viewer hides saving while it shows";
   const SpriteSlot* shown = SpriteAt(1, 0, 0, 3);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->kind, SPRITE_SURFACE);
   EXPECT_EQ(App().GetSurface(3)->GetWidth(), 800);
-  EXPECT_EQ(App().GetCursorKind(), 0);
+  EXPECT_EQ(App().Input().cursor_kind, 0);
   Click();
   ASSERT_TRUE(Until(GAMESTAGE_CGMODE, 450));
   EXPECT_EQ(App().GetSurface(3)->GetWidth(), 1000);
-  EXPECT_EQ(App().GetCursorKind(), 2);
+  EXPECT_EQ(App().Input().cursor_kind, 2);
   // The pointer near the right edge: 8 pixels a frame, at most to the picture's width.
   h_.MouseMove(790, 300);
   for (int i = 0; i < 27; ++i) Frame();
@@ -65,7 +65,7 @@ TEST_F(GalleryTest, OnlySeenPicturesOpenAndTheViewerSkipsTheUnseen) {
   EXPECT_EQ(SpriteAt(1, 0, 0, 3)->source.left, 200);
   Click();
   ASSERT_TRUE(Until(GAMESTAGE_CGMODE, 100));
-  EXPECT_FALSE(App().GetScriptState().replay);
+  EXPECT_FALSE(App().Scenario().script_state.replay);
   EXPECT_STREQ(App().GetButtonManager().GetContextName(), "CGMode");
   EXPECT_EQ(SpriteAt(1, 0, 0, 3), nullptr);
 

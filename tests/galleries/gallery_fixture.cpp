@@ -63,7 +63,7 @@ void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def, boo
 void GalleryTest::StartGallery(const char* cg_def, bool songs) {
   WriteGalleryData(h_, cg_def, songs);
   ASSERT_TRUE(h_.Start());
-  SettingsBlock& s = App().GetSettings();
+  SettingsBlock& s = App().Scenario().settings;
   s.master_volume = 100;
   s.music_volume = 80;
   App().SetStage(GAMESTAGE_LOGO);

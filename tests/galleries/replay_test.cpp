@@ -22,16 +22,16 @@ TEST_F(GalleryTest, ARecollectionReplayComesBackToTheSamePage) {
 
   ClickAt(130, 490);
   ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
-  EXPECT_TRUE(App().GetScriptState().replay);
+  EXPECT_TRUE(App().Scenario().script_state.replay);
   EXPECT_EQ(h_.SubState(GAMESTAGE_REMINISCENCE), 300);
   ASSERT_TRUE(Until(GAMESTAGE_REMINISCENCE, 100, 30));
   EXPECT_EQ(App().SPTGetFlagValue(600), 1) << "the scene ran";
-  EXPECT_FALSE(App().GetScriptState().replay);
+  EXPECT_FALSE(App().Scenario().script_state.replay);
   EXPECT_STREQ(App().GetButtonManager().GetContextName(), "ReminiscenceMode");
   EXPECT_EQ(App().GetButtonManager().GetContextCount(), 2u);
   EXPECT_TRUE(HasButton(19)) << "the same page, rebuilt";
   EXPECT_EQ(SpriteAt(1, 159, 558, 8)->source, (SpriteRect{469, 116, 498, 146}));
-  EXPECT_FALSE(App().IsRenderSuspended());
+  EXPECT_FALSE(App().Handoff().render_suspended.load());
   EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_LOGO);
 
   // The CG gallery button switches in place.

@@ -36,7 +36,7 @@ class SongTest : public GalleryTest {
     }
     return -1;
   }
-  bool Playing() { return App().GetMusicChannel().IsPlaying(); }
+  bool Playing() { return App().Sound().music_channel.IsPlaying(); }
   double Heard() { return sound_data::FrequencyOf(sound_data::Hear(h_, sound_data::kRate / 10)); }
 };
 
@@ -127,10 +127,10 @@ TEST_F(SongTest, TheSliderSetsTheVolumeUntilTheScreenIsLeft) {
   ASSERT_EQ(h_.SubState(GAMESTAGE_SONG), 300);
   h_.MouseMove(100, 570);
   Frame(kInputMouse0);
-  EXPECT_EQ(App().GetSettings().music_volume, 0);
+  EXPECT_EQ(App().Scenario().settings.music_volume, 0);
   h_.MouseMove(700, 570);
   Frame(kInputMouse0);
-  EXPECT_EQ(App().GetSettings().music_volume, 100);
+  EXPECT_EQ(App().Scenario().settings.music_volume, 100);
   EXPECT_EQ(SpriteAt(0, 378, 563, kChip)->source, (SpriteRect{742, 393, 943, 417}));
   Frame(0);
   EXPECT_EQ(h_.SubState(GAMESTAGE_SONG), 100);
@@ -144,7 +144,7 @@ TEST_F(SongTest, TheSliderSetsTheVolumeUntilTheScreenIsLeft) {
   Frame();
   ClickAt(700, 50);
   ASSERT_TRUE(Until(GAMESTAGE_REMINISCENCE, 100));
-  EXPECT_EQ(App().GetSettings().music_volume, 80);
+  EXPECT_EQ(App().Scenario().settings.music_volume, 80);
   EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_LOGO);
 }
 

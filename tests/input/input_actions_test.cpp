@@ -26,7 +26,7 @@ class InputActionsTest : public ::testing::Test {
   // Runs one frame and answers its input word.
   uint32_t Frame() {
     h_.Step();
-    return h_.App().GetInputWord();
+    return h_.App().Input().current;
   }
   uint32_t FrameWithKey(uint8_t code) {
     EXPECT_TRUE(plat::InjectKey(code, true)) << int{code};
@@ -78,7 +78,7 @@ TEST_F(InputActionsTest, MouseButtonsMovementAndWheel) {
     row.act(h_.Window());
     EXPECT_EQ(Frame(), row.word) << row.what;
   }
-  EXPECT_EQ(h_.App().GetMouse().GetCursorPoint(), (plat::Point{404, 299}));
+  EXPECT_EQ(h_.App().Input().mouse.GetCursorPoint(), (plat::Point{404, 299}));
 }
 
 TEST_F(InputActionsTest, DefaultBindings) {
@@ -225,7 +225,7 @@ TEST_F(InputActionsTest, ADeviceThatCannotBeReadContributesNothingAndTheOtherSti
   plat::InjectKey(1, true);
   plat::InjectMouseButton(1, true);
   ASSERT_EQ(Frame(), INPUT_MOUSE1 | INPUT_CANCEL | INPUT_MENU);
-  h_.App().GetMouse().Unacquire();
+  h_.App().Input().mouse.Unacquire();
   plat::SetInputFault(plat::InputFault::kAcquire, plat::kInputFailed);
   EXPECT_EQ(Frame(), INPUT_CANCEL | INPUT_MENU);
   EXPECT_EQ(Frame(), INPUT_CANCEL | INPUT_MENU);
@@ -240,23 +240,23 @@ TEST_F(InputActionsTest, CursorPointWarpAndCursorKind) {
   CMorvane& app = h_.App();
   h_.MouseMove(120, 80);
   Frame();
-  EXPECT_EQ(app.GetMouse().GetCursorPoint(), (plat::Point{120, 80}));
+  EXPECT_EQ(app.Input().mouse.GetCursorPoint(), (plat::Point{120, 80}));
   plat::WarpInputCursor(h_.Window(), 640, 480);
   EXPECT_EQ(Frame(), 0u) << "a warp is no movement";
-  EXPECT_EQ(app.GetMouse().GetCursorPoint(), (plat::Point{640, 480}));
+  EXPECT_EQ(app.Input().mouse.GetCursorPoint(), (plat::Point{640, 480}));
 
   // The frame shows the pressed cursor while the left button is held, unless a screen chose the
   // cross.
   plat::InjectMouseButton(0, true);
   Frame();
-  EXPECT_EQ(app.GetCursorKind(), 1);
+  EXPECT_EQ(app.Input().cursor_kind, 1);
   plat::InjectMouseButton(0, false);
   Frame();
-  EXPECT_EQ(app.GetCursorKind(), 0);
+  EXPECT_EQ(app.Input().cursor_kind, 0);
   app.SetCursorKind(2);
   plat::InjectMouseButton(0, true);
   Frame();
-  EXPECT_EQ(app.GetCursorKind(), 2);
+  EXPECT_EQ(app.Input().cursor_kind, 2);
 }
 
 // A device that cannot be made ends the start-up with its own box, then the input one.

@@ -25,7 +25,7 @@ uint32_t StepUntil(FrameHarness& h, uint32_t bits) {
   for (int i = 0; i < 100 && (seen & bits) != bits; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     h.Step();
-    seen |= h.App().GetInputWord();
+    seen |= h.App().Input().current;
   }
   return seen;
 }
@@ -57,7 +57,7 @@ TEST(RealInput, KeysButtonsMotionAndWarpFromTheXServer) {
   EXPECT_TRUE(StepUntil(h, INPUT_MOUSE0) & INPUT_MOUSE0);
   ASSERT_TRUE(display.Run("xdotool mousemove_relative --sync 20 0"));
   EXPECT_TRUE(StepUntil(h, INPUT_MOVE_RIGHT) & INPUT_MOVE_RIGHT);
-  EXPECT_EQ(h.App().GetMouse().GetCursorPoint(), (plat::Point{120, 100}));
+  EXPECT_EQ(h.App().Input().mouse.GetCursorPoint(), (plat::Point{120, 100}));
 
   h.Step(3);
   plat::WarpInputCursor(h.Window(), 300, 200);
@@ -65,10 +65,10 @@ TEST(RealInput, KeysButtonsMotionAndWarpFromTheXServer) {
   for (int i = 0; i < 10; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     h.Step();
-    after_warp |= h.App().GetInputWord();
+    after_warp |= h.App().Input().current;
   }
   EXPECT_EQ(after_warp & (INPUT_MOVE_RIGHT | INPUT_MOVE_LEFT | INPUT_MOVE_UP | INPUT_MOVE_DOWN), 0u);
-  EXPECT_EQ(h.App().GetMouse().GetCursorPoint(), (plat::Point{300, 200}));
+  EXPECT_EQ(h.App().Input().mouse.GetCursorPoint(), (plat::Point{300, 200}));
 
   // A pointer that reports absolute positions (tablet, virtual machine): the cursor follows it,
   // also back onto the point of an earlier relative move, and a relative move after it counts from there.
@@ -87,11 +87,11 @@ TEST(RealInput, KeysButtonsMotionAndWarpFromTheXServer) {
   for (const Move& move : moves) {
     SCOPED_TRACE(move.command);
     ASSERT_TRUE(display.Run("sh -c \"xdotool " + move.command + "\""));
-    for (int i = 0; i < 100 && h.App().GetMouse().GetCursorPoint() != move.expected; ++i) {
+    for (int i = 0; i < 100 && h.App().Input().mouse.GetCursorPoint() != move.expected; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       h.Step();
     }
-    EXPECT_EQ(h.App().GetMouse().GetCursorPoint(), move.expected);
+    EXPECT_EQ(h.App().Input().mouse.GetCursorPoint(), move.expected);
   }
 
   h.App().GetMainWnd().DestroyWindow();

@@ -31,8 +31,8 @@ class FontSlots : public ::testing::Test {
     app_->GetD3D().Release();
   }
   void SetFace(const std::string& face) {
-    std::memset(app_->GetSettings().font_face, 0, sizeof app_->GetSettings().font_face);
-    std::strncpy(app_->GetSettings().font_face, face.c_str(), sizeof app_->GetSettings().font_face - 1);
+    std::memset(app_->Scenario().settings.font_face, 0, sizeof app_->Scenario().settings.font_face);
+    std::strncpy(app_->Scenario().settings.font_face, face.c_str(), sizeof app_->Scenario().settings.font_face - 1);
   }
 
   CMorvane* app_ = nullptr;
@@ -43,13 +43,13 @@ TEST_F(FontSlots, SixSlotsTakeTheirFaceHeightKindAndAntialiasing) {
   for (bool d3dxfont : {true, false}) {
     for (bool antialias : {true, false}) {
       SCOPED_TRACE(testing::Message() << "d3dxfont " << d3dxfont << " antialias " << antialias);
-      app_->GetIniConfig().d3dxfont = d3dxfont;
-      app_->GetSettings().antialiased_fonts = antialias;
+      app_->Scenario().ini_config.d3dxfont = d3dxfont;
+      app_->Scenario().settings.antialiased_fonts = antialias;
       SetFace(mincho);
       app_->SetFontName(mincho.c_str(), true);
       ASSERT_TRUE(app_->CreateFonts());
-      EXPECT_FALSE(app_->AreFontsOutdated());
-      EXPECT_EQ(app_->GetFontsFaceName(), mincho);
+      EXPECT_FALSE(app_->Graphics().fonts_outdated.load());
+      EXPECT_EQ(app_->Graphics().fonts_face_name, mincho);
       constexpr int32_t kHeights[kFontSlotCount] = {12, 13, 27, 54, 9, 20};
       for (int i = 0; i < kFontSlotCount; ++i) {
         CDD9Font* font = app_->GetFont(i)->GetFont();
@@ -67,7 +67,7 @@ TEST_F(FontSlots, SixSlotsTakeTheirFaceHeightKindAndAntialiasing) {
 
 TEST_F(FontSlots, ANewFaceOrAForceMakesTheSlotsAgainOnce) {
   const std::string gothic = Sjis("ＭＳ ゴシック");
-  ASSERT_TRUE(app_->AreFontsOutdated());  // nothing made yet
+  ASSERT_TRUE(app_->Graphics().fonts_outdated.load());  // nothing made yet
   EXPECT_TRUE(app_->SetFontName(gothic.c_str(), false));
   ASSERT_TRUE(app_->CreateFonts());
 
@@ -78,7 +78,7 @@ TEST_F(FontSlots, ANewFaceOrAForceMakesTheSlotsAgainOnce) {
   app_->SetFontName("IPAGothic", false);
   ASSERT_TRUE(app_->CreateFonts());
   EXPECT_FALSE(app_->SetFontName(ascii.c_str(), false));
-  EXPECT_FALSE(app_->AreFontsOutdated());
+  EXPECT_FALSE(app_->Graphics().fonts_outdated.load());
   // A mark on the font shows whether it was made again: a new font starts opaque.
   app_->GetFont(2)->SetAlpha(7);
   EXPECT_TRUE(app_->CreateFonts());
@@ -86,14 +86,14 @@ TEST_F(FontSlots, ANewFaceOrAForceMakesTheSlotsAgainOnce) {
 
   // Forced with the current face: false, yet the next call builds every slot again.
   EXPECT_FALSE(app_->SetFontName("IPAGothic", true));
-  EXPECT_TRUE(app_->AreFontsOutdated());
+  EXPECT_TRUE(app_->Graphics().fonts_outdated.load());
   ASSERT_TRUE(app_->CreateFonts());
   EXPECT_EQ(app_->GetFont(2)->GetFont()->GetAlpha(), 255);
 
   // A different face goes into the settings and is used by the next building.
   const std::string mincho = Sjis("ＭＳ 明朝");
   EXPECT_TRUE(app_->SetFontName(mincho.c_str(), false));
-  EXPECT_STREQ(app_->GetSettings().font_face, mincho.c_str());
+  EXPECT_STREQ(app_->Scenario().settings.font_face, mincho.c_str());
   ASSERT_TRUE(app_->CreateFonts());
   EXPECT_STREQ(app_->GetFont(1)->GetFont()->GetFaceName(), mincho.c_str());
 
@@ -106,17 +106,17 @@ TEST_F(FontSlots, ANewFaceOrAForceMakesTheSlotsAgainOnce) {
   // A face name longer than the setting holds is cut to 31 bytes.
   const std::string long_name(40, 'Q');
   EXPECT_TRUE(app_->SetFontName(long_name.c_str(), false));
-  EXPECT_EQ(std::strlen(app_->GetSettings().font_face), 31u);
+  EXPECT_EQ(std::strlen(app_->Scenario().settings.font_face), 31u);
 }
 
 TEST_F(FontSlots, ANewDeviceKeepsEachSlotsAntialiasing) {
   for (bool d3dxfont : {true, false}) {
-    app_->GetIniConfig().d3dxfont = d3dxfont;
-    app_->GetSettings().antialiased_fonts = 0;
-    app_->SetFontName(app_->GetSettings().font_face, true);
+    app_->Scenario().ini_config.d3dxfont = d3dxfont;
+    app_->Scenario().settings.antialiased_fonts = 0;
+    app_->SetFontName(app_->Scenario().settings.font_face, true);
     ASSERT_TRUE(app_->CreateFonts());
-    app_->GetSettings().antialiased_fonts = 1;
-    app_->GetFont(3)->Create(&app_->GetD3D(), app_->GetSettings().font_face, 54, true);
+    app_->Scenario().settings.antialiased_fonts = 1;
+    app_->GetFont(3)->Create(&app_->GetD3D(), app_->Scenario().settings.font_face, 54, true);
 
     app_->ReleaseFonts();
     app_->GetD3D().Release();

@@ -38,7 +38,7 @@ class TextLayout : public ::testing::Test {
     plat::ClearRecordedMessageBoxes();
   }
   void TearDown() override { testing_support::ReleaseRecordingFonts(app_); }
-  MessageWindow& Window() { return app_->GetRenderMessageWindow(); }
+  MessageWindow& Window() { return app_->Handoff().render_message_window; }
   void SetPage(std::vector<std::string> lines) {
     MessageWindow& w = Window();
     w.Clear();

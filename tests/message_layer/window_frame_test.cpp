@@ -117,15 +117,15 @@ class WindowLayer : public ::testing::Test {
   void Start(bool smooth) {
     app_ = GetMorvane();
     app_->SetDefaultSettings();
-    app_->GetSettings().window_opacity = 50;
-    app_->GetIniConfig().d3dxfont = smooth;
+    app_->Scenario().settings.window_opacity = 50;
+    app_->Scenario().ini_config.d3dxfont = smooth;
     ASSERT_TRUE(testing_support::CreateTestDevice(&app_->GetD3D(), kW, kH));
     std::vector<uint32_t> sheet(static_cast<size_t>(kChipSize) * kChipSize);
     for (int32_t y = 0; y < kChipSize; ++y)
       for (int32_t x = 0; x < kChipSize; ++x) sheet[static_cast<size_t>(y) * kChipSize + x] = Chip(x, y);
     const std::string kg = temp_.Write("MesChip.kg", EncodeKG(kChipSize, kChipSize, sheet.data()));
     ASSERT_TRUE(app_->GetTexture(5)->LoadKG(&app_->GetD3D(), kg.c_str(), nullptr, false));
-    app_->SetFontName(app_->GetSettings().font_face, true);
+    app_->SetFontName(app_->Scenario().settings.font_face, true);
     ASSERT_TRUE(app_->CreateFonts());
   }
   void TearDown() override {
@@ -160,7 +160,7 @@ class MessageWindowFrame : public WindowLayer, public ::testing::WithParamInterf
 
 TEST_P(MessageWindowFrame, AWholeWindowLooksAsComposed) {
   const bool smooth = GetParam();
-  MessageWindow& w = app_->GetRenderMessageWindow();
+  MessageWindow& w = app_->Handoff().render_message_window;
   w.Clear();
   w.visible = 1;
   ASSERT_TRUE(w.SetLine(0, Sjis("[x:かんじ]漢字[/]の窓").c_str()));
@@ -184,7 +184,7 @@ TEST_P(MessageWindowFrame, AWholeWindowLooksAsComposed) {
   e.Chips(0, 416, 723, 196, 6, 398, 128);     // backdrop at 50 %
   e.Chips(0, 0, 800, 208, 0, 392, 255);       // window picture
   e.Chips(326, 957, 163, 31, 569, 402, 255);  // caption 3
-  const std::string face = app_->GetSettings().font_face;
+  const std::string face = app_->Scenario().settings.font_face;
   auto medium = plat::Font::Create({face, 27, 0, 400, false});
   auto ruby = plat::Font::Create({face, 9, 0, 400, false});
   ASSERT_NE(medium, nullptr);
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(FontKinds, MessageWindowFrame, ::testing::Values(false,
 // The parts of the window that the record and the flags switch, each seen at one pixel.
 TEST_F(WindowLayer, PartsFollowTheRecordTheFlagAndTheOpacity) {
   Start(false);
-  MessageWindow& w = app_->GetRenderMessageWindow();
+  MessageWindow& w = app_->Handoff().render_message_window;
   w.Clear();
   w.visible = 1;
   w.chip_drawn = 1;
@@ -269,7 +269,7 @@ TEST_F(WindowLayer, PartsFollowTheRecordTheFlagAndTheOpacity) {
   for (const Backdrop& b : {Backdrop{0, 50, 416 + 177, 128}, Backdrop{0, 100, 416 + 177, 255},
                             Backdrop{0, 0, 416 + 177, 0}, Backdrop{1, 100, 612 + 176, 255}}) {
     app_->SPTSetFlagValue(26, b.kind);
-    app_->GetSettings().window_opacity = b.opacity;
+    app_->Scenario().settings.window_opacity = b.opacity;
     const uint32_t got = at(Draw(), 100, 575);
     EXPECT_TRUE(near(got, scaled(Chip(94, b.source_y) & 0xFFFFFF, b.alpha)))
         << "kind " << b.kind << " opacity " << b.opacity << ": " << std::hex << got;

@@ -100,14 +100,14 @@ class MovieStage : public ::testing::Test {
     h_.AdvanceClock(34);
     for (int i = 0; i < 50; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (h_.App().GetVideo(0)->GetGrabRenderer() == nullptr) break;
+      if (h_.App().Graphics().videos[0].GetGrabRenderer() == nullptr) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(8));
     h_.Step();
     // A frame's worth of sound, as the headless player plays it: the sound clock moves.
     if (render_sound_) {
       std::vector<int16_t> out(2 * 1500);
-      h_.App().GetSoundDevice().GetDevice()->Render(out.data(), 1500);
+      h_.App().Sound().sound_device.GetDevice()->Render(out.data(), 1500);
     }
   }
   bool PlayToEnd(int limit) {
@@ -123,7 +123,7 @@ TEST_F(MovieStage, AMovieNotSkippablePlaysOnScreenToItsEndThenTheScriptGoesOn) {
   MovieCommand(0, true);
   h_.Step();
   EXPECT_EQ(h_.SubState(GAMESTAGE_MOVIE), 100);
-  EXPECT_TRUE(h_.App().IsMovieScreen());
+  EXPECT_TRUE(h_.App().Scene().movie_screen.load());
   EXPECT_EQ(h_.App().GetSurface(4)->GetWidth(), 800);
   int64_t last = -1;
   int increases = 0;
@@ -142,7 +142,7 @@ TEST_F(MovieStage, AMovieNotSkippablePlaysOnScreenToItsEndThenTheScriptGoesOn) {
   EXPECT_GE(increases, 10) << "the movie moves on the screen";
   EXPECT_EQ(h_.Stage(), GAMESTAGE_MOVIE);
   EXPECT_TRUE(PlayToEnd(200));
-  EXPECT_FALSE(h_.App().IsMovieScreen());
+  EXPECT_FALSE(h_.App().Scene().movie_screen.load());
   EXPECT_EQ(h_.App().GetSurface(4)->GetSurface(), nullptr) << "surface 4 is released";
   EXPECT_TRUE(h_.Boxes().empty());
 }
@@ -191,12 +191,12 @@ TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBox) {
 
 TEST_F(MovieStage, TheMovieVoiceIsDisarmedByTheCommandAndPlaysWhenArmed) {
   h_.App().SetMovieVoice(2, 12, 5);
-  EXPECT_TRUE(h_.App().GetMovieVoice().armed);
+  EXPECT_TRUE(h_.App().Scene().movie_voice.armed);
   MovieCommand(0, false);
-  EXPECT_FALSE(h_.App().GetMovieVoice().armed) << "the movie command disarms the voice";
+  EXPECT_FALSE(h_.App().Scene().movie_voice.armed) << "the movie command disarms the voice";
   h_.App().SetMovieVoice(2, 12, 3);
   for (int i = 0; i < 6; ++i) Frame();
-  EXPECT_FALSE(h_.App().GetMovieVoice().armed) << "played (or tried) once its frame passed";
+  EXPECT_FALSE(h_.App().Scene().movie_voice.armed) << "played (or tried) once its frame passed";
   EXPECT_TRUE(PlayToEnd(200));
 }
 
@@ -208,7 +208,7 @@ TEST_F(MovieStage, ADeviceResetDuringTheMovieResumesIt) {
   ASSERT_GE(before, 3);
   h_.App().WaitRenderIdle();
   ASSERT_TRUE(h_.App().ChangeScreenMode(true, false, -1, true));
-  EXPECT_TRUE(h_.App().GetVideo(0)->IsPlaying()) << "running again after the reset";
+  EXPECT_TRUE(h_.App().Graphics().videos[0].IsPlaying()) << "running again after the reset";
   int64_t after = -1;
   for (int i = 0; i < 10; ++i) {
     Frame();
@@ -246,7 +246,7 @@ TEST_F(MovieStage, EveryContainerPlaysWithItsSoundToItsEndOnTime) {
     SCOPED_TRACE(c.member);
     MovieCommand(c.number, true);
     h_.Step();
-    ASSERT_TRUE(h_.App().GetVideo(0)->GetPlayer().HasSound());
+    ASSERT_TRUE(h_.App().Graphics().videos[0].GetPlayer().HasSound());
     // 1.5 s of movie in frames of 34 ms, and a second more at most.
     int64_t last = -1;
     int frames = 0;

@@ -126,7 +126,7 @@ TEST_F(CalendarTest, PlateTimeOfDayAndPlaceChips) {
 
 TEST_F(CalendarTest, LeftSideAndTheSlideBetweenBothPlaces) {
   SetDate(12, 25);
-  App().GetSettings().calendar_left = 1;
+  App().Scenario().settings.calendar_left = 1;
   App().ShowCalendar(true);
   EXPECT_EQ(Chips(), Expected(12, 25, kPlate0, kTimeOfDay0, kNoPlace, -154));
   // The slide measures from the right-side place, whatever side the plate was built on.
@@ -154,17 +154,17 @@ TEST_F(CalendarTest, ShownOnlyWhenEnabledByFlagAndSetting) {
   EXPECT_TRUE(App().IsCalendarShown());  // the wish to show it is kept
 
   App().SPTSetFlagValue(20, 1);
-  App().GetSettings().calendar_shown = 0;
+  App().Scenario().settings.calendar_shown = 0;
   App().ShowCalendar(true);
   EXPECT_TRUE(Chips().empty());
-  App().GetSettings().calendar_shown = 1;
+  App().Scenario().settings.calendar_shown = 1;
 
   App().ShowCalendar(false);
   EXPECT_TRUE(Chips().empty());
   EXPECT_FALSE(App().IsCalendarShown());
 
   // A gallery replay records the wish and leaves the sprites alone.
-  App().GetScriptState().replay = true;
+  App().Scenario().script_state.replay = true;
   App().ShowCalendar(true);
   EXPECT_TRUE(App().IsCalendarShown());
   EXPECT_TRUE(Chips().empty());

@@ -35,7 +35,7 @@ struct At {
 TEST_F(PictureCutIn, SlideFromTheLeftAtStartMiddleEndAndRest) {
   Show(1, 3);
   EXPECT_EQ(App().GetPersistentCells().Get(PersistentCells::kSeenBase + kCutInPicture), 1);
-  EXPECT_EQ(App().GetStageRecord().shown_cg, kCutInPicture);
+  EXPECT_EQ(App().Stages().stage_record.shown_cg, kCutInPicture);
   // Centred at x -150 first, 550/30 pixels a frame to the right, at the centre from frame 30 on.
   const std::pair<int, int32_t> expected[] = {{0, -150}, {15, 125}, {29, 381}, {30, 400}, {31, 400}, {60, 400}};
   int e = 0;
@@ -211,7 +211,7 @@ TEST_P(PictureCutInEnd, AClickOrASkipEndsOnlyTheStage) {
   const bool skip = GetParam();
   Show(1, 3);
   if (skip) {
-    App().GetSettings().effects_off = 1;
+    App().Scenario().settings.effects_off = 1;
     Frame();
   } else {
     Frame(kInputMouse0);
@@ -255,8 +255,8 @@ scene 1/0
 
   Click();
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
-  EXPECT_EQ(App().GetStageRecord().shown_cg, -1);
-  EXPECT_FALSE(App().IsPictureCutInShown());
+  EXPECT_EQ(App().Stages().stage_record.shown_cg, -1);
+  EXPECT_EQ(App().Scene().cg_shown, 0);
   EXPECT_TRUE(Commands().empty());
 
   App().ResetStageState();
@@ -264,8 +264,8 @@ scene 1/0
   App().GetTexture(kCutInTexture)->Release();
   ASSERT_TRUE(App().LoadGame(4));
   ASSERT_TRUE(App().RestoreScene());
-  EXPECT_EQ(App().GetStageRecord().shown_cg, kCutInPicture);
-  EXPECT_TRUE(App().IsPictureCutInShown());
+  EXPECT_EQ(App().Stages().stage_record.shown_cg, kCutInPicture);
+  EXPECT_NE(App().Scene().cg_shown, 0);
   App().SetSubState(GAMESTAGE_SCRIPT, SCRIPT_SETUP);
   Frame();  // set-up (drawing suspended)
   Frame();  // scene start

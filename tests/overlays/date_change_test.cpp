@@ -32,8 +32,8 @@ class DateChange : public OverlayTest {
     Enter(1);
     Frame();  // the batch pushes the screen
     ASSERT_EQ(h_.Stage(), GAMESTAGE_DATECHANGE);
-    App().GetScriptState().auto_mode = auto_mode;
-    App().GetScriptState().skip_mode = skip_mode;
+    App().Scenario().script_state.auto_mode = auto_mode;
+    App().Scenario().script_state.skip_mode = skip_mode;
     entry_ = App().GetFrameCount();
     Frame();  // set-up
     ASSERT_EQ(h_.SubState(GAMESTAGE_DATECHANGE), 100);
@@ -222,8 +222,8 @@ TEST_P(DateChangeModes, AutoAndSkipModeEndItAfterThreeHundredFrames) {
   EXPECT_EQ(h_.SubState(GAMESTAGE_DATECHANGE), 900);
   h_.Step();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
-  EXPECT_EQ(App().GetScriptState().auto_mode, !skip);
-  EXPECT_EQ(App().GetScriptState().skip_mode, skip);
+  EXPECT_EQ(App().Scenario().script_state.auto_mode, !skip);
+  EXPECT_EQ(App().Scenario().script_state.skip_mode, skip);
   EXPECT_EQ(App().GetDayFlag(), 2);
 }
 
@@ -237,7 +237,7 @@ TEST_F(DateChange, TheScreenBelowComesBackAsItWas) {
   App().SetDrawCharacters(false);  // switches are put back as the screen found them
   StepUndrawn(301);
   ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
-  EXPECT_TRUE(App().GetScriptState().skip_mode);
+  EXPECT_TRUE(App().Scenario().script_state.skip_mode);
   EXPECT_TRUE(App().GetRenderSwitches().characters);
   EXPECT_EQ(App().GetMonthFlag(), 10);
   EXPECT_EQ(App().GetDayFlag(), 3);

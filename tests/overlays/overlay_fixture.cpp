@@ -85,12 +85,12 @@ void OverlayTest::StartWith(const std::string& source) {
   ASSERT_TRUE(h_.Start());
   // A stage without a handler, so the logo's fade never covers what the tests look at.
   App().SetStage(GAMESTAGE_NONE10);
-  App().GetScriptState().settings.text_speed = 0;
+  App().Scenario().script_state.settings.text_speed = 0;
   App().InitNewGame();
 }
 
 void OverlayTest::Enter(int scene) {
-  ASSERT_TRUE(App().GetScript().Jump(0, scene, 0));
+  ASSERT_TRUE(App().Scenario().script.Jump(0, scene, 0));
   App().ClearStageStack();
   App().SetStage(GAMESTAGE_SCRIPT);
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
@@ -100,7 +100,7 @@ void OverlayTest::Enter(int scene) {
 }
 
 void OverlayTest::StepUndrawn(int frames) {
-  const bool suspended = App().IsRenderSuspended();
+  const bool suspended = App().Handoff().render_suspended.load();
   App().SetRenderSuspended(true);
   h_.Step(frames);
   App().SetRenderSuspended(suspended);

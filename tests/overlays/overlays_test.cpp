@@ -297,7 +297,7 @@ scene 1/0
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   EXPECT_TRUE(wave_moves());
 
-  App().GetSettings().quick_save_unasked = 1;
+  App().Scenario().settings.quick_save_unasked = 1;
   struct Screen {
     const char* name;
     uint32_t open, close;  // the keys that open it from the page and close it

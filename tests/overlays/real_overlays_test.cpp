@@ -139,14 +139,15 @@ TEST_F(RealOverlays, DatePlateRestingPictureStarsAndPetalsOnTheScreen) {
                                                                 {"hanachip.kg", Kg(200, 143, Petals())}}));
   ASSERT_TRUE(h.Start());
   CMorvane& app = h.App();
-  app.GetSettings().text_speed = 0;
+  app.Scenario().settings.text_speed = 0;
   app.ApplyReadingSettings();
   app.InitNewGame();
-  ASSERT_TRUE(app.GetScript().Jump(0, 1, 0));
+  ASSERT_TRUE(app.Scenario().script.Jump(0, 1, 0));
   app.SetStage(GAMESTAGE_SCRIPT);
   app.SetSubState(GAMESTAGE_SCRIPT, 0);
   int frames = 0;
-  while (!(app.GetStage() == GAMESTAGE_SCRIPT && app.GetSubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT)) {
+  while (
+      !(app.Stages().stage_record.stage == GAMESTAGE_SCRIPT && app.GetSubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT)) {
     ASSERT_LT(++frames, 300) << "the page never showed";
     h.Step();
   }

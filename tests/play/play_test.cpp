@@ -289,7 +289,7 @@ TEST(InstallFolderOption, TakesPrecedenceOverTheRegistry) {
   h.RegisterInstall(other.path());  // a registered folder with nothing in it
   h.App().SetInstallFolderOverride(h.InstallFolder());
   ASSERT_TRUE(h.StartUnregistered());
-  EXPECT_EQ(h.App().GetIniConfig().install_folder, h.InstallFolder());
+  EXPECT_EQ(h.App().Scenario().ini_config.install_folder, h.InstallFolder());
   EXPECT_TRUE(h.Boxes().empty());
 }
 

@@ -71,7 +71,7 @@ TEST_F(AnimationDrawTest, EachFrameShowsItsPatternAtItsOffsetAsTheSpriteAges) {
   EXPECT_FALSE(App().LoadAnimationTextures()) << "five pictures: the fifth has no slot";
   ASSERT_EQ(harness_.Boxes().size(), 1u);
   EXPECT_EQ(plat::Cp932ToUtf8Lenient(harness_.Boxes()[0].text), "アニメーションの画像は４枚までです\n\n\tE.KG");
-  const int32_t index = Sprite(App().GetAnimationReader().FindAnimation("Blink"));
+  const int32_t index = Sprite(App().Ui().animation_reader.FindAnimation("Blink"));
   const SpriteSlot* s = App().GetSprite(1, index);
   EXPECT_EQ(s->kind, SPRITE_ANIMATION);
   EXPECT_EQ(s->width, 100);

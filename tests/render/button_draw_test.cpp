@@ -85,7 +85,7 @@ TEST_F(ButtonDrawTest, LeavingFadesTheHoverPictureOverTheNormalOne) {
   EXPECT_EQ(Buttons().FindButton(5).state, BUTTON_LEAVING);
 
   // With effects turned off the fade is skipped: leaving looks normal at once.
-  App().GetSettings().effects_off = 1;
+  App().Scenario().settings.effects_off = 1;
   Pointer(210, 160, false);
   Pointer(0, 0, false);
   Step();

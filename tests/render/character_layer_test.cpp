@@ -50,7 +50,7 @@ TEST(CharacterLayer, CodesFromHundredOnTakeTheirPositionFromTwoFlagsAsTheSnapsho
 
   // The snapshot's copy holds the flags of both codes; the live flags no longer count.
   CMorvane& app = *GetMorvane();
-  CharacterSlot& k = app.GetRenderCharacterSlot(0);
+  CharacterSlot& k = app.Handoff().render_character_slots[0];
   k = CharacterSlot{};
   k.used = 1;
   k.position = 520;
@@ -198,7 +198,7 @@ class CharacterFrames : public ::testing::Test {
     screen_.assign(static_cast<size_t>(kW) * kH, 0xFF000000);
   }
   void TearDown() override {
-    App().GetKGManager().ReleaseAll();
+    App().Graphics().kg_manager.ReleaseAll();
     for (int i = 0; i < kTextureCount; ++i) App().GetTexture(i)->Release();
     App().GetD3D().Release();
     plat::ResetAdapterProfiles();
@@ -229,11 +229,11 @@ class CharacterFrames : public ::testing::Test {
       members.push_back({p.name, EncodeKG(static_cast<uint32_t>(p.w), static_cast<uint32_t>(p.h), p.pixels.data())});
     }
     const std::string archive = dir_.Write("kg.fpk", testing_support::ArchiveBytes(members));
-    App().GetKGManager().SetDevice(&App().GetD3D());
-    App().GetKGManager().SetPackName(CQVString(archive.c_str()));
+    App().Graphics().kg_manager.SetDevice(&App().GetD3D());
+    App().Graphics().kg_manager.SetPackName(CQVString(archive.c_str()));
   }
   void Place(int slot, const char* name, int32_t position) {
-    CharacterSlot& k = App().GetRenderCharacterSlot(slot);
+    CharacterSlot& k = App().Handoff().render_character_slots[slot];
     k = CharacterSlot{};
     k.used = 1;
     k.picture = slot;
@@ -241,7 +241,7 @@ class CharacterFrames : public ::testing::Test {
     std::strncpy(k.name, name, sizeof k.name - 1);
   }
   void Order(int32_t a, int32_t b, int32_t c) {
-    int32_t* o = App().GetRenderStageRecord().order;
+    int32_t* o = App().Handoff().render_stage_record.order;
     o[0] = a;
     o[1] = b;
     o[2] = c;
@@ -295,7 +295,7 @@ TEST_F(CharacterFrames, CharactersAreDrawnInTheStageOrderLaterOnesCovering) {
   Place(0, "SMALL.KG", 1);
   Place(1, "TALL.KG", 1);
   Place(2, "LEFT.KG", 0);
-  App().GetRenderCharacterSlot(2).used = 0;
+  App().Handoff().render_character_slots[2].used = 0;
   Order(1, 0, 2);
   Paste(tall, 400 - 50, 600 - 200);
   Paste(small, 400 - 30, 600 - 100);
@@ -303,7 +303,7 @@ TEST_F(CharacterFrames, CharactersAreDrawnInTheStageOrderLaterOnesCovering) {
 
   // The other way round, with an empty place in the order before the last character.
   screen_.assign(screen_.size(), 0xFF000000);
-  App().GetRenderCharacterSlot(2).used = 1;
+  App().Handoff().render_character_slots[2].used = 1;
   Order(0, -1, 1);
   Paste(small, 370, 500);
   Paste(tall, 350, 400);
@@ -321,14 +321,14 @@ TEST_F(CharacterFrames, AMovingSwayingCharacterAndAnAuraOverAnother) {
   // Slot 0 walks from the left place (200) to the right one (600) over frames 100..120 and sways;
   // at frame 110 it is half way (400) and 100 pixels down, partly below the screen.
   Place(0, "WALK.KG", 0);
-  CharacterSlot& walking = App().GetRenderCharacterSlot(0);
+  CharacterSlot& walking = App().Handoff().render_character_slots[0];
   walking.target_position = 2;
   walking.start_frame = 100;
   walking.end_frame = 120;
   walking.motion_kind = kMotionSway;
   // Slot 1 stands half sunk on the right with an aura that is well into its period.
   Place(1, "STILL.KG", 32);
-  CharacterSlot& glowing = App().GetRenderCharacterSlot(1);
+  CharacterSlot& glowing = App().Handoff().render_character_slots[1];
   glowing.aura = 1;
   glowing.aura_start = 70;
   glowing.aura_period = 60;

@@ -90,8 +90,8 @@ TEST_F(FrameRendererTest, ScrolledBackgroundIsClippedToTheScreen) {
   const Case cases[] = {{-100, 0}, {50, 30}, {0, -599}, {-30, 70}, {800, 0}, {-800, 0}, {0, 600}, {5, -600}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "scroll " << c.sx << ", " << c.sy);
-    App().GetStageRecord().effect_words[0] = c.sx;
-    App().GetStageRecord().effect_words[1] = c.sy;
+    App().Stages().stage_record.effect_words[0] = c.sx;
+    App().Stages().stage_record.effect_words[1] = c.sy;
     ClearBackBuffer(kMarker);
     Step();
     Image expected = MarkerImage();
@@ -125,7 +125,7 @@ TEST_F(ViewportFrameTest, ViewportStretchesItsPartOfTheBackgroundByEitherCopyMet
   App().SetViewport(100, 50, 500, 350);
   for (int32_t method : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "copy method " << method);
-    App().GetIniConfig().copymethod = method;
+    App().Scenario().ini_config.copymethod = method;
     ClearBackBuffer(kMarker);
     Step();
     Image expected(static_cast<size_t>(kWidth) * kHeight);
@@ -141,7 +141,7 @@ TEST_F(ViewportFrameTest, ViewportStretchesItsPartOfTheBackgroundByEitherCopyMet
 TEST_F(ViewportFrameTest, ScrolledViewportKeepsItsScale) {
   FillBackground();
   App().SetViewport(100, 50, 500, 350);
-  App().GetStageRecord().effect_words[0] = -100;
+  App().Stages().stage_record.effect_words[0] = -100;
   ClearBackBuffer(kMarker);
   Step();
   Image expected = MarkerImage();

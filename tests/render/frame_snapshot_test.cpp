@@ -257,10 +257,10 @@ TEST_F(Snapshot, ListsFollowTheBanksInSlotOrder) {
 }
 
 TEST_F(Snapshot, RenderCopiesTakeTheLiveRecordsWithTheModeButtonsLit) {
-  App().GetStageRecord().effect_words[0] = -12;
-  App().GetStageRecord().effect_words[1] = 34;
-  App().GetMessageWindow().hover_id = 3;
-  App().GetMessageWindow().option_notice = 1;
+  App().Stages().stage_record.effect_words[0] = -12;
+  App().Stages().stage_record.effect_words[1] = 34;
+  App().Scenario().message_window.hover_id = 3;
+  App().Scenario().message_window.option_notice = 1;
   struct Case {
     bool skip, automatic;
     int32_t flag27;
@@ -274,17 +274,17 @@ TEST_F(Snapshot, RenderCopiesTakeTheLiveRecordsWithTheModeButtonsLit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "skip " << c.skip << " auto " << c.automatic << " flag 27 " << c.flag27);
-    App().GetScriptState().skip_mode = c.skip;
-    App().GetScriptState().auto_mode = c.automatic;
+    App().Scenario().script_state.skip_mode = c.skip;
+    App().Scenario().script_state.auto_mode = c.automatic;
     App().SPTSetFlagValue(27, c.flag27);
     Step();
-    EXPECT_EQ(App().GetRenderMessageWindow().hover_id, c.hover);
-    EXPECT_EQ(App().GetRenderMessageWindow().option_notice, c.notice);
-    EXPECT_EQ(App().GetRenderStageRecord().effect_words[0], -12);
-    EXPECT_EQ(App().GetRenderStageRecord().effect_words[1], 34);
+    EXPECT_EQ(App().Handoff().render_message_window.hover_id, c.hover);
+    EXPECT_EQ(App().Handoff().render_message_window.option_notice, c.notice);
+    EXPECT_EQ(App().Handoff().render_stage_record.effect_words[0], -12);
+    EXPECT_EQ(App().Handoff().render_stage_record.effect_words[1], 34);
     // The live window keeps its own values.
-    EXPECT_EQ(App().GetMessageWindow().hover_id, 3);
-    EXPECT_EQ(App().GetMessageWindow().option_notice, 1);
+    EXPECT_EQ(App().Scenario().message_window.hover_id, 3);
+    EXPECT_EQ(App().Scenario().message_window.option_notice, 1);
   }
 }
 
@@ -292,11 +292,11 @@ TEST_F(Snapshot, EachSnapshotStepsTheViewportAnimation) {
   App().MoveViewport(200, 150, 600, 450, 0);  // 15 frames from the whole screen
   Step(5);
   // Frame 5 of the move was handed to the render thread with the rectangle of that step.
-  EXPECT_EQ(App().GetRenderViewport().GetRect(), (SpriteRect{53, 40, 747, 560}));
-  EXPECT_TRUE(App().GetRenderViewport().IsActive());
+  EXPECT_EQ(App().Handoff().render_viewport.GetRect(), (SpriteRect{53, 40, 747, 560}));
+  EXPECT_TRUE(App().Handoff().render_viewport.IsActive());
   Step(11);
-  EXPECT_EQ(App().GetRenderViewport().GetRect(), (SpriteRect{200, 150, 600, 450}));
-  EXPECT_FALSE(App().GetViewport().IsMoving());
+  EXPECT_EQ(App().Handoff().render_viewport.GetRect(), (SpriteRect{200, 150, 600, 450}));
+  EXPECT_FALSE(App().Scene().viewport.IsMoving());
 }
 
 // A standing character's picture is loaded into the cache while the snapshot is made, on the
@@ -305,10 +305,10 @@ TEST_F(Snapshot, CharacterPicturesAreLoadedOnTheMainThread) {
   const std::vector<uint32_t> pixels(4 * 4, 0xFF336699);
   harness_.WriteInstallFile(
       "kg.fpk", testing_support::ArchiveBytes({{"CHR001.KG", EncodeKG(4, 4, pixels.data()), fpk::Packing::kStored}}));
-  App().GetResourceTables().pictures[12].name = "CHR001.KG";
-  App().GetKGManager().SetDevice(&D3D());
-  App().GetKGManager().SetPackName("kg.fpk");
-  CharacterSlot& live = App().GetCharacterSlot(1);
+  App().Scenario().resource_tables.pictures[12].name = "CHR001.KG";
+  App().Graphics().kg_manager.SetDevice(&D3D());
+  App().Graphics().kg_manager.SetPackName("kg.fpk");
+  CharacterSlot& live = App().Scene().character_slots[1];
   live.used = 1;
   live.picture = 12;
   {
@@ -316,12 +316,12 @@ TEST_F(Snapshot, CharacterPicturesAreLoadedOnTheMainThread) {
     // cached by the main thread.
     plat::GraphicsLock hold(plat::GraphicsMutex());
     App().DrawFrame();
-    EXPECT_GE(App().GetKGManager().FindSlot(CQVString("CHR001.KG")), 0);
+    EXPECT_GE(App().Graphics().kg_manager.FindSlot(CQVString("CHR001.KG")), 0);
   }
   App().WaitRenderIdle();
-  EXPECT_STREQ(App().GetRenderCharacterSlot(1).name, "CHR001.KG");
-  EXPECT_STREQ(App().GetRenderCharacterSlot(0).name, "");
-  EXPECT_STREQ(App().GetCharacterSlot(1).name, "");  // only the copy carries the name
+  EXPECT_STREQ(App().Handoff().render_character_slots[1].name, "CHR001.KG");
+  EXPECT_STREQ(App().Handoff().render_character_slots[0].name, "");
+  EXPECT_STREQ(App().Scene().character_slots[1].name, "");  // only the copy carries the name
   EXPECT_TRUE(harness_.Boxes().empty());
 }
 

@@ -84,7 +84,7 @@ TEST_F(FrameText, TextSpritesAreDrawnInTheirLayer) {
 
 // The message window's layer draws only while its switch is on and the window shows.
 TEST_F(FrameText, MessageWindowLayerFollowsItsSwitchAndTheWindow) {
-  MessageWindow& w = App().GetMessageWindow();
+  MessageWindow& w = App().Scenario().message_window;
   ASSERT_TRUE(App().SetMessageLine(0, "abc"));
   w.total_characters = 3;
   w.characters_shown = 3;

@@ -35,16 +35,16 @@ class RenderThread : public FrameRendererTest {
     const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, kBlue);
     harness_.WriteInstallFile("kg.fpk", testing_support::ArchiveBytes(
                                             {{"CHR001.KG", EncodeKG(kW, kH, pixels.data()), fpk::Packing::kStored}}));
-    App().GetResourceTables().pictures[12].name = "CHR001.KG";
-    App().GetKGManager().SetDevice(&D3D());
-    App().GetKGManager().SetPackName("kg.fpk");
+    App().Scenario().resource_tables.pictures[12].name = "CHR001.KG";
+    App().Graphics().kg_manager.SetDevice(&D3D());
+    App().Graphics().kg_manager.SetPackName("kg.fpk");
     FillBackground([](int32_t, int32_t) { return 0xFF000000u; });
-    CharacterSlot& k = App().GetCharacterSlot(0);
+    CharacterSlot& k = App().Scene().character_slots[0];
     k = CharacterSlot{};
     k.used = 1;
     k.picture = 12;
     k.position = position;
-    App().GetStageRecord().order[0] = 0;
+    App().Stages().stage_record.order[0] = 0;
     return k;
   }
 };
@@ -246,7 +246,7 @@ TEST_F(RenderThread, FlagsWrittenWhileAFrameIsDrawnShowFromTheNextFrame) {
       ASSERT_TRUE(_TextureLoad(&D3D(), t.colour, t.alpha, region));
     }
   }
-  MessageWindow& w = App().GetMessageWindow();
+  MessageWindow& w = App().Scenario().message_window;
   w.visible = 1;
   w.chip_drawn = 1;
   w.chip_source = {0, 0, 1, 1};
@@ -259,7 +259,7 @@ TEST_F(RenderThread, FlagsWrittenWhileAFrameIsDrawnShowFromTheNextFrame) {
     App().SPTSetFlagValue(100, x);
     App().SPTSetFlagValue(101, 100);
     App().SPTSetFlagValue(26, kind);
-    App().GetSettings().window_opacity = opacity;
+    App().Scenario().settings.window_opacity = opacity;
   };
   // The scene the frame shows: the character's centre and the backdrop's colour.
   auto expect_shown = [&](int32_t x, uint32_t backdrop) {

@@ -27,11 +27,11 @@ class StillFrame : public FrameRendererTest {
   // One frame step; answers how many frames were composed for it, after checking that the screen
   // shows what composing this frame's snapshot gives.
   uint64_t StepAndCheck(const char* what) {
-    const uint64_t before = App().GetComposedFrameCount();
+    const uint64_t before = App().Handoff().composed_frames;
     Step();
-    const uint64_t composed = App().GetComposedFrameCount() - before;
+    const uint64_t composed = App().Handoff().composed_frames - before;
     const Image shown = Presented().pixels;
-    App().RenderSnapshot(App().GetSnapshotFrame());
+    App().RenderSnapshot(App().Handoff().snapshot_frame.load());
     const Image fresh = Presented().pixels;
     EXPECT_TRUE(shown == fresh) << what << ": the screen is not what this frame looks like";
     return composed;
@@ -94,9 +94,9 @@ TEST_F(StillFrame, UncoveredScreensPaintsLostDevicesAndTheSwitchAlwaysDraw) {
   Frames(2, "start");
 
   // The background scrolled aside: the translucent sprite blends with what the last frame left.
-  App().GetStageRecord().effect_words[0] = -100;
+  App().Stages().stage_record.effect_words[0] = -100;
   EXPECT_EQ(Frames(4, "uncovered"), 4u);
-  App().GetStageRecord().effect_words[0] = 0;
+  App().Stages().stage_record.effect_words[0] = 0;
   EXPECT_EQ(Frames(1, "covered"), 1u);
   EXPECT_EQ(Frames(3, "covered"), 0u);
 

@@ -124,7 +124,7 @@ CMorvane& GameDriver::App() const {
 }
 
 int32_t GameDriver::Stage() const {
-  return App().GetStage();
+  return App().Stages().stage_record.stage;
 }
 
 int32_t GameDriver::SubState(int32_t stage) const {

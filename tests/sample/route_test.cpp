@@ -168,7 +168,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     EXPECT_GT(g.Frame().Differs(music, 421, 139, 792, 162), 0.2) << "the picked song is not lit";
     g.Click(100, 572);  // play
     ASSERT_TRUE(g.Run(30));
-    EXPECT_EQ(g.App().GetStageRecord().music, 3);
+    EXPECT_EQ(g.App().Stages().stage_record.music, 3);
     ASSERT_TRUE(BackToExtras(g));
 
     // The ending list shows the ending reached (the second, the school's) and not the others.

@@ -46,7 +46,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     ASSERT_TRUE(g.RestPointer());
     const Picture page = g.Frame();
     const std::vector<int32_t> flags = Flags(g);
-    const int32_t music = g.App().GetStageRecord().music;
+    const int32_t music = g.App().Stages().stage_record.music;
     g.Shot("save-01-page");
 
     // Saved into the first slot through the system menu.
@@ -62,7 +62,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
     ASSERT_TRUE(g.RestPointer());
     g.Shot("save-02-saved");
     EXPECT_GT(g.Frame().Differs(empty_slots, 1, 95, 400, 184), 0.1) << "the saved slot looks empty";
-    EXPECT_EQ(g.App().GetSettings().last_saved_slot, 0);
+    EXPECT_EQ(g.App().Scenario().settings.last_saved_slot, 0);
     g.Click(kBackX, kBackY);
     ASSERT_TRUE(g.RunUntil([&] { return g.PageWaits(); }, 300, "the page after saving"));
 
@@ -86,7 +86,7 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
       ASSERT_TRUE(g.RunUntilPageWaits());
       EXPECT_EQ(g.Scene(), "A/3/1");
       EXPECT_EQ(Flags(g), flags);
-      EXPECT_EQ(g.App().GetStageRecord().music, music);
+      EXPECT_EQ(g.App().Stages().stage_record.music, music);
       ASSERT_TRUE(g.RestPointer());
       g.Shot(std::string("save-") + how);
       // The text and the scene as saved; the text now in the colour of read text, and a
@@ -146,13 +146,13 @@ TEST(SampleConfig, ChangesTakeEffectAndStayAndCancelPutsThemBack) {
     ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, kConfigReady, "the configuration"));
     ASSERT_TRUE(ClickSlider(g, 742, 490));
     g.Shot("config-01-text-speed");
-    EXPECT_EQ(g.App().GetSettings().text_speed, 0);
+    EXPECT_EQ(g.App().Scenario().settings.text_speed, 0);
     // The graphics page: the window's opacity slider to its left end.
     g.Click(767, 32);
     ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, 250, "the graphics page"));
     ASSERT_TRUE(ClickSlider(g, 464, 420));
     g.Shot("config-02-opacity");
-    EXPECT_EQ(g.App().GetSettings().window_opacity, 0);
+    EXPECT_EQ(g.App().Scenario().settings.window_opacity, 0);
     g.Click(kOkX, kOkY);
     ASSERT_TRUE(g.RunUntil([&] { return g.PageWaits(); }, 300, "the page after the configuration"));
     ASSERT_TRUE(g.RestPointer());
@@ -164,10 +164,10 @@ TEST(SampleConfig, ChangesTakeEffectAndStayAndCancelPutsThemBack) {
     g.Click(kConfigX, kConfigY);
     ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_CONFIG, kConfigReady, "the configuration"));
     ASSERT_TRUE(ClickSlider(g, 464, 490));
-    EXPECT_EQ(g.App().GetSettings().text_speed, 29);
+    EXPECT_EQ(g.App().Scenario().settings.text_speed, 29);
     g.Click(kBackX, kBackY);
     ASSERT_TRUE(g.RunUntil([&] { return g.PageWaits(); }, 300, "the page after cancelling"));
-    EXPECT_EQ(g.App().GetSettings().text_speed, 0);
+    EXPECT_EQ(g.App().Scenario().settings.text_speed, 0);
     EXPECT_LE(FramesTypingNextPage(g), 1);
   }
   // A window drawn with no opacity lets the scene through: the window area changes.

@@ -61,10 +61,10 @@ std::vector<Frame> Play(bool skip_still_frames) {
       f.picture = std::hash<std::string_view>()(
           std::string_view(reinterpret_cast<const char*>(shown.pixels.data()), shown.pixels.size() * sizeof(uint32_t)));
     }
-    f.composed = app.GetComposedFrameCount();
-    f.page_complete = app.GetRenderMessageWindow().page_complete != 0;
-    f.characters_shown = app.GetRenderMessageWindow().characters_shown;
-    f.stage = app.GetStage();
+    f.composed = app.Handoff().composed_frames;
+    f.page_complete = app.Handoff().render_message_window.page_complete != 0;
+    f.characters_shown = app.Handoff().render_message_window.characters_shown;
+    f.stage = app.Stages().stage_record.stage;
     frames.push_back(f);
   };
   std::FILE* out = std::fopen("/dev/null", "w");

@@ -46,25 +46,25 @@ class LoadGameApp : public script_test::InterpreterTest {
     h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
     h_.WriteInstallFile("kg.fpk", testing_support::CharacterArchive({"A.KG", "B.KG", "C.KG", "D.KG"}));
     ASSERT_TRUE(h_.Start());
-    App().GetScriptState().settings.text_speed = 0;
+    App().Scenario().script_state.settings.text_speed = 0;
     App().InitNewGame();
-    ASSERT_TRUE(App().GetScript().Jump(0, 1, 0));
+    ASSERT_TRUE(App().Scenario().script.Jump(0, 1, 0));
     App().SetStage(GAMESTAGE_SCRIPT);
     App().SetSubState(GAMESTAGE_SCRIPT, 0);
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);  // the first page shows
-    ASSERT_EQ(App().GetScript().GetPosition(), 8);
+    ASSERT_EQ(App().Scenario().script.GetPosition(), 8);
   }
-  std::string Folder() { return App().GetIniConfig().save_folder; }
+  std::string Folder() { return App().Scenario().ini_config.save_folder; }
   V Ids() {
-    const StageRecord& r = App().GetStageRecord();
+    const StageRecord& r = App().Stages().stage_record;
     return {r.character_ids[0], r.character_ids[1], r.character_ids[2]};
   }
   V Positions() {
-    const StageRecord& r = App().GetStageRecord();
+    const StageRecord& r = App().Stages().stage_record;
     return {r.positions[0], r.positions[1], r.positions[2]};
   }
   V Order() {
-    const StageRecord& r = App().GetStageRecord();
+    const StageRecord& r = App().Stages().stage_record;
     return {r.order[0], r.order[1], r.order[2]};
   }
   // Everything of the running game a refused load must leave alone.
@@ -75,16 +75,16 @@ class LoadGameApp : public script_test::InterpreterTest {
     bool operator==(const Running&) const = default;
   };
   Running Now() {
-    const StageRecord& r = App().GetStageRecord();
-    const int32_t* f = App().GetScriptFlags().Values();
+    const StageRecord& r = App().Stages().stage_record;
+    const int32_t* f = App().Scenario().script_flags.Values();
     return {Ids(),
             Positions(),
             Order(),
             r.background,
             r.music,
             r.shown_cg,
-            App().GetScript().GetPosition(),
-            App().GetScript().GetCurrentSceneIndex(),
+            App().Scenario().script.GetPosition(),
+            App().Scenario().script.GetCurrentSceneIndex(),
             std::vector<int32_t>(f, f + kFlagCount)};
   }
 };
@@ -94,7 +94,7 @@ TEST_F(LoadGameApp, ASavedGameComesBackWithItsCharactersFlagsAndPage) {
   ASSERT_EQ(Order(), (V{1, 2, 0}));
   App().SPTSetFlagValue(5, 11);
   App().SPTSetFlagValue(999, -9);
-  App().GetStageRecord().shown_cg = -1;
+  App().Stages().stage_record.shown_cg = -1;
   ASSERT_TRUE(App().SaveGame(12, nullptr));
 
   // Play on: another page, other flags, other characters.
@@ -114,23 +114,23 @@ TEST_F(LoadGameApp, ASavedGameComesBackWithItsCharactersFlagsAndPage) {
   EXPECT_EQ(Ids(), (V{1, 2, 4}));
   EXPECT_EQ(Positions(), (V{1, 2, 6}));
   EXPECT_EQ(Order(), (V{0, 1, 2}));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(App().GetCharacterSlot(i).used, 1);
-  EXPECT_EQ(App().GetStageRecord().background, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(App().Scene().character_slots[i].used, 1);
+  EXPECT_EQ(App().Stages().stage_record.background, 0);
   EXPECT_EQ(App().SPTGetFlagValue(700), 7);
   EXPECT_EQ(App().SPTGetFlagValue(999), -9);
   // Game-wide flags keep their running values.
   EXPECT_EQ(App().SPTGetFlagValue(5), 22);
   // The page that was showing is shown again.
-  EXPECT_EQ(App().GetScript().GetPosition(), 7);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 7);
 
   ASSERT_TRUE(App().RestoreScene());
-  EXPECT_EQ(App().GetStage(), GAMESTAGE_SCRIPT);
+  EXPECT_EQ(App().Stages().stage_record.stage, GAMESTAGE_SCRIPT);
   EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_BOOT);
   EXPECT_EQ(App().GetRenderSwitches(), (CMorvane::RenderSwitches{true, true, true, true, true, true}));
   App().SetSubState(GAMESTAGE_SCRIPT, SCRIPT_BATCH);
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   EXPECT_EQ(Line(0), "one");
-  EXPECT_EQ(App().GetScript().GetPosition(), 8);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 8);
 }
 
 TEST_F(LoadGameApp, ADamagedSlotIsRefusedBeforeAnythingChangesAndHidesOnlyItself) {
@@ -189,7 +189,7 @@ TEST_F(LoadGameApp, ASlotWhoseSceneOrPageIsNotThereIsRefusedBeforeAnythingChange
   p.position = 2;
   ASSERT_EQ(SaveSlotToFile(Folder(), 21, p), SlotFileResult::kOk);
   EXPECT_TRUE(App().LoadGame(21));
-  EXPECT_EQ(App().GetScript().GetPosition(), 1);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 1);
 }
 
 TEST_F(LoadGameApp, WithoutAFileOrTheSlotNothingIsLoaded) {
@@ -211,9 +211,9 @@ TEST_F(LoadGameApp, ANewGameStartsFromTheGameWideFlagsOnly) {
   App().SPTSetFlagValue(7, 70);
   App().SPTSetFlagValue(500, 5);
   App().SPTSetFlagValue(21, 4);
-  App().GetStageRecord().music = 3;
-  App().GetScriptFlags().SetAutoChoice(0, 2);
-  App().GetScriptState().auto_mode = true;
+  App().Stages().stage_record.music = 3;
+  App().Scenario().script_flags.SetAutoChoice(0, 2);
+  App().Scenario().script_state.auto_mode = true;
   App().InitNewGame();
   for (int f = 0; f < kFlagCount; ++f) {
     const int32_t expected = f == 7 ? 70 : f == 21 ? 9 : f == 22 ? 1 : 0;
@@ -221,11 +221,11 @@ TEST_F(LoadGameApp, ANewGameStartsFromTheGameWideFlagsOnly) {
   }
   EXPECT_EQ(Ids(), (V{-1, -1, -1}));
   EXPECT_EQ(Order(), (V{-1, -1, -1}));
-  EXPECT_EQ(App().GetStageRecord().background, kBackgroundBlack);
-  EXPECT_EQ(App().GetStageRecord().music, -1);
-  EXPECT_EQ(App().GetScriptFlags().NextAutoChoice(), -1);
-  EXPECT_FALSE(App().GetScriptState().auto_mode);
-  EXPECT_EQ(App().GetBacklog().GetCount(), 0);
+  EXPECT_EQ(App().Stages().stage_record.background, kBackgroundBlack);
+  EXPECT_EQ(App().Stages().stage_record.music, -1);
+  EXPECT_EQ(App().Scenario().script_flags.NextAutoChoice(), -1);
+  EXPECT_FALSE(App().Scenario().script_state.auto_mode);
+  EXPECT_EQ(App().Scenario().backlog.GetCount(), 0);
 }
 
 }  // namespace

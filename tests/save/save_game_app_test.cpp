@@ -14,7 +14,7 @@ using script_test::kThreePages;
 
 class SaveGameApp : public script_test::InterpreterTest {
  protected:
-  std::string Folder() { return App().GetIniConfig().save_folder; }
+  std::string Folder() { return App().Scenario().ini_config.save_folder; }
   int32_t ReadMarkOnDisk(int32_t scene) {
     const std::string file = save_test::ReadBytes(Folder() + "/system.dat");
     save_test::SystemState state = save_test::DefaultState();
@@ -28,7 +28,7 @@ class SaveGameApp : public script_test::InterpreterTest {
 
 TEST_F(SaveGameApp, SceneEndWritesTheReadMarksToTheSystemData) {
   Begin(kThreePages);
-  App().GetScriptState().settings.text_speed = 0;
+  App().Scenario().script_state.settings.text_speed = 0;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   EXPECT_EQ(ReadMarkOnDisk(0), 0);  // the set-up wrote the file before any page
   for (int page = 0; page < 3; ++page) {
@@ -36,13 +36,13 @@ TEST_F(SaveGameApp, SceneEndWritesTheReadMarksToTheSystemData) {
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   }
   // The scene has ended once and started again: its read mark is on disk.
-  EXPECT_EQ(App().GetScriptFlags().GetReadMark(0), 4);
+  EXPECT_EQ(App().Scenario().script_flags.GetReadMark(0), 4);
   EXPECT_EQ(ReadMarkOnDisk(0), 4);
 }
 
 TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
   Begin(kThreePages);
-  App().GetScriptState().settings.text_speed = 0;
+  App().Scenario().script_state.settings.text_speed = 0;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   Click();
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);  // the second page is showing
@@ -52,15 +52,15 @@ TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
   App().SPTSetFlagValue(50, 77);
   App().SPTSetFlagValue(3, 1);
   App().SPTSetFlagValue(999, -9);
-  StageRecord& r = App().GetStageRecord();
+  StageRecord& r = App().Stages().stage_record;
   r.background = 120;
   r.character_ids[1] = 33;
   r.positions[1] = 2;
   r.order[0] = 1;
   r.music = 4;
   r.shown_cg = 7;
-  const int32_t position = App().GetScript().GetPosition();
-  const int32_t play_time = App().GetSettings().play_time;
+  const int32_t position = App().Scenario().script.GetPosition();
+  const int32_t play_time = App().Scenario().settings.play_time;
 
   ASSERT_TRUE(App().SaveGame(42,
                              "\x83"
@@ -93,14 +93,14 @@ TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
   EXPECT_TRUE(summary.used);
   EXPECT_EQ(summary.game_date, 512);
   EXPECT_EQ(summary.flag50, 77);
-  EXPECT_EQ(App().GetSettings().last_saved_slot, 42);
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, 42);
 
   // Without a title the scene's own is taken; the running game is not changed by saving.
   ASSERT_TRUE(App().SaveGame(7, nullptr));
-  EXPECT_EQ(App().GetScript().GetPosition(), position);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), position);
   EXPECT_EQ(App().SPTGetFlagValue(50), 77);
   ASSERT_EQ(LoadSlotFromFile(Folder(), 7, &p), SlotFileResult::kOk);
-  EXPECT_STREQ(p.title, App().GetScript().GetCurrentScene()->title);
+  EXPECT_STREQ(p.title, App().Scenario().script.GetCurrentScene()->title);
   EXPECT_FALSE(App().SaveGame(100, nullptr));
   EXPECT_TRUE(h_.Boxes().empty());
 }
@@ -116,7 +116,7 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が開けませんでした"));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
   EXPECT_FALSE(App().GetSaveSlotSummary(2).used);
-  EXPECT_EQ(App().GetSettings().last_saved_slot, 1);
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, 1);
 
   // A write that fails keeps the old file whole and shows the other box.
   file[0] = 'Q';

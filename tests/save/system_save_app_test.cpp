@@ -40,11 +40,11 @@ TEST(SystemSaveApp, FirstStartWritesDefaultsAtOnce) {
   const std::string folder = SaveFolder(h);
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.Boxes().empty());
-  ASSERT_EQ(std::filesystem::path(h.App().GetIniConfig().save_folder), std::filesystem::path(folder));
+  ASSERT_EQ(std::filesystem::path(h.App().Scenario().ini_config.save_folder), std::filesystem::path(folder));
   const std::string file = ReadBytes(folder + "/system.dat");
   ASSERT_EQ(file.size(), 18856u);
   EXPECT_EQ(MarkOfFile(file), -1);
-  const SettingsBlock& s = h.App().GetSettings();
+  const SettingsBlock& s = h.App().Scenario().settings;
   EXPECT_EQ(s.music_volume, 75);
   EXPECT_EQ(s.last_saved_slot, -1);
   EXPECT_NE(s.user_name[0], 0);  // the user's name is filled in
@@ -58,11 +58,11 @@ TEST(SystemSaveApp, StartUpLoadsAndWritesBackTheSameState) {
   save_test::WriteBytes(folder + "/system.dat", MarkedFile(21));
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.Boxes().empty());
-  EXPECT_EQ(h.App().GetSettings().play_time, 1021);
+  EXPECT_EQ(h.App().Scenario().settings.play_time, 1021);
   EXPECT_EQ(h.App().GetPersistentCells().Get(kCellGlobalFlags + 19), 63);
   EXPECT_EQ(h.App().SPTGetFlagValue(19), 63);
-  EXPECT_EQ(h.App().GetScriptFlags().Values()[19], 63);  // the flag array holds it too
-  EXPECT_EQ(h.App().GetScriptState().settings.text_speed, 21);
+  EXPECT_EQ(h.App().Scenario().script_flags.Values()[19], 63);  // the flag array holds it too
+  EXPECT_EQ(h.App().Scenario().script_state.settings.text_speed, 21);
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.dat")), 21);
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.da0")), 21);  // the loaded file, as backup 0
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.da_")), 21);
@@ -79,7 +79,7 @@ TEST(SystemSaveApp, DamagedFileShowsItsBoxAndTheNewestGoodBackupIsTaken) {
   ASSERT_EQ(h.Boxes().size(), 1u);
   EXPECT_EQ(h.Boxes()[0].text, Sjis("SystemDataが破損しています"));
   EXPECT_EQ(h.Boxes()[0].caption, Sjis("システムエラー"));
-  EXPECT_EQ(h.App().GetSettings().play_time, 1008);
+  EXPECT_EQ(h.App().Scenario().settings.play_time, 1008);
   // Written back at once: the recovered state is current, the damaged file is kept as backup 0
   // and every good backup is still there.
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.dat")), 8);
@@ -95,7 +95,7 @@ TEST(SystemSaveApp, ExitWritesThePlayTimeAndAFailedWriteShowsItsBox) {
   h.SetClock(50000);
   save_test::WriteBytes(folder + "/system.dat", MarkedFile(3));
   ASSERT_TRUE(h.Start());
-  h.App().GetSettings().text_speed = 0;
+  h.App().Scenario().settings.text_speed = 0;
   h.App().GetPersistentCells().Set(kCellEndingMarks + 5, 1);
   h.AdvanceClock(61500);
   h.App().Exit();
@@ -106,7 +106,7 @@ TEST(SystemSaveApp, ExitWritesThePlayTimeAndAFailedWriteShowsItsBox) {
   EXPECT_EQ(state.settings.play_time, 1003 + 61);  // whole seconds since the start
   EXPECT_EQ(state.settings.text_speed, 0);
   EXPECT_EQ((*state.cells)[kCellEndingMarks + 5].Get(), 1);
-  EXPECT_EQ(h.App().GetSettings().play_time, 1003);  // the live total does not advance
+  EXPECT_EQ(h.App().Scenario().settings.play_time, 1003);  // the live total does not advance
 
   h.ClearBoxes();
   {
@@ -139,7 +139,7 @@ TEST(SystemSaveApp, SlotListingShowsDamageButKeepsTheSoundSlots) {
   EXPECT_TRUE(h.App().GetSaveSlotSummary(4).used);
   EXPECT_STREQ(h.App().GetSaveSlotSummary(4).title, "slot title 4");
 
-  SettingsBlock& s = h.App().GetSettings();
+  SettingsBlock& s = h.App().Scenario().settings;
   s.last_saved_slot = 4;
   s.quick_save_index = 2;
   s.save_load_page = 6;
@@ -166,7 +166,7 @@ TEST(SystemSaveApp, AMissingFileStartsFromTheDefaultsWithoutABox) {
   save_test::WriteBytes(folder + "/system.da1", MarkedFile(7));
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.Boxes().empty());
-  EXPECT_EQ(h.App().GetSettings().music_volume, 75);
+  EXPECT_EQ(h.App().Scenario().settings.music_volume, 75);
   EXPECT_EQ(h.App().SPTGetFlagValue(19), 0);
   EXPECT_EQ(MarkOfFile(ReadBytes(folder + "/system.dat")), -1);
   EXPECT_FALSE(std::filesystem::exists(folder + "/system.da0"));  // there was no file to keep

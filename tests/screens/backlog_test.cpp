@@ -17,14 +17,14 @@ class BacklogTest : public ScreenTest {
   void OpenWithEntries(int count) {
     Begin(script_test::kThreePages);
     Frame();
-    App().GetBacklog().Clear();
+    App().Scenario().backlog.Clear();
     for (int i = 0; i < count; ++i) {
       BacklogEntry e;
       if (i != 5) e.name = testing_support::Sjis(("名" + std::to_string(i)).c_str()).c_str();
       e.line[0] = testing_support::Sjis(("行$L" + std::to_string(i)).c_str()).c_str();
       if (i % 2 == 0) e.voice_character = kVoiced, e.voice_number = 100 + i;
       if (i == 3) e.voice_character = kNarrator, e.voice_number = 50;
-      App().GetBacklog().Push(&e);
+      App().Scenario().backlog.Push(&e);
     }
     App().PushStage(GAMESTAGE_BACKLOG);
     App().SetSubState(GAMESTAGE_BACKLOG, 0);
@@ -113,9 +113,9 @@ TEST_F(BacklogTest, CancelLeavesAndOneEntryNeverOpens) {
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_TRUE(Texts().empty());
   EXPECT_NE(std::string(App().GetButtonManager().GetContextName()), kBacklogContextName);
-  App().GetBacklog().Clear();
+  App().Scenario().backlog.Clear();
   BacklogEntry only;
-  App().GetBacklog().Push(&only);
+  App().Scenario().backlog.Push(&only);
   App().PushStage(GAMESTAGE_BACKLOG);
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
@@ -129,7 +129,7 @@ TEST_F(ScreenTest, AfterTenPagesTheChoiceScreenOpensTheBacklogAndGetsItsBarsBack
   for (int i = 0; i < 10; ++i) source += "  mes 0 0 " + std::to_string(i) + " 1\n";
   source += "scene 2/0 type=choice next=A/1 jumps=0,0\n  mes 0 0 10 1\n  mes 0 0 11 1\n  mes 0 0 12 1\n";
   Begin(source);
-  App().GetScriptState().settings.text_speed = 0;
+  App().Scenario().script_state.settings.text_speed = 0;
   for (int n = 0; n < 400 && h_.Stage() != GAMESTAGE_SELECT; ++n) {
     if (Sub() == SCRIPT_PAGE_WAIT) {
       Click();
@@ -157,7 +157,7 @@ TEST_F(ScreenTest, AfterTenPagesTheChoiceScreenOpensTheBacklogAndGetsItsBarsBack
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SELECT);
   EXPECT_EQ(h_.SubState(GAMESTAGE_SELECT), 100);
   EXPECT_STREQ(App().GetButtonManager().GetContextName(), kSelectContextName);
-  EXPECT_FALSE(App().IsRenderSuspended());
+  EXPECT_FALSE(App().Handoff().render_suspended.load());
 }
 
 TEST(StripMessageCodes, RemovesEveryDollarPair) {

@@ -48,7 +48,7 @@ class BossTest : public PeripheralTest {
     Screen s{App().GetRenderSwitches(),
              App().IsCalendarShown(),
              WindowTitle(),
-             App().GetMusicChannel().IsPlaying(),
+             App().Sound().music_channel.IsPlaying(),
              ContextName(),
              h_.Stage(),
              {}};
@@ -96,14 +96,14 @@ class BossTest : public PeripheralTest {
 TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
   ToPage();
   ASSERT_TRUE(App().IsCalendarShown());
-  ASSERT_TRUE(App().GetMusicChannel().IsPlaying());
+  ASSERT_TRUE(App().Sound().music_channel.IsPlaying());
   const Screen before = Take();
 
   // The boss key on the waiting page.
   Press(INPUT_BOSS);
   ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
   EXPECT_EQ(WindowTitle(), testing_support::Sjis("ＧＯ！目並べ"));
-  EXPECT_FALSE(App().GetMusicChannel().IsPlaying());
+  EXPECT_FALSE(App().Sound().music_channel.IsPlaying());
   EXPECT_EQ(App().GetRenderSwitches(), (CMorvane::RenderSwitches{false, true, false, false, true, false}));
   EXPECT_FALSE(App().IsCalendarShown());
   EXPECT_EQ(ContextName(), "BOSS");
@@ -119,7 +119,7 @@ TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
   // A stone, then the right button does nothing with right-click function 0, and the key leaves.
   Play(3, 3);
   EXPECT_EQ(Count({0, 0, 62, 55}), 1);
-  App().GetSettings().right_click_function = 0;
+  App().Scenario().settings.right_click_function = 0;
   Press(INPUT_MOUSE1);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOSS);
   Press(INPUT_BOSS);
@@ -130,7 +130,7 @@ TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
 
   // With right-click function 7 the right button opens the board and leaves it, and a second
   // visit starts anew.
-  App().GetSettings().right_click_function = 7;
+  App().Scenario().settings.right_click_function = 7;
   Press(INPUT_MOUSE1);
   ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
   EXPECT_EQ(Count({0, 0, 62, 55}), 0);
@@ -147,11 +147,11 @@ TEST_F(BossTest, AMusicChangeUnderWayStaysSilentOnTheBoardAndItsPieceComesBack) 
   ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
   for (int i = 0; i < 200; ++i) {
     Frame();
-    ASSERT_FALSE(App().GetMusicChannel().IsPlaying()) << i;
+    ASSERT_FALSE(App().Sound().music_channel.IsPlaying()) << i;
   }
   Press(INPUT_BOSS);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 3));
-  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+  EXPECT_TRUE(App().Sound().music_channel.IsPlaying());
   EXPECT_FALSE(App().IsBGMFading());
 }
 
@@ -215,7 +215,7 @@ TEST_F(BossTest, FromTheSaveAndConfigurationScreensEachComesBackAsItWas) {
   };
   for (const Case& c : {Case{5, GAMESTAGE_SAVELOAD, 100}, Case{6, GAMESTAGE_CONFIG, 150}}) {
     SCOPED_TRACE(c.stage);
-    App().GetSettings().right_click_function = c.right_click_function;
+    App().Scenario().settings.right_click_function = c.right_click_function;
     Press(INPUT_MOUSE1);
     ASSERT_TRUE(Until(c.stage, c.running, 120));
     const Screen screen = Take();

@@ -42,7 +42,7 @@ class ChoiceTest : public script_test::InterpreterTest {
   void BeginChoice(int timed_seconds) {
     Begin(ChoiceScenario(timed_seconds));
     // The data set has no sound effects, whose absence each click would report in a box.
-    App().GetSettings().effects_muted = 1;
+    App().Scenario().settings.effects_muted = 1;
     for (int n = 0; n < 20 && !(h_.Stage() == GAMESTAGE_SELECT && (ChoiceSub() == 100 || ChoiceSub() == 150)); ++n)
       Frame();
     ASSERT_EQ(h_.Stage(), GAMESTAGE_SELECT);
@@ -77,7 +77,7 @@ SpriteRect Marker(int32_t choice, int32_t chip) {
 TEST_F(ChoiceTest, AChoiceClickedWithTheMouseLeadsToItsScene) {
   BeginChoice(0);
   EXPECT_EQ(ChoiceSub(), 100);
-  ASSERT_EQ(App().GetChoiceSet().count, 3);
+  ASSERT_EQ(App().Scenario().choice_set.count, 3);
   EXPECT_STREQ(App().GetButtonManager().GetContextName(), kSelectContextName);
   EXPECT_EQ(plat::Cp932ToUtf8Lenient(App().GetButtonManager().FindButton(14).text.GetString()), "二つ目");
   h_.MouseMove(300, 230);  // the three-bar layout: bar 2 spans y 223..279
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ChoiceKeyTest,
 TEST_F(ChoiceTest, ATimedChoiceShowsOneBarLessAndTakesTheLastDestinationWhenTimeRunsOut) {
   BeginChoice(1);
   EXPECT_EQ(ChoiceSub(), 150);
-  EXPECT_EQ(App().GetChoiceSet().count, 2);
+  EXPECT_EQ(App().Scenario().choice_set.count, 2);
   EXPECT_EQ(App().GetButtonManager().FindButton(15).id, -1);
   EXPECT_EQ(App().GetButtonManager().FindButton(1).id, -1) << "no window function while the time runs";
   for (int n = 0; n < 50; ++n) Frame();
@@ -135,7 +135,7 @@ scene 5/0 next=end
 )");
   for (int n = 0; n < 10 && ChoiceSub() != 150; ++n) Frame();
   ASSERT_EQ(ChoiceSub(), 150);
-  EXPECT_EQ(App().GetChoiceSet().count, 0);
+  EXPECT_EQ(App().Scenario().choice_set.count, 0);
   Press(INPUT_UP);
   Press(INPUT_DOWN);
   EXPECT_EQ(Destination(80), 1);
@@ -176,7 +176,7 @@ TEST_F(ChoiceTest, AnAnswerChosenBeforeIsShownInTheReadColour) {
   ASSERT_EQ(Destination(), 2);
   for (int n = 0; n < 30; ++n) Frame();  // to the end of the destination's scene
 
-  ASSERT_TRUE(App().GetScript().Jump(0, 1, 0));
+  ASSERT_TRUE(App().Scenario().script.Jump(0, 1, 0));
   App().SetStage(GAMESTAGE_SCRIPT);
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
   for (int n = 0; n < 20 && ChoiceSub() != 100; ++n) Frame();
@@ -240,12 +240,12 @@ TEST_F(ChoiceTest, TheTimedGaugeShortensAndCountsDownTheSeconds) {
 TEST_F(ChoiceTest, QuickSaveAndQuickLoadFromTheChoice) {
   BeginChoice(0);
   ASSERT_EQ(ChoiceSub(), 100);
-  App().GetSettings().quick_save_unasked = 1;
+  App().Scenario().settings.quick_save_unasked = 1;
   App().SPTSetFlagValue(300, 1);
   Press(INPUT_QSAVE);
   Frame();
   ASSERT_EQ(ChoiceSub(), 100);
-  EXPECT_EQ(App().GetSettings().quick_save_index, 0);
+  EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
   EXPECT_TRUE(App().GetSaveSlotSummary(90).used);
 
   // The next quick save cannot be put in place: the index stays on the save that holds.
@@ -256,7 +256,7 @@ TEST_F(ChoiceTest, QuickSaveAndQuickLoadFromTheChoice) {
   Frame();
   plat::SetFileFaultHook(nullptr, nullptr);
   EXPECT_EQ(Boxes().size(), 1u) << "the failure is reported";
-  EXPECT_EQ(App().GetSettings().quick_save_index, 0);
+  EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
   EXPECT_FALSE(App().GetSaveSlotSummary(91).used);
   EXPECT_EQ(ChoiceSub(), 100);
 
@@ -278,7 +278,7 @@ TEST_F(ChoiceTest, QuickSaveAndQuickLoadFromTheChoice) {
 TEST_F(ChoiceTest, AQuickLoadThatFailsSaysSoAndOpensTheTitle) {
   BeginChoice(0);
   // With no quick save at all, the key does nothing.
-  App().GetSettings().quick_save_index = -1;
+  App().Scenario().settings.quick_save_index = -1;
   h_.ClearBoxes();
   Press(INPUT_QLOAD);
   Frame();
@@ -286,7 +286,7 @@ TEST_F(ChoiceTest, AQuickLoadThatFailsSaysSoAndOpensTheTitle) {
   EXPECT_EQ(ChoiceSub(), 100);
   EXPECT_TRUE(Boxes().empty());
 
-  App().GetSettings().quick_save_index = 4;  // its slot holds nothing
+  App().Scenario().settings.quick_save_index = 4;  // its slot holds nothing
   Press(INPUT_QLOAD);
   for (int n = 0; n < 30 && h_.Stage() != GAMESTAGE_TITLE; ++n) Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_TITLE);
@@ -297,14 +297,14 @@ TEST_F(ChoiceTest, AQuickLoadThatFailsSaysSoAndOpensTheTitle) {
 
 TEST_F(ChoiceTest, AReplayAnswersFromTheAutoChoiceListWithoutShowingTheScreen) {
   Begin(ChoiceScenario(0));
-  App().GetScriptState().replay = true;
-  App().GetScriptFlags().SetAutoChoice(0, 1);
-  App().GetScriptFlags().SetAutoChoice(1, 7);  // names no destination: the reader is asked
+  App().Scenario().script_state.replay = true;
+  App().Scenario().script_flags.SetAutoChoice(0, 1);
+  App().Scenario().script_flags.SetAutoChoice(1, 7);  // names no destination: the reader is asked
   EXPECT_EQ(Destination(), 2);
   EXPECT_EQ(App().GetButtonManager().FindButton(13).id, -1);
   // The same choice again takes entry 1, which is out of range: the bars are shown.
   App().SPTSetFlagValue(100, 0);
-  ASSERT_TRUE(App().GetScript().Jump(0, 1, 0));
+  ASSERT_TRUE(App().Scenario().script.Jump(0, 1, 0));
   App().SetStage(GAMESTAGE_SCRIPT);
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
   for (int n = 0; n < 20 && ChoiceSub() != 100; ++n) Frame();
@@ -314,10 +314,10 @@ TEST_F(ChoiceTest, AReplayAnswersFromTheAutoChoiceListWithoutShowingTheScreen) {
 
 TEST_F(ChoiceTest, SavingIsRefusedDuringAReplay) {
   Begin(ChoiceScenario(0));
-  App().GetScriptState().replay = true;
+  App().Scenario().script_state.replay = true;
   for (int n = 0; n < 20 && ChoiceSub() != 100; ++n) Frame();
   ASSERT_EQ(ChoiceSub(), 100);
-  App().GetSettings().right_click_function = 5;  // save/load
+  App().Scenario().settings.right_click_function = 5;  // save/load
   Press(INPUT_MOUSE1);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SELECT);
   EXPECT_EQ(ChoiceSub(), 100);

@@ -31,7 +31,7 @@ class ConfigTest : public ScreenTest {
     ASSERT_EQ(ConfigSub(), 150);
   }
   int32_t ConfigSub() { return h_.SubState(GAMESTAGE_CONFIG); }
-  SettingsBlock& Settings() { return App().GetSettings(); }
+  SettingsBlock& Settings() { return App().Scenario().settings; }
   // Drags slider knob from inside the slider's rectangle to game x `to`.
   void Drag(int32_t x, int32_t y, int32_t to) {
     h_.MouseMove(x, y);
@@ -59,7 +59,7 @@ class ConfigTest : public ScreenTest {
     SettingsBlock block;
     std::memset(&block, 0, sizeof block);
     PersistentCellArray cells;
-    const SystemDataLoad load = LoadSystemDataFile(App().GetIniConfig().save_folder, nullptr, &block, cells);
+    const SystemDataLoad load = LoadSystemDataFile(App().Scenario().ini_config.save_folder, nullptr, &block, cells);
     EXPECT_EQ(load.status, SystemDataStatus::kOk);
     return block;
   }
@@ -81,13 +81,13 @@ TEST_F(ConfigTest, TheTextSpeedAndAutoWaitSlidersReachTheInterpreterAtOnce) {
   Open();
   Drag(600, 490, 800);  // text speed, past its right end
   EXPECT_EQ(Settings().text_speed, 0);
-  EXPECT_EQ(App().GetScriptState().settings.text_speed, 0) << "read by the interpreter at once";
+  EXPECT_EQ(App().Scenario().script_state.settings.text_speed, 0) << "read by the interpreter at once";
   Drag(600, 490, 300);  // past its left end
   EXPECT_EQ(Settings().text_speed, 30);
-  EXPECT_EQ(App().GetScriptState().settings.text_speed, 30);
+  EXPECT_EQ(App().Scenario().script_state.settings.text_speed, 30);
   Drag(600, 380, 463 + 140);  // auto wait, half way
   EXPECT_EQ(Settings().auto_wait, 150);
-  EXPECT_EQ(App().GetScriptState().settings.auto_wait, 150);
+  EXPECT_EQ(App().Scenario().script_state.settings.auto_wait, 150);
   EXPECT_EQ(ConfigSub(), 150);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ConfigTest, OptionGroupsSetTheirSettingAndLightTheChosenOption) {
     EXPECT_EQ(Settings().*c.field, c.expected);
     EXPECT_FALSE(HasButton(c.id)) << "the chosen option is lit, not a button";
   }
-  EXPECT_FALSE(App().GetScriptState().settings.read_text_colour);
+  EXPECT_FALSE(App().Scenario().script_state.settings.read_text_colour);
   ClickButton(18 + 6);
   EXPECT_EQ(Settings().right_click_function, 6);
   EXPECT_TRUE(HasButton(18));
@@ -154,7 +154,7 @@ TEST_F(ConfigTest, TabsOpenThePagesByTheirVariants) {
   ClickButton(12);  // the first character's voice
   EXPECT_EQ(Settings().voice_off[0], 1);
   ClickButton(8);
-  EXPECT_TRUE(App().GetScriptState().settings.voices_muted);
+  EXPECT_TRUE(App().Scenario().script_state.settings.voices_muted);
   ClickButton(3);  // graphics again, at the bottom tab
   Frame();
   EXPECT_EQ(ConfigSub(), 250);
@@ -170,7 +170,7 @@ TEST_F(ConfigTest, CancelRestoresTheBlockAndOkKeepsItOnDisk) {
   Leave(5);
   EXPECT_EQ(Settings().text_speed, before.text_speed);
   EXPECT_EQ(Settings().quick_save_unasked, before.quick_save_unasked);
-  EXPECT_EQ(App().GetScriptState().settings.text_speed, before.text_speed);
+  EXPECT_EQ(App().Scenario().script_state.settings.text_speed, before.text_speed);
 
   // Leaving by cancel writes the block as it was on entry.
   EXPECT_EQ(OnDisk().text_speed, before.text_speed);
@@ -209,7 +209,7 @@ TEST_F(ConfigTest, CancelPutsBackTheWholeBlockChangedOnEveryPage) {
   Drag(600, 200, 503 + 30);
   Leave(5);
   EXPECT_EQ(std::memcmp(&Settings(), &before, sizeof before), 0);
-  EXPECT_EQ(App().GetScriptState().settings.auto_wait, before.auto_wait);
+  EXPECT_EQ(App().Scenario().script_state.settings.auto_wait, before.auto_wait);
   Frame();
   EXPECT_TRUE(MessageAntialiased()) << "the fonts follow the restored block";
 }
@@ -266,7 +266,7 @@ TEST_F(ConfigTest, EveryControlOfTheGraphicsAndSoundPagesChangesItsSetting) {
         << Boxes()[0];
   }
   both_options({10, 11, 1, 0, &SettingsBlock::voice_stops_on_page});
-  EXPECT_EQ(App().GetScriptState().settings.stop_voice_on_page, Settings().voice_stops_on_page != 0);
+  EXPECT_EQ(App().Scenario().script_state.settings.stop_voice_on_page, Settings().voice_stops_on_page != 0);
   for (const auto& [id, field] :
        {std::pair{7, &SettingsBlock::effects_muted}, std::pair{8, &SettingsBlock::voices_muted}}) {
     SCOPED_TRACE(id);
@@ -297,7 +297,7 @@ TEST_F(ConfigTest, ScreenModesChangeAtOnceAndCancelGoesBack) {
   Open();
   ToGraphics();
   ASSERT_EQ(Settings().screen_mode, 0);
-  App().GetIniConfig().fullscreen_mode_available = false;
+  App().Scenario().ini_config.fullscreen_mode_available = false;
   ClickButton(7);
   EXPECT_EQ(Settings().screen_mode, 0);
   EXPECT_TRUE(App().GetD3D().IsWindowed());
@@ -330,21 +330,21 @@ scene 1/0
         1, 0, {{"bgm.tbl", "TRACK.OGG\r\n", fpk::Packing::kAuto}});
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   if (plat::EnumerateFixedPitchFaces().empty()) GTEST_SKIP() << "no Japanese fixed-pitch face installed";
-  ASSERT_TRUE(App().GetMusicChannel().IsPlaying());
+  ASSERT_TRUE(App().Sound().music_channel.IsPlaying());
   Reopen();
   ClickButton(3);  // sound, at the bottom
   Frame();
   ASSERT_EQ(ConfigSub(), 350);
   ClickButton(6);
   EXPECT_EQ(Settings().music_muted, 1);
-  EXPECT_FALSE(App().GetMusicChannel().IsPlaying());
+  EXPECT_FALSE(App().Sound().music_channel.IsPlaying());
   ClickButton(6);
-  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+  EXPECT_TRUE(App().Sound().music_channel.IsPlaying());
   ClickButton(6);
-  ASSERT_FALSE(App().GetMusicChannel().IsPlaying());
+  ASSERT_FALSE(App().Sound().music_channel.IsPlaying());
   Leave(5);
   EXPECT_EQ(Settings().music_muted, 0);
-  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+  EXPECT_TRUE(App().Sound().music_channel.IsPlaying());
 }
 
 // The chooser offers the installed faces; each step shows the face's name and makes the message
@@ -366,7 +366,7 @@ TEST_F(ConfigTest, TheFontChooserWalksTheInstalledFacesAndAppliesEachAtOnce) {
   EXPECT_EQ(TextAt(353, 483), plat::Cp932ToUtf8Lenient(next.c_str()));
   EXPECT_STREQ(Settings().font_face, next.c_str());
   Frame();
-  EXPECT_EQ(App().GetFontsFaceName(), next);
+  EXPECT_EQ(App().Graphics().fonts_face_name, next);
   EXPECT_EQ(MessageFace(), next) << "the message text's face follows at once";
   // Previous twice: one step back past the start, wrapping below the first face.
   ClickButton(15);

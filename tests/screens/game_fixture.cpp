@@ -64,9 +64,9 @@ void GameTest::StartGame(const std::vector<fpk::MemberInput>& extra_data, const 
   WriteGameData(h_, extra_data, scene);
   ASSERT_TRUE(h_.Start());
   // The data set has no voices and no sound effects, which would each say so in a box.
-  App().GetSettings().voices_muted = 1;
-  App().GetSettings().effects_muted = 1;
-  App().GetSettings().text_speed = 0;
+  App().Scenario().settings.voices_muted = 1;
+  App().Scenario().settings.effects_muted = 1;
+  App().Scenario().settings.text_speed = 0;
   App().ApplyReadingSettings();
 }
 
@@ -93,7 +93,7 @@ std::vector<uint32_t> GameTest::Presented() {
 }
 
 std::string GameTest::SaveFile() {
-  return App().GetIniConfig().save_folder + "/gamesave.sav";
+  return App().Scenario().ini_config.save_folder + "/gamesave.sav";
 }
 
 std::string GameTest::BoxTexts() {

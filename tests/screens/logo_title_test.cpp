@@ -32,7 +32,7 @@ TEST_F(TitleTest, StartUpShowsTheLogoThenTheTitleMenu) {
   EXPECT_EQ(ContextName(), "Title");
   // Without a save there is no continue.
   EXPECT_EQ(App().GetButtonManager().GetCurrentContext()->buttons.size(), 6u);
-  EXPECT_FALSE(App().IsRenderSuspended());
+  EXPECT_FALSE(App().Handoff().render_suspended.load());
   Frame();
   EXPECT_EQ(Presented()[300 * 800 + 100], kTitle);
 }
@@ -67,10 +67,10 @@ TEST_F(TitleTest, TheGreetingFollowsTheDate) {
 TEST_F(TitleTest, NewGameReachesTheFirstPage) {
   StartGame();
   StartNewGame();
-  EXPECT_EQ(App().GetScript().GetPosition(), 4);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 4);
   EXPECT_EQ(App().SPTGetFlagValue(700), 7);
   EXPECT_EQ(ContextName(), "Message");
-  EXPECT_EQ(App().GetStageRecord().character_ids[0], 1);
+  EXPECT_EQ(App().Stages().stage_record.character_ids[0], 1);
 }
 
 // A scene whose first batch ends before it shows its background: the frames in between show the
@@ -116,9 +116,9 @@ TEST_F(TitleTest, ContinueResumesTheLastSave) {
   App().InitNewGame();
   ClickAt(kTitleButton[3].x, kTitleButton[3].y);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));
-  EXPECT_EQ(App().GetScript().GetPosition(), 7);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 7);
   EXPECT_EQ(App().SPTGetFlagValue(700), 8);
-  EXPECT_EQ(App().GetStageRecord().character_ids[1], 2);
+  EXPECT_EQ(App().Stages().stage_record.character_ids[1], 2);
   EXPECT_EQ(BoxTexts(), "");
 }
 
@@ -178,14 +178,14 @@ TEST_F(TitleTest, TheKeyboardAloneReachesEveryItemAndStartsTheGame) {
   ASSERT_EQ(App().GetButtonManager().GetHoverId(), 1);
   Press(INPUT_MESPG);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));
-  EXPECT_EQ(App().GetScript().GetPosition(), 4);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 4);
 }
 
 TEST_F(TitleTest, TheInitialiseItemsChangeNothingOnNo) {
   StartGame();
   StartNewGame();
   ASSERT_TRUE(App().SaveGame(3, nullptr));
-  App().GetSettings().text_speed = 17;
+  App().Scenario().settings.text_speed = 17;
   App().ResetStageState();
   App().SetStage(GAMESTAGE_TITLE);
   UntilTitleMenu();
@@ -202,18 +202,18 @@ TEST_F(TitleTest, TheInitialiseItemsChangeNothingOnNo) {
   ClickAt(kYes.x, kYes.y);
   ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
   EXPECT_NE(access(SaveFile().c_str(), F_OK), 0);
-  EXPECT_EQ(App().GetSettings().last_saved_slot, -1);
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, -1);
 
   ClickAt(590, 367);
   ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
   Press(INPUT_MOUSE1);  // a right click answers no
   ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
-  EXPECT_EQ(App().GetSettings().text_speed, 17);
+  EXPECT_EQ(App().Scenario().settings.text_speed, 17);
   ClickAt(590, 367);
   ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
   ClickAt(kYes.x, kYes.y);
   ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
-  EXPECT_NE(App().GetSettings().text_speed, 17);
+  EXPECT_NE(App().Scenario().settings.text_speed, 17);
   EXPECT_EQ(ContextName(), "Init");
 }
 
@@ -239,8 +239,8 @@ void QuitFromTitle(GameTest& t, testing_support::FrameHarness& h, bool keyboard)
     t.ClickAt(kNo.x, kNo.y);
   }
   ASSERT_TRUE(t.Until(GAMESTAGE_TITLE, 110, 10));
-  EXPECT_FALSE(t.App().IsQuitRunning());
-  EXPECT_FALSE(t.App().IsRenderSuspended());
+  EXPECT_FALSE(t.App().Stages().quit_running);
+  EXPECT_FALSE(t.App().Handoff().render_suspended.load());
   choose_quit();
   ASSERT_TRUE(t.Until(GAMESTAGE_CONFIRM, 500, 10));
   if (keyboard) {

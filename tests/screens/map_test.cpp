@@ -68,7 +68,7 @@ TEST_P(MapDestinations, AClickJumpsToTheDestinationsScene) {
   CButtonManager& buttons = App().GetButtonManager();
   for (int32_t id : {1, 4, 5, 6}) EXPECT_EQ(buttons.FindButton(id).id, id);
   for (int32_t id : {7, 8, 9, 10}) EXPECT_EQ(buttons.FindButton(id).id, -1);
-  EXPECT_FALSE(App().GetMessageWindow().visible);
+  EXPECT_FALSE(App().Scenario().message_window.visible);
 
   ClickAt(GetParam().centre.x, GetParam().centre.y);
   ExpectPage(GetParam().page);
@@ -131,8 +131,8 @@ TEST_F(MapTest, TheSystemMenuOpensOverTheMapAndTheMapComesBackAsItWas) {
   h_.ClearBoxes();  // the menu's sounds, which this data set lacks
   EXPECT_EQ(ContextName(), "MAP2");
   EXPECT_EQ(App().GetButtonManager().FindButton(5).id, 5);
-  EXPECT_FALSE(App().GetMessageWindow().visible);
-  EXPECT_FALSE(App().IsRenderSuspended());
+  EXPECT_FALSE(App().Scenario().message_window.visible);
+  EXPECT_FALSE(App().Handoff().render_suspended.load());
   // The focus stayed on point 6: right goes to 5.
   Press(INPUT_RIGHT);
   EXPECT_EQ(Pointer().x, 511);

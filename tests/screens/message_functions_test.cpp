@@ -24,7 +24,7 @@ class MessageFunctionsTest : public GameTest {
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 200));
   }
   std::vector<int32_t> Characters() {
-    const StageRecord& r = App().GetStageRecord();
+    const StageRecord& r = App().Stages().stage_record;
     return {r.character_ids[0], r.character_ids[1], r.character_ids[2]};
   }
 };
@@ -34,7 +34,7 @@ TEST_F(MessageFunctionsTest, QuickSaveThenQuickLoadBringsBackThePageFlagsAndChar
   const std::vector<int32_t> characters = Characters();
   Press(INPUT_QSAVE);
   AnswerConfirmation(true);
-  EXPECT_EQ(App().GetSettings().quick_save_index, 0);
+  EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
   EXPECT_EQ(App().GetSaveSlotSummary(90).used, true);
 
   TurnPage();
@@ -47,40 +47,40 @@ TEST_F(MessageFunctionsTest, QuickSaveThenQuickLoadBringsBackThePageFlagsAndChar
 
   Press(INPUT_QLOAD);
   AnswerConfirmation(true);
-  EXPECT_EQ(App().GetScript().GetPosition(), 7);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 7);
   EXPECT_EQ(App().SPTGetFlagValue(700), 8);
   EXPECT_EQ(Characters(), characters);
   EXPECT_EQ(ContextName(), "Message");
-  EXPECT_FALSE(App().IsRenderSuspended());
+  EXPECT_FALSE(App().Handoff().render_suspended.load());
   EXPECT_EQ(BoxTexts(), "");
   // The loaded game goes on.
   TurnPage();
-  EXPECT_EQ(App().GetScript().GetPosition(), 9);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 9);
 }
 
 TEST_F(MessageFunctionsTest, QuickSavesRotateAndAnIndexOutsideTheirSlotsIsRefused) {
-  App().GetSettings().quick_save_unasked = 1;
-  App().GetSettings().quick_save_index = 8;
+  App().Scenario().settings.quick_save_unasked = 1;
+  App().Scenario().settings.quick_save_index = 8;
   Press(INPUT_QSAVE);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
   Press(INPUT_QSAVE);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
-  EXPECT_EQ(App().GetSettings().quick_save_index, 0);
+  EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
   EXPECT_EQ(App().GetSaveSlotSummary(99).used, true);
   EXPECT_EQ(App().GetSaveSlotSummary(90).used, true);
 
   // An index that names no quick-save slot would write into the player's own slots.
   for (int32_t bad : {-3, 10, 57}) {
-    App().GetSettings().quick_save_index = bad;
+    App().Scenario().settings.quick_save_index = bad;
     EXPECT_FALSE(App().QuickSave()) << bad;
-    EXPECT_EQ(App().GetSettings().quick_save_index, bad);
+    EXPECT_EQ(App().Scenario().settings.quick_save_index, bad);
     EXPECT_FALSE(App().QuickLoad()) << bad;
   }
   EXPECT_EQ(App().GetSaveSlotSummary(88).used, false);
   App().ReadSaveSlots();
   for (int32_t slot = 0; slot < 90; ++slot) EXPECT_EQ(App().GetSaveSlotSummary(slot).used, false) << slot;
   // Quick load with none made does nothing.
-  App().GetSettings().quick_save_index = -1;
+  App().Scenario().settings.quick_save_index = -1;
   Press(INPUT_QLOAD);
   EXPECT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
@@ -111,10 +111,10 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.function << (c.skip_unread ? " skipping unread text" : ""));
-    App().GetScriptState().auto_mode = false;
-    App().GetScriptState().skip_mode = false;
-    App().GetScriptState().settings.skip_unread = c.skip_unread;
-    App().GetSettings().right_click_function = c.function;
+    App().Scenario().script_state.auto_mode = false;
+    App().Scenario().script_state.skip_mode = false;
+    App().Scenario().script_state.settings.skip_unread = c.skip_unread;
+    App().Scenario().settings.right_click_function = c.function;
     h_.ClearBoxes();
     Press(INPUT_MOUSE1);
     Frame();
@@ -122,12 +122,12 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
     if (c.stage == GAMESTAGE_SCRIPT) {
       EXPECT_EQ(Sub(GAMESTAGE_SCRIPT), c.sub);
     }
-    EXPECT_EQ(App().GetScriptState().auto_mode, c.auto_mode);
-    EXPECT_EQ(App().GetScriptState().skip_mode, c.skip_mode);
+    EXPECT_EQ(App().Scenario().script_state.auto_mode, c.auto_mode);
+    EXPECT_EQ(App().Scenario().script_state.skip_mode, c.skip_mode);
     EXPECT_EQ(BoxTexts(), c.boxes);
     // Back to the waiting page.
-    App().GetScriptState().auto_mode = false;
-    App().GetScriptState().skip_mode = false;
+    App().Scenario().script_state.auto_mode = false;
+    App().Scenario().script_state.skip_mode = false;
     if (h_.Stage() == GAMESTAGE_SYSTEMMENU) {
       ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 40));
       Press(INPUT_CANCEL);
@@ -152,7 +152,7 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
     EXPECT_TRUE(App().GetButtonManager().IsEnabled());
   }
   // An invalid function says so on every release.
-  App().GetSettings().right_click_function = 12;
+  App().Scenario().settings.right_click_function = 12;
   h_.ClearBoxes();
   Press(INPUT_MOUSE1);
   Press(INPUT_MOUSE1);
@@ -163,28 +163,28 @@ TEST_F(MessageFunctionsTest, TheAutoKeyTurnsSkipOffAndAutoOnAndMovesOn) {
   for (const bool skipping : {false, true}) {
     SCOPED_TRACE(skipping);
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
-    const int32_t position = App().GetScript().GetPosition();
-    App().GetScriptState().auto_mode = false;
-    App().GetScriptState().skip_mode = skipping;
+    const int32_t position = App().Scenario().script.GetPosition();
+    App().Scenario().script_state.auto_mode = false;
+    App().Scenario().script_state.skip_mode = skipping;
     Frame(INPUT_AUTO);
-    EXPECT_TRUE(App().GetScriptState().auto_mode);
-    EXPECT_FALSE(App().GetScriptState().skip_mode);
+    EXPECT_TRUE(App().Scenario().script_state.auto_mode);
+    EXPECT_FALSE(App().Scenario().script_state.skip_mode);
     EXPECT_NE(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT) << "the page moves on at once";
-    App().GetScriptState().auto_mode = false;
+    App().Scenario().script_state.auto_mode = false;
     Frame(0);
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
-    EXPECT_GT(App().GetScript().GetPosition(), position);
+    EXPECT_GT(App().Scenario().script.GetPosition(), position);
   }
 }
 
 TEST_F(MessageFunctionsTest, AHiddenWindowComesBackOrOpensTheMenuByTheRightClickFunction) {
   for (int32_t function : {0, 1}) {
     SCOPED_TRACE(function);
-    App().GetSettings().right_click_function = function;
+    App().Scenario().settings.right_click_function = function;
     Press(INPUT_MOUSE1);
     Frame();
     ASSERT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_HIDDEN);
-    EXPECT_EQ(App().GetMessageWindow().visible, 0);
+    EXPECT_EQ(App().Scenario().message_window.visible, 0);
     EXPECT_EQ(ContextName(), "Message Hide");
     Press(INPUT_MOUSE1);
     if (function == 0) {
@@ -193,9 +193,9 @@ TEST_F(MessageFunctionsTest, AHiddenWindowComesBackOrOpensTheMenuByTheRightClick
       Press(INPUT_MOUSE1);
     }
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
-    EXPECT_EQ(App().GetMessageWindow().visible, 1);
+    EXPECT_EQ(App().Scenario().message_window.visible, 1);
     EXPECT_EQ(ContextName(), "Message");
-    EXPECT_EQ(App().GetScript().GetPosition(), 4);
+    EXPECT_EQ(App().Scenario().script.GetPosition(), 4);
   }
 }
 
@@ -204,10 +204,10 @@ TEST_F(MessageFunctionsTest, AClickOnAWindowButtonDoesNotTurnThePage) {
   ClickAt(470, 580);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT);
-  EXPECT_EQ(App().GetScript().GetPosition(), 4);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 4);
   // The auto button turns auto mode on and moves on.
   ClickAt(540, 580);
-  EXPECT_TRUE(App().GetScriptState().auto_mode);
+  EXPECT_TRUE(App().Scenario().script_state.auto_mode);
 }
 
 }  // namespace

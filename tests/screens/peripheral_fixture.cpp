@@ -18,9 +18,9 @@ void PeripheralTest::Start(const std::string& source, int scene, int jump) {
           {{"TRACK.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 440, 0.5), fpk::Packing::kStored},
            {"SECOND.OGG", testing_support::MakeOggTone(44100, 1, 4 * 44100, 660, 0.5), fpk::Packing::kStored}}));
   ASSERT_TRUE(h_.Start());
-  App().GetScriptState().settings.text_speed = 0;
+  App().Scenario().script_state.settings.text_speed = 0;
   App().InitNewGame();
-  ASSERT_TRUE(App().GetScript().Jump(0, scene, jump));
+  ASSERT_TRUE(App().Scenario().script.Jump(0, scene, jump));
   App().SetStage(GAMESTAGE_SCRIPT);
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
 }

@@ -89,14 +89,14 @@ TEST_F(RealBoss, TheBoardCoversTheSceneUnderItsOwnTitleAndGoes) {
                                                     {"MesChip.kg", EncodeKG(1024, 1024, window_sheet.data())}}));
   ASSERT_TRUE(h.Start());
   CMorvane& app = h.App();
-  app.GetSettings().text_speed = 0;
+  app.Scenario().settings.text_speed = 0;
   app.ApplyReadingSettings();
   app.InitNewGame();
-  ASSERT_TRUE(app.GetScript().Jump(0, 1, 0));
+  ASSERT_TRUE(app.Scenario().script.Jump(0, 1, 0));
   app.SetStage(GAMESTAGE_SCRIPT);
   app.SetSubState(GAMESTAGE_SCRIPT, 0);
-  for (int frames = 0;
-       !(app.GetStage() == GAMESTAGE_SCRIPT && app.GetSubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT);) {
+  for (int frames = 0; !(app.Stages().stage_record.stage == GAMESTAGE_SCRIPT &&
+                         app.GetSubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT);) {
     ASSERT_LT(++frames, 300) << "the page never showed";
     h.Step();
   }
@@ -141,7 +141,7 @@ TEST_F(RealBoss, TheBoardCoversTheSceneUnderItsOwnTitleAndGoes) {
   h.Step();
   h.HoldInput(0);
   h.Step(2);
-  ASSERT_EQ(app.GetStage(), GAMESTAGE_SCRIPT);
+  ASSERT_EQ(app.Stages().stage_record.stage, GAMESTAGE_SCRIPT);
   shown = testing_support::SettledClientScreen(h, display());
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[50 * kW + 400], kSky);

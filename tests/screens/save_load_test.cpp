@@ -34,9 +34,9 @@ class SaveLoadTest : public ScreenTest {
   void BeginAtSecondPage() {
     Begin(kStory);
     // The data set has no sounds, which would each say so in a box.
-    App().GetSettings().effects_muted = 1;
-    App().GetSettings().voices_muted = 1;
-    App().GetScriptState().settings.text_speed = 0;
+    App().Scenario().settings.effects_muted = 1;
+    App().Scenario().settings.voices_muted = 1;
+    App().Scenario().script_state.settings.text_speed = 0;
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
     Click();
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
@@ -44,7 +44,7 @@ class SaveLoadTest : public ScreenTest {
   }
   // Pushes the screen over the script stage at `page` and waits until it runs.
   void Open(bool save, bool locked, int32_t page) {
-    App().GetSettings().save_load_page = page;
+    App().Scenario().settings.save_load_page = page;
     App().SetSaveLoadMode(save, locked);
     App().PushStage(GAMESTAGE_SAVELOAD);
     for (int n = 0; n < 5 && h_.SubState(GAMESTAGE_SAVELOAD) != 100; ++n) Frame();
@@ -62,7 +62,7 @@ class SaveLoadTest : public ScreenTest {
     }
   }
   bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
-  std::string SaveFile() { return App().GetIniConfig().save_folder + "/gamesave.sav"; }
+  std::string SaveFile() { return App().Scenario().ini_config.save_folder + "/gamesave.sav"; }
   std::string FileBytes() {
     std::ifstream in(SaveFile(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -115,22 +115,22 @@ class SaveLoadTest : public ScreenTest {
 TEST_F(SaveLoadTest, ASaveIntoSlot57LoadsBackItsPageFlagsAndMusic) {
   BeginAtSecondPage();
   // Muted music is only recorded, so the piece comes back without a music archive.
-  App().GetSettings().music_muted = 1;
-  App().GetStageRecord().music = 4;
+  App().Scenario().settings.music_muted = 1;
+  App().Stages().stage_record.music = 4;
   Open(true, false, 5);
   EXPECT_FALSE(HasButton(7)) << "the current page's tab is no button";
   ChooseSlot(7);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
   EXPECT_TRUE(App().GetSaveSlotSummary(57).used);
-  EXPECT_EQ(App().GetSettings().last_saved_slot, 57);
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, 57);
   Press(INPUT_CANCEL);
   Frame();
   ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
-  EXPECT_EQ(App().GetSettings().save_load_page, 5);
+  EXPECT_EQ(App().Scenario().settings.save_load_page, 5);
 
   // The game moves on and changes.
   App().SPTSetFlagValue(150, 0);
-  App().GetStageRecord().music = -1;
+  App().Stages().stage_record.music = -1;
   Click();
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   ASSERT_EQ(Line(0), "さん");
@@ -145,8 +145,8 @@ TEST_F(SaveLoadTest, ASaveIntoSlot57LoadsBackItsPageFlagsAndMusic) {
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_EQ(Line(0), "に");
   EXPECT_EQ(App().SPTGetFlagValue(150), 7);
-  EXPECT_EQ(App().GetStageRecord().music, 4);
-  EXPECT_TRUE(App().GetStageRecord().stage_stack.empty());
+  EXPECT_EQ(App().Stages().stage_record.music, 4);
+  EXPECT_TRUE(App().Stages().stage_record.stage_stack.empty());
   EXPECT_STREQ(App().GetButtonManager().GetContextName(), kMessageContextName);
 }
 
@@ -175,7 +175,7 @@ TEST_F(SaveLoadTest, PagesWrapWithTheKeysAndTheModeSwitchesUnlessLocked) {
   Press(INPUT_CANCEL);
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
-  EXPECT_EQ(App().GetSettings().save_load_page, 0);
+  EXPECT_EQ(App().Scenario().settings.save_load_page, 0);
 }
 
 TEST_F(SaveLoadTest, ADamagedSlotShowsAsDamagedCannotBeLoadedAndMayBeSavedOver) {
@@ -215,7 +215,7 @@ TEST_F(SaveLoadTest, ADamagedSlotShowsAsDamagedCannotBeLoadedAndMayBeSavedOver) 
   ASSERT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
   EXPECT_TRUE(Texts(0).empty()) << "no longer damaged";
   SaveSlotPayload payload;
-  ASSERT_EQ(LoadSlotFromFile(App().GetIniConfig().save_folder, 41, &payload), SlotFileResult::kOk);
+  ASSERT_EQ(LoadSlotFromFile(App().Scenario().ini_config.save_folder, 41, &payload), SlotFileResult::kOk);
   EXPECT_EQ(payload.flags[150], 1);
 
   // The other slot of the page loads as ever.
@@ -247,7 +247,7 @@ TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
   EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
   EXPECT_FALSE(plat::FileExists((SaveFile() + ".tmp").c_str()));
   SaveSlotPayload payload;
-  ASSERT_EQ(LoadSlotFromFile(App().GetIniConfig().save_folder, 3, &payload), SlotFileResult::kOk);
+  ASSERT_EQ(LoadSlotFromFile(App().Scenario().ini_config.save_folder, 3, &payload), SlotFileResult::kOk);
   EXPECT_EQ(payload.flags[150], 7) << "the old contents";
   EXPECT_TRUE(App().GetSaveSlotSummary(3).used);
 
@@ -261,7 +261,7 @@ TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
   EXPECT_EQ(App().SPTGetFlagValue(150), 99);
   Open(true, false, 0);
   ChooseSlot(3);
-  ASSERT_EQ(LoadSlotFromFile(App().GetIniConfig().save_folder, 3, &payload), SlotFileResult::kOk);
+  ASSERT_EQ(LoadSlotFromFile(App().Scenario().ini_config.save_folder, 3, &payload), SlotFileResult::kOk);
   EXPECT_EQ(payload.flags[150], 99);
 }
 
@@ -277,14 +277,14 @@ TEST_F(SaveLoadTest, ASlotThatFailsToLoadLeavesTheScreenAndTheGameAsTheyWere) {
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
   EXPECT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
   EXPECT_EQ(App().SPTGetFlagValue(150), 3);
-  EXPECT_EQ(App().GetStageRecord().stage_stack, std::vector<int32_t>{GAMESTAGE_SCRIPT});
+  EXPECT_EQ(App().Stages().stage_record.stage_stack, std::vector<int32_t>{GAMESTAGE_SCRIPT});
   ASSERT_FALSE(Boxes().empty());
   EXPECT_EQ(Boxes().back(), "セーブデータが読み込めません");
 }
 
 TEST_F(SaveLoadTest, AReplayIsNeverSaved) {
   BeginAtSecondPage();
-  App().GetScriptState().replay = true;
+  App().Scenario().script_state.replay = true;
   Open(true, false, 0);
   EXPECT_FALSE(HasButton(13));
 }
@@ -316,7 +316,7 @@ TEST_F(SaveLoadTest, ASlotShowsItsSaveTimeAndGameDateAndTheMarkFollowsTheNewestS
   EXPECT_TRUE(MarkAt(55, 187)) << "the mark moves to the newest save";
 
   // A hundred hours and more show as 99:59:59.
-  App().GetSettings().play_time = 100 * 3600 + 5;
+  App().Scenario().settings.play_time = 100 * 3600 + 5;
   Press(INPUT_RIGHT);
   Press(INPUT_LEFT);
   std::vector<int32_t> clock;
@@ -344,7 +344,7 @@ TEST_F(SaveLoadTest, TheKeysWalkTheSlotsAndChooseOneAndTheIconSpeaks) {
 
   // The play-time icon speaks for its variant (2 below ten hours: character 6). Without a voice
   // archive the attempt names the voice.
-  App().GetSettings().voices_muted = 0;
+  App().Scenario().settings.voices_muted = 0;
   App().ApplyReadingSettings();
   h_.ClearBoxes();
   ClickButton(23);

@@ -62,7 +62,7 @@ class SaveLoadFromTitleTest : public GameTest {
     ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 20));
     ClickAt(kYes.x, kYes.y);
   }
-  std::string Line() { return plat::Cp932ToUtf8Lenient(App().GetMessageWindow().line[0].GetString()); }
+  std::string Line() { return plat::Cp932ToUtf8Lenient(App().Scenario().message_window.line[0].GetString()); }
   // The presented pixels of the standing characters, by position in the frame, taken in a frame
   // drawn without the message window that covers their lower part.
   std::vector<size_t> CharacterPixels() {
@@ -84,7 +84,7 @@ class SaveLoadFromTitleTest : public GameTest {
   std::vector<Standing> Characters() {
     std::vector<Standing> out;
     for (int32_t i = 0; i < 3; ++i) {
-      const CharacterSlot& c = App().GetRenderCharacterSlot(i);
+      const CharacterSlot& c = App().Handoff().render_character_slots[i];
       if (c.used) out.push_back({c.picture, c.position});
     }
     std::sort(out.begin(), out.end(), [](const Standing& a, const Standing& b) { return a.position < b.position; });
@@ -102,8 +102,8 @@ TEST_F(SaveLoadFromTitleTest, Slot57SavedInPlayComesBackFromTheTitle) {
   ASSERT_EQ(standing.size(), 2u);
   const std::vector<size_t> pixels = CharacterPixels();
   ASSERT_FALSE(pixels.empty());
-  ASSERT_EQ(App().GetStageRecord().music, 1);
-  ASSERT_TRUE(App().GetMusicChannel().IsPlaying());
+  ASSERT_EQ(App().Stages().stage_record.music, 1);
+  ASSERT_TRUE(App().Sound().music_channel.IsPlaying());
 
   // Saved through the system menu: page 6, slot 7, yes.
   Press(INPUT_MENU);
@@ -116,7 +116,7 @@ TEST_F(SaveLoadFromTitleTest, Slot57SavedInPlayComesBackFromTheTitle) {
   Yes();
   ASSERT_TRUE(Until(GAMESTAGE_SAVELOAD, 100, 20));
   EXPECT_TRUE(App().GetSaveSlotSummary(57).used);
-  EXPECT_EQ(App().GetSettings().last_saved_slot, 57);
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, 57);
   // The menu gave way to the screen: back goes straight to the page.
   Press(INPUT_CANCEL);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
@@ -158,10 +158,10 @@ TEST_F(SaveLoadFromTitleTest, Slot57SavedInPlayComesBackFromTheTitle) {
   EXPECT_EQ(Characters(), standing);
   EXPECT_EQ(CharacterPixels(), pixels);
   EXPECT_EQ(Presented()[100 * 800 + 100], kFirstBackground);
-  EXPECT_EQ(App().GetStageRecord().music, 1);
-  EXPECT_TRUE(App().GetMusicChannel().IsPlaying());
+  EXPECT_EQ(App().Stages().stage_record.music, 1);
+  EXPECT_TRUE(App().Sound().music_channel.IsPlaying());
   EXPECT_EQ(ContextName(), "Message");
-  EXPECT_TRUE(App().GetStageRecord().stage_stack.empty());
+  EXPECT_TRUE(App().Stages().stage_record.stage_stack.empty());
   // The game goes on from there.
   Press(INPUT_MOUSE0);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));

@@ -41,11 +41,11 @@ TEST_F(SystemMenuTest, OpensOverThePageAndClosesRestoringIt) {
   // The game goes on: a click turns the page.
   Press(INPUT_MOUSE0);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
-  EXPECT_EQ(App().GetScript().GetPosition(), 7);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 7);
 }
 
 TEST_F(SystemMenuTest, WithEffectsOffThePanelIsInPlaceAtOnce) {
-  App().GetSettings().effects_off = 1;
+  App().Scenario().settings.effects_off = 1;
   Press(INPUT_MENU);
   Frame();  // the set-up
   Frame();  // the unroll ends at once
@@ -74,12 +74,12 @@ TEST_F(SystemMenuTest, QuitAsksAndNoReturnsToARunningDrawingGame) {
   EXPECT_EQ(ContextName(), "Query");
   ClickAt(kNo.x, kNo.y);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
-  EXPECT_FALSE(App().IsRenderSuspended());
+  EXPECT_FALSE(App().Handoff().render_suspended.load());
   EXPECT_EQ(ContextName(), "Message");
   const uint64_t before = PresentCount();
   Press(INPUT_MOUSE0);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
-  EXPECT_EQ(App().GetScript().GetPosition(), 7);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), 7);
   EXPECT_GT(PresentCount(), before);
 
   // The quit item of the menu asks the same question.
@@ -107,7 +107,7 @@ TEST_F(SystemMenuTest, AMenuWithoutAFreeSpriteLeavesThePageItsButtons) {
   Press(INPUT_QSAVE);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 10));
   EXPECT_EQ(h_.Boxes().size(), 2u);  // no free object, then the question
-  EXPECT_EQ(App().GetSettings().quick_save_index, -1);
+  EXPECT_EQ(App().Scenario().settings.quick_save_index, -1);
   EXPECT_EQ(ContextName(), "Message");
   for (int32_t i : taken) App().FreeSprite(i, 1);
 }

@@ -33,7 +33,7 @@ class SystemVoices : public GameTest, public ::testing::WithParamInterface<Voice
  public:
   void SetUp() override {
     StartGame();
-    App().GetSettings().voices_muted = 0;
+    App().Scenario().settings.voices_muted = 0;
     App().ApplyReadingSettings();
   }
   // The voice numbers tried since the last call, in order.
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         VoiceCase{"QuickLoadQuestion",
                   [](SystemVoices& game) {
                     game.StartNewGame();
-                    game.App().GetSettings().quick_save_index = 0;
+                    game.App().Scenario().settings.quick_save_index = 0;
                   },
                   [](SystemVoices& game) {
                     game.Press(INPUT_QLOAD);

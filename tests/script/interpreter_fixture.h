@@ -42,7 +42,7 @@ class InterpreterTest : public ::testing::Test {
     for (const fpk::MemberInput& m : extra) testing_support::PutMember(&members, m.name, m.data);
     h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
     ASSERT_TRUE(h_.Start());
-    ASSERT_TRUE(App().GetScript().Jump(0, scene, jump));
+    ASSERT_TRUE(App().Scenario().script.Jump(0, scene, jump));
     App().SetStage(GAMESTAGE_SCRIPT);
     App().SetSubState(GAMESTAGE_SCRIPT, 0);
   }
@@ -71,7 +71,7 @@ class InterpreterTest : public ::testing::Test {
     for (const auto& b : h_.Boxes()) out.push_back(plat::Cp932ToUtf8Lenient(b.text));
     return out;
   }
-  std::string Line(int i) { return plat::Cp932ToUtf8Lenient(App().GetMessageWindow().line[i].GetString()); }
+  std::string Line(int i) { return plat::Cp932ToUtf8Lenient(App().Scenario().message_window.line[i].GetString()); }
 
   testing_support::FrameHarness h_;
 };

@@ -31,9 +31,9 @@ TEST_F(InterpreterTest, SetUpSceneStartAndBatchTrace) {
   // Set-up, scene start, the batch up to the first page, then build, voice and typing.
   EXPECT_EQ(trace, (std::vector<int32_t>{50, 100, 110, 120, 150, 150}));
   EXPECT_EQ(App().SPTGetFlagValue(100), 1);
-  EXPECT_EQ(App().GetMessageWindow().visible, 1);
+  EXPECT_EQ(App().Scenario().message_window.visible, 1);
   EXPECT_EQ(Line(0), "ナレ一");
-  EXPECT_EQ(App().GetBacklog().GetCount(), 1);
+  EXPECT_EQ(App().Scenario().backlog.GetCount(), 1);
 }
 
 TEST_F(InterpreterTest, TheMessageContextFollowsTheWindow) {
@@ -68,21 +68,21 @@ class PageReveal : public InterpreterTest, public ::testing::WithParamInterface<
 TEST_P(PageReveal, TypesOneCharacterEverySpeedFrames) {
   const SpeedCase c = GetParam();
   Begin(kOnePage);
-  App().GetScriptState().settings.text_speed = c.speed;
+  App().Scenario().script_state.settings.text_speed = c.speed;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_BUILD), 0);
   Frame();  // builds the page
-  const uint32_t start = App().GetMessageWindow().typing_start;
+  const uint32_t start = App().Scenario().message_window.typing_start;
   int shown_before = 0;
   while (Sub() != SCRIPT_PAGE_WAIT) {
     Frame();
-    const int shown = App().GetMessageWindow().characters_shown;
+    const int shown = App().Scenario().message_window.characters_shown;
     EXPECT_GE(shown, shown_before);
     shown_before = shown;
     ASSERT_LT(App().GetFrameCount() - start, 100u);
   }
   EXPECT_EQ(static_cast<int>(App().GetFrameCount() - start), c.frames);
-  EXPECT_EQ(App().GetMessageWindow().page_complete, 1);
-  EXPECT_EQ(App().GetMessageWindow().characters_shown, 3);
+  EXPECT_EQ(App().Scenario().message_window.page_complete, 1);
+  EXPECT_EQ(App().Scenario().message_window.characters_shown, 3);
 }
 
 // "ナレ一" is three characters.
@@ -116,7 +116,7 @@ TEST_F(InterpreterTest, TimedWaits) {
   Begin(kWaits);
   ASSERT_GE(FramesUntil(SCRIPT_TIMED_WAIT), 0);
   // 500 ms: 30 frames, not skippable; the batch goes on in the first frame past the deadline.
-  const uint32_t deadline = App().GetScriptState().wait_deadline;
+  const uint32_t deadline = App().Scenario().script_state.wait_deadline;
   const uint32_t started = App().GetFrameCount() - 1;
   EXPECT_EQ(deadline, started + 30);
   while (App().GetFrameCount() <= deadline) {
@@ -151,14 +151,14 @@ TEST_F(InterpreterTest, TimedWaits) {
 TEST_F(InterpreterTest, ClicksCompleteThenAdvancePagesAndHoldingStopsAuto) {
   Begin(kThreePages);
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_TYPING), 0);
-  App().GetScriptState().auto_mode = true;
-  App().GetScriptState().skip_mode = true;
+  App().Scenario().script_state.auto_mode = true;
+  App().Scenario().script_state.skip_mode = true;
   Frame(kInputMouse0);  // held while typing: both modes off
-  EXPECT_FALSE(App().GetScriptState().auto_mode);
-  EXPECT_FALSE(App().GetScriptState().skip_mode);
-  EXPECT_EQ(App().GetMessageWindow().page_complete, 0);
+  EXPECT_FALSE(App().Scenario().script_state.auto_mode);
+  EXPECT_FALSE(App().Scenario().script_state.skip_mode);
+  EXPECT_EQ(App().Scenario().message_window.page_complete, 0);
   Frame(0);  // released: the page is complete at once
-  EXPECT_EQ(App().GetMessageWindow().page_complete, 1);
+  EXPECT_EQ(App().Scenario().message_window.page_complete, 1);
   EXPECT_EQ(Sub(), SCRIPT_PAGE_WAIT);
   Frame();
   EXPECT_EQ(Sub(), SCRIPT_PAGE_WAIT);
@@ -172,11 +172,11 @@ TEST_F(InterpreterTest, ClicksCompleteThenAdvancePagesAndHoldingStopsAuto) {
 
 TEST_F(InterpreterTest, AutoModeAdvancesOneFrameAfterTheDeadline) {
   Begin(kThreePages);
-  App().GetScriptState().settings.text_speed = 0;
-  App().GetScriptState().settings.auto_wait = 20;
-  App().GetScriptState().auto_mode = true;
+  App().Scenario().script_state.settings.text_speed = 0;
+  App().Scenario().script_state.settings.auto_wait = 20;
+  App().Scenario().script_state.auto_mode = true;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
-  const uint32_t deadline = App().GetScriptState().auto_deadline;
+  const uint32_t deadline = App().Scenario().script_state.auto_deadline;
   EXPECT_EQ(deadline, App().GetFrameCount() - 1 + 20);
   while (App().GetFrameCount() <= deadline) {
     Frame();
@@ -188,18 +188,18 @@ TEST_F(InterpreterTest, AutoModeAdvancesOneFrameAfterTheDeadline) {
 
 TEST_F(InterpreterTest, SkipPassesReadPagesOnlyAndReadMarksGrow) {
   Begin(kThreePages);
-  App().GetScriptState().settings.text_speed = 0;
+  App().Scenario().script_state.settings.text_speed = 0;
   // First reading: every page is unread; skip mode stops at each.
-  App().GetScriptState().skip_mode = true;
+  App().Scenario().script_state.skip_mode = true;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
-  EXPECT_EQ(App().GetMessageWindow().page_read, 0);
+  EXPECT_EQ(App().Scenario().message_window.page_read, 0);
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ(Sub(), SCRIPT_PAGE_WAIT);
-  EXPECT_EQ(App().GetScriptFlags().GetReadMark(0), 1);
-  App().GetScriptState().skip_mode = false;
+  EXPECT_EQ(App().Scenario().script_flags.GetReadMark(0), 1);
+  App().Scenario().script_state.skip_mode = false;
   Click();
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
-  EXPECT_EQ(App().GetScriptFlags().GetReadMark(0), 2);
+  EXPECT_EQ(App().Scenario().script_flags.GetReadMark(0), 2);
   // The scene end marks the furthest position; the scene runs again (its successor is itself).
   Click();
   Click();
@@ -207,10 +207,10 @@ TEST_F(InterpreterTest, SkipPassesReadPagesOnlyAndReadMarksGrow) {
   EXPECT_EQ(Line(0), "さん");
   Click();
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
-  EXPECT_EQ(App().GetScriptFlags().GetReadMark(0), 4);
+  EXPECT_EQ(App().Scenario().script_flags.GetReadMark(0), 4);
   EXPECT_EQ(Line(0), "いち");
-  EXPECT_EQ(App().GetMessageWindow().page_read, 1);
-  EXPECT_EQ(App().GetMessageWindow().text_colour, 0xF5E2D0);
+  EXPECT_EQ(App().Scenario().message_window.page_read, 1);
+  EXPECT_EQ(App().Scenario().message_window.text_colour, 0xF5E2D0);
   // Holding the skip key passes every read page without a click, back round to the first.
   std::vector<std::string> seen;
   for (int frames = 0; seen.size() < 3 || seen.back() != "いち"; ++frames) {
@@ -234,12 +234,12 @@ top:
   goto -1 @top -1
   end
 )");
-  App().GetScriptState().settings.text_speed = 0;
-  App().GetScriptState().settings.skip_unread = true;
-  App().GetScriptState().skip_mode = true;
+  App().Scenario().script_state.settings.text_speed = 0;
+  App().Scenario().script_state.settings.skip_unread = true;
+  App().Scenario().script_state.skip_mode = true;
   ASSERT_GE(FramesUntil(SCRIPT_SCENE_END, 3000), 0);
   EXPECT_EQ(App().SPTGetFlagValue(100), 101);
-  EXPECT_EQ(App().GetBacklog().GetCount(), 100);
+  EXPECT_EQ(App().Scenario().backlog.GetCount(), 100);
 }
 
 TEST_F(InterpreterTest, GameWideFlagsGoToTheMaskedCells) {
@@ -270,15 +270,15 @@ TEST_F(InterpreterTest, OptionNoticeShowsForSixtyFramesAndIsNotExtended) {
   Begin("act A\nscene 1/0\n  wait 0\n");
   App().StartOptionNotice();
   const uint32_t started = App().GetFrameCount();
-  EXPECT_EQ(App().GetMessageWindow().option_notice, 1);
+  EXPECT_EQ(App().Scenario().message_window.option_notice, 1);
   Frame();
   App().StartOptionNotice();  // running: not extended
   while (App().GetFrameCount() <= started + 60) {
     Frame();
-    ASSERT_EQ(App().GetMessageWindow().option_notice, 1) << App().GetFrameCount() - started;
+    ASSERT_EQ(App().Scenario().message_window.option_notice, 1) << App().GetFrameCount() - started;
   }
   Frame();
-  EXPECT_EQ(App().GetMessageWindow().option_notice, 0);
+  EXPECT_EQ(App().Scenario().message_window.option_notice, 0);
   EXPECT_FALSE(App().StopOptionNotice());
 }
 
@@ -303,17 +303,17 @@ scene 1/0 next=end
 )";
 
 void SwitchMinaVoice(CMorvane& app, bool off) {
-  app.GetSettings().voice_off[CMorvane::GetVoiceSettingIndex(1)] = off ? 1 : 0;
+  app.Scenario().settings.voice_off[CMorvane::GetVoiceSettingIndex(1)] = off ? 1 : 0;
 }
 
 TEST_F(InterpreterTest, AutoModeWaitsTheAutoWaitOnAPageWhoseVoiceIsSwitchedOff) {
   Begin(kVoicedPages);
   SwitchMinaVoice(App(), true);
-  App().GetScriptState().settings.text_speed = 0;
-  App().GetScriptState().settings.auto_wait = 20;
-  App().GetScriptState().auto_mode = true;
+  App().Scenario().script_state.settings.text_speed = 0;
+  App().Scenario().script_state.settings.auto_wait = 20;
+  App().Scenario().script_state.auto_mode = true;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
-  const uint32_t deadline = App().GetScriptState().auto_deadline;
+  const uint32_t deadline = App().Scenario().script_state.auto_deadline;
   while (App().GetFrameCount() <= deadline) {
     Frame();
     ASSERT_EQ(Sub(), SCRIPT_PAGE_WAIT);
@@ -328,8 +328,8 @@ TEST_F(InterpreterTest, ANoWaitPageWaitsForItsVoiceOnlyWhileThatVoiceIsOn) {
                       testing_support::ArchiveBytes(
                           {{"0007.ogg", testing_support::MakeOggTone(22050, 1, 11025, 440.0), fpk::Packing::kStored}}));
   Begin(kVoicedPages);
-  App().GetScriptState().settings.text_speed = 0;
-  App().GetScriptState().settings.stop_voice_on_page = false;
+  App().Scenario().script_state.settings.text_speed = 0;
+  App().Scenario().script_state.settings.stop_voice_on_page = false;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   Click();
   // The second page advances by itself once its voice has played out.
@@ -337,7 +337,7 @@ TEST_F(InterpreterTest, ANoWaitPageWaitsForItsVoiceOnlyWhileThatVoiceIsOn) {
   ASSERT_EQ(App().SPTGetFlagValue(40), 1);
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ(Sub(), SCRIPT_PAGE_WAIT);
-  testing_support::RenderSound(&App().GetSoundDevice(), 44100);
+  testing_support::RenderSound(&App().Sound().sound_device, 44100);
   Frame();
   EXPECT_EQ(Sub(), SCRIPT_BATCH);
   EXPECT_EQ(App().SPTGetFlagValue(40), 0);
@@ -346,9 +346,9 @@ TEST_F(InterpreterTest, ANoWaitPageWaitsForItsVoiceOnlyWhileThatVoiceIsOn) {
   // advances at once, whatever voice still sounds from before (skip mode speaks no new one).
   ASSERT_EQ(App().PlayVoice(1, 7), 0);
   SwitchMinaVoice(App(), true);
-  App().GetScriptState().skip_mode = true;
+  App().Scenario().script_state.skip_mode = true;
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
-  ASSERT_TRUE(App().GetVoiceChannel().IsPlaying());
+  ASSERT_TRUE(App().Sound().voice_channel.IsPlaying());
   Frame();
   EXPECT_EQ(Sub(), SCRIPT_BATCH);
   EXPECT_EQ(App().SPTGetFlagValue(40), 0);

@@ -102,14 +102,14 @@ std::vector<OpcodeCase> Cases() {
        100,
        1,
        {},
-       [](CMorvane& a) { EXPECT_EQ(a.GetScriptFlags().GetEndingMark(4), 1); }},
+       [](CMorvane& a) { EXPECT_EQ(a.Scenario().script_flags.GetEndingMark(4), 1); }},
       {"end of replay outside a replay continues", "misc 91\nflag 800 1", 500, 2, {}, flag(800, 1)},
       {"option-button notice",
        "misc 75",
        100,
        1,
        {},
-       [](CMorvane& a) { EXPECT_EQ(a.GetMessageWindow().option_notice, 1); }},
+       [](CMorvane& a) { EXPECT_EQ(a.Scenario().message_window.option_notice, 1); }},
       {"auto-choice entry", "misc 92 2 5", 100, 1, {}, nullptr},
       {"misc without such a sub-operation ends the batch", "misc 84\nflag 808 1", 100, 1, {}, flag(808, 0)},
       {"all endings continues",
@@ -128,7 +128,7 @@ std::vector<OpcodeCase> Cases() {
        3,
        {},
        [](CMorvane& a) {
-         EXPECT_EQ(a.GetStageRecord().background, kBackgroundWhite);
+         EXPECT_EQ(a.Stages().stage_record.background, kBackgroundWhite);
          EXPECT_EQ(a.SPTGetFlagValue(30), 0);
        }},
       {"black background",
@@ -136,7 +136,7 @@ std::vector<OpcodeCase> Cases() {
        500,
        1,
        {},
-       [](CMorvane& a) { EXPECT_EQ(a.GetStageRecord().background, kBackgroundBlack); }},
+       [](CMorvane& a) { EXPECT_EQ(a.Stages().stage_record.background, kBackgroundBlack); }},
       {"flag out of range continues",
        "flag 1000 1\nflag 802 1",
        500,
@@ -149,7 +149,7 @@ std::vector<OpcodeCase> Cases() {
        1,
        {},
        [](CMorvane& a) {
-         EXPECT_EQ(a.GetStage(), GAMESTAGE_PICTURES);
+         EXPECT_EQ(a.Stages().stage_record.stage, GAMESTAGE_PICTURES);
          EXPECT_EQ(a.GetStackedStage(0), GAMESTAGE_SCRIPT);
        }},
       {"message window off",
@@ -191,8 +191,8 @@ std::vector<OpcodeCase> Cases() {
        5,
        {},
        [](CMorvane& a) {
-         EXPECT_TRUE(a.GetViewport().IsActive());
-         EXPECT_EQ(a.GetViewport().GetRect(), (SpriteRect{10, 20, 410, 320}));
+         EXPECT_TRUE(a.Scene().viewport.IsActive());
+         EXPECT_EQ(a.Scene().viewport.GetRect(), (SpriteRect{10, 20, 410, 320}));
          EXPECT_EQ(a.SPTGetFlagValue(30), 400);
        }},
       {"viewport below 100 is the whole screen",
@@ -201,7 +201,7 @@ std::vector<OpcodeCase> Cases() {
        1,
        {},
        [](CMorvane& a) {
-         EXPECT_FALSE(a.GetViewport().IsActive());
+         EXPECT_FALSE(a.Scene().viewport.IsActive());
          EXPECT_EQ(a.SPTGetFlagValue(30), 99);
        }},
       {"viewport out of range", "misc 85 997", 100, 1, {"ビューポートの指定がおかしいです"}, flag(30, 99)},
@@ -212,9 +212,9 @@ std::vector<OpcodeCase> Cases() {
        2,
        {},
        [](CMorvane& a) {
-         EXPECT_EQ(a.GetStageRecord().background, kBackgroundBlack);
-         EXPECT_TRUE(a.GetViewport().IsActive());
-         EXPECT_EQ(a.GetViewport().GetRect(), (SpriteRect{10, 20, 410, 320}));
+         EXPECT_EQ(a.Stages().stage_record.background, kBackgroundBlack);
+         EXPECT_TRUE(a.Scene().viewport.IsActive());
+         EXPECT_EQ(a.Scene().viewport.GetRect(), (SpriteRect{10, 20, 410, 320}));
          EXPECT_EQ(a.SPTGetFlagValue(30), 400);
        }},
       {"moving viewport: 500 ms are 30 frames",
@@ -223,7 +223,7 @@ std::vector<OpcodeCase> Cases() {
        1,
        {},
        [](CMorvane& a) {
-         EXPECT_TRUE(a.GetViewport().IsMoving());
+         EXPECT_TRUE(a.Scene().viewport.IsMoving());
          EXPECT_EQ(a.SPTGetFlagValue(30), 400);
        }},
   };
@@ -242,7 +242,7 @@ TEST_F(InterpreterTest, EveryOpcodeInOneTable) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const OpcodeCase& c = cases[i];
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(App().GetScript().Jump(0, static_cast<int>(i + 1), 0));
+    ASSERT_TRUE(App().Scenario().script.Jump(0, static_cast<int>(i + 1), 0));
     App().ClearStageStack();
     App().SetStage(GAMESTAGE_SCRIPT);
     App().SetSubState(GAMESTAGE_SCRIPT, SCRIPT_BATCH);
@@ -251,7 +251,7 @@ TEST_F(InterpreterTest, EveryOpcodeInOneTable) {
     Frame();
     EXPECT_EQ(Sub(), c.sub);
     if (c.sub != 0) {
-      EXPECT_EQ(App().GetScript().GetPosition(), c.cursor);
+      EXPECT_EQ(App().Scenario().script.GetPosition(), c.cursor);
     }
     char file[32];
     std::snprintf(file, sizeof file, "A%04d_00.spt", static_cast<int>(i + 1));
@@ -262,7 +262,7 @@ TEST_F(InterpreterTest, EveryOpcodeInOneTable) {
     EXPECT_EQ(Boxes(), boxes);
     if (std::string(c.name) == "jump to another script") {
       file[7] = '1';
-      EXPECT_STREQ(App().GetScript().GetLoadedScriptName().GetString(), file);
+      EXPECT_STREQ(App().Scenario().script.GetLoadedScriptName().GetString(), file);
     }
     if (c.check) c.check(App());
   }
@@ -281,25 +281,25 @@ TEST_F(InterpreterTest, AMovingViewportReachesItsTargetAfterTheFramesOfItsMillis
   ASSERT_EQ(FramesUntil(SCRIPT_BATCH), 2);
   Frame();  // the batch starts the move
   int frames = 0;
-  while (App().GetViewport().IsMoving() && frames < 100) {
+  while (App().Scene().viewport.IsMoving() && frames < 100) {
     Frame();
     ++frames;
   }
   EXPECT_EQ(frames, 30);
-  EXPECT_TRUE(App().GetViewport().IsActive());
-  EXPECT_EQ(App().GetViewport().GetRect(), (SpriteRect{200, 150, 600, 450}));
+  EXPECT_TRUE(App().Scene().viewport.IsActive());
+  EXPECT_EQ(App().Scene().viewport.GetRect(), (SpriteRect{200, 150, 600, 450}));
 
   // Back to the whole screen; no length takes the default 15 frames, and the viewport ends
   // inactive.
   Click();
   Frame();  // the batch
   frames = 0;
-  while (App().GetViewport().IsMoving() && frames < 100) {
+  while (App().Scene().viewport.IsMoving() && frames < 100) {
     Frame();
     ++frames;
   }
   EXPECT_EQ(frames, 15);
-  EXPECT_FALSE(App().GetViewport().IsActive());
+  EXPECT_FALSE(App().Scene().viewport.IsActive());
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -308,15 +308,15 @@ TEST_F(InterpreterTest, TheSetUpTakesTheViewportFromTheFlags) {
   for (int i = 0; i < 4; ++i) App().SPTSetFlagValue(500 + i, (i + 1) * 100);
   App().SPTSetFlagValue(30, 500);
   Frame();
-  EXPECT_TRUE(App().GetViewport().IsActive());
-  EXPECT_EQ(App().GetViewport().GetRect(), (SpriteRect{100, 200, 300, 400}));
+  EXPECT_TRUE(App().Scene().viewport.IsActive());
+  EXPECT_EQ(App().Scene().viewport.GetRect(), (SpriteRect{100, 200, 300, 400}));
   EXPECT_TRUE(Boxes().empty());
 
   App().SPTSetFlagValue(30, 997);
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
   Frame();
   EXPECT_EQ(Boxes(), std::vector<std::string>{"ViewPortフラグが異常です"});
-  EXPECT_EQ(App().GetViewport().GetRect(), (SpriteRect{100, 200, 300, 400}));
+  EXPECT_EQ(App().Scene().viewport.GetRect(), (SpriteRect{100, 200, 300, 400}));
 }
 
 }  // namespace

@@ -20,32 +20,32 @@ class PictureOpcodes : public InterpreterTest {
     h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
     h_.WriteInstallFile("kg.fpk", testing_support::CharacterArchive({"A.KG", "B.KG", "C.KG", "D.KG", "E.KG"}));
     ASSERT_TRUE(h_.Start());
-    App().GetScriptState().settings.text_speed = 0;
+    App().Scenario().script_state.settings.text_speed = 0;
   }
   // Enters scene `scene` at its first command with a fresh game.
   void Enter(int scene) {
     App().InitNewGame();
-    ASSERT_TRUE(App().GetScript().Jump(0, scene, 0));
+    ASSERT_TRUE(App().Scenario().script.Jump(0, scene, 0));
     App().ClearStageStack();
     App().SetStage(GAMESTAGE_SCRIPT);
     App().SetSubState(GAMESTAGE_SCRIPT, SCRIPT_BATCH);
     h_.ClearBoxes();
   }
-  CharacterSlot& Slot(int i) { return App().GetCharacterSlot(i); }
+  CharacterSlot& Slot(int i) { return App().Scene().character_slots[i]; }
 };
 
 using V = std::vector<int32_t>;
 
 V Ids(CMorvane& a) {
-  const StageRecord& r = a.GetStageRecord();
+  const StageRecord& r = a.Stages().stage_record;
   return {r.character_ids[0], r.character_ids[1], r.character_ids[2]};
 }
 V Positions(CMorvane& a) {
-  const StageRecord& r = a.GetStageRecord();
+  const StageRecord& r = a.Stages().stage_record;
   return {r.positions[0], r.positions[1], r.positions[2]};
 }
 V Order(CMorvane& a) {
-  const StageRecord& r = a.GetStageRecord();
+  const StageRecord& r = a.Stages().stage_record;
   return {r.order[0], r.order[1], r.order[2]};
 }
 
@@ -72,7 +72,7 @@ std::vector<Case> Cases() {
        nullptr,
        {},
        [](CMorvane& t, uint32_t) {
-         EXPECT_EQ(t.GetStageRecord().background, 0);
+         EXPECT_EQ(t.Stages().stage_record.background, 0);
          EXPECT_EQ(t.SPTGetFlagValue(30), 0);
          EXPECT_EQ(t.SPTGetFlagValue(820), 1);
          // The loader ran: the picture is marked as seen.
@@ -86,7 +86,7 @@ std::vector<Case> Cases() {
          EXPECT_EQ(Ids(t), (V{2, -1, -1}));
          EXPECT_EQ(Positions(t), (V{11, -1, -1}));
          EXPECT_EQ(Order(t), (V{0, -1, -1}));
-         const CharacterSlot& s = t.GetCharacterSlot(0);
+         const CharacterSlot& s = t.Scene().character_slots[0];
          EXPECT_EQ(s.used, 1);
          EXPECT_EQ(s.picture, 2);
          EXPECT_EQ(s.position, 11);
@@ -100,7 +100,7 @@ std::vector<Case> Cases() {
        [](CMorvane& t, uint32_t) {
          EXPECT_EQ(t.SPTGetFlagValue(821), 1);
          EXPECT_EQ(Ids(t), (V{-1, -1, -1}));
-         EXPECT_EQ(t.GetStageRecord().background, kBackgroundBlack);
+         EXPECT_EQ(t.Stages().stage_record.background, kBackgroundBlack);
        }},
       {"a character at a taken position replaces it and goes last in the order; a fourth is refused",
        "cg 1 1\ncg 2 2\ncg 3 1\ncg 4 5\ncg 5 6\nflag 822 1",
@@ -120,14 +120,14 @@ std::vector<Case> Cases() {
          EXPECT_EQ(Ids(t), (V{1, -1, -1}));
          EXPECT_EQ(Positions(t), (V{1, -1, -1}));
          EXPECT_EQ(Order(t), (V{0, -1, -1}));
-         EXPECT_EQ(t.GetCharacterSlot(1).used, 0);
-         EXPECT_EQ(t.GetCharacterSlot(2).used, 0);
+         EXPECT_EQ(t.Scene().character_slots[1].used, 0);
+         EXPECT_EQ(t.Scene().character_slots[2].used, 0);
        }},
       {"taking off a background only forgets it",
        "cgoff 0\nnop",
-       [](CMorvane& a) { a.GetStageRecord().background = 0; },
+       [](CMorvane& a) { a.Stages().stage_record.background = 0; },
        {},
-       [](CMorvane& t, uint32_t) { EXPECT_EQ(t.GetStageRecord().background, -1); }},
+       [](CMorvane& t, uint32_t) { EXPECT_EQ(t.Stages().stage_record.background, -1); }},
       {"a move with a new picture",
        "chara 1 2 3\nnop",
        [](CMorvane& a) {
@@ -137,7 +137,7 @@ std::vector<Case> Cases() {
        },
        {},
        [](CMorvane& t, uint32_t now) {
-         const CharacterSlot& s = t.GetCharacterSlot(0);
+         const CharacterSlot& s = t.Scene().character_slots[0];
          EXPECT_EQ(s.position, 1);
          EXPECT_EQ(s.target_position, 2);
          EXPECT_EQ(s.picture, 1);
@@ -154,7 +154,7 @@ std::vector<Case> Cases() {
        place({{1, 1}}),
        {},
        [](CMorvane& t, uint32_t now) {
-         const CharacterSlot& s = t.GetCharacterSlot(0);
+         const CharacterSlot& s = t.Scene().character_slots[0];
          // The second move starts where the first was going.
          EXPECT_EQ(s.position, 4);
          EXPECT_EQ(s.target_position, 5);
@@ -169,24 +169,24 @@ std::vector<Case> Cases() {
        {kNoCharacter},
        [](CMorvane& t, uint32_t) {
          EXPECT_EQ(t.SPTGetFlagValue(823), 1);
-         EXPECT_EQ(t.GetCharacterSlot(0).target_position, -1);
+         EXPECT_EQ(t.Scene().character_slots[0].target_position, -1);
        }},
       {"shake on",
        "misc 40 1\nflag 824 1",
        place({{1, 1}}),
        {},
        [](CMorvane& t, uint32_t) {
-         EXPECT_EQ(t.GetCharacterSlot(0).shake, 1);
+         EXPECT_EQ(t.Scene().character_slots[0].shake, 1);
          EXPECT_EQ(t.SPTGetFlagValue(824), 0);  // the batch ended
        }},
       {"shake off",
        "misc 41 1",
        [](CMorvane& a) {
          a.SetKG(1, 1);
-         a.GetCharacterSlot(0).shake = 1;
+         a.Scene().character_slots[0].shake = 1;
        },
        {},
-       [](CMorvane& t, uint32_t) { EXPECT_EQ(t.GetCharacterSlot(0).shake, 0); }},
+       [](CMorvane& t, uint32_t) { EXPECT_EQ(t.Scene().character_slots[0].shake, 0); }},
       {"shake on nobody",
        "misc 40 2",
        place({{1, 1}}),
@@ -198,9 +198,9 @@ std::vector<Case> Cases() {
        place({{1, 1}}),
        {},
        [](CMorvane& t, uint32_t now) {
-         EXPECT_EQ(t.GetCharacterSlot(0).motion_kind, kMotionSway);
-         EXPECT_EQ(t.GetCharacterSlot(0).start_frame, now);
-         EXPECT_EQ(t.GetCharacterSlot(0).end_frame, now + 20);
+         EXPECT_EQ(t.Scene().character_slots[0].motion_kind, kMotionSway);
+         EXPECT_EQ(t.Scene().character_slots[0].start_frame, now);
+         EXPECT_EQ(t.Scene().character_slots[0].end_frame, now + 20);
        }},
       {"sway of nobody", "misc 42 3", nullptr, {"立ちキャラ縦ゆれ: 指定位置には立ちキャラがありません"}, nullptr},
       {"collapse",
@@ -208,8 +208,8 @@ std::vector<Case> Cases() {
        place({{1, 1}}),
        {},
        [](CMorvane& t, uint32_t now) {
-         EXPECT_EQ(t.GetCharacterSlot(0).motion_kind, kMotionCollapse);
-         EXPECT_EQ(t.GetCharacterSlot(0).end_frame, now + 60);
+         EXPECT_EQ(t.Scene().character_slots[0].motion_kind, kMotionCollapse);
+         EXPECT_EQ(t.Scene().character_slots[0].end_frame, now + 60);
        }},
       {"collapse of nobody", "misc 45 3", nullptr, {"立ちキャラ倒れこみ: 指定位置には立ちキャラがありません"}, nullptr},
       {"aura on",
@@ -217,19 +217,19 @@ std::vector<Case> Cases() {
        place({{1, 1}}),
        {},
        [](CMorvane& t, uint32_t now) {
-         EXPECT_EQ(t.GetCharacterSlot(0).aura, 1);
-         EXPECT_EQ(t.GetCharacterSlot(0).aura_start, now);
-         EXPECT_EQ(t.GetCharacterSlot(0).aura_period, 60);
+         EXPECT_EQ(t.Scene().character_slots[0].aura, 1);
+         EXPECT_EQ(t.Scene().character_slots[0].aura_start, now);
+         EXPECT_EQ(t.Scene().character_slots[0].aura_period, 60);
        }},
       {"aura on nobody", "misc 46 3", nullptr, {kNoCharacter}, nullptr},
       {"aura off",
        "misc 47 1",
        [](CMorvane& a) {
          a.SetKG(1, 1);
-         a.GetCharacterSlot(0).aura = 1;
+         a.Scene().character_slots[0].aura = 1;
        },
        {},
-       [](CMorvane& t, uint32_t) { EXPECT_EQ(t.GetCharacterSlot(0).aura, 0); }},
+       [](CMorvane& t, uint32_t) { EXPECT_EQ(t.Scene().character_slots[0].aura, 0); }},
       {"aura off without one", "misc 47 1", place({{1, 1}}), {"指定のキャラに追加エフェクトはありません"}, nullptr},
       {"aura off nobody", "misc 47 3", nullptr, {kNoCharacter}, nullptr},
       {"all characters off",
@@ -239,7 +239,7 @@ std::vector<Case> Cases() {
        [](CMorvane& t, uint32_t) {
          EXPECT_EQ(Ids(t), (V{-1, -1, -1}));
          EXPECT_EQ(Order(t), (V{-1, -1, -1}));
-         for (int i = 0; i < 3; ++i) EXPECT_EQ(t.GetCharacterSlot(i).used, 0);
+         for (int i = 0; i < 3; ++i) EXPECT_EQ(t.Scene().character_slots[i].used, 0);
        }},
   };
 }

@@ -47,7 +47,7 @@ TEST_F(InterpreterTest, AScenarioRunsFromStartToEnd) {
       {"0012.ogg", testing_support::MakeOggTone(22050, 1, 2205, 440.0), fpk::Packing::kStored}};
   h_.WriteInstallFile("CV01.FPK", testing_support::ArchiveBytes(voices));
   Begin(kStory);
-  App().GetScriptState().settings.text_speed = 1;
+  App().Scenario().script_state.settings.text_speed = 1;
   std::vector<std::string> pages;
   int frames = 0;
   while (h_.Stage() == GAMESTAGE_SCRIPT) {
@@ -65,20 +65,20 @@ TEST_F(InterpreterTest, AScenarioRunsFromStartToEnd) {
   EXPECT_EQ(App().SPTGetFlagValue(900), 0) << "a pass-through scene reached by succession runs no command";
   EXPECT_EQ(App().SPTGetFlagValue(101), 1);
   EXPECT_EQ(App().SPTGetFlagValue(102), 0) << "the jump leaves the rest of the script";
-  EXPECT_EQ(App().GetScriptFlags().GetEndingMark(0), 1);
+  EXPECT_EQ(App().Scenario().script_flags.GetEndingMark(0), 1);
   EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes().front());
   // The end of the game goes back to the logo through the boot stage.
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
   EXPECT_EQ(Sub(), SCRIPT_SETUP);
-  EXPECT_EQ(App().GetMessageWindow().visible, 0);
+  EXPECT_EQ(App().Scenario().message_window.visible, 0);
   EXPECT_EQ(App().GetButtonManager().GetContextCount(), 1u) << "only the root context is left";
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
   // Read marks: scene A1 read to its end, scene B1 (global 300) too.
-  EXPECT_EQ(App().GetScriptFlags().GetReadMark(0), 8);
-  EXPECT_EQ(App().GetScriptFlags().GetReadMark(300), 3);
-  EXPECT_EQ(App().GetBacklog().GetCount(), 5);
-  EXPECT_EQ(App().GetBacklog().GetEntry(3)->voice_number, 12);
+  EXPECT_EQ(App().Scenario().script_flags.GetReadMark(0), 8);
+  EXPECT_EQ(App().Scenario().script_flags.GetReadMark(300), 3);
+  EXPECT_EQ(App().Scenario().backlog.GetCount(), 5);
+  EXPECT_EQ(App().Scenario().backlog.GetEntry(3)->voice_number, 12);
 }
 
 TEST_F(InterpreterTest, AChoiceSceneFillsTheChoiceAndOpensTheChoiceScreen) {
@@ -100,7 +100,7 @@ scene 2/0 type=choice param=1 next=A/5 jumps=3,4,7
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SELECT);
   EXPECT_EQ(Sub(), SCRIPT_SETUP);
-  const ChoiceSet& c = App().GetChoiceSet();
+  const ChoiceSet& c = App().Scenario().choice_set;
   EXPECT_EQ(c.act, 0);
   EXPECT_EQ(c.scene, 5);
   EXPECT_EQ(c.timed, 1);
@@ -109,8 +109,8 @@ scene 2/0 type=choice param=1 next=A/5 jumps=3,4,7
   EXPECT_EQ(c.jumps[3], -1);
   EXPECT_EQ(plat::Cp932ToUtf8Lenient(c.texts[2].GetString()), "三つ目");
   EXPECT_EQ(Line(0), "問い");
-  EXPECT_EQ(App().GetMessageWindow().page_complete, 1);
-  EXPECT_EQ(App().GetMessageWindow().visible, 0);
+  EXPECT_EQ(App().Scenario().message_window.page_complete, 1);
+  EXPECT_EQ(App().Scenario().message_window.visible, 0);
 }
 
 TEST_F(InterpreterTest, AChoiceSceneWithoutAQuestionReturnsToTheLogo) {
@@ -126,7 +126,7 @@ scene 2/0 type=choice next=A/5 jumps=3
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
   // Entered directly (scene start) the same.
   h_.ClearBoxes();
-  ASSERT_TRUE(App().GetScript().Jump(0, 2, 0));
+  ASSERT_TRUE(App().Scenario().script.Jump(0, 2, 0));
   App().SetStage(GAMESTAGE_SCRIPT);
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
   Frame();
@@ -195,20 +195,20 @@ scene 2/0 next=end
   buttons.Push("DUMMY");
   App().SetStage(GAMESTAGE_REMINISCENCE);
   App().PushStage(GAMESTAGE_SCRIPT);
-  App().GetScriptState().replay = true;
-  App().GetScriptState().auto_mode = true;
+  App().Scenario().script_state.replay = true;
+  App().Scenario().script_state.auto_mode = true;
   ASSERT_GE(FramesUntil(SCRIPT_BATCH), 0);
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_REMINISCENCE);
   EXPECT_EQ(Sub(), SCRIPT_SETUP);
   EXPECT_STREQ(buttons.GetContextName(), "DUMMY") << "the message window's context went with the replay";
-  EXPECT_FALSE(App().GetScriptState().replay);
-  EXPECT_FALSE(App().GetScriptState().auto_mode);
+  EXPECT_FALSE(App().Scenario().script_state.replay);
+  EXPECT_FALSE(App().Scenario().script_state.auto_mode);
   EXPECT_EQ(App().SPTGetFlagValue(600), 0);
   // The end of the game in a replay returns the same way.
   App().PushStage(GAMESTAGE_SCRIPT);
-  App().GetScriptState().replay = true;
-  ASSERT_TRUE(App().GetScript().Jump(0, 2, 0));
+  App().Scenario().script_state.replay = true;
+  ASSERT_TRUE(App().Scenario().script.Jump(0, 2, 0));
   ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
   EXPECT_STREQ(buttons.GetContextName(), "Message");
   Frame();
@@ -222,7 +222,7 @@ scene 2/0 next=end
 TEST_F(InterpreterTest, WaitCharaHoldsWhileACharacterMoves) {
   Begin("act A\nscene 1/0\n  waitchara\n  flag 602 1\n  wait 0\n");
   ASSERT_GE(FramesUntil(SCRIPT_WAIT_CHARACTERS), 0);
-  CharacterSlot& slot = App().GetCharacterSlot(1);
+  CharacterSlot& slot = App().Scene().character_slots[1];
   slot.used = 1;
   slot.target_position = 2;
   slot.end_frame = App().GetFrameCount() + 1000;

@@ -20,7 +20,7 @@ TEST(Voices, AVoiceIsDecodedWholeAndPlayedAtItsCharactersVolume) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  SettingsBlock& s = app.GetSettings();
+  SettingsBlock& s = app.Scenario().settings;
   s.voice_volume = 80;
   s.character_voice_volume[CMorvane::GetVoiceSettingIndex(2)] = 50;  // 80 x 50 / 100 = entry 40
   ASSERT_EQ(app.PlayVoice(2, 12), 0);
@@ -57,21 +57,21 @@ TEST(Voices, VoicesThatMustNotSoundStayQuietAndUnreported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(app.PlayVoice(2, 12), 0);
-    SettingsBlock& s = app.GetSettings();
+    SettingsBlock& s = app.Scenario().settings;
     s.voices_muted = c.muted;
     s.voice_off[0] = c.off;  // character 2's setting index
     EXPECT_EQ(app.PlayVoice(c.character, 12), 0);
     // The voice that was playing has been stopped all the same.
-    EXPECT_FALSE(app.GetVoiceChannel().IsCreated());
+    EXPECT_FALSE(app.Sound().voice_channel.IsCreated());
     EXPECT_LT(sound_data::RmsOf(sound_data::Hear(h, 4410)), 1.0);
     EXPECT_TRUE(h.Boxes().empty());
     s.voices_muted = 0;
     s.voice_off[0] = 0;
   }
   EXPECT_TRUE(app.LoadCV(2, 12));
-  app.GetSettings().voices_muted = 1;
+  app.Scenario().settings.voices_muted = 1;
   EXPECT_TRUE(app.LoadCV(2, 12)) << "muted voices load nothing and count as loaded";
-  EXPECT_TRUE(app.GetVoiceChannel().IsCreated()) << "and release nothing";
+  EXPECT_TRUE(app.Sound().voice_channel.IsCreated()) << "and release nothing";
 }
 
 TEST(Voices, VoiceSettingIndexByCharacter) {
@@ -123,7 +123,7 @@ TEST(SoundEffects, PlayedOnceOrLoopedOnTheirChannelAtTheEffectVolume) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  app.GetSettings().effect_volume = 50;
+  app.Scenario().settings.effect_volume = 50;
   ASSERT_EQ(app.PlaySE(3), 0);
   auto out = sound_data::Hear(h, sound_data::kRate);
   const double expected = sound_data::kToneRms * Gain(kVolumeTable[50]);
@@ -144,9 +144,9 @@ TEST(SoundEffects, PlayedOnceOrLoopedOnTheirChannelAtTheEffectVolume) {
   EXPECT_GT(sound_data::RmsOf(out), expected * 1.2);
 
   // Muted effects stop what plays and start nothing.
-  app.GetSettings().effects_muted = 1;
+  app.Scenario().settings.effects_muted = 1;
   EXPECT_EQ(app.PlaySE(3), 0);
-  EXPECT_FALSE(app.GetSEChannel().HasPlayer());
+  EXPECT_FALSE(app.Sound().se_channel.HasPlayer());
   EXPECT_TRUE(h.Boxes().empty());
 }
 
@@ -180,12 +180,12 @@ TEST(SoundEffects, SystemSoundsPlayTheirTableEntriesOnChannelTwo) {
     ASSERT_EQ(h.Boxes().size(), 1u) << n;
     EXPECT_EQ(h.Boxes()[0].text, Sjis(("SEが開けません\nNo: " + std::to_string(entries[n])).c_str()));
   }
-  app.GetResourceTables().sounds[131] = {"SE.WAV", RESOURCE_WAVE, 1};
+  app.Scenario().resource_tables.sounds[131] = {"SE.WAV", RESOURCE_WAVE, 1};
   h.ClearBoxes();
   app.PlaySystemSE(2);
   EXPECT_TRUE(h.Boxes().empty());
-  EXPECT_TRUE(app.GetSystemSEChannel().IsPlaying());
-  EXPECT_FALSE(app.GetSEChannel().HasPlayer());
+  EXPECT_TRUE(app.Sound().se2_channel.IsPlaying());
+  EXPECT_FALSE(app.Sound().se_channel.HasPlayer());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST(SoundLoaders, MusicAndEffectsComeFromTheArchiveTheirEntryChooses) {
   CMorvane& app = h.App();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app.GetIniConfig().useima = c.useima;
-    CSoundWrap& channel = c.music ? app.GetMusicChannel() : app.GetSEChannel();
+    app.Scenario().ini_config.useima = c.useima;
+    CSoundWrap& channel = c.music ? app.Sound().music_channel : app.Sound().se_channel;
     ASSERT_TRUE(c.music ? app.LoadBGM(c.entry) : app.LoadSE(c.entry));
     EXPECT_EQ(channel.IsOgg(), c.ogg);
     EXPECT_FALSE(channel.IsPlaying()) << "loading does not start";
@@ -45,27 +45,27 @@ TEST(SoundLoaders, MusicAndEffectsComeFromTheArchiveTheirEntryChooses) {
   }
   // Channel 2 uses the same table and archives.
   ASSERT_TRUE(app.LoadSE2(4));
-  EXPECT_TRUE(app.GetSystemSEChannel().IsOgg());
-  EXPECT_FALSE(app.GetSEChannel().HasPlayer());
+  EXPECT_TRUE(app.Sound().se2_channel.IsOgg());
+  EXPECT_FALSE(app.Sound().se_channel.HasPlayer());
 }
 
 TEST(SoundLoaders, EntriesThatCannotBeOpenedLeaveNothingBehind) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  ResourceTables& tables = app.GetResourceTables();
+  ResourceTables& tables = app.Scenario().resource_tables;
   tables.music[5] = {"MISSING.OGG", RESOURCE_OGG, 0};
   tables.music[6] = {" \t ", RESOURCE_OGG, 0};
   tables.sounds[7] = {"TRACK.WAV", RESOURCE_WAVE, 1};  // only in the music archives
   ASSERT_TRUE(app.LoadBGM(0));
   EXPECT_FALSE(app.LoadBGM(5));
-  EXPECT_FALSE(app.GetMusicChannel().IsPlaying());
-  EXPECT_FALSE(app.GetMusicChannel().IsCreated());
+  EXPECT_FALSE(app.Sound().music_channel.IsPlaying());
+  EXPECT_FALSE(app.Sound().music_channel.IsCreated());
   EXPECT_FALSE(app.LoadBGM(6));
-  EXPECT_FALSE(app.GetMusicChannel().HasPlayer());
+  EXPECT_FALSE(app.Sound().music_channel.HasPlayer());
   EXPECT_FALSE(app.LoadSE(7));
   EXPECT_FALSE(app.LoadSE(400));
-  EXPECT_FALSE(app.GetSEChannel().HasPlayer());
+  EXPECT_FALSE(app.Sound().se_channel.HasPlayer());
   EXPECT_FALSE(app.LoadCV(3, 12)) << "no CV03.FPK";
   EXPECT_FALSE(app.LoadCV(2, 1)) << "no member 0001.ogg";
   EXPECT_TRUE(h.Boxes().empty()) << "loaders report nothing themselves";
@@ -74,7 +74,7 @@ TEST(SoundLoaders, EntriesThatCannotBeOpenedLeaveNothingBehind) {
 TEST(SoundWrap, PicksThePlayerByExtensionAndAnswersFalseWithoutOne) {
   FrameHarness h;
   sound_data::Start(h);
-  CDSObj& device = h.App().GetSoundDevice();
+  CDSObj& device = h.App().Sound().sound_device;
   const std::string bgm = h.InstallFolder() + "/bgm.fpk";
   CSoundWrap wrap;
   EXPECT_FALSE(wrap.IsPlaying());

@@ -17,7 +17,7 @@ TEST(MusicFade, TheOldPieceFallsFrameByFrameThenTheNextStartsAtFullVolume) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  app.GetSettings().music_volume = 80;
+  app.Scenario().settings.music_volume = 80;
   ASSERT_TRUE(app.PlayBGM(0));
   h.Step();
   sound_data::Hear(h, sound_data::kRate / 2);
@@ -26,8 +26,8 @@ TEST(MusicFade, TheOldPieceFallsFrameByFrameThenTheNextStartsAtFullVolume) {
   app.ChangeBGM(1);
   EXPECT_TRUE(app.IsBGMFading());
   EXPECT_EQ(app.SPTGetFlagValue(FLAG_MUSIC_FADE_TIME), 0);
-  EXPECT_EQ(app.GetStageRecord().music, 1);
-  const BGMFadeState fade = app.GetBGMFadeState();
+  EXPECT_EQ(app.Stages().stage_record.music, 1);
+  const BGMFadeState fade = app.Sound().bgm_fade;
   EXPECT_EQ(fade.length, 30u);
   EXPECT_EQ(fade.old_bgm, 0);
   EXPECT_EQ(fade.end_frame, fade.start_frame + 30);
@@ -45,7 +45,7 @@ TEST(MusicFade, TheOldPieceFallsFrameByFrameThenTheNextStartsAtFullVolume) {
   // The frame that reaches the end opens the next piece at the full music volume.
   h.Step();
   EXPECT_FALSE(app.IsBGMFading());
-  EXPECT_TRUE(app.GetStageRecord().music_looped);
+  EXPECT_TRUE(app.Stages().stage_record.music_looped);
   const auto out = sound_data::Hear(h, 3 * sound_data::kRate);  // longer than the piece: it loops
   const double expected = sound_data::kToneRms * Gain(kVolumeTable[80]);
   EXPECT_NEAR(sound_data::RmsOf(out), expected, expected * 0.03);
@@ -59,7 +59,7 @@ TEST(MusicFade, WithoutAFadeTimeAChangeTakesTwoSecondsAndTheFlagStays) {
   CMorvane& app = h.App();
   ASSERT_TRUE(app.PlayBGM(0));
   app.ChangeBGM(1);
-  EXPECT_EQ(app.GetBGMFadeState().length, 120u);
+  EXPECT_EQ(app.Sound().bgm_fade.length, 120u);
   EXPECT_EQ(app.SPTGetFlagValue(FLAG_MUSIC_FADE_TIME), 0);
   h.Step(120);
   EXPECT_TRUE(app.IsBGMFading());
@@ -80,8 +80,8 @@ TEST(MusicFade, APieceThatCannotBeOpenedAtTheEndIsReportedAndSilence) {
   h.Step(8);
   ASSERT_EQ(h.Boxes().size(), 1u);
   EXPECT_EQ(h.Boxes()[0].text, Sjis("BGMが開けませんでした\nBGM: 7"));
-  EXPECT_EQ(app.GetStageRecord().music, -1);
-  EXPECT_FALSE(app.GetMusicChannel().IsPlaying());
+  EXPECT_EQ(app.Stages().stage_record.music, -1);
+  EXPECT_FALSE(app.Sound().music_channel.IsPlaying());
   EXPECT_LT(sound_data::RmsOf(sound_data::Hear(h, sound_data::kRate / 2)), 1.0);
 }
 
@@ -147,11 +147,11 @@ TEST(MusicRules, ChannelRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Every case starts from silence with nothing recorded.
-    app.GetSettings().music_muted = 0;
+    app.Scenario().settings.music_muted = 0;
     app.ResetBGMFade();
     app.PlayBGM(-1);
-    app.GetMusicChannel().Release();
-    app.GetStageRecord().music_looped = false;
+    app.Sound().music_channel.Release();
+    app.Stages().stage_record.music_looped = false;
     for (const Step& s : c.steps) {
       switch (s.op) {
         case kPlay:
@@ -167,17 +167,17 @@ TEST(MusicRules, ChannelRules) {
           app.ChangeBGM(s.id);
           break;
         case kMute:
-          app.GetSettings().music_muted = 1;
+          app.Scenario().settings.music_muted = 1;
           break;
       }
     }
-    EXPECT_EQ(app.GetStageRecord().music, c.current);
-    EXPECT_EQ(app.GetStageRecord().music_looped, c.looped);
+    EXPECT_EQ(app.Stages().stage_record.music, c.current);
+    EXPECT_EQ(app.Stages().stage_record.music_looped, c.looped);
     EXPECT_EQ(app.IsBGMFading(), c.fading);
     if (c.fading) {
-      EXPECT_EQ(app.GetBGMFadeState().next_bgm, c.next);
+      EXPECT_EQ(app.Sound().bgm_fade.next_bgm, c.next);
     }
-    EXPECT_EQ(app.GetMusicChannel().IsPlaying(), c.playing);
+    EXPECT_EQ(app.Sound().music_channel.IsPlaying(), c.playing);
     EXPECT_TRUE(h.Boxes().empty());
     h.Step(121);
     EXPECT_FALSE(app.IsBGMFading());
@@ -196,13 +196,13 @@ TEST(MusicRules, LoadBGMOutOfRangeOrMutedLeavesTheChannelEmpty) {
   sound_data::Start(h);
   CMorvane& app = h.App();
   ASSERT_TRUE(app.LoadBGM(0));
-  EXPECT_TRUE(app.GetMusicChannel().HasPlayer());
+  EXPECT_TRUE(app.Sound().music_channel.HasPlayer());
   EXPECT_FALSE(app.LoadBGM(30));
-  EXPECT_FALSE(app.GetMusicChannel().HasPlayer());
+  EXPECT_FALSE(app.Sound().music_channel.HasPlayer());
   EXPECT_FALSE(app.LoadBGM(-1));
-  app.GetSettings().music_muted = 1;
+  app.Scenario().settings.music_muted = 1;
   EXPECT_TRUE(app.LoadBGM(0));
-  EXPECT_FALSE(app.GetMusicChannel().HasPlayer());
+  EXPECT_FALSE(app.Sound().music_channel.HasPlayer());
 }
 
 TEST(MusicRules, ResumeAndRewind) {

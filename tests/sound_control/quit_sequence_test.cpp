@@ -51,7 +51,7 @@ TEST_F(QuitSequence, TheQuestionIsSpokenAndYesClosesOnlyOnceTheVoiceIsSilent) {
   CMorvane& app = App();
   bool spoken_while_asking = false;
   h.AnswerBoxes([&](const plat::MessageBoxRecord&) {
-    spoken_while_asking = app.GetVoiceChannel().IsPlaying();
+    spoken_while_asking = app.Sound().voice_channel.IsPlaying();
     return int(plat::kAnswerOk);
   });
   CloseAndAnswer();
@@ -60,7 +60,7 @@ TEST_F(QuitSequence, TheQuestionIsSpokenAndYesClosesOnlyOnceTheVoiceIsSilent) {
   EXPECT_EQ(h.Stage(), GAMESTAGE_QUIT);
   h.Step();  // yes: the question's voice stops
   EXPECT_EQ(h.SubState(GAMESTAGE_QUIT), 500);
-  EXPECT_FALSE(app.GetVoiceChannel().IsPlaying());
+  EXPECT_FALSE(app.Sound().voice_channel.IsPlaying());
 
   // A voice still sounding keeps the window open until it has played out.
   ASSERT_EQ(app.PlayVoice(2, 12), 0);
@@ -82,8 +82,8 @@ TEST_F(QuitSequence, NoLeavesTheScreenBelowBeingDrawn) {
   h.Step();  // quit: no, back to the page
   ASSERT_EQ(h.Boxes().size(), 1u);
   EXPECT_EQ(h.Stage(), GAMESTAGE_SCRIPT);
-  EXPECT_FALSE(app.IsQuitRunning());
-  EXPECT_FALSE(app.IsRenderSuspended());
+  EXPECT_FALSE(app.Stages().quit_running);
+  EXPECT_FALSE(app.Handoff().render_suspended.load());
   // A still page is not drawn again; composed every frame, each one shows that drawing goes on.
   app.SetStillFrameSkipping(false);
   const uint64_t before = Presented(app);

@@ -22,23 +22,23 @@ TEST(SoundCommands, MusicCommands) {
   sound_data::Start(h);
   CMorvane& app = h.App();
   EXPECT_TRUE(RunCommand(app, SC_BGM, 0));
-  EXPECT_EQ(app.GetStageRecord().music, 0);
-  EXPECT_TRUE(app.GetMusicChannel().IsPlaying());
+  EXPECT_EQ(app.Stages().stage_record.music, 0);
+  EXPECT_TRUE(app.Sound().music_channel.IsPlaying());
   EXPECT_TRUE(RunCommand(app, SC_BGMCHANGE, 1));
   EXPECT_TRUE(app.IsBGMFading());
-  EXPECT_EQ(app.GetStageRecord().music, 1);
+  EXPECT_EQ(app.Stages().stage_record.music, 1);
   h.Step(121);
   EXPECT_NEAR(sound_data::FrequencyOf(sound_data::Hear(h, sound_data::kRate / 2)), sound_data::kBgmOggOther, 3);
   EXPECT_TRUE(RunCommand(app, SC_BGMFADE));
   EXPECT_TRUE(app.IsBGMFading());
-  EXPECT_EQ(app.GetBGMFadeState().next_bgm, -1);
+  EXPECT_EQ(app.Sound().bgm_fade.next_bgm, -1);
   h.Step(121);
-  EXPECT_FALSE(app.GetMusicChannel().IsPlaying());
+  EXPECT_FALSE(app.Sound().music_channel.IsPlaying());
   EXPECT_TRUE(RunCommand(app, SC_BGM, 2));
   EXPECT_TRUE(RunCommand(app, SC_BGMSTOP));
-  EXPECT_EQ(app.GetStageRecord().music, -1);
-  EXPECT_FALSE(app.GetMusicChannel().IsPlaying());
-  EXPECT_FALSE(app.GetScriptState().batch_sound_played);
+  EXPECT_EQ(app.Stages().stage_record.music, -1);
+  EXPECT_FALSE(app.Sound().music_channel.IsPlaying());
+  EXPECT_FALSE(app.Scenario().script_state.batch_sound_played);
   EXPECT_TRUE(h.Boxes().empty());
 }
 
@@ -46,7 +46,7 @@ TEST(SoundCommands, OneSoundEffectPerBatch) {
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  bool& played = app.GetScriptState().batch_sound_played;
+  bool& played = app.Scenario().script_state.batch_sound_played;
   for (int32_t opcode : {SC_SE, SC_SELOOP, SC_SE2}) {
     SCOPED_TRACE(opcode);
     h.ClearBoxes();
@@ -61,9 +61,9 @@ TEST(SoundCommands, OneSoundEffectPerBatch) {
   for (int32_t opcode : {SC_SESTOP, SC_SESTOP2}) {
     played = false;
     EXPECT_TRUE(RunCommand(app, SC_SELOOP, 3));
-    EXPECT_TRUE(app.GetSEChannel().IsPlaying());
+    EXPECT_TRUE(app.Sound().se_channel.IsPlaying());
     EXPECT_TRUE(RunCommand(app, opcode));
-    EXPECT_FALSE(app.GetSEChannel().IsPlaying()) << opcode;
+    EXPECT_FALSE(app.Sound().se_channel.IsPlaying()) << opcode;
   }
   EXPECT_FALSE(app.RunSoundCommand(SC_MOVIE, 0, &played));
   EXPECT_FALSE(app.RunSoundCommand(SC_CHARA, 0, &played));

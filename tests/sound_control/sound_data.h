@@ -96,7 +96,7 @@ inline void Start(testing_support::FrameHarness& h) {
   ASSERT_TRUE(h.Start());
   // The logo's greeting and the title's music would sound in the channels under test.
   h.App().SetStage(GAMESTAGE_NONE10);
-  SettingsBlock& s = h.App().GetSettings();
+  SettingsBlock& s = h.App().Scenario().settings;
   s.master_volume = 100;
   s.music_volume = 100;
   s.voice_volume = 100;
@@ -105,7 +105,7 @@ inline void Start(testing_support::FrameHarness& h) {
 
 // Output of the next `samples` frames, left channel.
 inline std::vector<int16_t> Hear(testing_support::FrameHarness& h, uint32_t samples) {
-  return testing_support::ChannelOf(testing_support::RenderSound(&h.App().GetSoundDevice(), samples), 0);
+  return testing_support::ChannelOf(testing_support::RenderSound(&h.App().Sound().sound_device, samples), 0);
 }
 
 inline double RmsOf(const std::vector<int16_t>& s) {

@@ -20,22 +20,22 @@ TEST(SoundStartup, TheDeviceComesUpWithTheApplicationAndTheTeardownReleasesEvery
   FrameHarness h;
   sound_data::Start(h);
   CMorvane& app = h.App();
-  EXPECT_TRUE(app.GetSoundDevice().IsCreated());
+  EXPECT_TRUE(app.Sound().sound_device.IsCreated());
   ASSERT_TRUE(app.PlayBGM(0));
   ASSERT_EQ(app.PlaySE(3), 0);
   ASSERT_EQ(app.PlaySE2(4), 0);
   ASSERT_EQ(app.PlayVoice(2, 12), 0);
   app.DestroyObjects();
-  EXPECT_FALSE(app.GetMusicChannel().HasPlayer());
-  EXPECT_FALSE(app.GetSEChannel().HasPlayer());
-  EXPECT_FALSE(app.GetSystemSEChannel().HasPlayer());
-  EXPECT_FALSE(app.GetVoiceChannel().IsCreated());
-  EXPECT_FALSE(app.GetSoundDevice().IsCreated());
+  EXPECT_FALSE(app.Sound().music_channel.HasPlayer());
+  EXPECT_FALSE(app.Sound().se_channel.HasPlayer());
+  EXPECT_FALSE(app.Sound().se2_channel.HasPlayer());
+  EXPECT_FALSE(app.Sound().voice_channel.IsCreated());
+  EXPECT_FALSE(app.Sound().sound_device.IsCreated());
   app.DestroyObjects();  // the window's destruction runs it again
-  EXPECT_FALSE(app.GetSoundDevice().IsCreated());
+  EXPECT_FALSE(app.Sound().sound_device.IsCreated());
   // Without a device nothing plays and nothing breaks.
   EXPECT_FALSE(app.PlayBGM(0));
-  EXPECT_EQ(app.GetStageRecord().music, -1);
+  EXPECT_EQ(app.Stages().stage_record.music, -1);
 }
 
 TEST(SoundStartup, NoSoundDeviceEndsTheStartUpWithItsBox) {
@@ -60,7 +60,7 @@ TEST(SoundStartup, MusicEffectsAndVoicesReachSdlsOutput) {
   ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   plat::SetHeadless(false);
   ASSERT_TRUE(app.InitSound());
-  ASSERT_FALSE(app.GetSoundDevice().GetDevice()->IsRenderedOnDemand());
+  ASSERT_FALSE(app.Sound().sound_device.GetDevice()->IsRenderedOnDemand());
   ASSERT_TRUE(app.PlayBGM(0));
   plat::SleepMs(700);
   app.PlayBGM(-1);

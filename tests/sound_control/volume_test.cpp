@@ -31,7 +31,7 @@ TEST(VolumeTable, EntriesFollowTheLogarithmAndOutOfRangeIndexesAreClamped) {
 TEST(VolumeTable, MasterAndKindVolumesMultiplyIntoOneTableEntry) {
   FrameHarness h;
   sound_data::Start(h);
-  SettingsBlock& s = h.App().GetSettings();
+  SettingsBlock& s = h.App().Scenario().settings;
   s.master_volume = 50;
   s.music_volume = 75;  // 75 x 50 / 100 = entry 37, -8.63 dB
   ASSERT_TRUE(h.App().PlayBGM(0));
@@ -57,7 +57,7 @@ TEST(VolumeTable, MasterAndKindVolumesMultiplyIntoOneTableEntry) {
 TEST(VolumeTable, ADamagedMasterVolumeStillPlaysAtFullVolumeAtMost) {
   FrameHarness h;
   sound_data::Start(h);
-  h.App().GetSettings().master_volume = 400;
+  h.App().Scenario().settings.master_volume = 400;
   ASSERT_TRUE(h.App().PlayBGM(0));
   const auto out = sound_data::Hear(h, sound_data::kRate);
   EXPECT_NEAR(sound_data::RmsOf(out), sound_data::kToneRms, sound_data::kToneRms * 0.03);

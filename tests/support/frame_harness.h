@@ -79,8 +79,8 @@ class FrameHarness {
   void AdvanceClock(uint32_t milliseconds) { plat::AdvanceClock(milliseconds); }
   void SetDate(int year, int month, int day, int hour = 12, int minute = 0);
 
-  StageRecord& Stages() { return App().GetStageRecord(); }
-  int32_t Stage() { return App().GetStage(); }
+  StageRecord& Stages() { return App().Stages().stage_record; }
+  int32_t Stage() { return App().Stages().stage_record.stage; }
   int32_t SubState(int32_t stage) { return App().GetSubState(stage); }
 
  private:

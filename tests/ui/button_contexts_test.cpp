@@ -121,31 +121,31 @@ TEST_F(ButtonContextsTest, MessageContextIsBuiltOnceAndFollowsReplayAndTheOption
   EXPECT_EQ(HoverAt(100, 100), -1);
 
   Buttons().ClearAllContext();
-  App().GetScriptState().replay = true;
+  App().Scenario().script_state.replay = true;
   App().SPTSetFlagValue(FLAG_STATUS_BUTTON, 1);
   App().PushMessageContext();
   EXPECT_EQ(ButtonIds(), (Ids{1, 2, 3, 4, 7, 8, 9, 10}));
-  App().GetSettings().calendar_left = 1;
+  App().Scenario().settings.calendar_left = 1;
   App().SetMessageSideButton();
-  App().GetSettings().calendar_left = 0;
+  App().Scenario().settings.calendar_left = 0;
   App().SetMessageSideButton();
   EXPECT_EQ(ButtonIds(), (Ids{1, 2, 3, 4, 7, 8, 9, 10, 12}));
 
   Buttons().ClearAllContext();
   App().PushPopupContext();
   EXPECT_EQ(ButtonIds(), (Ids{1, 4, 5, 6}));
-  App().GetScriptState().replay = false;
+  App().Scenario().script_state.replay = false;
   App().PushPopupContext();
   EXPECT_EQ(ButtonIds(), (Ids{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(HoverAt(330, 150 + 36 * 3), 5);
 }
 
 TEST_F(ButtonContextsTest, TitleMenusFollowTheSavesAndTheUnlockFlag) {
-  App().GetSettings().last_saved_slot = -1;
+  App().Scenario().settings.last_saved_slot = -1;
   App().PushTitleContext(0);
   EXPECT_STREQ(Buttons().GetContextName(), "Title");
   EXPECT_EQ(ButtonIds(), (Ids{1, 2, 4, 6, 7, 5}));
-  App().GetSettings().last_saved_slot = 12;
+  App().Scenario().settings.last_saved_slot = 12;
   App().PushTitleContext(0);
   EXPECT_EQ(ButtonIds(), (Ids{1, 2, 4, 6, 7, 3, 5}));
   App().PushTitleContext(1);
@@ -187,7 +187,7 @@ TEST_F(ButtonContextsTest, ChoiceBarsByTheNumberOfChoices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count << " bars only " << c.bars_only);
-    App().GetChoiceSet().count = c.count;
+    App().Scenario().choice_set.count = c.count;
     App().SPTSetFlagValue(FLAG_STATUS_BUTTON, c.option ? 1 : 0);
     App().PushSelectContext(c.bars_only);
     EXPECT_EQ(ButtonIds(), c.ids);
@@ -238,10 +238,10 @@ TEST_F(ButtonContextsTest, GalleriesEndingsStatusAndMaps) {
 
   App().PushEndListContext();
   EXPECT_EQ(ButtonIds(), (Ids{1})) << "no ending seen: only the back button";
-  App().GetScriptFlags().SetEndingMark(0, 1);
-  App().GetScriptFlags().SetEndingMark(10, 1);
-  App().GetScriptFlags().SetEndingMark(55, 1);
-  App().GetScriptFlags().SetEndingMark(11, 1);  // not listed
+  App().Scenario().script_flags.SetEndingMark(0, 1);
+  App().Scenario().script_flags.SetEndingMark(10, 1);
+  App().Scenario().script_flags.SetEndingMark(55, 1);
+  App().Scenario().script_flags.SetEndingMark(11, 1);  // not listed
   App().PushEndListContext();
   EXPECT_EQ(ButtonIds(), (Ids{1, 2, 12, 22}));
   EXPECT_EQ(HoverAt(20, 134 + 71 * 5 + 5), 22);

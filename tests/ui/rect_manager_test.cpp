@@ -74,14 +74,14 @@ TEST(RectManagerStartUp, StartUpReadsChipDefFromTheInstallFolder) {
   testing_support::FrameHarness h;
   h.WriteInstallFile("data/chip.def", "12,0,0,0,0,0,100,200,300,400\n");
   ASSERT_TRUE(h.Start());
-  ExpectRecord(h.App().GetRectManager().GetChipRect(12), 12, {0, 0, 0, 0, 0}, {100, 200, 300, 400});
+  ExpectRecord(h.App().Ui().rect_manager.GetChipRect(12), 12, {0, 0, 0, 0, 0}, {100, 200, 300, 400});
   h.App().DestroyObjects();
 }
 
 TEST(RectManagerStartUp, StartUpGoesOnWithoutChipDef) {
   testing_support::FrameHarness h;
   ASSERT_TRUE(h.Start());
-  EXPECT_EQ(h.App().GetRectManager().GetSize(), 0);
+  EXPECT_EQ(h.App().Ui().rect_manager.GetSize(), 0);
   EXPECT_TRUE(h.Boxes().empty());
   h.App().DestroyObjects();
 }

@@ -1,0 +1,17 @@
+// The application object's stage machine: the stage record and the guards of the two ways out.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+
+#include "engine/app/game_stage.h"
+
+struct StageMachine {
+  StageRecord stage_record;
+  bool quit_running = false;
+  // Set from any thread when the system asks the game to end.
+  std::atomic<bool> termination_requested{false};
+  // The stage values already reported as undefined, so each is told once, not every frame.
+  std::set<int32_t> undefined_stages_reported;
+};
