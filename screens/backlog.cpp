@@ -144,7 +144,7 @@ void BacklogScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
   BacklogState& b = b_;
   FreeEntrySprites(b);
   for (int32_t id = kFirstVoice; id <= kLastVoice; ++id) app.GetButtonManager().DeleteButton(id);
-  const BacklogEntry* e = app.GetBacklog().GetEntry(b.top);
+  const BacklogEntry* e = app.Scenario().backlog.GetEntry(b.top);
   if (e == nullptr) return;
   for (int32_t k = 0; k < kEntriesShown && e != nullptr; ++k) {
     int32_t y = kNewestEntryY - kEntryStep * k;
@@ -152,7 +152,7 @@ void BacklogScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
     const int32_t first = kFirstEntryHandle + k * kHandlesPerEntry;
     b.voices[k] = VoiceSlot{};
     if (!e->name.IsEmpty()) PlaceRow(app, b, first, y, e->name.GetString(), delay);
-    if (e->voice_number != 0 && e->voice_character != app.GetResourceTables().narrator_id) {
+    if (e->voice_number != 0 && e->voice_character != app.Scenario().resource_tables.narrator_id) {
       app.AddBacklogVoiceButton(k, kVoiceButtonX, y);
       b.voices[k] = VoiceSlot{e->voice_character, e->voice_number};
     }
@@ -163,7 +163,7 @@ void BacklogScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
       }
       y += kRowHeight;
     }
-    e = app.GetBacklog().GetNext();
+    e = app.Scenario().backlog.GetNext();
   }
   SetKnob(app, b, b.dragging ? kKnobDraggedSource : kKnobSource);
   sub_state = kRunning;
@@ -209,7 +209,7 @@ void BacklogScreen::Running(CMorvane& app, int32_t& sub_state) {
     if (v.number > 0) app.PlayVoice(v.character, v.number);
     return;
   }
-  const plat::Point client = app.GetMouse().GetCursorPoint();
+  const plat::Point client = app.Input().mouse.GetCursorPoint();
   const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
   if (app.IsPressed(kInputMouse0) && p.x >= kDragLeft && p.x <= kDragRight && p.y >= kDragTop && p.y <= kDragBottom) {
     b.dragging = true;
@@ -228,7 +228,7 @@ void BacklogScreen::Running(CMorvane& app, int32_t& sub_state) {
 }
 
 void BacklogScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_BACKLOG];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_BACKLOG];
   switch (sub_state) {
     case kSetUp:
       SetUp(app, sub_state);
@@ -250,7 +250,7 @@ void BacklogScreen::Step(CMorvane& app) {
 void BacklogScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   BacklogState& b = b_;
   b.top = 0;
-  b.count = app.GetBacklog().GetCount();
+  b.count = app.Scenario().backlog.GetCount();
   b.dragging = false;
   b.handles.Reset();
   for (VoiceSlot& v : b.voices) v = VoiceSlot{};
@@ -273,7 +273,7 @@ void BacklogScreen::SetUp(CMorvane& app, int32_t& sub_state) {
 void BacklogScreen::Leave(CMorvane& app, int32_t& sub_state) {
   if (b_.dragging) screen_kit::HoldPointer(app, false);
   screen_kit::LeaveScreen(app, b_.handles, {}, sub_state);
-  if (app.GetIniConfig().economy) {
+  if (app.Scenario().ini_config.economy) {
     app.GetTexture(10)->Release();
     app.GetTexture(kBackTexture)->Release();
   }

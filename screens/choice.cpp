@@ -219,7 +219,7 @@ void CMorvane::AnimatePageCursor() {
 
 void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
   SelectState& s = s_;
-  ChoiceSet& c = app.GetChoiceSet();
+  ChoiceSet& c = app.Scenario().choice_set;
   const bool timed = c.timed != 0;
   app.ShowMessageWindow(true);
   app.PushSelectContext(timed);
@@ -244,12 +244,12 @@ void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
   const int32_t count = std::clamp(c.count, 0, kMaxChoices);
   const ScreenPoint* markers = MarkerPositions(count);
   // An answer is read when its destination scene is; the loaded table holds only the choice's act.
-  const SceneRecord* asking = app.GetScript().GetCurrentScene();
+  const SceneRecord* asking = app.Scenario().script.GetCurrentScene();
   const bool same_act = asking != nullptr && asking->act == c.act;
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t scene = same_act ? app.GetScript().FindSceneNumber(c.scene, c.jumps[i]) : -1;
+    const int32_t scene = same_act ? app.Scenario().script.FindSceneNumber(c.scene, c.jumps[i]) : -1;
     const bool read =
-        scene >= 0 && scene < PersistentCells::kReadMarkCount && app.GetScriptFlags().GetReadMark(scene) > 0;
+        scene >= 0 && scene < PersistentCells::kReadMarkCount && app.Scenario().script_flags.GetReadMark(scene) > 0;
     app.GetButtonManager().SetButtonText(kFirstChoice + i, c.texts[i].GetString(), kTextX, kTextY);
     app.GetButtonManager().SetButtonColor(kFirstChoice + i, read ? kReadChoiceColour : kChoiceColour);
     if (i < MarkerCount(count) && s.handles.Alloc(kMarkerHandle + i, 1) != -1) {
@@ -259,13 +259,13 @@ void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
   }
   s.hovered = 0;
   s.was_held = false;
-  app.GetMessageWindow().cursor_frame = now;
-  app.GetMessageWindow().page_complete = 1;
+  app.Scenario().message_window.cursor_frame = now;
+  app.Scenario().message_window.page_complete = 1;
   app.SetRenderSuspended(false);
 }
 
 void SelectScreen::KeyboardCursor(CMorvane& app) {
-  const int32_t count = std::clamp(app.GetChoiceSet().count, 0, kMaxChoices);
+  const int32_t count = std::clamp(app.Scenario().choice_set.count, 0, kMaxChoices);
   s_.cursor.Update(app, std::span<const ScreenPoint>(CursorPoints(count), CursorPointCount(count)));
 }
 
@@ -313,10 +313,10 @@ int32_t SelectScreen::ReadUntimedInput(CMorvane& app, bool* boss) {
 
 void SelectScreen::UntimedAction(CMorvane& app, int32_t id, int32_t& sub_state) {
   SelectState& s = s_;
-  ScriptState& st = app.GetScriptState();
+  ScriptState& st = app.Scenario().script_state;
   switch (id) {
     case kBacklog:
-      if (app.GetBacklog().GetCount() > 1) sub_state = kOpenBacklog;
+      if (app.Scenario().backlog.GetCount() > 1) sub_state = kOpenBacklog;
       break;
     case kAuto:
       st.auto_mode = !st.auto_mode;
@@ -336,7 +336,7 @@ void SelectScreen::UntimedAction(CMorvane& app, int32_t id, int32_t& sub_state) 
     case kQuickSaveAction:
       if (st.replay) break;
       app.PlaySystemSE(kSystemSoundClick);
-      if (app.GetSettings().quick_save_unasked != 0) {
+      if (app.Scenario().settings.quick_save_unasked != 0) {
         sub_state = kQuickSave;
       } else {
         app.StartConfirm(CMorvane::PROMPT_SAVE);
@@ -372,9 +372,9 @@ void SelectScreen::UntimedAction(CMorvane& app, int32_t id, int32_t& sub_state) 
       if (!st.replay) sub_state = kOpenSaveLoad;
       break;
     default:
-      if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < app.GetChoiceSet().count) {
+      if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < app.Scenario().choice_set.count) {
         app.PlaySystemSE(kSystemSoundClick);
-        app.GetChoiceSet().chosen = id - kFirstChoice;
+        app.Scenario().choice_set.chosen = id - kFirstChoice;
         sub_state = kAnswer;
       }
       break;
@@ -386,16 +386,16 @@ void SelectScreen::Timed(CMorvane& app, int32_t& sub_state) {
   const int32_t id = app.UpdateButtons();
   KeyboardCursor(app);
   Markers(app);
-  if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < app.GetChoiceSet().count) {
+  if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < app.Scenario().choice_set.count) {
     app.PlaySystemSE(kSystemSoundClick);
-    app.GetChoiceSet().chosen = id - kFirstChoice;
+    app.Scenario().choice_set.chosen = id - kFirstChoice;
     sub_state = kAnswer;
   }
   app.AnimatePageCursor();
   UpdateSelectTimeGauge(app, s);
   if (sub_state == kTimed && static_cast<int32_t>(app.GetFrameCount() - s.timer_end) >= 0) {
     app.PlaySystemSE(kSystemSoundClick);
-    app.GetChoiceSet().chosen = app.GetChoiceSet().count;
+    app.Scenario().choice_set.chosen = app.Scenario().choice_set.count;
     sub_state = kAnswer;
   }
 }
@@ -419,7 +419,7 @@ void SelectScreen::OpenScreen(CMorvane& app, int32_t stage, int32_t& sub_state) 
 }
 
 void SelectScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SELECT];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_SELECT];
   switch (sub_state) {
     case kSetUp:
       SetUp(app, sub_state);
@@ -453,7 +453,7 @@ void SelectScreen::Step(CMorvane& app) {
       Leave(app, sub_state);
       break;
     case kOpenBacklog:
-      app.GetBacklog().GetEntry(0);
+      app.Scenario().backlog.GetEntry(0);
       OpenScreen(app, GAMESTAGE_BACKLOG, sub_state);
       break;
     case kOpenMenu:
@@ -497,8 +497,8 @@ void SelectScreen::Step(CMorvane& app) {
 
 void SelectScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   SelectState& s = s_;
-  ChoiceSet& c = app.GetChoiceSet();
-  ScriptState& st = app.GetScriptState();
+  ChoiceSet& c = app.Scenario().choice_set;
+  ScriptState& st = app.Scenario().script_state;
   c.chosen = 0;
   s.hovered = 0;
   s.was_held = false;
@@ -509,7 +509,7 @@ void SelectScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   s.skip_mode = st.skip_mode;
   s.cursor.Reset();
   if (st.replay) {
-    const int32_t entry = app.GetScriptFlags().NextAutoChoice();
+    const int32_t entry = app.Scenario().script_flags.NextAutoChoice();
     // An entry that names no destination of this choice asks the reader instead.
     const int32_t destinations = c.count + (c.timed != 0 ? 1 : 0);
     c.chosen = entry >= 0 && entry < destinations ? entry : -1;
@@ -518,7 +518,7 @@ void SelectScreen::SetUp(CMorvane& app, int32_t& sub_state) {
       return;
     }
   }
-  if (app.GetSettings().effects_off != 0) {
+  if (app.Scenario().settings.effects_off != 0) {
     sub_state = kBuild;
   } else {
     sub_state = c.timed != 0 ? kTimedPause : kUntimedPause;
@@ -526,7 +526,7 @@ void SelectScreen::SetUp(CMorvane& app, int32_t& sub_state) {
 }
 
 void SelectScreen::Sliding(CMorvane& app, int32_t& sub_state) {
-  SettingsBlock& settings = app.GetSettings();
+  SettingsBlock& settings = app.Scenario().settings;
   const uint32_t t = std::min(app.GetFrameCount() - s_.slide_start, kSlideFrames);
   const bool outward = settings.calendar_left == 0;
   app.SlideCalendar(static_cast<int32_t>(t * 100 / kSlideFrames), outward);
@@ -538,9 +538,9 @@ void SelectScreen::Sliding(CMorvane& app, int32_t& sub_state) {
 }
 
 void SelectScreen::Answer(CMorvane& app, int32_t& sub_state) {
-  const ChoiceSet& c = app.GetChoiceSet();
+  const ChoiceSet& c = app.Scenario().choice_set;
   const int32_t chosen = std::clamp(c.chosen, 0, kMaxChoices - 1);
-  if (app.GetScript().Jump(c.act, c.scene, c.jumps[chosen])) {
+  if (app.Scenario().script.Jump(c.act, c.scene, c.jumps[chosen])) {
     sub_state = kLeave;
   } else {
     // The bars stay to be chosen again; a replay's answer has shown none yet.
@@ -550,20 +550,20 @@ void SelectScreen::Answer(CMorvane& app, int32_t& sub_state) {
 
 void SelectScreen::Leave(CMorvane& app, int32_t& sub_state) {
   SelectState& s = s_;
-  ScriptState& st = app.GetScriptState();
+  ScriptState& st = app.Scenario().script_state;
   app.WaitRenderIdle();
   // Only the context this screen pushed: a replay's answer pushed none.
   if (IsCurrentContext(app.GetButtonManager(), kSelectContextName)) app.GetButtonManager().Pop();
   app.GetTexture(kChoiceTexture)->Release();
   s.handles.FreeAll();
-  if (app.GetSettings().modes_survive_choice != 0) {
+  if (app.Scenario().settings.modes_survive_choice != 0) {
     st.auto_mode = s.auto_mode;
     st.skip_mode = s.skip_mode;
   } else {
     st.auto_mode = st.skip_mode = false;
   }
   app.ClearMessageWindow();
-  app.GetMessageWindow().ResetLayoutCursor();
+  app.Scenario().message_window.ResetLayoutCursor();
   s.timer_start = s.timer_end = 0;
   sub_state = kSetUp;
   app.SetStage(GAMESTAGE_SCRIPT);
@@ -613,8 +613,8 @@ void SelectScreen::QuickLoad(CMorvane& app, int32_t& sub_state) {
   if (!app.QuickLoad()) return;
   // The loaded game starts with none of the screens that were open over the old one.
   app.GetButtonManager().ClearAllContext();
-  app.GetMessageWindow().ResetLayoutCursor();
-  app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = 0;
+  app.Scenario().message_window.ResetLayoutCursor();
+  app.Stages().stage_record.sub_states[GAMESTAGE_SCRIPT] = 0;
 }
 
 void CMorvane::StageSelect() {

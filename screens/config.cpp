@@ -422,7 +422,7 @@ void ConfigScreen::FreeValueSprites() {
 }
 
 int32_t ConfigScreen::SliderWidth(CMorvane& app, int32_t s) {
-  const SettingsBlock& b = app.GetSettings();
+  const SettingsBlock& b = app.Scenario().settings;
   switch (s) {
     case 0:
       return 280 - b.auto_wait * 280 / 300;
@@ -477,7 +477,7 @@ void ConfigScreen::SetSlider(CMorvane& app, int32_t s, int32_t x) {
   if (s < 0 || s >= kSliderCount) return;
   ConfigScreenData& c = c_;
   const int32_t w = ClampSliderOffset(x - kSliderRects[s].left, s > 2);
-  SettingsBlock& b = app.GetSettings();
+  SettingsBlock& b = app.Scenario().settings;
   switch (s) {
     case 0:
       b.auto_wait = (280 - w) * 300 / 280;
@@ -514,7 +514,7 @@ bool ConfigScreen::HitSlider(CMorvane& app, int32_t s) {
   ConfigScreenData& c = c_;
   const SpriteRect& r = kSliderRects[s];
   if (r.right == 0) return false;
-  const plat::Point client = app.GetMouse().GetCursorPoint();
+  const plat::Point client = app.Input().mouse.GetCursorPoint();
   const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
   const bool over = p.x > r.left - kKnobHalfWidth && p.x < r.right + kKnobHalfWidth && p.y >= r.top && p.y < r.bottom;
   if (over && c.held_slider == -1 && app.IsPressed(kInputMouse0)) {
@@ -547,7 +547,7 @@ void ConfigScreen::PushContext(CMorvane& app, int32_t page, int32_t variant) {
   int32_t value = 0;
   for (const OptionGroup& g : kGroups) {
     if (g.page != page) continue;
-    const int32_t current = g.get(app.GetSettings());
+    const int32_t current = g.get(app.Scenario().settings);
     for (int32_t i = 0; i < g.options; ++i) {
       if (g.values[i] == current) {
         const SpriteRect lit = LitPicture(g, i);
@@ -564,7 +564,7 @@ void ConfigScreen::PushContext(CMorvane& app, int32_t page, int32_t variant) {
   if (page == 1) {
     for (const FixedControl& control : kFaceArrows) app.AddButtonDef(MakeButton(control));
   } else if (page == 2) {
-    const SettingsBlock& settings = app.GetSettings();
+    const SettingsBlock& settings = app.Scenario().settings;
     for (const SoundToggle& t : kSoundToggles) app.AddButtonDef(ToggleButton(t.id, t.at, settings.*t.muted == 0));
     app.AddButtonDef(MakeButton(kEffectSampleButton));
     for (int32_t k = 0; k < kVoiceToggles; ++k) {
@@ -643,14 +643,15 @@ bool ConfigScreen::OptionAction(CMorvane& app, int32_t id) {
     if (g.page == 1 && g.first_id == 6) {
       // Screen modes: 0 window, 1 full screen, 2 stretched window; one not available changes nothing.
       const bool windowed = option != 1;
-      if (windowed ? !app.GetIniConfig().windowed_mode_available : !app.GetIniConfig().fullscreen_mode_available)
+      if (windowed ? !app.Scenario().ini_config.windowed_mode_available
+                   : !app.Scenario().ini_config.fullscreen_mode_available)
         return true;
-      app.GetIniConfig().window = windowed;
-      if (option != 1) app.GetSettings().stretched_window = option == 2 ? 1 : 0;
-      app.GetSettings().screen_mode = option;
-      app.ChangeScreenMode(windowed, app.GetSettings().stretched_window != 0, -1, false);
+      app.Scenario().ini_config.window = windowed;
+      if (option != 1) app.Scenario().settings.stretched_window = option == 2 ? 1 : 0;
+      app.Scenario().settings.screen_mode = option;
+      app.ChangeScreenMode(windowed, app.Scenario().settings.stretched_window != 0, -1, false);
     } else {
-      g.set(app.GetSettings(), g.values[option]);
+      g.set(app.Scenario().settings, g.values[option]);
     }
     if (g.page == 1 && g.first_id == 9) ApplyFace(app);
     app.ApplyReadingSettings();
@@ -667,15 +668,15 @@ bool ConfigScreen::SoundAction(CMorvane& app, int32_t id) {
       (id >= kFirstVoiceToggle && id < kFirstVoiceToggle + kVoiceToggles)) {
     app.PlaySystemSE(0);
     if (id == kMusicToggle) {
-      app.GetSettings().music_muted = app.GetSettings().music_muted != 0 ? 0 : 1;
-      app.PlayBGM(app.GetStageRecord().music);
+      app.Scenario().settings.music_muted = app.Scenario().settings.music_muted != 0 ? 0 : 1;
+      app.PlayBGM(app.Stages().stage_record.music);
     } else if (id == kEffectToggle) {
-      app.GetSettings().effects_muted = app.GetSettings().effects_muted != 0 ? 0 : 1;
-      if (app.GetSettings().effects_muted != 0) app.StopSE();
+      app.Scenario().settings.effects_muted = app.Scenario().settings.effects_muted != 0 ? 0 : 1;
+      if (app.Scenario().settings.effects_muted != 0) app.StopSE();
     } else if (id == kVoiceToggle) {
-      app.GetSettings().voices_muted = app.GetSettings().voices_muted != 0 ? 0 : 1;
+      app.Scenario().settings.voices_muted = app.Scenario().settings.voices_muted != 0 ? 0 : 1;
     } else {
-      uint8_t& off = app.GetSettings().voice_off[id - kFirstVoiceToggle];
+      uint8_t& off = app.Scenario().settings.voice_off[id - kFirstVoiceToggle];
       off = off != 0 ? 0 : 1;
     }
     app.ApplyReadingSettings();
@@ -734,20 +735,20 @@ void ConfigScreen::OpenPage(CMorvane& app, int32_t& sub_state) {
 void ConfigScreen::Leave(CMorvane& app, int32_t& sub_state) {
   ConfigScreenData& c = c_;
   if (!c.keep) {
-    if (app.GetSettings().screen_mode != c.copy.screen_mode) {
-      app.GetIniConfig().window = c.saved_window;
+    if (app.Scenario().settings.screen_mode != c.copy.screen_mode) {
+      app.Scenario().ini_config.window = c.saved_window;
       app.ChangeScreenMode(c.saved_window, c.copy.stretched_window != 0, -1, false);
     }
-    const bool music_changed = app.GetSettings().music_muted != c.copy.music_muted;
-    const uint8_t antialiased = app.GetSettings().antialiased_fonts;
-    app.GetSettings() = c.copy;
-    if (music_changed) app.PlayBGM(app.GetStageRecord().music);
+    const bool music_changed = app.Scenario().settings.music_muted != c.copy.music_muted;
+    const uint8_t antialiased = app.Scenario().settings.antialiased_fonts;
+    app.Scenario().settings = c.copy;
+    if (music_changed) app.PlayBGM(app.Stages().stage_record.music);
     // The fonts were made with the face and smoothing of the screen; they follow the restored block
     // below.
-    if (antialiased != app.GetSettings().antialiased_fonts) ApplyFace(app);
-    app.SetBGMVolume(app.GetSettings().music_volume);
-    app.SetSEVolume(app.GetSettings().effect_volume);
-    app.SetSystemSEVolume(app.GetSettings().effect_volume);
+    if (antialiased != app.Scenario().settings.antialiased_fonts) ApplyFace(app);
+    app.SetBGMVolume(app.Scenario().settings.music_volume);
+    app.SetSEVolume(app.Scenario().settings.effect_volume);
+    app.SetSystemSEVolume(app.Scenario().settings.effect_volume);
     app.ApplyReadingSettings();
   }
   // The face chosen stays, whatever way the screen is left. It goes into the block itself: the
@@ -755,20 +756,20 @@ void ConfigScreen::Leave(CMorvane& app, int32_t& sub_state) {
   // naming the old face, and the fonts would follow that one on the next frame.
   if (c.selected_font >= 0 && c.selected_font < static_cast<int32_t>(c.fonts.size()) &&
       std::strcmp(c.fonts[c.selected_font].GetString(), c.copy.font_face) != 0) {
-    std::snprintf(app.GetSettings().font_face, sizeof app.GetSettings().font_face, "%s",
+    std::snprintf(app.Scenario().settings.font_face, sizeof app.Scenario().settings.font_face, "%s",
                   c.fonts[c.selected_font].GetString());
     ApplyFace(app);
   }
   screen_kit::LeaveScreen(app, c.handles, {}, sub_state);
   app.GetButtonManager().SetEnable(false);
   app.SaveSysSave(nullptr);
-  if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+  if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
   c.fonts.clear();
   c.hints.Clear();
 }
 
 void ConfigScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_CONFIG];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_CONFIG];
   switch (sub_state) {
     case kSetUp:
       SetUp(app, sub_state);
@@ -818,10 +819,10 @@ void ConfigScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   c.last_hover = -1;
   c.voice_sample = -1;
   c.keep = false;
-  EnumConfigFonts(app.GetSettings().font_face);
+  EnumConfigFonts(app.Scenario().settings.font_face);
   LoadConfigHints();
-  c.copy = app.GetSettings();
-  c.saved_window = app.GetIniConfig().window;
+  c.copy = app.Scenario().settings;
+  c.saved_window = app.Scenario().ini_config.window;
   app.LoadTexture(kChipPicture, kChipTexture, nullptr);
   app.GetButtonManager().SetEnable(false);
   for (screen_kit::KeyboardCursor& cursor : c.cursors) cursor.Reset();
@@ -840,7 +841,7 @@ void ConfigScreen::SetUp(CMorvane& app, int32_t& sub_state) {
 
 void ConfigScreen::Dragging(CMorvane& app, int32_t& sub_state) {
   ConfigScreenData& c = c_;
-  const plat::Point client = app.GetMouse().GetCursorPoint();
+  const plat::Point client = app.Input().mouse.GetCursorPoint();
   SetSlider(app, c.held_slider, app.GetD3D().ClientToGame(client.x, client.y).x);
   if (!app.IsHeld(kInputMouse0)) {
     PlaceSlider(app, c.held_slider, SliderWidth(app, c.held_slider), false);

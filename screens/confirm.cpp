@@ -75,7 +75,7 @@ void ConfirmScreen::Start(CMorvane& app, int32_t prompt) {
 }
 
 void ConfirmScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_CONFIRM];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_CONFIRM];
   switch (sub_state) {
     case CONFIRM_SETUP:
       SetUp(app, sub_state);
@@ -106,7 +106,7 @@ void ConfirmScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   context_pushed_ = false;
   app.WaitRenderIdle();
   app.SetRenderSuspended(true);
-  saved_cursor_kind_ = app.GetCursorKind();
+  saved_cursor_kind_ = app.Input().cursor_kind;
   app.SetCursorKind(0);
   const bool loaded = app.LoadTexture(kSheet, kSheetTexture, nullptr);
   app.StopEffect();

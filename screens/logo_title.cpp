@@ -238,7 +238,7 @@ GreetingVoice PickGreetingVoice() {
 }
 
 void LogoScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_LOGO];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_LOGO];
   switch (sub_state) {
     case LOGO_SETUP:
       SetUp(app, sub_state);
@@ -282,7 +282,7 @@ void LogoScreen::Run(CMorvane& app, int32_t& sub_state) {
   } else if (phase_ == 1 && Reached(now, start_ + kLogoVoiceAt)) {
     app.PlayVoice(greeting_.character, greeting_.voice);
     phase_ = 2;
-  } else if (phase_ == 2 && Reached(now, end_) && !app.GetVoiceChannel().IsPlaying()) {
+  } else if (phase_ == 2 && Reached(now, end_) && !app.Sound().voice_channel.IsPlaying()) {
     sub_state = LOGO_LEAVE;
   }
 }
@@ -295,7 +295,7 @@ void LogoScreen::Leave(CMorvane& app, int32_t& sub_state) {
 }
 
 void TitleScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_TITLE];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_TITLE];
   switch (sub_state) {
     case TITLE_SETUP:
       SetUp(app, TITLE_SETUP);
@@ -366,7 +366,7 @@ void TitleScreen::SetUp(CMorvane& app, int32_t entry) {
   } else {
     app.PlayBGM(kTitleMusic);
   }
-  ScriptState& st = app.GetScriptState();
+  ScriptState& st = app.Scenario().script_state;
   st.skip_mode = st.auto_mode = st.replay = false;
   app.LoadSurface("title.bmp", 0, nullptr);
   app.LoadTexture("titlechip.kg", kSheetTexture, nullptr);
@@ -382,7 +382,7 @@ void TitleScreen::MenuSetUp(CMorvane& app, int32_t& sub_state) {
   app.PushTitleContext(MENU_TITLE);
   app.GetButtonManager().SetEnable(true);
   app.SetRenderSuspended(false);
-  if (app.GetStageRecord().music != kTitleMusic) app.PlayBGM(kTitleMusic);
+  if (app.Stages().stage_record.music != kTitleMusic) app.PlayBGM(kTitleMusic);
   sub_state = TITLE_MENU;
 }
 
@@ -403,7 +403,7 @@ void TitleScreen::Menu(CMorvane& app, int32_t& sub_state) {
   UpdateCursor(app, kMenuPoints, kTitleCaptions);
   switch (clicked) {
     case kTitleStart:
-      if (app.GetScript().Jump(0, 0, 0)) {
+      if (app.Scenario().script.Jump(0, 0, 0)) {
         StartGame(app);
         app.PlaySystemVoice(kVoiceStart, kAnyCharacter);
         app.SetRenderSuspended(true);
@@ -416,7 +416,7 @@ void TitleScreen::Menu(CMorvane& app, int32_t& sub_state) {
       break;
     case kTitleContinue:
       app.PlaySystemSE(kClickSound);
-      if (app.GetSettings().last_saved_slot != -1) Continue(app, app.GetSettings().last_saved_slot);
+      if (app.Scenario().settings.last_saved_slot != -1) Continue(app, app.Scenario().settings.last_saved_slot);
       break;
     case kTitleConfig:
       app.PlaySystemVoice(kVoiceConfig, kAnyCharacter);
@@ -453,7 +453,7 @@ void TitleScreen::Extras(CMorvane& app, int32_t& sub_state) {
     if (app.IsHeld(INPUT_LEFT)) {
       for (int32_t flag : kExtraScenarioFlags) app.SPTSetFlagValue(flag, 0);
     }
-    if (app.GetScript().Jump(kExtraScenarioAct, 0, 0)) {
+    if (app.Scenario().script.Jump(kExtraScenarioAct, 0, 0)) {
       StartGame(app);
       app.SetRenderSuspended(true);
     }
@@ -508,7 +508,7 @@ void TitleScreen::StartGame(CMorvane& app) {
   app.GetButtonManager().SetEnable(false);
   app.InitNewGame();
   app.GetButtonManager().ClearContext();
-  app.GetStageRecord().sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
+  app.Stages().stage_record.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   FreeHoverSprite();
   ReleaseSheet(app);
   app.PushStage(GAMESTAGE_SCRIPT);
@@ -526,7 +526,7 @@ void TitleScreen::ReleaseSheet(CMorvane& app) {
 
 void TitleScreen::Continue(CMorvane& app, int32_t slot) {
   if (!app.LoadSlotAsNewGame(slot)) return;
-  app.GetStageRecord().sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
+  app.Stages().stage_record.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   app.GetButtonManager().Pop();
   FreeHoverSprite();
   ReleaseSheet(app);

@@ -248,12 +248,13 @@ void SaveLoadScreen::SlotElements(CMorvane& app, int32_t n) {
   if (s.slots[n].picture >= 0 && s.slots[n].picture <= 9) {
     Place(app, s, h + kPicture, PictureSource(s.slots[n].picture, kPictureNormal), o.x + 28, o.y + 11);
   }
-  if (app.GetSettings().last_saved_slot == slot) Place(app, s, h + kLastSavedMark, kMarkSource, o.x + 54, o.y + 3);
+  if (app.Scenario().settings.last_saved_slot == slot)
+    Place(app, s, h + kLastSavedMark, kMarkSource, o.x + 54, o.y + 3);
 }
 
 void SaveLoadScreen::PlayTime(CMorvane& app) {
   SaveLoadState& s = s_;
-  int64_t total = int64_t{app.GetSettings().play_time} + (plat::GetTickCount() - app.GetRunStartTime()) / 1000;
+  int64_t total = int64_t{app.Scenario().settings.play_time} + (plat::GetTickCount() - app.GetRunStartTime()) / 1000;
   total = std::max<int64_t>(total, 0);
   if (total == s.shown_time) return;
   s.shown_time = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
@@ -273,7 +274,7 @@ void SaveLoadScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
   const ButtonDef& tab = button_tables::kSaveLoadPageButtons[static_cast<size_t>(s.page) + 1];
   Place(app, s, kTabHandle, TabSource(s.page), tab.hit.left, tab.hit.top);
   // A replay is not the reader's game: it is never saved.
-  const bool may_save = s.save && !app.GetScriptState().replay;
+  const bool may_save = s.save && !app.Scenario().script_state.replay;
   for (int32_t n = 0; n < kSlotsPerPage; ++n) {
     s.slots[n] = SlotView{};
     app.RemoveSaveSlotButton(n);
@@ -344,7 +345,7 @@ void SaveLoadScreen::Running(CMorvane& app, int32_t& sub_state) {
   } else if (id >= kFirstSlot && id <= kLastSlot) {
     const int32_t n = id - kFirstSlot;
     app.PlaySystemSE(0);
-    if (s.save && !app.GetScriptState().replay) {
+    if (s.save && !app.Scenario().script_state.replay) {
       s.chosen = n;
       app.StartConfirm(s.slots[n].exists || s.slots[n].damaged ? CMorvane::PROMPT_OVERWRITE : CMorvane::PROMPT_SAVE);
       sub_state = kSaveAsked;
@@ -367,7 +368,7 @@ void SaveLoadScreen::Load(CMorvane& app, int32_t& sub_state) {
   // The slot is read and checked before the running game is given up: a slot that cannot be
   // loaded leaves the screen and the game as they were.
   SaveSlotPayload probe;
-  const SlotFileResult checked = LoadSlotFromFile(app.GetIniConfig().save_folder, slot, &probe);
+  const SlotFileResult checked = LoadSlotFromFile(app.Scenario().ini_config.save_folder, slot, &probe);
   if (checked != SlotFileResult::kOk) {
     app.ErrorBox(screen_texts::kLoadFailed);
     sub_state = kRunning;
@@ -392,16 +393,16 @@ void SaveLoadScreen::Load(CMorvane& app, int32_t& sub_state) {
   app.ClearStageStack();
   app.WaitRenderIdle();
   s.handles.FreeAll();
-  app.GetSettings().save_load_page = s.page;
-  if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+  app.Scenario().settings.save_load_page = s.page;
+  if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
   app.GetTexture(kChipTexture)->Release();
   app.OnSaveLoadDone(0);
   sub_state = kSetUp;
-  app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = 0;
+  app.Stages().stage_record.sub_states[GAMESTAGE_SCRIPT] = 0;
 }
 
 void SaveLoadScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SAVELOAD];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_SAVELOAD];
   switch (sub_state) {
     case kSetUp:
       SetUp(app, sub_state);
@@ -432,7 +433,7 @@ void SaveLoadScreen::Step(CMorvane& app) {
 
 void SaveLoadScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   SaveLoadState& s = s_;
-  SettingsBlock& settings = app.GetSettings();
+  SettingsBlock& settings = app.Scenario().settings;
   app.WaitRenderIdle();
   s.handles.Reset(kBank);
   s.page = settings.save_load_page >= 0 && settings.save_load_page < kPages ? settings.save_load_page : 0;
@@ -461,8 +462,8 @@ void SaveLoadScreen::SaveAnswered(CMorvane& app, int32_t& sub_state) {
 
 void SaveLoadScreen::Leave(CMorvane& app, int32_t& sub_state) {
   screen_kit::LeaveScreen(app, s_.handles, {kChipTexture}, sub_state);
-  app.GetSettings().save_load_page = s_.page;
-  if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+  app.Scenario().settings.save_load_page = s_.page;
+  if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
   app.RestoreDisplayState();
 }
 

@@ -65,7 +65,7 @@ class SystemMenuScreen {
 };
 
 void SystemMenuScreen::Step(CMorvane& app) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SYSTEMMENU];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_SYSTEMMENU];
   switch (sub_state) {
     case MENU_SETUP:
       SetUp(app, sub_state);
@@ -113,7 +113,7 @@ void SystemMenuScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   }
   app.WaitRenderIdle();
   app.SetSpriteImage(1, panel_.Index(0), kPanelTexture, kPanelX, kPanelY, &kPanelSource);
-  if (app.GetSettings().effects_off != 0) {
+  if (app.Scenario().settings.effects_off != 0) {
     end_ = now;
   } else {
     end_ = now + kUnrollFrames;
@@ -161,7 +161,7 @@ void SystemMenuScreen::Run(CMorvane& app, int32_t& sub_state) {
       break;
     case 2:  // save
     case 3:  // load
-      if (app.GetIniConfig().quenlis && app.IsHudExtraBusy(true)) break;
+      if (app.Scenario().ini_config.quenlis && app.IsHudExtraBusy(true)) break;
       app.PlaySystemVoice(clicked == 2 ? kVoiceSave : kVoiceLoad, kAnyCharacter);
       app.SetSaveLoadMode(clicked == 2, false);
       app.ShowHudExtra(false);
@@ -208,7 +208,7 @@ void SystemMenuScreen::TitleAsked(CMorvane& app, int32_t& sub_state) {
   app.ShowHudExtra(false);
   app.ResetStageState();
   app.SetStage(GAMESTAGE_TITLE);
-  app.GetStageRecord().sub_states[GAMESTAGE_TITLE] = 0;
+  app.Stages().stage_record.sub_states[GAMESTAGE_TITLE] = 0;
   sub_state = MENU_SETUP;
 }
 
