@@ -233,14 +233,6 @@ void CMorvane::SelectBuild() {
 }
 
 // The keyboard cursor over the bars; the pointer goes onto the bar so it lights as if pointed at.
-void CMorvane::AnimatePageCursor() {
-  const uint32_t now = GetFrameCount();
-  if (now - message_window_.cursor_frame > 3) {
-    message_window_.cursor_index = (message_window_.cursor_index + 1) % 52;
-    message_window_.cursor_frame = now;
-  }
-}
-
 // With no choice there is no point to go to.
 void CMorvane::SelectKeyboardCursor() {
   const int32_t count = std::clamp(choice_set_.count, 0, kMaxChoices);

@@ -2,6 +2,7 @@
 // window.
 #include "base/random.h"
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ void CMorvane::StageQuit() {
   int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_QUIT];
   switch (sub_state) {
     case 0:
-      StartConfirm(PROMPT_QUIT);
+      (this->*Screens().start_confirm)(PROMPT_QUIT);
       PlaySystemVoice((Random() & 1) != 0 ? kQuitVoiceOdd : kQuitVoiceEven, kAnyCharacter);
       sub_state = 100;
       break;
     case 100:
-      if (GetConfirmResult() == 1) {
+      if ((this->*Screens().get_confirm_result)() == 1) {
         StopVoice();
         sub_state = 500;
       } else {

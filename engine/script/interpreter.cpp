@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/script/interpreter_texts.h"
 #include "engine/script/message_page.h"
 
@@ -359,7 +360,7 @@ void CMorvane::ScriptMapSetUp() {
       destinations.entries[i] = {1, scene->nextAct, scene->nextScene, scene->jumps[i]};
     }
   }
-  SetMapDestinations(&destinations);
+  (this->*Screens().set_map_destinations)(&destinations);
   stage_record_.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_MAP);
 }
