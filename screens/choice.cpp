@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/app/choice_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/screen_kit.h"
@@ -17,10 +18,10 @@ enum SelectSubState : int32_t {
   kSetUp = 0,
   kUntimedPause = 50,
   kTimedPause = 60,
-  kUntimed = 100,
+  kUntimed = kChoiceUntimed,
   kSlideStart = 140,
   kSliding = 145,
-  kTimed = 150,
+  kTimed = kChoiceTimed,
   kBuild = 200,
   kAnswer = 500,
   kQuickSaveAsked = 700,
