@@ -1,5 +1,5 @@
 // Start-up, exit and teardown of the application object. Every step of the start-up is listed in
-// its place; the steps of areas still to come are named there with the box they show.
+// its place.
 #include <thread>
 
 #include "base/random.h"
