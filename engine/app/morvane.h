@@ -168,7 +168,6 @@ class CMorvane : public CApp {
   bool PollInput();
   uint32_t GetInputWord() const { return input_current_; }
   CDIMouse& GetMouse() { return mouse_; }
-  CDIKeyboard& GetKeyboard() { return keyboard_; }
   bool IsPressed(uint32_t mask) const { return (input_current_ & mask & ~input_previous_) != 0; }
   bool IsHeld(uint32_t mask) const { return (input_current_ & mask) != 0; }
   bool IsReleased(uint32_t mask) const { return (input_previous_ & mask & ~input_current_) != 0; }
@@ -428,8 +427,6 @@ class CMorvane : public CApp {
   // characters' position codes name, the window kind (flag 26) and the window's opacity. Part of
   // the snapshot; tests that fill the render copies themselves call it before drawing.
   void TakeRenderFlags();
-  int32_t GetRenderWindowKind() const { return render_window_kind_; }
-  int32_t GetRenderWindowOpacity() const { return render_window_opacity_; }
 
  private:
   StageRecord render_stage_record_;
@@ -650,9 +647,6 @@ class CMorvane : public CApp {
   void ReleasePatternTextures();
   void SetAnimatedSprite(int32_t bank, int32_t index, int32_t animation, int32_t x, int32_t y);
   AnimationReader& GetAnimationReader() { return animation_reader_; }
-  const std::vector<Animation>& GetAnimations() const { return animations_; }
-  const std::vector<AnimPattern>& GetAnimPatterns() const { return anim_patterns_; }
-  const std::vector<AnimTexture>& GetAnimTextures() const { return anim_textures_; }
 
  private:
   // Pushes `name`, then loads `map_file` when not null.
