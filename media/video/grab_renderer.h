@@ -28,6 +28,7 @@ class CGrabRenderer : public plat::VideoSink {
   void CopyHeldSample();
   plat::DeviceContext* GetMemoryDC() const { return memory_dc_; }
   // The window the renderer was made for.
+  plat::WindowHandle GetWindow() const { return window_; }
   int32_t GetFrameWidth() const { return frame_width_; }
   int32_t GetFrameHeight() const { return frame_height_; }
   // The frame bitmap (rows of GetFramePitch bytes, top first); null before a format is set.
