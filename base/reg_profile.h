@@ -32,8 +32,6 @@ class CRegProfile : public CProfile {
   // Deletes a sub-key of the current key with every key below it.
   virtual bool DeleteSubKey(const char* name);
 
-  bool IsReadOnly() const { return read_only_; }
-
  private:
   bool DeleteKeyTree(plat::RegistryKey& key);
   std::string KeyPath(const char* sub_key) const;

@@ -20,6 +20,7 @@
 
 #include "bench/interleave.h"
 #include "engine/app/morvane.h"
+#include "game/screen_table.h"
 #include "media/graphics/kg_encoder.h"
 #include "platform/gfx/gfx_lock.h"
 #include "platform/system/file.h"
@@ -358,6 +359,7 @@ void TearDown(CMorvane& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallGameScreens();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

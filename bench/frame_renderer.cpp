@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/app/morvane.h"
+#include "game/screen_table.h"
 #include "media/graphics/kg_encoder.h"
 #include "platform/system/file.h"
 #include "platform/system/headless.h"
@@ -321,6 +322,7 @@ void TearDownScene(CMorvane& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallGameScreens();
   // The sprite counts, taken out of the arguments before the benchmark library reads them.
   std::vector<int> counts;
   int kept = 1;

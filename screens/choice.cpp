@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/app/choice_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/screen_kit.h"
@@ -17,10 +18,10 @@ enum SelectSubState : int32_t {
   kSetUp = 0,
   kUntimedPause = 50,
   kTimedPause = 60,
-  kUntimed = 100,
+  kUntimed = kChoiceUntimed,
   kSlideStart = 140,
   kSliding = 145,
-  kTimed = 150,
+  kTimed = kChoiceTimed,
   kBuild = 200,
   kAnswer = 500,
   kQuickSaveAsked = 700,
@@ -208,15 +209,6 @@ class SelectScreen {
 
 void CMorvane::StageEmpty28() {}
 
-// The keyboard cursor over the bars; the pointer goes onto the bar so it lights as if pointed at.
-void CMorvane::AnimatePageCursor() {
-  const uint32_t now = GetFrameCount();
-  if (now - message_window_.cursor_frame > 3) {
-    message_window_.cursor_index = (message_window_.cursor_index + 1) % 52;
-    message_window_.cursor_frame = now;
-  }
-}
-
 void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
   SelectState& s = s_;
   ChoiceSet& c = app.Scenario().choice_set;
@@ -264,6 +256,8 @@ void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
   app.SetRenderSuspended(false);
 }
 
+// The keyboard cursor over the bars; the pointer goes onto the bar so it lights as if pointed at.
+// With no choice there is no point to go to.
 void SelectScreen::KeyboardCursor(CMorvane& app) {
   const int32_t count = std::clamp(app.Scenario().choice_set.count, 0, kMaxChoices);
   s_.cursor.Update(app, std::span<const ScreenPoint>(CursorPoints(count), CursorPointCount(count)));

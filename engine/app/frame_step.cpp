@@ -1,51 +1,11 @@
 // The frame step: everything that happens in the game happens inside one UpdateFrame, in this
-// order. Steps of areas still to come are named in their place.
+// order.
 #include <cstdio>
 
 #include "base/random.h"
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/app/texts.h"
-
-namespace {
-
-using StageHandler = void (CMorvane::*)();
-
-// The handler of each stage by number; a null entry runs nothing this frame: stages 10 and 26 have
-// no handler, 25, 27 and 28 have empty ones, and the screens' handlers join as they are built.
-constexpr StageHandler kStageHandlers[kStageWords] = {
-    nullptr,                       // 0: undefined
-    nullptr,                       // 1: boot, handled in RunStageHandler
-    &CMorvane::StageLogo,          // 2
-    &CMorvane::StageTitle,         // 3
-    &CMorvane::RunScript,          // 4: script
-    &CMorvane::StageSelect,        // 5
-    &CMorvane::StageMap,           // 6
-    &CMorvane::StageVoiceMessage,  // 7
-    &CMorvane::StageConfig,        // 8
-    &CMorvane::StageSystemMenu,    // 9
-    nullptr,                       // 10: none
-    &CMorvane::StagePictures,      // 11
-    &CMorvane::StageConfirm,       // 12
-    &CMorvane::StageQuit,          // 13
-    &CMorvane::StageCutIn,         // 14
-    &CMorvane::StageDateChange,    // 15
-    &CMorvane::StageBacklog,       // 16
-    &CMorvane::StageSaveLoad,      // 17
-    &CMorvane::StageSong,          // 18
-    &CMorvane::StageBoss,          // 19
-    &CMorvane::StageCGMode,        // 20
-    &CMorvane::StageReminiscence,  // 21
-    &CMorvane::StageHold22,        // 22
-    &CMorvane::StageEndList,       // 23
-    &CMorvane::StageMovie,         // 24
-    &CMorvane::StageEmpty25,       // 25
-    nullptr,                       // 26: none
-    &CMorvane::StageEmpty27,       // 27: empty
-    &CMorvane::StageEmpty28,       // 28: empty
-    &CMorvane::StageStatus,        // 29
-};
-
-}  // namespace
 
 void CMorvane::RunStageHandler() {
   const int32_t stage = stages_.stage_record.stage;
@@ -54,7 +14,7 @@ void CMorvane::RunStageHandler() {
     return;
   }
   if (stage >= 1 && stage < kStageWords) {
-    if (StageHandler handler = kStageHandlers[stage]) (this->*handler)();
+    if (const ScreenTable::StageHandler handler = Screens().stages[stage]) (this->*handler)();
     return;
   }
   // Told once per stage value: a stage that stays undefined would otherwise raise a modal box in

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/app/choice_stage.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
@@ -41,8 +42,6 @@ constexpr uint32_t kStartClock = 0;
 constexpr int64_t kMaxFrame = int64_t{1} << 40;
 constexpr int64_t kMaxWaitFrames = int64_t{1} << 32;
 constexpr int64_t kMaxStage = 1000;
-// The choice's sub-states while its bars take clicks.
-constexpr int32_t kChoiceUntimed = 100, kChoiceTimed = 150;
 
 bool ParseInt(const std::string& word, int64_t* out) {
   if (word.empty()) return false;

@@ -2,6 +2,7 @@
 #include "engine/app/main_wnd.h"
 
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/app/texts.h"
 #include "platform/gfx/presenter.h"
 
@@ -122,7 +123,7 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
       plat::SetCursor(app->GetCursorHandle());
       return 0;
     case plat::kMsgMovieEvent:
-      app->OnMovieEvent();
+      (app->*Screens().on_movie_event)();
       return 0;
     case plat::kMsgSize:
       // The picture is scaled anew into the changed window.

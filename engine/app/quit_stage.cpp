@@ -2,6 +2,7 @@
 // window.
 #include "base/random.h"
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 
 namespace {
 
@@ -10,38 +11,46 @@ constexpr int32_t kQuitVoiceOdd = 6;
 constexpr int32_t kQuitVoiceEven = 7;
 constexpr int32_t kAnyCharacter = -1;
 
+// Sub-states: ask, wait for the answer, let the spoken question finish, tear down, and stay idle
+// while the run loop ends on the quit message.
+constexpr int32_t kQuitAsk = 0;
+constexpr int32_t kQuitAwaitAnswer = 100;
+constexpr int32_t kQuitAwaitVoice = 500;
+constexpr int32_t kQuitTearDown = 510;
+constexpr int32_t kQuitEnded = 900;
+
 }  // namespace
 
 void CMorvane::StageQuit() {
   int32_t& sub_state = stages_.stage_record.sub_states[GAMESTAGE_QUIT];
   switch (sub_state) {
-    case 0:
-      StartConfirm(PROMPT_QUIT);
+    case kQuitAsk:
+      (this->*Screens().start_confirm)(PROMPT_QUIT);
       PlaySystemVoice((Random() & 1) != 0 ? kQuitVoiceOdd : kQuitVoiceEven, kAnyCharacter);
-      sub_state = 100;
+      sub_state = kQuitAwaitAnswer;
       break;
-    case 100:
-      if (GetConfirmResult() == 1) {
+    case kQuitAwaitAnswer:
+      if ((this->*Screens().get_confirm_result)() == 1) {
         StopVoice();
-        sub_state = 500;
+        sub_state = kQuitAwaitVoice;
       } else {
-        sub_state = 0;
+        sub_state = kQuitAsk;
         PopStage();
         stages_.quit_running = false;
       }
       break;
-    case 500:
-      if (!sound_.voice_channel.IsPlaying()) sub_state = 510;
+    case kQuitAwaitVoice:
+      if (!sound_.voice_channel.IsPlaying()) sub_state = kQuitTearDown;
       break;
-    case 510:
+    case kQuitTearDown:
       WaitRenderIdle();
       DestroyObjects();
       // Set before the window goes: its destruction ends the run loop, and the frame that would
       // otherwise follow must find nothing left to do here.
-      sub_state = 900;
+      sub_state = kQuitEnded;
       main_wnd_.DestroyWindow();
       break;
-    default:  // 900: the run loop ends on the quit message
+    default:  // kQuitEnded
       break;
   }
 }

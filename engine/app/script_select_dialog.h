@@ -24,7 +24,6 @@ class CSptSelDlg : public CQVDlg {
   int GetChosenAct() const { return chosen_act_; }
   int GetChosenScene() const { return chosen_scene_; }
   int GetChosenJump() const { return chosen_jump_; }
-  const std::vector<Entry>& GetEntries() const { return entries_; }
 
  private:
   int chosen_act_ = 0;

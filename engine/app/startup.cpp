@@ -1,10 +1,11 @@
 // Start-up, exit and teardown of the application object. Every step of the start-up is listed in
-// its place; the steps of areas still to come are named there with the box they show.
+// its place.
 #include <thread>
 
 #include "base/random.h"
 #include "engine/app/graphics_texts.h"
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/app/texts.h"
 #include "engine/sound/sound_texts.h"
 #include "platform/system/clock.h"
@@ -80,7 +81,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   main_wnd_.SetActiveWindow();
   main_wnd_.SetForegroundWindow();
 
-  MakeCGTable();
+  (this->*Screens().make_cg_table)();
 
   plat::DetachInputMethod(main_wnd_.GetSafeHwnd());
 

@@ -30,6 +30,15 @@ constexpr int32_t kBulletShots = 4;
 constexpr uint32_t kBulletFlight = kBulletFrames - kBulletShots;
 constexpr uint32_t kHoleFrames = 60;
 
+// Lengths in frames when the script set no effect time.
+constexpr uint32_t kQuakeDefaultFrames = 60;
+constexpr uint32_t kFlashDefaultFrames = 20;
+constexpr uint32_t kNegativeDefaultFrames = 30;
+constexpr uint32_t kShakeFadeDefaultFrames = 300;
+constexpr uint32_t kRadialDefaultFrames = 180;
+constexpr uint32_t kRayDefaultFrames = 120;
+constexpr uint32_t kZoomDefaultFrames = 30;  // the burst and both flashes
+
 // True once `now` is past `deadline` (frame counters wrap).
 bool Passed(uint32_t now, uint32_t deadline) {
   return static_cast<int32_t>(now - deadline) > 0;
@@ -193,7 +202,7 @@ void CMorvane::GetCaptureSize(int32_t slot, int32_t* width, int32_t* height) {
 
 void CMorvane::StartQuake(int32_t mode) {
   StopEffect();
-  StartEffect(EFFECT_QUAKE, GetEffectDuration(60));
+  StartEffect(EFFECT_QUAKE, GetEffectDuration(kQuakeDefaultFrames));
   scene_.effect.parameters[0] = mode;
 }
 
@@ -212,7 +221,7 @@ void CMorvane::UpdateQuake() {
 
 void CMorvane::StartFlash() {
   StopEffect();
-  StartEffect(EFFECT_FLASH, GetEffectDuration(20));
+  StartEffect(EFFECT_FLASH, GetEffectDuration(kFlashDefaultFrames));
   scene_.effect.parameters[0] = 0;
   MakeWhiteEffectTexture();
   SpriteSlot& flash = scene_.sprite_banks.GetFlashSprite();
@@ -244,7 +253,7 @@ void CMorvane::UpdateFlash() {
 
 void CMorvane::StartNegativeEffect(int32_t) {
   StopEffect();
-  StartEffect(EFFECT_NEGATIVE, GetEffectDuration(30));
+  StartEffect(EFFECT_NEGATIVE, GetEffectDuration(kNegativeDefaultFrames));
   MakeWhiteEffectTexture();
   if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kEffectTexture, 0, 0, nullptr)) {
     s->width = kScreenWidth;
@@ -258,7 +267,7 @@ void CMorvane::StartNegativeEffect(int32_t) {
 void CMorvane::StartShakeFade() {
   StopEffect();
   CaptureScreen(kCaptureTexture);
-  StartEffect(EFFECT_SHAKE_FADE, GetEffectDuration(300));
+  StartEffect(EFFECT_SHAKE_FADE, GetEffectDuration(kShakeFadeDefaultFrames));
   if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kCaptureTexture, 0, 0, nullptr)) {
     s->width = kScreenWidth;
     s->height = kScreenHeight;
@@ -284,7 +293,7 @@ void CMorvane::UpdateShakeFade() {
 void CMorvane::StartRadialEffect() {
   StopEffect();
   CaptureScreen(kCaptureTexture);
-  StartEffect(EFFECT_RADIAL, GetEffectDuration(180));
+  StartEffect(EFFECT_RADIAL, GetEffectDuration(kRadialDefaultFrames));
   LoadTexture(effect_texts::kRadialPicture, kEffectTexture, nullptr);
   const uint32_t now = GetFrameCount();
   struct Wheel {
@@ -319,7 +328,7 @@ void CMorvane::StartRadialEffect() {
 
 bool CMorvane::StartRayEffect() {
   StopEffect();
-  const uint32_t frames = GetEffectDuration(120);
+  const uint32_t frames = GetEffectDuration(kRayDefaultFrames);
   if (!LoadTexture(effect_texts::kRayPicture, kEffectTexture, nullptr)) return false;
   StartEffect(EFFECT_RAY, frames);
   const uint32_t now = GetFrameCount();
@@ -363,7 +372,7 @@ bool CMorvane::StartRayEffect() {
 void CMorvane::StartZoomBurst() {
   StopEffect();
   CaptureScreen(kCaptureTexture);
-  StartEffect(EFFECT_ZOOM_BURST, GetEffectDuration(30));
+  StartEffect(EFFECT_ZOOM_BURST, GetEffectDuration(kZoomDefaultFrames));
   int32_t a = 0, b = 0;
   GetCaptureSize(kCaptureTexture, &a, &b);
   for (int32_t i = 0; i < 3; ++i) {
@@ -385,7 +394,7 @@ void CMorvane::StartZoomBurst() {
 void CMorvane::StartZoomFlash() {
   StopEffect();
   CaptureScreen(kCaptureTexture);
-  StartEffect(EFFECT_ZOOM_FLASH, GetEffectDuration(30));
+  StartEffect(EFFECT_ZOOM_FLASH, GetEffectDuration(kZoomDefaultFrames));
   AddZoomFlashSprite();
 }
 
@@ -411,7 +420,7 @@ void CMorvane::StartZoomFlashToWhite() {
   StopEffect();
   CaptureScreen(kCaptureTexture);
   CaptureScreen(kSecondCaptureTexture);
-  StartEffect(EFFECT_ZOOM_FLASH, GetEffectDuration(30));
+  StartEffect(EFFECT_ZOOM_FLASH, GetEffectDuration(kZoomDefaultFrames));
   // A still copy under the zoom flash fades out over the white background.
   if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kSecondCaptureTexture, 0, 0, nullptr)) {
     s->alpha = 255;

@@ -20,6 +20,19 @@ constexpr int32_t kLowerBank = 0;
 constexpr uint32_t kIrisFrames = 60;
 constexpr uint32_t kIrisHold = 1000;
 
+// Lengths in frames when the script set no effect time.
+constexpr uint32_t kTransitionDefaultFrames = 18;
+constexpr uint32_t kMaskDefaultFrames = 60;
+constexpr uint32_t kStripDefaultFrames = 180;
+constexpr uint32_t kSlideDefaultFrames = 120;
+constexpr uint32_t kWipeDefaultFrames = 18;
+constexpr uint32_t kIrisDefaultFrames = 1060;
+// Strips: the shortest length that still gives each strip a step of its own, and each strip's
+// travel in steps.
+constexpr uint32_t kVerticalStripsMinimum = 57;
+constexpr uint32_t kHorizontalStripsMinimum = 50;
+constexpr uint32_t kStripTravelSteps = 32;
+
 void SetMotion(SpriteSlot* s, uint32_t flags, uint32_t start, uint32_t end) {
   s->motion_flags = flags;
   s->motion_start = start;
@@ -46,7 +59,7 @@ void PlaceAt(SpriteSlot* s, const SpriteRect& r, bool end) {
 
 void CMorvane::StartTransition(int32_t background) {
   StopEffect();
-  const uint32_t frames = GetEffectDuration(18);
+  const uint32_t frames = GetEffectDuration(kTransitionDefaultFrames);
   CaptureScreen(kCaptureTexture);
   StartEffect(EFFECT_CROSS_FADE, frames);
   if (SpriteSlot* s = AddEffectSprite(0, kUpperBank, kCaptureTexture, 0, 0, nullptr)) {
@@ -68,7 +81,7 @@ void CMorvane::UpdateTransition() {
 
 void CMorvane::StartMaskTransition(int32_t mask, int32_t background) {
   StopEffect();
-  const uint32_t frames = GetEffectDuration(60);
+  const uint32_t frames = GetEffectDuration(kMaskDefaultFrames);
   CaptureScreen(kCaptureTexture);
   StartEffect(EFFECT_MASK_FADE, frames);
   char name[32];
@@ -87,8 +100,8 @@ void CMorvane::StartMaskTransition(int32_t mask, int32_t background) {
 
 void CMorvane::StartStripTransition(int32_t type, int32_t background) {
   StopEffect();
-  const uint32_t minimum = type == 1 ? 57 : type == 2 ? 50 : 0;
-  const uint32_t length = std::max(minimum, GetEffectDuration(180));
+  const uint32_t minimum = type == 1 ? kVerticalStripsMinimum : type == 2 ? kHorizontalStripsMinimum : 0;
+  const uint32_t length = std::max(minimum, GetEffectDuration(kStripDefaultFrames));
   CaptureScreen(kCaptureTexture);
   StartEffect(EFFECT_STRIPS, length);
   int32_t a = 0, b = 0;
@@ -110,7 +123,8 @@ void CMorvane::StartStripTransition(int32_t type, int32_t background) {
           vertical ? SpriteRect{strip.right, 0, strip.right, H} : SpriteRect{0, strip.bottom, W, strip.bottom};
       PlaceAt(s, gone, true);
       const uint32_t start = t0 + static_cast<uint32_t>(i) * step;
-      SetMotion(s, vertical ? kMotionX | kMotionWidth : kMotionY | kMotionHeight, start, start + 32 * step);
+      SetMotion(s, vertical ? kMotionX | kMotionWidth : kMotionY | kMotionHeight, start,
+                start + kStripTravelSteps * step);
     }
   }
   SetPendingBackground(background);
@@ -120,7 +134,7 @@ void CMorvane::StartStripTransition(int32_t type, int32_t background) {
 
 void CMorvane::StartSlideTransition(int32_t direction, int32_t background) {
   StopEffect();
-  const uint32_t frames = GetEffectDuration(120);
+  const uint32_t frames = GetEffectDuration(kSlideDefaultFrames);
   WaitRenderIdle();
   CDD9Surface& copy = graphics_.surfaces[kEffectSurface];
   copy.Release();
@@ -170,7 +184,7 @@ void CMorvane::UpdateSlideTransition() {
 void CMorvane::StartWipeTransition(int32_t direction, int32_t background) {
   StopEffect();
   CaptureScreen(kCaptureTexture);
-  const uint32_t frames = GetEffectDuration(18);
+  const uint32_t frames = GetEffectDuration(kWipeDefaultFrames);
   StartEffect(EFFECT_WIPE, frames);
   scene_.effect.bank = kUpperBank;
   int32_t a = 0, b = 0;
@@ -242,7 +256,7 @@ void CMorvane::StartWipeTransition(int32_t direction, int32_t background) {
 
 void CMorvane::StartIris(int32_t mode, int32_t shape, int32_t x, int32_t y) {
   StopEffect();
-  StartEffect(EFFECT_IRIS, GetEffectDuration(1060));
+  StartEffect(EFFECT_IRIS, GetEffectDuration(kIrisDefaultFrames));
   LoadTexture(effect_texts::kIrisPicture, kEffectTexture, nullptr);
   scene_.effect.bank = kLowerBank;
   const SpriteRect circle_source = shape == 1 ? SpriteRect{256, 0, 512, 256} : SpriteRect{0, 0, 256, 256};

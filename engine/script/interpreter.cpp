@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/script/interpreter_texts.h"
 #include "engine/script/message_page.h"
 
@@ -360,7 +361,7 @@ void CMorvane::ScriptMapSetUp() {
       destinations.entries[i] = {1, scene->nextAct, scene->nextScene, scene->jumps[i]};
     }
   }
-  SetMapDestinations(&destinations);
+  (this->*Screens().set_map_destinations)(&destinations);
   stages_.stage_record.sub_states[GAMESTAGE_SCRIPT] = SCRIPT_SETUP;
   SetStage(GAMESTAGE_MAP);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/script/message_function_texts.h"
 
 namespace {
@@ -162,7 +163,7 @@ void CMorvane::RunMessageFunctions() {
       if (scenario_.settings.quick_save_unasked != 0) {
         sub = SCRIPT_QUICK_SAVE;
       } else {
-        StartConfirm(PROMPT_SAVE);
+        (this->*Screens().start_confirm)(PROMPT_SAVE);
         sub = SCRIPT_QUICK_SAVE_ASKED;
       }
       break;
@@ -171,7 +172,7 @@ void CMorvane::RunMessageFunctions() {
       if (s.replay || !InQuickSaveRange(scenario_.settings.quick_save_index)) break;
       StopEffect();
       StopOptionNotice();
-      StartConfirm(PROMPT_LOAD);
+      (this->*Screens().start_confirm)(PROMPT_LOAD);
       sub = SCRIPT_QUICK_LOAD_ASKED;
       break;
     case MESSAGE_ACTION_MENU:
@@ -185,7 +186,7 @@ void CMorvane::RunMessageFunctions() {
       sub = SCRIPT_BACK_FROM_SCREEN;
       break;
     case MESSAGE_ACTION_VOICE:
-      ReplayNewestVoice();
+      (this->*Screens().replay_newest_voice)();
       break;
     case MESSAGE_ACTION_STATUS:
       EnterCoveringScreen(GAMESTAGE_STATUS);
@@ -198,7 +199,7 @@ void CMorvane::RunMessageFunctions() {
       if (scenario_.settings.calendar_left == 0) sub = SCRIPT_CALENDAR_SLIDE;
       break;
     case MESSAGE_ACTION_SAVE_LOAD:
-      SetSaveLoadMode(true, false);
+      (this->*Screens().set_save_load_mode)(true, false);
       EnterCoveringScreen(GAMESTAGE_SAVELOAD);
       sub = SCRIPT_BACK_FROM_SCREEN;
       break;
@@ -290,7 +291,7 @@ void CMorvane::RunMessageFunctionState() {
       break;
     case SCRIPT_QUICK_SAVE_ASKED:
     case SCRIPT_QUICK_LOAD_ASKED:
-      if (GetConfirmResult() == 1) {
+      if ((this->*Screens().get_confirm_result)() == 1) {
         sub = sub == SCRIPT_QUICK_SAVE_ASKED ? SCRIPT_QUICK_SAVE : SCRIPT_QUICK_LOAD;
       } else {
         RestartOverlay();

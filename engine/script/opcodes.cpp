@@ -8,6 +8,7 @@
 
 #include "base/random.h"
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/render/viewport_texts.h"
 #include "engine/script/effect_opcodes.h"
 #include "engine/script/interpreter_texts.h"
@@ -359,7 +360,7 @@ bool Movie(CMorvane& app, const ScriptCommand& c) {
   StageRecord& r = app.Stages().stage_record;
   r.movie = c.a7;
   r.movie_skippable = c.a3 == 0 || app.SPTGetFlagValue(FLAG_MOVIE_SKIPPABLE) == 1;
-  app.SetMovieVoice(0, 0, 0);
+  (app.*Screens().set_movie_voice)(0, 0, 0);
   app.PushStage(GAMESTAGE_MOVIE);
   app.ClearMessageWindow();
   return false;

@@ -1,6 +1,7 @@
 #include "engine/script/overlay_opcodes.h"
 
 #include "engine/app/morvane.h"
+#include "engine/app/screen_table.h"
 #include "engine/render/calendar_date.h"
 
 namespace overlay_opcodes {
@@ -14,7 +15,7 @@ int32_t CurrentDate(CMorvane& app) {
 }
 
 void StartDateChange(CMorvane& app, int32_t new_date) {
-  app.SetDateChange(new_date, CurrentDate(app));
+  (app.*Screens().set_date_change)(new_date, CurrentDate(app));
   app.PushStage(GAMESTAGE_DATECHANGE);
   app.SetSubState(GAMESTAGE_DATECHANGE, 0);
 }

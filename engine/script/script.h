@@ -58,7 +58,6 @@ class CScript {
 
   const CQVString& GetLoadedScriptName() const { return script_name_; }
   const CQVString& GetLoadedTableName() const { return table_name_; }
-  const CQVString& GetLoadedTextName() const { return text_name_; }
 
   // Parsers of the three file kinds, shared with the tools and the fuzz target. Each refuses a
   // count that claims more records than the bytes hold; the table parser also refuses a record

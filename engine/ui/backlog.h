@@ -29,7 +29,6 @@ class CBacklog {
   void Clear();
   int32_t GetCount() const { return static_cast<int32_t>(entries_.size()); }
   int32_t GetCursorIndex() const { return cursor_; }
-  int32_t GetMax() const { return max_; }
 
  private:
   const BacklogEntry& FromNewest(int32_t n) const { return entries_[entries_.size() - 1 - static_cast<size_t>(n)]; }

@@ -40,3 +40,19 @@ bool CMorvane::StopOptionNotice() {
   scenario_.option_notice_running = false;
   return true;
 }
+
+namespace {
+
+// The page cursor moves to its next cell once more than this many frames have passed.
+constexpr uint32_t kPageCursorFrames = 3;
+constexpr int32_t kPageCursorCells = 52;
+
+}  // namespace
+
+void CMorvane::AnimatePageCursor() {
+  const uint32_t now = GetFrameCount();
+  if (now - message_window_.cursor_frame > kPageCursorFrames) {
+    message_window_.cursor_index = (message_window_.cursor_index + 1) % kPageCursorCells;
+    message_window_.cursor_frame = now;
+  }
+}

@@ -52,7 +52,6 @@ class CD3D9 {
   void SetSingleLayer(bool on) { single_layer_ = on; }
   void SetManagedPool(bool on) { managed_pool_ = on; }
   bool GetSingleTexture() const { return single_texture_; }
-  bool GetSingleLayer() const { return single_layer_; }
   bool GetManagedPool() const { return managed_pool_; }
 
   int EnumAdapters();

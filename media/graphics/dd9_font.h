@@ -46,7 +46,6 @@ class CDD9Font {
   bool GetAntialias() const { return antialias_; }
   CD3D9* GetD3D() const { return d3d_; }
   plat::Font* GetGlyphs() const { return font_.get(); }
-  GlyphAtlas& GetAtlas() { return atlas_; }
 
  protected:
   void RememberFace(const char* face);

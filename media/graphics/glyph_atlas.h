@@ -20,7 +20,6 @@ class GlyphAtlas {
   bool Place(CD3D9* d3d, uint32_t code, uint32_t rgb, const plat::Glyph& glyph, plat::GfxRect* out);
   CDD9Texture& GetTexture() { return texture_; }
   void Release();
-  size_t GetGlyphCount() const { return places_.size(); }
 
  private:
   bool CreateTexture(CD3D9* d3d);

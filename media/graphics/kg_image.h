@@ -28,7 +28,6 @@ class CKG {
   uint16_t GetWidth() const { return width_; }
   uint16_t GetHeight() const { return height_; }
   const uint8_t* GetData() const { return data_; }
-  int32_t GetDataSize() const { return data_size_; }
 
   // Decodes the picture into width x height 0xAARRGGBB pixels, rows top to bottom.
   void Decode(uint32_t* pixels) const;

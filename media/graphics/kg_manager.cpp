@@ -21,11 +21,6 @@ void KGManager::SetDevice(CD3D9* device) {
   if (device_ != nullptr && !fallback_.IsCreated()) CreateFallback();
 }
 
-const CQVString& KGManager::GetSlotName(int32_t slot) const {
-  static const CQVString kEmpty;
-  return ValidSlot(slot) ? names_[slot] : kEmpty;
-}
-
 bool KGManager::IsFailedName(const CQVString& name) const {
   return std::find(failed_names_.begin(), failed_names_.end(), name) != failed_names_.end();
 }

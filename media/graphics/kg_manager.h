@@ -46,8 +46,6 @@ class KGManager {
 
   // Read-only views for the renderer's bookkeeping and for checks.
   bool IsSlotInUse(int32_t slot) const { return ValidSlot(slot) && in_use_[slot]; }
-  const CQVString& GetSlotName(int32_t slot) const;
-  int32_t GetSlotStamp(int32_t slot) const { return ValidSlot(slot) ? last_use_[slot] : 0; }
   int32_t GetUseClock() const { return use_clock_; }
   bool IsFailedName(const CQVString& name) const;
   const CDD9Texture* GetFallback() const { return &fallback_; }

@@ -90,9 +90,6 @@ class CDD9Texture {
     return packed_colour_;
   }
   plat::GfxPoint GetPivot() const { return plat::GfxPoint{pivot_x_, pivot_y_}; }
-  int32_t GetTintRed() const { return tint_red_; }
-  int32_t GetTintGreen() const { return tint_green_; }
-  int32_t GetTintBlue() const { return tint_blue_; }
 
   // Draws onto the render target (texture_draw.cpp). A null destination is the whole back buffer,
   // a null source the whole picture. Blend modes: 0 ordinary, 1 additive, 2 source minus

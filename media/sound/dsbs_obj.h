@@ -30,8 +30,6 @@ class CDSBSObj : public CDSBObj {
   bool IsShort() const { return short_; }
   uint32_t GetChunk() const { return chunk_; }
   uint32_t GetHalfSize() const { return half_; }
-  int32_t GetDataStart() const { return data_start_; }
-  int32_t GetDataSize() const { return data_size_; }
 
  private:
   enum { kNotifyStart = 0, kNotifyHalf = 1, kNotifyStop = 2 };

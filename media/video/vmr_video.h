@@ -42,7 +42,6 @@ class CVMRVideo {
   int32_t GetVideoWidth() const { return video_width_; }
   int32_t GetVideoHeight() const { return video_height_; }
   bool IsPlaying() const { return running_; }
-  bool IsPaused() const { return paused_; }
   // Waits until the player has shown what is due on the clock now (runs that step the clock).
   void CatchUp() { player_.CatchUp(2000); }
   CGrabRenderer* GetGrabRenderer() const { return grab_renderer_; }

@@ -164,13 +164,6 @@ int32_t SoundBuffer::SetPan(int32_t pan) {
   return kSoundOk;
 }
 
-int32_t SoundBuffer::GetPan(int32_t* pan) const {
-  if ((caps_ & kBufferCtrlPan) == 0) return kSoundControlUnavailable;
-  std::lock_guard<std::mutex> lock(mixer_->mutex);
-  *pan = pan_;
-  return kSoundOk;
-}
-
 int32_t SoundBuffer::SetFrequency(uint32_t frequency) {
   if ((caps_ & kBufferCtrlFrequency) == 0) return kSoundControlUnavailable;
   if (frequency == kFrequencyOriginal) frequency = format_.samples_per_sec;

@@ -21,7 +21,6 @@ class SoundBuffer {
   SoundBuffer(const SoundBuffer&) = delete;
   SoundBuffer& operator=(const SoundBuffer&) = delete;
 
-  uint32_t GetCaps() const { return caps_; }
   uint32_t GetSize() const { return size_; }
   // The buffer's format; for the primary buffer, the device's output format.
   int32_t GetFormat(WaveFormatEx* format) const;
@@ -42,7 +41,6 @@ class SoundBuffer {
   int32_t SetVolume(int32_t volume);
   int32_t GetVolume(int32_t* volume) const;
   int32_t SetPan(int32_t pan);
-  int32_t GetPan(int32_t* pan) const;
   int32_t SetFrequency(uint32_t frequency);
   int32_t GetFrequency(uint32_t* frequency) const;
 

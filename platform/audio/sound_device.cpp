@@ -56,10 +56,6 @@ int32_t SoundDevice::Create(std::unique_ptr<SoundDevice>* device) {
   return kSoundOk;
 }
 
-const WaveFormatEx& SoundDevice::GetOutputFormat() const {
-  return mixer_->output_format();
-}
-
 int32_t SoundDevice::CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_ptr<SoundBuffer>* buffer) {
   if (buffer == nullptr) return kSoundInvalidParam;
   buffer->reset();

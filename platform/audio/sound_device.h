@@ -37,7 +37,6 @@ class SoundDevice {
   int32_t CreateSoundBuffer(const SoundBufferDesc& desc, std::unique_ptr<SoundBuffer>* buffer);
 
   // 44100 Hz, 16-bit, stereo.
-  const WaveFormatEx& GetOutputFormat() const;
 
   // Rendering on demand (headless devices only): mixes the next `frames` stereo frames into `out`
   // after the streaming threads have answered every notification already given, so the result is

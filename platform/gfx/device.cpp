@@ -119,13 +119,6 @@ GfxResult Device::GetDeviceCaps(DeviceCaps* caps) const {
   return kGfxOk;
 }
 
-GfxResult Device::GetDisplayMode(uint32_t swap_chain, DisplayMode* mode) const {
-  GraphicsLock lock(GraphicsMutex());
-  if (swap_chain != 0 || mode == nullptr) return kGfxErrInvalidCall;
-  *mode = display_mode_;
-  return kGfxOk;
-}
-
 GfxResult Device::BeginScene() {
   GraphicsLock lock(GraphicsMutex());
   if (in_scene_) return kGfxErrInvalidCall;

@@ -62,7 +62,6 @@ class Device : public GfxObject {
 
   GfxResult TestCooperativeLevel();
   GfxResult GetDeviceCaps(DeviceCaps* caps) const;
-  GfxResult GetDisplayMode(uint32_t swap_chain, DisplayMode* mode) const;
   const PresentParameters& present_parameters() const { return params_; }
   uint32_t behavior_flags() const { return behavior_flags_; }
 
@@ -111,7 +110,6 @@ class Device : public GfxObject {
   // --- For tests and the headless back end ---
   void ForceState(DeviceState state);
   PresentedFrame GetPresentedFrame() const;
-  bool in_scene() const { return in_scene_; }
   uint64_t video_memory_used() const;
 
  protected:

@@ -56,23 +56,6 @@ int FormatBytesPerPixel(Format format) {
   }
 }
 
-bool FormatHasAlpha(Format format) {
-  switch (format) {
-    case kFmtA8R8G8B8:
-    case kFmtA8B8G8R8:
-    case kFmtA1R5G5B5:
-    case kFmtA4R4G4B4:
-    case kFmtA8:
-    case kFmtA8R3G3B2:
-    case kFmtA8P8:
-    case kFmtA8L8:
-    case kFmtA4L4:
-      return true;
-    default:
-      return false;
-  }
-}
-
 uint32_t EncodePixel(Format format, uint32_t argb) {
   const uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   switch (format) {

@@ -14,7 +14,6 @@ int FormatBytesPerPixel(Format format);
 inline bool IsColorFormat(Format format) {
   return FormatBytesPerPixel(format) > 0;
 }
-bool FormatHasAlpha(Format format);
 
 // Writes argb converted to the format at p (FormatBytesPerPixel bytes).
 void WritePixel(Format format, uint8_t* p, uint32_t argb);

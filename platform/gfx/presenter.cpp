@@ -143,8 +143,4 @@ GfxResult PresentToWindow(NativeWindowHandle window, const PixelView& picture, c
   return kGfxOk;
 }
 
-uint64_t PresentedToWindowCount() {
-  return g_presented.load();
-}
-
 }  // namespace plat

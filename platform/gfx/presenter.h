@@ -14,6 +14,5 @@ namespace plat {
 GfxResult PresentToWindow(NativeWindowHandle window, const PixelView& picture, const GfxRect& src_rect,
                           const GfxRect* dst, bool fit);
 // Frames put on a window's screen so far.
-uint64_t PresentedToWindowCount();
 
 }  // namespace plat

@@ -208,16 +208,6 @@ bool RegistryKey::SetValue(const char* name, uint32_t type, const void* data, ui
   return WriteValues(folder_, values);
 }
 
-bool RegistryKey::DeleteValue(const char* name) {
-  if (!IsOpen() || !writable_) return false;
-  std::string want = name != nullptr ? name : "";
-  std::vector<Value> values = ReadValues(folder_);
-  auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return EqualNoCase(v.name, want); });
-  if (it == values.end()) return false;
-  values.erase(it);
-  return WriteValues(folder_, values);
-}
-
 int RegistryKey::GetSubKeyCount() const {
   return IsOpen() ? static_cast<int>(SubKeyNames(folder_).size()) : 0;
 }

@@ -34,11 +34,9 @@ class RegistryKey {
   bool OpenSubKey(const RegistryKey& parent, const char* name, bool create, bool writable);
   void Close();
   bool IsOpen() const { return !folder_.empty(); }
-  bool IsWritable() const { return writable_; }
 
   bool QueryValue(const char* name, uint32_t* type, std::vector<uint8_t>* data) const;
   bool SetValue(const char* name, uint32_t type, const void* data, uint32_t size);
-  bool DeleteValue(const char* name);
 
   int GetSubKeyCount() const;
   // Sub-keys in name order.

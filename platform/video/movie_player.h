@@ -100,7 +100,6 @@ class MoviePlayer {
 
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
-  double GetFrameRate() const { return frame_rate_; }
   bool HasSound() const { return audio_stream_ >= 0; }
 
   // Run and Pause go on from where the movie stopped or paused; Stop holds the picture and the
@@ -109,7 +108,6 @@ class MoviePlayer {
   bool Pause();
   bool Stop();
   bool Rewind();
-  MovieState GetState() const { return state_; }
   // The next event, false when none waits.
   bool GetEvent(int32_t* code);
   // Milliseconds of the movie played.

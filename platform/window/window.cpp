@@ -1120,11 +1120,6 @@ void AddDisplayEventObserver(DisplayEventObserver observer, void* context) {
   if (observer != nullptr) S().observers.emplace_back(observer, context);
 }
 
-void RemoveDisplayEventObserver(DisplayEventObserver observer, void* context) {
-  S().observers.erase(std::remove(S().observers.begin(), S().observers.end(), std::make_pair(observer, context)),
-                      S().observers.end());
-}
-
 void InjectClose(WindowHandle window) {
   Enqueue({window, kMsgClose, 0, 0});
 }

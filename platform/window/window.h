@@ -213,7 +213,6 @@ void LeaveNativeFullScreen(NativeWindowHandle native);
 // Other platform modules (input, video) see every display event the window layer gathers.
 using DisplayEventObserver = void (*)(const void* sdl_event, void* context);
 void AddDisplayEventObserver(DisplayEventObserver observer, void* context);
-void RemoveDisplayEventObserver(DisplayEventObserver observer, void* context);
 
 // What the user does to a window, for tests (and, from the display, the real back end): the
 // messages go through the queue as the display would send them.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screen_table.h"
 #include "tests/support/command_run.h"
 
 namespace {
@@ -50,6 +51,7 @@ std::vector<std::string> SelectedTests(const std::string& self, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallGameScreens();
   bool direct = std::getenv(kChildVariable) != nullptr;
   std::string arguments;
   for (int i = 1; i < argc; ++i) {

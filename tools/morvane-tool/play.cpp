@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "engine/app/headless_player.h"
+#include "game/screen_table.h"
 #include "tools/tool_io.h"
 
 namespace {
@@ -124,6 +125,7 @@ int RunPlay(const std::vector<std::string>& args) {
   options.write_file = [](const std::string& path, const std::string& bytes, std::string* error) {
     return tool::WriteOutput(path, bytes, error);
   };
+  InstallGameScreens();
   const int status = headless_player::Play(options, stdout);
   return tool::FlushStandardOutput() ? status : tool::kExitFailure;
 }

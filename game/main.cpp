@@ -10,6 +10,7 @@
 
 #include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
+#include "game/screen_table.h"
 #include "platform/system/codepage.h"
 #include "platform/system/memory_use.h"
 #include "platform/system/termination.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   plat::ReturnLargeBlocksWhenFreed();
   plat::IgnoreFileSizeLimitSignal();
   InstallCrashReport(kCrashBoxCommand);
+  InstallGameScreens();
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--install") == 0 && i + 1 < argc) {
