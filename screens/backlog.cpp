@@ -248,17 +248,12 @@ void CMorvane::StageBacklog() {
       BacklogRunning();
       break;
     case kLeave:
-      WaitRenderIdle();
       if (b.dragging) screen_kit::HoldPointer(*this, false);
-      button_manager_.Pop();
-      b.handles.FreeAll();
+      screen_kit::LeaveScreen(*this, b.handles, {}, sub_state);
       if (ini_config_.economy) {
         textures_[10].Release();
         textures_[kBackTexture].Release();
       }
-      SetRenderSuspended(true);
-      sub_state = kSetUp;
-      PopStage();
       break;
     default:
       break;

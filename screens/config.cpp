@@ -676,19 +676,12 @@ void CMorvane::ConfigLeave() {
     std::snprintf(settings_.font_face, sizeof settings_.font_face, "%s", c.fonts[c.selected_font].GetString());
     ApplyConfigFace();
   }
-  FreeConfigHintSprites();
-  button_manager_.Pop();
+  screen_kit::LeaveScreen(*this, c.handles, {}, stage_record_.sub_states[GAMESTAGE_CONFIG]);
   button_manager_.SetEnable(false);
   SaveSysSave(nullptr);
-  FreeConfigValueSprites();
-  FreeConfigSliders();
-  c.handles.FreeAll();
   if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
   c.fonts.clear();
   c.hints.Clear();
-  stage_record_.sub_states[GAMESTAGE_CONFIG] = kSetUp;
-  PopStage();
-  SetRenderSuspended(true);
 }
 
 void CMorvane::StageConfig() {

@@ -47,30 +47,33 @@ struct ConfirmState {
   int32_t prompt = 0;
   int32_t saved_cursor_kind = 0;
   bool context_pushed = false;
-  screen_kit::SpriteHandles<3> sprites;
+  SpriteHandleTable sprites{&GetMorvane()->GetSpriteBanks(), 3};
 };
-ConfirmState g_confirm;
+ConfirmState& Confirm() {
+  static ConfirmState state;
+  return state;
+}
 
 }  // namespace
 
 void CMorvane::StartConfirm(int32_t prompt) {
   PushStage(GAMESTAGE_CONFIRM);
   SetSubState(GAMESTAGE_CONFIRM, CONFIRM_SETUP);
-  g_confirm.answer = -1;
-  g_confirm.prompt = prompt;
+  Confirm().answer = -1;
+  Confirm().prompt = prompt;
 }
 
 int32_t CMorvane::GetConfirmResult() const {
-  return g_confirm.answer;
+  return Confirm().answer;
 }
 
 void CMorvane::StageConfirm() {
-  ConfirmState& c = g_confirm;
+  ConfirmState& c = Confirm();
   int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIRM];
   switch (sub_state) {
     case CONFIRM_SETUP:
       c.answer = -1;
-      c.sprites.Forget();
+      c.sprites.Reset();
       c.context_pushed = false;
       WaitRenderIdle();
       SetRenderSuspended(true);
@@ -85,7 +88,7 @@ void CMorvane::StageConfirm() {
     case CONFIRM_BUILD: {
       WaitRenderIdle();
       CaptureScreen(kCaptureTexture);
-      if (c.sprites.Alloc(*this, kCaptureSprite, 1) != nullptr) {
+      if (c.sprites.Alloc(kCaptureSprite, 1) != -1) {
         SetSpriteImage(1, c.sprites.Index(kCaptureSprite), kCaptureTexture, 0, 0, nullptr);
       }
       PushQueryContext();
@@ -94,7 +97,7 @@ void CMorvane::StageConfirm() {
       // A prompt number no caller uses asks the first question.
       const SpriteRect* line =
           c.prompt >= 0 && c.prompt < PROMPT_COUNT ? &kPromptSources[c.prompt] : &kPromptSources[0];
-      if (c.sprites.Alloc(*this, kPanelSprite, 1) == nullptr || c.sprites.Alloc(*this, kPromptSprite, 1) == nullptr) {
+      if (c.sprites.Alloc(kPanelSprite, 1) == -1 || c.sprites.Alloc(kPromptSprite, 1) == -1) {
         ErrorBox(message_function_texts::kNoFreeSprite);
         sub_state = CONFIRM_BOX;
         break;
@@ -138,7 +141,7 @@ void CMorvane::StageConfirm() {
       c.context_pushed = false;
       PopStage();
       sub_state = CONFIRM_SETUP;
-      c.sprites.FreeAll(*this);
+      c.sprites.FreeAll();
       textures_[kSheetTexture].Release();
       // Drawing was suspended at the set-up; whatever way the answer came, the screen below
       // must go on being drawn.

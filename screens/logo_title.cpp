@@ -126,35 +126,40 @@ constexpr int32_t kExtraScenarioAct = 6;
 constexpr int32_t kExtraScenarioFlags[] = {2, 17, 18};
 
 struct TitleState {
-  screen_kit::SpriteHandles<1> hover;
+  SpriteHandleTable hover{&GetMorvane()->GetSpriteBanks(), 1};
   int32_t last_hovered = 0;
   screen_kit::KeyboardCursor cursor;
 };
-TitleState g_title;
-
-void AllocTitleHoverSprite(CMorvane& app) {
-  if (g_title.hover.Alloc(app, 0, 1) != nullptr) {
-    const Caption& c = kTitleCaptions[0];
-    app.SetSpriteImage(1, g_title.hover.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
-  }
-  g_title.last_hovered = 0;
+TitleState& Title() {
+  static TitleState state;
+  return state;
 }
 
-void FreeTitleHoverSprite(CMorvane& app) {
-  g_title.hover.Free(app, 0);
-  g_title.last_hovered = 0;
+void AllocTitleHoverSprite(CMorvane& app) {
+  TitleState& t = Title();
+  if (t.hover.Alloc(0, 1) != -1) {
+    const Caption& c = kTitleCaptions[0];
+    app.SetSpriteImage(1, t.hover.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
+  }
+  t.last_hovered = 0;
+}
+
+void FreeTitleHoverSprite() {
+  Title().hover.Free(0);
+  Title().last_hovered = 0;
 }
 
 // The keyboard cursor and the hover caption of a menu, after the frame's hit test.
 void UpdateTitleCursor(CMorvane& app, std::span<const ScreenPoint> points, std::span<const Caption> captions) {
-  g_title.cursor.Update(app, points);
+  TitleState& t = Title();
+  t.cursor.Update(app, points);
   int32_t h = app.GetButtonManager().GetHoverId();
   if (h < 0 || h >= static_cast<int32_t>(captions.size())) h = 0;
-  if (h != g_title.last_hovered && g_title.hover.Index(0) != -1) {
+  if (h != t.last_hovered && t.hover.Index(0) != -1) {
     const Caption& c = captions[h];
-    app.SetSpriteImage(1, g_title.hover.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
+    app.SetSpriteImage(1, t.hover.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
   }
-  g_title.last_hovered = h;
+  t.last_hovered = h;
 }
 
 }  // namespace
@@ -259,9 +264,9 @@ void CMorvane::SetUpTitle(int32_t entry) {
   LoadSurface("title.bmp", 0, nullptr);
   LoadTexture("titlechip.kg", kSheetTexture, nullptr);
   SetRenderSuspended(true);
-  FreeTitleHoverSprite(*this);
+  FreeTitleHoverSprite();
   if (entry == TITLE_SETUP) PlaySystemVoice(kVoiceTitleCall, kAnyCharacter);
-  g_title.cursor.Reset();
+  Title().cursor.Reset();
   AllocTitleHoverSprite(*this);
 }
 
@@ -272,7 +277,7 @@ void CMorvane::StartGameFromTitle() {
   InitNewGame();
   button_manager_.ClearContext();
   stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
-  FreeTitleHoverSprite(*this);
+  FreeTitleHoverSprite();
   ReleaseTitleSheet();
   PushStage(GAMESTAGE_SCRIPT);
 }
@@ -289,7 +294,7 @@ void CMorvane::ReleaseTitleSheet() {
 }
 
 void CMorvane::StageTitle() {
-  TitleState& t = g_title;
+  TitleState& t = Title();
   int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_TITLE];
   switch (sub_state) {
     case TITLE_SETUP:
@@ -325,7 +330,7 @@ void CMorvane::StageTitle() {
           SetSaveLoadMode(false, true);
           PushStage(GAMESTAGE_SAVELOAD);
           SetRenderSuspended(true);
-          FreeTitleHoverSprite(*this);
+          FreeTitleHoverSprite();
           sub_state = TITLE_BACK;
           break;
         case 3:  // continue
@@ -337,7 +342,7 @@ void CMorvane::StageTitle() {
           button_manager_.SetEnable(false);
           PushStage(GAMESTAGE_CONFIG);
           SetRenderSuspended(true);
-          FreeTitleHoverSprite(*this);
+          FreeTitleHoverSprite();
           sub_state = TITLE_BACK;
           break;
         case 5:  // extras
@@ -372,7 +377,7 @@ void CMorvane::StageTitle() {
         PlaySystemSE(kClickSound);
         PushStage(kExtrasStages[clicked - 1]);
         SetRenderSuspended(true);
-        FreeTitleHoverSprite(*this);
+        FreeTitleHoverSprite();
         sub_state = TITLE_BACK_TO_EXTRAS;
       } else if (clicked == 6) {
         if (IsHeld(INPUT_LEFT)) {
@@ -438,7 +443,7 @@ void CMorvane::StageTitle() {
     case TITLE_QUIT_ASKED:
       // The quit sequence ends the program itself on yes; it comes back here only on no.
       if (screen_kit::AnsweredYes(*this)) {
-        FreeTitleHoverSprite(*this);
+        FreeTitleHoverSprite();
         main_wnd_.DestroyWindow();
         sub_state = TITLE_GONE;
       } else {
@@ -454,7 +459,7 @@ void CMorvane::ContinueFromTitle(int32_t slot) {
   if (!LoadSlotAsNewGame(slot)) return;
   stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   button_manager_.Pop();
-  FreeTitleHoverSprite(*this);
+  FreeTitleHoverSprite();
   ReleaseTitleSheet();
   RestoreScene();
   SetRenderSuspended(true);

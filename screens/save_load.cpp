@@ -170,10 +170,6 @@ int32_t GetPlayTimeButtonIndex(int32_t stored_seconds, uint32_t run_start) {
   return 0;
 }
 
-void FreeSaveLoadSprites() {
-  SaveLoad().handles.FreeAll();
-}
-
 void CMorvane::SetSaveLoadMode(bool save, bool locked) {
   SaveLoad().save = save;
   SaveLoad().locked = locked;
@@ -431,16 +427,10 @@ void CMorvane::StageSaveLoad() {
       }
       break;
     case kLeave:
-      WaitRenderIdle();
-      FreeSaveLoadSprites();
+      screen_kit::LeaveScreen(*this, s.handles, {kChipTexture}, sub_state);
       settings_.save_load_page = s.page;
       if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
-      textures_[kChipTexture].Release();
       RestoreDisplayState();
-      PopStage();
-      button_manager_.Pop();
-      sub_state = kSetUp;
-      SetRenderSuspended(true);
       break;
     default:
       break;

@@ -37,7 +37,7 @@ constexpr int32_t kOpenSound = 2, kCloseSound = 3, kClickSound = 0;
 constexpr int32_t kVoiceConfig = 3, kVoiceSave = 8, kVoiceLoad = 9, kVoiceTitle = 10;
 
 struct SystemMenuState {
-  screen_kit::SpriteHandles<1> panel;
+  SpriteHandleTable panel{&GetMorvane()->GetSpriteBanks(), 1};
   uint32_t end = 0;
   screen_kit::KeyboardCursor cursor;
   int32_t next_stage = GAMESTAGE_SAVELOAD;
@@ -45,26 +45,30 @@ struct SystemMenuState {
   // when it is there, so the screen below keeps its own buttons.
   bool context_pushed = false;
 };
-SystemMenuState g_menu;
+SystemMenuState& Menu() {
+  static SystemMenuState state;
+  return state;
+}
 
 }  // namespace
 
 // The menu's buttons, panel and picture given back.
 void CMorvane::CloseSystemMenu() {
-  if (g_menu.context_pushed) button_manager_.Pop();
-  g_menu.context_pushed = false;
-  g_menu.panel.Free(*this, 0);
+  SystemMenuState& m = Menu();
+  if (m.context_pushed) button_manager_.Pop();
+  m.context_pushed = false;
+  m.panel.Free(0);
   textures_[kMenuTexture].Release();
 }
 
 void CMorvane::StageSystemMenu() {
-  SystemMenuState& m = g_menu;
+  SystemMenuState& m = Menu();
   const uint32_t now = GetFrameCount();
   int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SYSTEMMENU];
   switch (sub_state) {
     case MENU_SETUP: {
       m.context_pushed = false;
-      SpriteSlot* panel = m.panel.Alloc(*this, 0, 1);
+      SpriteSlot* panel = m.panel.Alloc(0, 1) != -1 ? m.panel.Get(0) : nullptr;
       if (panel == nullptr) {
         ErrorBox(message_function_texts::kNoFreeSprite);
         sub_state = MENU_LEAVE;
@@ -80,7 +84,7 @@ void CMorvane::StageSystemMenu() {
         panel->y_end = kPanelY;
         panel->height = 0;
         panel->height_end = kPanelHeight;
-        screen_kit::StartAlphaFade(panel, 0, 255, now, kUnrollFrames);
+        SetSpriteFade(panel, now, now + kUnrollFrames, 0, 255);
         panel->motion_flags |= kMotionY | kMotionHeight;
       }
       PlaySystemSE(kOpenSound);
@@ -90,7 +94,7 @@ void CMorvane::StageSystemMenu() {
     }
     case MENU_UNROLL:
       if (static_cast<int32_t>(now - m.end) < 0) break;
-      if (SpriteSlot* panel = m.panel.Get(*this, 0)) {
+      if (SpriteSlot* panel = m.panel.Get(0)) {
         panel->motion_flags = 0;
         panel->y = panel->y_end = kPanelY;
         panel->height = panel->height_end = kPanelHeight;
