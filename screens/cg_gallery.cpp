@@ -248,19 +248,10 @@ class CGModeScreen final : public GalleryScreen {
     return kGalleryRunning;
   }
 
-  int32_t Leave(CMorvane& app) override {
-    app.WaitRenderIdle();
-    app.SetRenderSuspended(true);
-    app.GetButtonManager().Pop();
-    handles_.FreeAll();
-    for (int32_t slot : {kGalleryChip, kGalleryThumbnails, kGalleryPreviews}) app.GetTexture(slot)->Release();
+  void Leave(CMorvane& app, int32_t& sub_state) override {
+    screen_kit::LeaveScreen(app, handles_, {kGalleryChip, kGalleryThumbnails, kGalleryPreviews}, sub_state,
+                            nav_.leave_target);
     app.GetSurface(kViewerLayer)->Release();
-    if (nav_.leave_target != 0) {
-      app.SetStage(nav_.leave_target);
-    } else {
-      app.PopStage();
-    }
-    return kGallerySetUp;
   }
 
   void ShowHover(CMorvane& app) override {

@@ -305,7 +305,7 @@ void GalleryScreen::Step(CMorvane& app, int32_t stage) {
       sub_state = Running(app);
       break;
     case kGalleryLeave:
-      sub_state = Leave(app);
+      Leave(app, sub_state);
       break;
     default:
       sub_state = StepOwn(app, sub_state);

@@ -121,12 +121,14 @@ class GalleryScreen {
   GalleryScreen(const Layout& layout, int32_t handle_count, const GalleryHandles& frame_handles);
   virtual ~GalleryScreen() = default;
 
-  // Each returns the next sub-state.
+  // Each but Leave returns the next sub-state.
   virtual int32_t SetUp(CMorvane& app) = 0;
   virtual int32_t BuildPage(CMorvane& app) = 0;
   // Place 0.. of the page was clicked.
   virtual int32_t ChoosePlace(CMorvane& app, int32_t place) = 0;
-  virtual int32_t Leave(CMorvane& app) = 0;
+  // Frees what the gallery holds and leaves for the navigation's target; the sub-state goes back
+  // to the set-up.
+  virtual void Leave(CMorvane& app, int32_t& sub_state) = 0;
   // A sub-state of the gallery's own.
   virtual int32_t StepOwn(CMorvane& app, int32_t sub_state) = 0;
   // The hover mark changed.

@@ -200,20 +200,9 @@ class ReminiscenceScreen final : public GalleryScreen {
     return kGalleryBuildPage;
   }
 
-  int32_t Leave(CMorvane& app) override {
-    app.WaitRenderIdle();
-    app.SetRenderSuspended(true);
-    handles_.FreeAll();
-    app.GetButtonManager().Pop();
-    for (int32_t slot : {kGalleryChip, kGalleryChip2, kGalleryThumbnails, kGalleryPreviews}) {
-      app.GetTexture(slot)->Release();
-    }
-    if (nav_.leave_target != 0) {
-      app.SetStage(nav_.leave_target);
-    } else {
-      app.PopStage();
-    }
-    return kGallerySetUp;
+  void Leave(CMorvane& app, int32_t& sub_state) override {
+    screen_kit::LeaveScreen(app, handles_, {kGalleryChip, kGalleryChip2, kGalleryThumbnails, kGalleryPreviews},
+                            sub_state, nav_.leave_target);
   }
 
   // The hovered scene's frame, caption and preview.

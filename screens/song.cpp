@@ -130,7 +130,7 @@ struct SongState {
   screen_kit::KeyboardCursor focus;
   int32_t volume = 0, saved_volume = 0;
   bool dragging = false;
-  int32_t exit_target = 0;
+  int32_t exit_target = screen_kit::kBackToCaller;
   SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
 };
 
@@ -178,7 +178,7 @@ class SongScreen {
         sub_state = Overlay(app);
         break;
       case kLeave:
-        sub_state = Leave(app);
+        Leave(app, sub_state);
         break;
       default:
         break;
@@ -238,7 +238,7 @@ class SongScreen {
   int32_t RunAction(CMorvane& app, int32_t action, uint32_t now) {
     switch (action) {
       case kBack:
-        s_.exit_target = 0;
+        s_.exit_target = screen_kit::kBackToCaller;
         return kLeave;
       case kPlay:
         Play(app, now);
@@ -372,23 +372,15 @@ class SongScreen {
     return kOverlay;
   }
 
-  int32_t Leave(CMorvane& app) {
+  void Leave(CMorvane& app, int32_t& sub_state) {
     app.WaitRenderIdle();
-    app.SetRenderSuspended(true);
-    s_.handles.FreeAll();
     app.ReleasePatternTextures();
     app.StopBGM();
     app.StopSE();
     app.GetSettings().music_volume = s_.saved_volume;
     app.SetBGMVolume(s_.saved_volume);
-    for (int32_t slot : {kChipTexture, kThumbnailTexture, kOverlayTexture}) app.GetTexture(slot)->Release();
-    app.GetButtonManager().Pop();
-    if (s_.exit_target == 0) {
-      app.PopStage();
-    } else {
-      app.SetStage(s_.exit_target);
-    }
-    return kSetUp;
+    screen_kit::LeaveScreen(app, s_.handles, {kChipTexture, kThumbnailTexture, kOverlayTexture}, sub_state,
+                            s_.exit_target);
   }
 
   static plat::GfxPoint PointerInGame(CMorvane& app) {
