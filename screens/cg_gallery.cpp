@@ -23,12 +23,7 @@ enum CGModeSubState : int32_t {
 enum Handle : int32_t {
   kFrame = 0,      // 0..7
   kThumbnail = 8,  // 8..15
-  kLitTab = 16,
-  kPageDigit = 17,
-  kPageCount = 18,
-  kPageBar = 19,
-  kCaption = 20,
-  kTitle = 21,
+  // 16..21: the page frame's (kGalleryFrameHandles)
   kPreview = 23,
   kBar = 24,      // 24..31
   kPercent = 32,  // 32..34
@@ -88,8 +83,8 @@ class CGModeScreen final : public GalleryScreen {
 
  private:
   CGModeScreen()
-      : GalleryScreen({&kCGGallery, kCursorPoints, kFirstThumbnailId, kCGPlaces}, kHandleCount,
-                      {kLitTab, kPageDigit, kPageCount, kPageBar, kCaption, kTitle, kPercent, kPicture, kShadow}) {}
+      : GalleryScreen({&kCGGallery, kCursorPoints, kFirstThumbnailId, kCGPlaces}, kHandleCount, kPercent, kPicture,
+                      kShadow) {}
 
   int32_t SetUp(CMorvane& app) override {
     app.WaitRenderIdle();

@@ -282,8 +282,13 @@ void LoadGallerySheets(CMorvane& app) {
   app.LoadTexture(kGalleryChip2File, kGalleryChip2, nullptr);
 }
 
-GalleryScreen::GalleryScreen(const Layout& layout, int32_t handle_count, const GalleryHandles& frame_handles)
-    : handles_(&GetMorvane()->GetSpriteBanks(), handle_count), view_{&handles_, frame_handles}, layout_(layout) {}
+GalleryScreen::GalleryScreen(const Layout& layout, int32_t handle_count, int32_t percent, int32_t picture,
+                             int32_t shadow)
+    : handles_(&GetMorvane()->GetSpriteBanks(), handle_count),
+      view_{&handles_,
+            {kGalleryFrameHandles, kGalleryFrameHandles + 1, kGalleryFrameHandles + 2, kGalleryFrameHandles + 3,
+             kGalleryFrameHandles + 4, kGalleryFrameHandles + 5, percent, picture, shadow}},
+      layout_(layout) {}
 
 void GalleryScreen::Step(CMorvane& app, int32_t stage) {
   int32_t& sub_state = app.GetStageRecord().sub_states[stage];

@@ -43,6 +43,9 @@ struct GalleryHandles {
   int32_t lit_tab, page_digit, page_count_digit, page_bar, caption, title, percent, picture, shadow;
 };
 
+// Both galleries keep their page frame in handles 16..21, in the order of GalleryHandles.
+inline constexpr int32_t kGalleryFrameHandles = 16;
+
 // A gallery's page view: its sprite handles and the category picture's running animation.
 struct GalleryView {
   SpriteHandleTable* handles;
@@ -118,7 +121,9 @@ class GalleryScreen {
     int32_t first_place_id;
     int32_t places;
   };
-  GalleryScreen(const Layout& layout, int32_t handle_count, const GalleryHandles& frame_handles);
+  // The page frame's lit tab, digits, bar, caption and title take kGalleryFrameHandles; the percent
+  // digits (three handles from `percent`), the category picture and its shadow differ.
+  GalleryScreen(const Layout& layout, int32_t handle_count, int32_t percent, int32_t picture, int32_t shadow);
   virtual ~GalleryScreen() = default;
 
   // Each but Leave returns the next sub-state.

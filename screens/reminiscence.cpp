@@ -19,12 +19,7 @@ enum Handle : int32_t {
   kFrame = 0,      // 0..3
   kThumbnail = 4,  // 4..7
   kBar = 8,        // 8..11
-  kLitTab = 16,
-  kPageDigit = 17,
-  kPageCount = 18,
-  kPageBar = 19,
-  kCaption = 20,
-  kTitle = 21,
+  // 16..21: the page frame's (kGalleryFrameHandles)
   kPercent = 22,  // 22..24
   kPreview = 27,
   kPicture = 31,
@@ -106,8 +101,8 @@ class ReminiscenceScreen final : public GalleryScreen {
 
  private:
   ReminiscenceScreen()
-      : GalleryScreen({&kRecollection, kCursorPoints, kFirstSceneId, kPlaces}, kHandleCount,
-                      {kLitTab, kPageDigit, kPageCount, kPageBar, kCaption, kTitle, kPercent, kPicture, kShadow}) {}
+      : GalleryScreen({&kRecollection, kCursorPoints, kFirstSceneId, kPlaces}, kHandleCount, kPercent, kPicture,
+                      kShadow) {}
 
   int32_t SetUp(CMorvane& app) override {
     app.WaitRenderIdle();
