@@ -121,6 +121,39 @@ static_assert(kFocusPoints[16].y == 519 && kFocusPoints[17].x == 700);
 // The volume slider: the knob's track and the bar's width.
 constexpr int32_t kSliderLeft = 381, kSliderWidth = 201, kSliderTop = 556, kSliderBottom = 592;
 
+// Where the player's pictures stand, and their pictures on "songchip.kg" (k: the song 0..14).
+using Point = screen_kit::ScreenPoint;
+constexpr Point kLitEntryAt = {421, 111};  // the list entry of song k lies 28 lower per k
+constexpr int32_t kEntryStep = 28;
+constexpr SpriteRect LitEntrySource(int32_t k) {
+  return {371, 345 + 23 * k, 742, 368 + 23 * k};
+}
+constexpr Point kTrackTensAt = {219, 125}, kTrackUnitsAt = {241, 125};
+constexpr SpriteRect Digit(int32_t d) {
+  return {882, 177 + 20 * d, 904, 197 + 20 * d};
+}
+// Thumbnails: songs 0..11 on the first sheet, 12..14 on the second, three to a row.
+constexpr int32_t kSongsOnFirstSheet = 12;
+constexpr Point kThumbnailAt = {49, 186};
+constexpr int32_t kThumbnailW = 316, kThumbnailH = 236, kThumbnailColumns = 3;
+// Title plates: songs 0..12 in the left column, 13..14 in the right.
+constexpr Point kTitlePlateAt = {20, 461};
+constexpr int32_t kPlatesInLeftColumn = 13;
+constexpr SpriteRect TitlePlateSource(int32_t k) {
+  return k < kPlatesInLeftColumn
+             ? SpriteRect{0, 690 + 24 * k, 374, 714 + 24 * k}
+             : SpriteRect{374, 690 + 24 * (k - kPlatesInLeftColumn), 748, 714 + 24 * (k - kPlatesInLeftColumn)};
+}
+constexpr Point kLitPlayAt = {83, 554}, kLitPauseAt = {128, 554};
+constexpr SpriteRect kLitPlaySource = {847, 177, 882, 213}, kLitPauseSource = {847, 213, 882, 249};
+// Minutes and seconds, two digits each.
+constexpr int32_t kTimeDigitX[4] = {302, 324, 365, 387};
+constexpr int32_t kTimeY = 503;
+constexpr Point kVolumeBarAt = {378, 563};
+constexpr int32_t kVolumeBarSourceLeft = 742, kVolumeBarSourceTop = 393, kVolumeBarSourceBottom = 417;
+constexpr int32_t kKnobTop = 556, kKnobOffset = -4;  // the knob's left from the bar's end
+constexpr SpriteRect kKnobSource = {847, 285, 861, 321}, kHeldKnobSource = {861, 285, 875, 321};
+
 struct SongState {
   int32_t selected = 0;
   bool playing = false, paused = false, loop = false;
@@ -133,10 +166,6 @@ struct SongState {
   int32_t exit_target = screen_kit::kBackToCaller;
   SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
 };
-
-SpriteRect Digit(int32_t d) {
-  return {882, 177 + 20 * d, 904, 197 + 20 * d};
-}
 
 // The play and pause keys by the player's state.
 enum PlayerKeys : int32_t { kKeysPlaying = 0, kKeysPaused = 1, kKeysStopped = 2 };
@@ -395,7 +424,7 @@ class SongScreen {
   }
 
   void LoadSongThumbnail(CMorvane& app) {
-    const int32_t number = s_.selected < 12 ? 1 : 2;
+    const int32_t number = s_.selected < kSongsOnFirstSheet ? 1 : 2;
     if (number == s_.thumbnail) return;
     char name[32];
     std::snprintf(name, sizeof name, "SONGTHM%1d.KG", number);
@@ -405,17 +434,17 @@ class SongScreen {
 
   void ShowSelectedSong(CMorvane& app) {
     const int32_t k = s_.selected;
-    Place(app, kLitEntry, kUpper, kChipTexture, 421, 111 + 28 * k, {371, 345 + 23 * k, 742, 368 + 23 * k});
+    Place(app, kLitEntry, kUpper, kChipTexture, kLitEntryAt.x, kLitEntryAt.y + kEntryStep * k, LitEntrySource(k));
     const int32_t track = k + 1;
-    Place(app, kTrackTens, kUpper, kChipTexture, 219, 125, track / 10 == 0 ? kBlank : Digit(track / 10));
-    Place(app, kTrackUnits, kUpper, kChipTexture, 241, 125, Digit(track % 10));
+    Place(app, kTrackTens, kUpper, kChipTexture, kTrackTensAt.x, kTrackTensAt.y,
+          track / 10 == 0 ? kBlank : Digit(track / 10));
+    Place(app, kTrackUnits, kUpper, kChipTexture, kTrackUnitsAt.x, kTrackUnitsAt.y, Digit(track % 10));
     LoadSongThumbnail(app);
-    const int32_t tile = k < 12 ? k : k - 12;
-    Place(app, kThumbnail, kLower, kThumbnailTexture, 49, 186,
-          {tile % 3 * 316, tile / 3 * 236, tile % 3 * 316 + 316, tile / 3 * 236 + 236});
-    const SpriteRect plate = k <= 12 ? SpriteRect{0, 690 + 24 * k, 374, 714 + 24 * k}
-                                     : SpriteRect{374, 690 + 24 * (k - 13), 748, 714 + 24 * (k - 13)};
-    Place(app, kTitlePlate, kUpper, kChipTexture, 20, 461, plate);
+    const int32_t tile = k < kSongsOnFirstSheet ? k : k - kSongsOnFirstSheet;
+    const int32_t left = tile % kThumbnailColumns * kThumbnailW, top = tile / kThumbnailColumns * kThumbnailH;
+    Place(app, kThumbnail, kLower, kThumbnailTexture, kThumbnailAt.x, kThumbnailAt.y,
+          {left, top, left + kThumbnailW, top + kThumbnailH});
+    Place(app, kTitlePlate, kUpper, kChipTexture, kTitlePlateAt.x, kTitlePlateAt.y, TitlePlateSource(k));
   }
 
   void RebuildSongButtons(CMorvane& app) const {
@@ -433,12 +462,12 @@ class SongScreen {
     buttons.DeleteButton(kPause);
     s_.handles.Free(kLitPlayPause);
     if (keys == kKeysPlaying) {
-      Place(app, kLitPlayPause, kUpper, kChipTexture, 83, 554, {847, 177, 882, 213});
+      Place(app, kLitPlayPause, kUpper, kChipTexture, kLitPlayAt.x, kLitPlayAt.y, kLitPlaySource);
     } else if (const ButtonDef* play = FindSongButton(kPlay)) {
       app.AddButtonDef(*play);
     }
     if (keys == kKeysPaused) {
-      Place(app, kLitPlayPause, kUpper, kChipTexture, 128, 554, {847, 213, 882, 249});
+      Place(app, kLitPlayPause, kUpper, kChipTexture, kLitPauseAt.x, kLitPauseAt.y, kLitPauseSource);
     } else if (const ButtonDef* pause = FindSongButton(kPause)) {
       app.AddButtonDef(*pause);
     }
@@ -460,15 +489,17 @@ class SongScreen {
     const int32_t minutes = std::min(seconds / 60, 99);
     const int32_t rest = seconds % 60;
     const int32_t digits[4] = {minutes / 10, minutes % 10, rest / 10, rest % 10};
-    constexpr int32_t kX[4] = {302, 324, 365, 387};
-    for (int32_t i = 0; i < 4; ++i) Place(app, kMinuteTens + i, kUpper, kChipTexture, kX[i], 503, Digit(digits[i]));
+    for (int32_t i = 0; i < 4; ++i) {
+      Place(app, kMinuteTens + i, kUpper, kChipTexture, kTimeDigitX[i], kTimeY, Digit(digits[i]));
+    }
   }
 
   void ShowVolume(CMorvane& app, bool held) {
     const int32_t w = s_.volume * kSliderWidth / 100;
-    Place(app, kVolumeBar, kLower, kChipTexture, 378, 563, {742, 393, 742 + w, 417});
-    Place(app, kVolumeKnob, kUpper, kChipTexture, w + 374, 556,
-          held ? SpriteRect{861, 285, 875, 321} : SpriteRect{847, 285, 861, 321});
+    Place(app, kVolumeBar, kLower, kChipTexture, kVolumeBarAt.x, kVolumeBarAt.y,
+          {kVolumeBarSourceLeft, kVolumeBarSourceTop, kVolumeBarSourceLeft + w, kVolumeBarSourceBottom});
+    Place(app, kVolumeKnob, kUpper, kChipTexture, w + kVolumeBarAt.x + kKnobOffset, kKnobTop,
+          held ? kHeldKnobSource : kKnobSource);
   }
 
   void ShowButtonHint(CMorvane& app, int32_t n) {
