@@ -51,29 +51,6 @@ constexpr SpriteRect kResults[3] = {{139, 0, 492, 84}, {139, 84, 492, 168}, {139
 constexpr int32_t kResultX = 231, kResultFromY = 600, kResultY = 251;
 constexpr uint32_t kResultFrames = 30;
 
-struct BossScreenState {
-  int32_t board[kCells];
-  int32_t side = 0;
-  int32_t stones[2] = {};
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-  // Bank 1 as the game left it, put aside while the board uses the bank.
-  std::vector<SpriteSlot> saved_sprites = std::vector<SpriteSlot>(SpriteBanks::kSlotsPerBank);
-  std::string saved_title;
-  bool music_was_playing = false;
-  bool upper_sprites = true;
-};
-
-BossScreenState& Boss() {
-  static BossScreenState state;
-  return state;
-}
-
-void ResetBossBoard(BossScreenState& b) {
-  std::fill(std::begin(b.board), std::end(b.board), kEmpty);
-  b.side = 0;
-  b.stones[0] = b.stones[1] = 0;
-}
-
 int32_t BossCellFromPoint(int32_t x, int32_t y) {
   if (x < kBoardLeft || x >= kBoardLeft + kSize * kCellSize || y < kBoardTop || y >= kBoardTop + kSize * kCellSize) {
     return -1;
@@ -85,47 +62,9 @@ bool OnBoard(int32_t column, int32_t row) {
   return column >= 0 && column < kSize && row >= 0 && row < kSize;
 }
 
-void PlaceBossStone(BossScreenState& b, int32_t column, int32_t row, int32_t side) {
-  if (!OnBoard(column, row) || (side != 0 && side != 1)) return;
-  b.board[row * kSize + column] = side;
-  ++b.stones[side];
-}
-
 int32_t OtherBossPlayer(int32_t side) {
   if (side == kDrawn) return kDrawn;
   return side == 0 ? 1 : 0;
-}
-
-// The stone just placed wins when four more of its side lie beyond it in one direction: it must
-// end its line of five.
-bool IsBossLineComplete(const BossScreenState& b, int32_t column, int32_t row, int32_t side) {
-  static constexpr int32_t kDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
-  for (const auto& d : kDirections) {
-    bool line = true;
-    for (int32_t step = 1; step < kLine && line; ++step) {
-      const int32_t c = column + d[0] * step, r = row + d[1] * step;
-      line = OnBoard(c, r) && b.board[r * kSize + c] == side;
-    }
-    if (line) return true;
-  }
-  return false;
-}
-
-void Place(CMorvane& app, BossScreenState& b, int32_t handle, const SpriteRect& source, int32_t x, int32_t y) {
-  app.SetSpriteImage(kBank, b.handles.Alloc(handle, kBank), kChipTexture, x, y, &source);
-}
-
-void DrawBossBoard(CMorvane& app, BossScreenState& b) {
-  for (int32_t cell = 0; cell < kCells; ++cell) {
-    b.handles.Free(kFirstStone + cell);
-    const int32_t side = b.board[cell];
-    if (side != 0 && side != 1) continue;
-    Place(app, b, kFirstStone + cell, kStones[side], kBoardLeft + cell % kSize * kCellSize,
-          kBoardTop + cell / kSize * kCellSize);
-  }
-  for (int32_t side = 0; side < 2; ++side) {
-    Place(app, b, kFirstMarker + side, kMarkers[side][side == b.side ? 0 : 1], kMarkerX[side], kMarkerY);
-  }
 }
 
 bool BossOnStack(const StageRecord& r) {
@@ -134,134 +73,229 @@ bool BossOnStack(const StageRecord& r) {
 
 }  // namespace
 
+// The boss-key screen; a friend of the application object for the one step no call offers: ending
+// a music change under way at once.
+class BossScreen {
+ public:
+  static BossScreen& Get() {
+    static BossScreen screen;
+    return screen;
+  }
+
+  void Step(CMorvane& app) {
+    // A board already hides the game further down (its sub-state word is this one's): a second
+    // board would put the first aside as "the game" and lose what the first one keeps.
+    if (BossOnStack(app.GetStageRecord())) {
+      app.PopStage();
+      return;
+    }
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_BOSS];
+    switch (sub_state) {
+      case kSetUp:
+        sub_state = SetUp(app);
+        break;
+      case kNewGame:
+        ResetBoard();
+        sub_state = kShowBoard;
+        break;
+      case kShowBoard:
+        DrawBoard(app);
+        app.SetRenderSuspended(false);
+        sub_state = kMove;
+        break;
+      case kMove:
+        sub_state = Move(app);
+        break;
+      case kResult:
+        sub_state = ShowResult(app);
+        break;
+      case kResultShown:
+        sub_state = ResultShown(app);
+        break;
+      case kLeave:
+        sub_state = Leave(app);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  int32_t SetUp(CMorvane& app) {
+    app.WaitRenderIdle();
+    app.SaveDisplayState();
+    app.GetButtonManager().Push(kButtonContext);
+    HideGame(app);
+    app.LoadSurface(kBackgroundPicture, kBackgroundSurface, nullptr);
+    app.LoadTexture(kChipPicture, kChipTexture, nullptr);
+    handles_.Reset(kBank);
+    static constexpr SpriteRect kWholeScreen = {0, 0, 800, 600};
+    if (app.SetSpriteImage(kBank, handles_.Alloc(kBackground, kBank), kBackgroundSurface, 0, 0, &kWholeScreen) >= 0) {
+      handles_.Get(kBackground)->kind = SPRITE_SURFACE;
+    }
+    Silence(app);
+    app.SetRenderSuspended(true);
+    return kNewGame;
+  }
+
+  // The game's layers off, its sprites of the bank put aside and the window under another title.
+  void HideGame(CMorvane& app) {
+    app.SetDrawBackground(false);
+    app.SetDrawCharacters(false);
+    app.SetDrawCutIn(false);
+    app.SetDrawMessageWindow(false);
+    app.ShowCalendar(false);
+    upper_sprites_ = app.GetRenderSwitches().upper_sprites;
+    app.SetDrawUpperSprites(true);
+    SpriteBanks& banks = app.GetSpriteBanks();
+    for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
+      SpriteSlot* s = banks.GetSprite(kBank, i);
+      saved_sprites_[static_cast<size_t>(i)] = *s;
+      s->in_use = 0;
+    }
+    CMainWnd& window = app.GetMainWnd();
+    std::vector<char> title(static_cast<size_t>(window.GetWindowTextLength()) + 1);
+    window.GetWindowText(title.data(), static_cast<int>(title.size()));
+    saved_title_ = title.data();
+    window.SetWindowText("%s", boss_texts::kWindowTitle);
+  }
+
+  // Every sound stops; the music comes back on the way out.
+  void Silence(CMorvane& app) {
+    app.StopVoice();
+    app.GetSEChannel().Stop();
+    app.GetSystemSEChannel().Stop();
+    // A music change under way would start its next piece on the board: it ends here instead, so
+    // the piece it leads to is the one that comes back.
+    if (app.bgm_fade_.fading != 0) {
+      app.bgm_fade_.end_frame = app.GetFrameCount();
+      app.UpdateBGMFade();
+    }
+    music_was_playing_ = app.GetMusicChannel().IsPlaying();
+    app.GetMusicChannel().Stop();
+  }
+
+  int32_t Move(CMorvane& app) {
+    if (app.IsPressed(INPUT_BOSS) ||
+        (app.IsReleased(INPUT_MOUSE1) && app.GetSettings().right_click_function == kRightClickBoss)) {
+      return kLeave;
+    }
+    if (!app.IsReleased(INPUT_MOUSE0)) return kMove;
+    const plat::Point client = app.GetMouse().GetCursorPoint();
+    const plat::GfxPoint game = app.GetD3D().ClientToGame(client.x, client.y);
+    const int32_t cell = BossCellFromPoint(game.x, game.y);
+    if (cell == -1 || board_[cell] != kEmpty) {
+      DrawBoard(app);
+      return kMove;
+    }
+    const int32_t column = cell % kSize, row = cell / kSize;
+    PlaceStone(column, row, side_);
+    DrawBoard(app);
+    if (IsLineComplete(column, row, side_)) {
+      app.PlaySE(kWinSound);
+      return kResult;
+    }
+    if (stones_[0] + stones_[1] < kCells) {
+      side_ = OtherBossPlayer(side_);
+      DrawBoard(app);
+      return kMove;
+    }
+    side_ = kDrawn;
+    return kResult;
+  }
+
+  int32_t ShowResult(CMorvane& app) {
+    const SpriteRect& plate = kResults[side_ == kDrawn ? 2 : side_];
+    Place(app, kResultPlate, plate, kResultX, kResultFromY);
+    if (SpriteSlot* s = handles_.Get(kResultPlate)) {
+      const uint32_t now = app.GetFrameCount();
+      SetSpriteFade(s, now, now + kResultFrames, 0, 255);
+      s->motion_flags |= kMotionY;
+      s->y_end = kResultY;
+    }
+    return kResultShown;
+  }
+
+  int32_t ResultShown(CMorvane& app) {
+    if (app.IsPressed(INPUT_BOSS)) return kLeave;
+    if (!app.IsReleased(INPUT_MOUSE0)) return kResultShown;
+    handles_.Free(kResultPlate);
+    return kNewGame;
+  }
+
+  // Everything back as it was; drawing goes on, as it did under the board.
+  int32_t Leave(CMorvane& app) {
+    app.WaitRenderIdle();
+    handles_.FreeAll();
+    app.GetSurface(kBackgroundSurface)->Release();
+    app.GetTexture(kChipTexture)->Release();
+    SpriteBanks& banks = app.GetSpriteBanks();
+    for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i)
+      *banks.GetSprite(kBank, i) = saved_sprites_[static_cast<size_t>(i)];
+    app.GetMainWnd().SetWindowText("%s", saved_title_.c_str());
+    if (music_was_playing_) app.GetMusicChannel().PlayLoop();
+    app.SetDrawUpperSprites(upper_sprites_);
+    app.RestoreDisplayState();
+    app.GetButtonManager().Pop();
+    app.PopStage();
+    return kSetUp;
+  }
+
+  void ResetBoard() {
+    std::fill(std::begin(board_), std::end(board_), kEmpty);
+    side_ = 0;
+    stones_[0] = stones_[1] = 0;
+  }
+
+  void PlaceStone(int32_t column, int32_t row, int32_t side) {
+    if (!OnBoard(column, row) || (side != 0 && side != 1)) return;
+    board_[row * kSize + column] = side;
+    ++stones_[side];
+  }
+
+  // The stone just placed wins when four more of its side lie beyond it in one direction: it must
+  // end its line of five.
+  bool IsLineComplete(int32_t column, int32_t row, int32_t side) const {
+    static constexpr int32_t kDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    for (const auto& d : kDirections) {
+      bool line = true;
+      for (int32_t step = 1; step < kLine && line; ++step) {
+        const int32_t c = column + d[0] * step, r = row + d[1] * step;
+        line = OnBoard(c, r) && board_[r * kSize + c] == side;
+      }
+      if (line) return true;
+    }
+    return false;
+  }
+
+  void Place(CMorvane& app, int32_t handle, const SpriteRect& source, int32_t x, int32_t y) {
+    app.SetSpriteImage(kBank, handles_.Alloc(handle, kBank), kChipTexture, x, y, &source);
+  }
+
+  void DrawBoard(CMorvane& app) {
+    for (int32_t cell = 0; cell < kCells; ++cell) {
+      handles_.Free(kFirstStone + cell);
+      const int32_t side = board_[cell];
+      if (side != 0 && side != 1) continue;
+      Place(app, kFirstStone + cell, kStones[side], kBoardLeft + cell % kSize * kCellSize,
+            kBoardTop + cell / kSize * kCellSize);
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+      Place(app, kFirstMarker + side, kMarkers[side][side == side_ ? 0 : 1], kMarkerX[side], kMarkerY);
+    }
+  }
+
+  int32_t board_[kCells];
+  int32_t side_ = 0;
+  int32_t stones_[2] = {};
+  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  // Bank 1 as the game left it, put aside while the board uses the bank.
+  std::vector<SpriteSlot> saved_sprites_ = std::vector<SpriteSlot>(SpriteBanks::kSlotsPerBank);
+  std::string saved_title_;
+  bool music_was_playing_ = false;
+  bool upper_sprites_ = true;
+};
+
 void CMorvane::StageBoss() {
-  BossScreenState& b = Boss();
-  // A board already hides the game further down (its sub-state word is this one's): a second
-  // board would put the first aside as "the game" and lose what the first one keeps.
-  if (BossOnStack(stage_record_)) {
-    PopStage();
-    return;
-  }
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_BOSS];
-  switch (sub_state) {
-    case kSetUp: {
-      WaitRenderIdle();
-      SaveDisplayState();
-      button_manager_.Push(kButtonContext);
-      SetDrawBackground(false);
-      SetDrawCharacters(false);
-      SetDrawCutIn(false);
-      SetDrawMessageWindow(false);
-      ShowCalendar(false);
-      b.upper_sprites = GetRenderSwitches().upper_sprites;
-      SetDrawUpperSprites(true);
-      SpriteBanks& banks = GetSpriteBanks();
-      for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
-        SpriteSlot* s = banks.GetSprite(kBank, i);
-        b.saved_sprites[static_cast<size_t>(i)] = *s;
-        s->in_use = 0;
-      }
-      std::vector<char> title(static_cast<size_t>(main_wnd_.GetWindowTextLength()) + 1);
-      main_wnd_.GetWindowText(title.data(), static_cast<int>(title.size()));
-      b.saved_title = title.data();
-      main_wnd_.SetWindowText("%s", boss_texts::kWindowTitle);
-      LoadSurface(kBackgroundPicture, kBackgroundSurface, nullptr);
-      LoadTexture(kChipPicture, kChipTexture, nullptr);
-      b.handles.Reset(kBank);
-      static constexpr SpriteRect kWholeScreen = {0, 0, 800, 600};
-      if (SetSpriteImage(kBank, b.handles.Alloc(kBackground, kBank), kBackgroundSurface, 0, 0, &kWholeScreen) >= 0) {
-        b.handles.Get(kBackground)->kind = SPRITE_SURFACE;
-      }
-      StopVoice();
-      se_channel_.Stop();
-      se2_channel_.Stop();
-      // A music change under way would start its next piece on the board: it ends here instead, so
-      // the piece it leads to is the one that comes back.
-      if (bgm_fade_.fading != 0) {
-        bgm_fade_.end_frame = GetFrameCount();
-        UpdateBGMFade();
-      }
-      b.music_was_playing = music_channel_.IsPlaying();
-      music_channel_.Stop();
-      SetRenderSuspended(true);
-      sub_state = kNewGame;
-      break;
-    }
-    case kNewGame:
-      ResetBossBoard(b);
-      sub_state = kShowBoard;
-      break;
-    case kShowBoard:
-      DrawBossBoard(*this, b);
-      SetRenderSuspended(false);
-      sub_state = kMove;
-      break;
-    case kMove: {
-      if (IsPressed(INPUT_BOSS) || (IsReleased(INPUT_MOUSE1) && settings_.right_click_function == kRightClickBoss)) {
-        sub_state = kLeave;
-        break;
-      }
-      if (!IsReleased(INPUT_MOUSE0)) break;
-      const plat::Point client = mouse_.GetCursorPoint();
-      const plat::GfxPoint game = d3d_.ClientToGame(client.x, client.y);
-      const int32_t cell = BossCellFromPoint(game.x, game.y);
-      if (cell == -1 || b.board[cell] != kEmpty) {
-        DrawBossBoard(*this, b);
-        break;
-      }
-      const int32_t column = cell % kSize, row = cell / kSize;
-      PlaceBossStone(b, column, row, b.side);
-      DrawBossBoard(*this, b);
-      if (IsBossLineComplete(b, column, row, b.side)) {
-        PlaySE(kWinSound);
-        sub_state = kResult;
-      } else if (b.stones[0] + b.stones[1] < kCells) {
-        b.side = OtherBossPlayer(b.side);
-        DrawBossBoard(*this, b);
-      } else {
-        b.side = kDrawn;
-        sub_state = kResult;
-      }
-      break;
-    }
-    case kResult: {
-      const SpriteRect& plate = kResults[b.side == kDrawn ? 2 : b.side];
-      Place(*this, b, kResultPlate, plate, kResultX, kResultFromY);
-      if (SpriteSlot* s = b.handles.Get(kResultPlate)) {
-        const uint32_t now = GetFrameCount();
-        SetSpriteFade(s, now, now + kResultFrames, 0, 255);
-        s->motion_flags |= kMotionY;
-        s->y_end = kResultY;
-      }
-      sub_state = kResultShown;
-      break;
-    }
-    case kResultShown:
-      if (IsPressed(INPUT_BOSS)) {
-        sub_state = kLeave;
-      } else if (IsReleased(INPUT_MOUSE0)) {
-        b.handles.Free(kResultPlate);
-        sub_state = kNewGame;
-      }
-      break;
-    case kLeave: {
-      WaitRenderIdle();
-      b.handles.FreeAll();
-      surfaces_[kBackgroundSurface].Release();
-      textures_[kChipTexture].Release();
-      SpriteBanks& banks = GetSpriteBanks();
-      for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i)
-        *banks.GetSprite(kBank, i) = b.saved_sprites[static_cast<size_t>(i)];
-      main_wnd_.SetWindowText("%s", b.saved_title.c_str());
-      if (b.music_was_playing) music_channel_.PlayLoop();
-      sub_state = kSetUp;
-      SetDrawUpperSprites(b.upper_sprites);
-      RestoreDisplayState();
-      button_manager_.Pop();
-      PopStage();
-      break;
-    }
-    default:
-      break;
-  }
+  BossScreen::Get().Step(*this);
 }

@@ -3,6 +3,7 @@
 // that unlocks the extras.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "base/masked_int.h"
 #include "engine/app/morvane.h"
@@ -22,12 +23,7 @@ enum CGModeSubState : int32_t {
 enum Handle : int32_t {
   kFrame = 0,      // 0..7
   kThumbnail = 8,  // 8..15
-  kLitTab = 16,
-  kPageDigit = 17,
-  kPageCount = 18,
-  kPageBar = 19,
-  kCaption = 20,
-  kTitle = 21,
+  // 16..21: the page frame's (kGalleryFrameHandles)
   kPreview = 23,
   kBar = 24,      // 24..31
   kPercent = 32,  // 32..34
@@ -54,9 +50,7 @@ int32_t CGPages(int32_t category) {
 }
 constexpr GalleryKind kCGGallery = {kCGCategories, GAMESTAGE_REMINISCENCE, &CGPages};
 
-// Completion: flag 15 bit 1 the CG gallery, bit 2 the recollection; both unlock flags 17 and 18.
-constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
-constexpr int32_t kCGComplete = 1, kAllComplete = 3;
+constexpr int32_t kCGComplete = 1;
 
 constexpr std::array<screen_kit::ScreenPoint, 20> kCursorPoints = {{
     {60, 118},  {147, 118}, {290, 118}, {60, 148},  {147, 148}, {252, 148}, {342, 148},
@@ -68,259 +62,245 @@ struct Place {
   CMaskedInt opened, seen, pictures;
 };
 
-struct CGModeState {
-  screen_kit::KeyboardCursor cursor;
-  GalleryNavigation nav;
+// The viewer: the chosen thumbnail's pictures from `first`, `shown` of `count` so far; a picture
+// larger than the screen scrolls with the pointer near the edges.
+struct Viewer {
   int32_t chosen = 0, shown = 0, first = 0, count = 0;
   bool scroll = false;
   int32_t picture_width = 0, picture_height = 0, scroll_x = 0, scroll_y = 0;
-  Place places[kCGPlaces];
-  CMaskedInt total, seen;
-  int32_t hover = 0;
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-  GalleryView view{&handles,
-                   {kLitTab, kPageDigit, kPageCount, kPageBar, kCaption, kTitle, kPercent, kPicture, kShadow}};
 };
-
-CGModeState& CGMode() {
-  static CGModeState state;
-  return state;
-}
 
 SpriteRect Whole(int32_t width, int32_t height) {
   return {0, 0, width, height};
 }
 
-void ShowCGModeHoverMark(CMorvane& app, CGModeState& m) {
-  if (m.nav.category < 0 || m.nav.category >= kCGCategories) return;
-  const int32_t place = m.hover > 0 ? (m.hover - 1) % kCGPlaces + 1 : 0;
-  ShowGallerySprite(app, m.handles, kPreview, kLower, kGalleryPreviews, kGalleryPreviewX, kGalleryPreviewY,
-                    GalleryPreviewSource(place));
-}
+class CGModeScreen final : public GalleryScreen {
+ public:
+  static CGModeScreen& Get() {
+    static CGModeScreen screen;
+    return screen;
+  }
 
-void UpdateCompletion(CMorvane& app, CGModeState& m) {
-  const GalleryCompletion c = ComputeGalleryCompletion(app.GetPersistentCells(), GetGalleryTable());
-  m.total = CMaskedInt(c.total);
-  m.seen = CMaskedInt(c.seen);
-  if (c.percent == 100) {
-    const int32_t flag = app.SPTGetFlagValue(kCompletionFlag) | kCGComplete;
-    app.SPTSetFlagValue(kCompletionFlag, flag);
-    if (flag == kAllComplete) {
-      app.SPTSetFlagValue(kExtrasFlag, 1);
-      app.SPTSetFlagValue(kMusicFlag, 1);
+ private:
+  CGModeScreen()
+      : GalleryScreen({&kCGGallery, kCursorPoints, kFirstThumbnailId, kCGPlaces}, kHandleCount, kPercent, kPicture,
+                      kShadow) {}
+
+  int32_t SetUp(CMorvane& app) override {
+    app.WaitRenderIdle();
+    LoadGallerySheets(app);
+    for (Place& p : places_) p = Place{CMaskedInt(0), CMaskedInt(0), CMaskedInt(1)};
+    Restart();
+    UpdateCompletion(app);
+    ShowGalleryTitle(app, view_, kTitleSource);
+    CButtonManager& buttons = app.GetButtonManager();
+    buttons.Push(kCGModeContextName);
+    buttons.Load(kHitMap, kButtonMapArchive);
+    buttons.SetEnable(true);
+    app.SetRenderSuspended(true);
+    app.PlaySystemVoice(kSystemVoiceSituation, -1);
+    return kGalleryBuildPage;
+  }
+
+  int32_t BuildPage(CMorvane& app) override {
+    nav_.page_count = CGPages(nav_.category);
+    nav_.page = std::clamp(nav_.page, 0, kCGPages - 1);
+    app.GetButtonManager().ClearAllButton();
+    app.AddCGModeButtons(nav_.category);
+    LoadSheets(app);
+    ShowGalleryPageFrame(app, view_, nav_.category, nav_.page, nav_.page_count);
+    ShowCategoryPicture(app, view_, nav_.category, nav_.new_category);
+    for (int32_t k = 0; k < kCGPlaces; ++k) ShowPlace(app, k);
+    app.SetRenderSuspended(false);
+    hover_ = 0;
+    ShowHover(app);
+    return nav_.new_category ? kGalleryCategoryIn : kGalleryRunning;
+  }
+
+  int32_t ChoosePlace(CMorvane& app, int32_t k) override {
+    if (places_[k].opened.Get() != 1) return kGalleryRunning;
+    const CGTableEntry& cell = GetGalleryTable().cells[nav_.category][nav_.page][k];
+    viewer_.chosen = k;
+    viewer_.shown = 0;
+    viewer_.first = cell.index;
+    viewer_.count = cell.count;
+    app.GetButtonManager().Push("DUMMY");
+    app.SetRenderSuspended(true);
+    return kViewerNext;
+  }
+
+  int32_t StepOwn(CMorvane& app, int32_t sub_state) override {
+    switch (sub_state) {
+      case kViewerNext:
+        return ViewerNext(app);
+      case kViewing:
+        return Viewing(app);
+      case kViewerEnd:
+        return ViewerEnd(app);
+      default:
+        return sub_state;
     }
   }
-  ShowGalleryPercent(app, m.view, c.percent);
-}
 
-void ShowPlace(CMorvane& app, CGModeState& m, int32_t k) {
-  const CGTableEntry& cell = GetGalleryTable().cells[m.nav.category][m.nav.page][k];
-  Place& place = m.places[k];
-  for (int32_t h : {kFrame + k, kThumbnail + k, kBar + k}) m.handles.Free(h);
-  if (cell.IsEmpty()) {
-    place = Place{};
-    return;
+  // The next seen picture of the thumbnail, or the end of the viewer.
+  int32_t ViewerNext(CMorvane& app) {
+    app.GetScriptState().replay = true;
+    app.WaitRenderIdle();
+    handles_.Free(kViewerPicture);
+    handles_.Free(kViewerBlack);
+    if (viewer_.shown >= viewer_.count) return kViewerEnd;
+    const int32_t id = viewer_.first + viewer_.shown;
+    if (app.GetPersistentCells().Get(PersistentCells::kSeenBase + id) != 1) {
+      ++viewer_.shown;
+      return kViewerNext;
+    }
+    if (app.GetResourceTables().pictures[id].kind == RESOURCE_CG) {
+      ShowEventPicture(app, id);
+    } else {
+      ShowPictureOnBlack(app, id);
+    }
+    app.SetRenderSuspended(false);
+    return kViewing;
   }
-  const int32_t x = 14 + 97 * (k % 4), y = 411 + 64 * (k / 4);
-  ShowGallerySprite(app, m.handles, kFrame + k, kUpper, kGalleryChip, x, y, kGalleryThumbnailFrame);
-  const int32_t seen = CountSeenPictures(app.GetPersistentCells(), cell);
-  place.pictures = CMaskedInt(cell.count);
-  place.seen = CMaskedInt(seen);
-  place.opened = CMaskedInt(seen > 0 ? 1 : 0);
-  if (seen == 0) return;
-  const SpriteRect thumbnail = {k % 4 * 68, k / 4 * 49, k % 4 * 68 + 68, k / 4 * 49 + 49};
-  ShowGallerySprite(app, m.handles, kThumbnail + k, kUpper, kGalleryThumbnails, x + 6, y + 6, thumbnail);
-  ShowGallerySprite(app, m.handles, kBar + k, kUpper, kGalleryChip, x + 6, y + 57,
-                    GalleryProgressBar(seen, cell.count));
-  app.AddCGThumbnailButton(k);
-}
 
-void LoadSheets(CMorvane& app, const CGModeState& m) {
-  char name[32];
-  std::snprintf(name, sizeof name, "CGTM%02d%02d.KG", m.nav.category + 1, m.nav.page);
-  app.LoadTexture(name, kGalleryThumbnails, nullptr);
-  std::snprintf(name, sizeof name, "CGTML%02d%02d.KG", m.nav.category + 1, m.nav.page);
-  app.LoadTexture(name, kGalleryPreviews, nullptr);
-}
+  // An event picture on the viewer's layer, scrolling when larger than the screen.
+  void ShowEventPicture(CMorvane& app, int32_t id) {
+    app.LoadCG(id, kViewerLayer);
+    const CDD9Surface& surface = *app.GetSurface(kViewerLayer);
+    viewer_.picture_width = surface.GetWidth();
+    viewer_.picture_height = surface.GetHeight();
+    const int32_t index = handles_.Alloc(kViewerPicture, kUpper);
+    if (index != -1) {
+      const SpriteRect screen = Whole(kScreenW, kScreenH);
+      app.SetSpriteImage(kUpper, index, kViewerLayer, 0, 0, &screen);
+      handles_.Get(kViewerPicture)->kind = SPRITE_SURFACE;
+    }
+    viewer_.scroll = viewer_.picture_width > kScreenW || viewer_.picture_height > kScreenH;
+    viewer_.scroll_x = viewer_.scroll_y = 0;
+    app.SetCursorKind(viewer_.scroll ? 2 : 0);
+  }
+
+  // Any other picture centred over black.
+  void ShowPictureOnBlack(CMorvane& app, int32_t id) {
+    app.LoadKG(id, kViewerTexture);
+    app.LoadCG(kBackgroundBlack, kViewerLayer);
+    const int32_t black = handles_.Alloc(kViewerBlack, kUpper);
+    if (black != -1) {
+      const SpriteRect screen = Whole(kScreenW, kScreenH);
+      app.SetSpriteImage(kUpper, black, kViewerLayer, 0, 0, &screen);
+      handles_.Get(kViewerBlack)->kind = SPRITE_SURFACE;
+    }
+    const CDD9Texture& texture = *app.GetTexture(kViewerTexture);
+    const int32_t index = handles_.Alloc(kViewerPicture, kUpper);
+    if (index != -1) {
+      app.SetSpriteImage(kUpper, index, kViewerTexture, (kScreenW - texture.GetWidth()) / 2,
+                         (kScreenH - texture.GetHeight()) / 2, nullptr);
+    }
+    viewer_.scroll = false;
+    app.SetCursorKind(0);
+  }
+
+  int32_t Viewing(CMorvane& app) {
+    if (app.IsReleased(INPUT_MOUSE0) || app.IsReleased(INPUT_MESPG)) {
+      ++viewer_.shown;
+      app.SetRenderSuspended(true);
+      return kViewerNext;
+    }
+    if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) return kViewerEnd;
+    if (viewer_.scroll) Scroll(app);
+    return kViewing;
+  }
+
+  // Near an edge the picture scrolls: 8 pixels a frame in the outer 17, else 2 in the outer 100.
+  void Scroll(CMorvane& app) {
+    const plat::Point client = app.GetMouse().GetCursorPoint();
+    const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
+    const auto step = [](int32_t at, int32_t size, int32_t limit, int32_t* offset) {
+      if (at <= 99) {
+        *offset -= at < 17 ? 8 : 2;
+      } else if (at > size - 100) {
+        *offset += at >= size - 16 ? 8 : 2;
+      }
+      *offset = std::clamp(*offset, 0, std::max(0, limit - size));
+    };
+    step(p.x, kScreenW, viewer_.picture_width, &viewer_.scroll_x);
+    step(p.y, kScreenH, viewer_.picture_height, &viewer_.scroll_y);
+    if (SpriteSlot* s = handles_.Get(kViewerPicture)) {
+      s->source = {viewer_.scroll_x, viewer_.scroll_y, viewer_.scroll_x + kScreenW, viewer_.scroll_y + kScreenH};
+      s->source_end = s->source;
+    }
+  }
+
+  int32_t ViewerEnd(CMorvane& app) {
+    app.WaitRenderIdle();
+    app.SetCursorKind(0);
+    app.SetRenderSuspended(false);
+    handles_.Free(kViewerPicture);
+    handles_.Free(kViewerBlack);
+    app.GetTexture(kViewerTexture)->Release();
+    app.GetButtonManager().Pop();
+    app.GetScriptState().replay = false;
+    return kGalleryRunning;
+  }
+
+  void Leave(CMorvane& app, int32_t& sub_state) override {
+    screen_kit::LeaveScreen(app, handles_, {kGalleryChip, kGalleryThumbnails, kGalleryPreviews}, sub_state,
+                            nav_.leave_target);
+    app.GetSurface(kViewerLayer)->Release();
+  }
+
+  void ShowHover(CMorvane& app) override {
+    if (nav_.category < 0 || nav_.category >= kCGCategories) return;
+    const int32_t place = hover_ > 0 ? (hover_ - 1) % kCGPlaces + 1 : 0;
+    ShowGallerySprite(app, handles_, kPreview, kLower, kGalleryPreviews, kGalleryPreviewX, kGalleryPreviewY,
+                      GalleryPreviewSource(place));
+  }
+
+  void UpdateCompletion(CMorvane& app) {
+    const GalleryCompletion c = ComputeGalleryCompletion(app.GetPersistentCells(), GetGalleryTable());
+    total_ = CMaskedInt(c.total);
+    seen_ = CMaskedInt(c.seen);
+    if (c.percent == 100) MarkGalleryComplete(app, kCGComplete);
+    ShowGalleryPercent(app, view_, c.percent);
+  }
+
+  void ShowPlace(CMorvane& app, int32_t k) {
+    const CGTableEntry& cell = GetGalleryTable().cells[nav_.category][nav_.page][k];
+    Place& place = places_[k];
+    for (int32_t h : {kFrame + k, kThumbnail + k, kBar + k}) handles_.Free(h);
+    if (cell.IsEmpty()) {
+      place = Place{};
+      return;
+    }
+    const int32_t x = 14 + 97 * (k % 4), y = 411 + 64 * (k / 4);
+    ShowGallerySprite(app, handles_, kFrame + k, kUpper, kGalleryChip, x, y, kGalleryThumbnailFrame);
+    const int32_t seen = CountSeenPictures(app.GetPersistentCells(), cell);
+    place.pictures = CMaskedInt(cell.count);
+    place.seen = CMaskedInt(seen);
+    place.opened = CMaskedInt(seen > 0 ? 1 : 0);
+    if (seen == 0) return;
+    const SpriteRect thumbnail = {k % 4 * 68, k / 4 * 49, k % 4 * 68 + 68, k / 4 * 49 + 49};
+    ShowGallerySprite(app, handles_, kThumbnail + k, kUpper, kGalleryThumbnails, x + 6, y + 6, thumbnail);
+    ShowGallerySprite(app, handles_, kBar + k, kUpper, kGalleryChip, x + 6, y + 57,
+                      GalleryProgressBar(seen, cell.count));
+    app.AddCGThumbnailButton(k);
+  }
+
+  void LoadSheets(CMorvane& app) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "CGTM%02d%02d.KG", nav_.category + 1, nav_.page);
+    app.LoadTexture(name, kGalleryThumbnails, nullptr);
+    std::snprintf(name, sizeof name, "CGTML%02d%02d.KG", nav_.category + 1, nav_.page);
+    app.LoadTexture(name, kGalleryPreviews, nullptr);
+  }
+
+  Viewer viewer_;
+  Place places_[kCGPlaces];
+  CMaskedInt total_, seen_;
+};
 
 }  // namespace
 
 void CMorvane::StageCGMode() {
-  CGModeState& m = CGMode();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CGMODE];
-  switch (sub_state) {
-    case kGallerySetUp: {
-      WaitRenderIdle();
-      LoadSurface(kGalleryBase, 0, nullptr);
-      LoadTexture(kGalleryChipFile, kGalleryChip, nullptr);
-      LoadTexture(kGalleryChip2File, kGalleryChip2, nullptr);
-      for (Place& p : m.places) p = Place{CMaskedInt(0), CMaskedInt(0), CMaskedInt(1)};
-      m.nav = GalleryNavigation{};
-      m.hover = 0;
-      m.handles.Reset();
-      m.cursor.Reset();
-      UpdateCompletion(*this, m);
-      ShowGalleryTitle(*this, m.view, kTitleSource);
-      button_manager_.Push(kCGModeContextName);
-      button_manager_.Load(kHitMap, kButtonMapArchive);
-      button_manager_.SetEnable(true);
-      SetRenderSuspended(true);
-      PlaySystemVoice(kSystemVoiceSituation, -1);
-      sub_state = kGalleryBuildPage;
-      break;
-    }
-    case kGalleryBuildPage: {
-      m.nav.page_count = CGPages(m.nav.category);
-      m.nav.page = std::clamp(m.nav.page, 0, kCGPages - 1);
-      button_manager_.ClearAllButton();
-      AddCGModeButtons(m.nav.category);
-      LoadSheets(*this, m);
-      ShowGalleryPageFrame(*this, m.view, m.nav.category, m.nav.page, m.nav.page_count);
-      ShowCategoryPicture(*this, m.view, m.nav.category, m.nav.new_category);
-      for (int32_t k = 0; k < kCGPlaces; ++k) ShowPlace(*this, m, k);
-      SetRenderSuspended(false);
-      m.hover = 0;
-      ShowCGModeHoverMark(*this, m);
-      sub_state = m.nav.new_category ? kGalleryCategoryIn : kGalleryRunning;
-      break;
-    }
-    case kGalleryCategoryIn:
-    case kGalleryShadowOut:
-    case kGalleryPageLeave:
-    case kGalleryShadowBack:
-    case kGalleryCategoryOut:
-      sub_state = StepCategoryAnimation(*this, m.view, sub_state, m.nav.new_category);
-      break;
-    case kGalleryRunning: {
-      const int32_t id = ReadGalleryInput(*this, kCursorPoints, &m.cursor);
-      const int32_t mark = GalleryHoverMark(*this, kFirstThumbnailId, kCGPlaces, m.nav.page);
-      if (mark != m.hover) {
-        m.hover = mark;
-        ShowCGModeHoverMark(*this, m);
-      }
-      if (const int32_t next = RunGalleryId(m.nav, kCGGallery, id); next != -1) {
-        sub_state = next;
-      } else if (id >= kFirstThumbnailId && id < kFirstThumbnailId + kCGPlaces) {
-        const int32_t k = id - kFirstThumbnailId;
-        if (m.places[k].opened.Get() == 1) {
-          const CGTableEntry& cell = GetGalleryTable().cells[m.nav.category][m.nav.page][k];
-          m.chosen = k;
-          m.shown = 0;
-          m.first = cell.index;
-          m.count = cell.count;
-          button_manager_.Push("DUMMY");
-          SetRenderSuspended(true);
-          sub_state = kViewerNext;
-        }
-      }
-      break;
-    }
-    case kViewerNext: {
-      script_state_.replay = true;
-      WaitRenderIdle();
-      m.handles.Free(kViewerPicture);
-      m.handles.Free(kViewerBlack);
-      if (m.shown >= m.count) {
-        sub_state = kViewerEnd;
-        break;
-      }
-      const int32_t id = m.first + m.shown;
-      if (persistent_cells_.Get(PersistentCells::kSeenBase + id) != 1) {
-        ++m.shown;
-        break;
-      }
-      const ResourceEntry& entry = resource_tables_.pictures[id];
-      if (entry.kind == RESOURCE_CG) {
-        LoadCG(id, kViewerLayer);
-        const CDD9Surface& surface = surfaces_[kViewerLayer];
-        m.picture_width = surface.GetWidth();
-        m.picture_height = surface.GetHeight();
-        const int32_t index = m.handles.Alloc(kViewerPicture, kUpper);
-        if (index != -1) {
-          const SpriteRect screen = Whole(kScreenW, kScreenH);
-          SetSpriteImage(kUpper, index, kViewerLayer, 0, 0, &screen);
-          m.handles.Get(kViewerPicture)->kind = SPRITE_SURFACE;
-        }
-        m.scroll = m.picture_width > kScreenW || m.picture_height > kScreenH;
-        m.scroll_x = m.scroll_y = 0;
-        SetCursorKind(m.scroll ? 2 : 0);
-      } else {
-        LoadKG(id, kViewerTexture);
-        LoadCG(kBackgroundBlack, kViewerLayer);
-        const int32_t black = m.handles.Alloc(kViewerBlack, kUpper);
-        if (black != -1) {
-          const SpriteRect screen = Whole(kScreenW, kScreenH);
-          SetSpriteImage(kUpper, black, kViewerLayer, 0, 0, &screen);
-          m.handles.Get(kViewerBlack)->kind = SPRITE_SURFACE;
-        }
-        const CDD9Texture& texture = textures_[kViewerTexture];
-        const int32_t index = m.handles.Alloc(kViewerPicture, kUpper);
-        if (index != -1) {
-          SetSpriteImage(kUpper, index, kViewerTexture, (kScreenW - texture.GetWidth()) / 2,
-                         (kScreenH - texture.GetHeight()) / 2, nullptr);
-        }
-        m.scroll = false;
-        SetCursorKind(0);
-      }
-      SetRenderSuspended(false);
-      sub_state = kViewing;
-      break;
-    }
-    case kViewing: {
-      if (IsReleased(INPUT_MOUSE0) || IsReleased(INPUT_MESPG)) {
-        ++m.shown;
-        SetRenderSuspended(true);
-        sub_state = kViewerNext;
-        break;
-      }
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) {
-        sub_state = kViewerEnd;
-        break;
-      }
-      if (!m.scroll) break;
-      const plat::GfxPoint p = d3d_.ClientToGame(mouse_.GetCursorPoint().x, mouse_.GetCursorPoint().y);
-      const auto step = [](int32_t at, int32_t size, int32_t limit, int32_t* offset) {
-        if (at <= 99) {
-          *offset -= at < 17 ? 8 : 2;
-        } else if (at > size - 100) {
-          *offset += at >= size - 16 ? 8 : 2;
-        }
-        *offset = std::clamp(*offset, 0, std::max(0, limit - size));
-      };
-      step(p.x, kScreenW, m.picture_width, &m.scroll_x);
-      step(p.y, kScreenH, m.picture_height, &m.scroll_y);
-      if (SpriteSlot* s = m.handles.Get(kViewerPicture)) {
-        s->source = {m.scroll_x, m.scroll_y, m.scroll_x + kScreenW, m.scroll_y + kScreenH};
-        s->source_end = s->source;
-      }
-      break;
-    }
-    case kViewerEnd:
-      WaitRenderIdle();
-      SetCursorKind(0);
-      SetRenderSuspended(false);
-      m.handles.Free(kViewerPicture);
-      m.handles.Free(kViewerBlack);
-      textures_[kViewerTexture].Release();
-      button_manager_.Pop();
-      script_state_.replay = false;
-      sub_state = kGalleryRunning;
-      break;
-    case kGalleryLeave:
-      WaitRenderIdle();
-      SetRenderSuspended(true);
-      button_manager_.Pop();
-      m.handles.FreeAll();
-      for (int32_t slot : {kGalleryChip, kGalleryThumbnails, kGalleryPreviews}) textures_[slot].Release();
-      surfaces_[kViewerLayer].Release();
-      sub_state = kGallerySetUp;
-      if (m.nav.leave_target != 0) {
-        SetStage(m.nav.leave_target);
-      } else {
-        PopStage();
-      }
-      break;
-    default:
-      break;
-  }
+  CGModeScreen::Get().Step(*this, GAMESTAGE_CGMODE);
 }

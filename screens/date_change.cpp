@@ -118,146 +118,171 @@ SpriteRect MarkSource(int32_t mark, int32_t left) {
   return {left, 362 + 37 * (mark - 1), left + 192, 399 + 37 * (mark - 1)};
 }
 
-struct DateChangeState {
-  int32_t new_month = 0, new_day = 0;
-  int32_t old_month = 0, old_day = 0;
-  int32_t new_weekday = 0, old_weekday = 0;
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-  uint32_t entry_frame = 0;
-  bool message_window = false, characters = false, cut_in = false;
-  bool calendar_shown = false;
-  bool auto_mode = false, skip_mode = false;
-};
-
-DateChangeState& DateChange() {
-  static DateChangeState state;
-  return state;
-}
-
-bool IsJuly(const DateChangeState& d) {
-  return d.new_month == kJuly;
-}
-
-// The handle's sprite showing `source` of `texture` at `at`, fading in on its schedule.
-void Place(CMorvane& app, DateChangeState& d, int32_t handle, int32_t texture, const SpriteRect& source, Point at) {
-  const int32_t index = d.handles.Alloc(handle, 1);
-  if (index == -1) return;  // the bank is full: the screen goes on without it
-  app.SetSpriteImage(1, index, texture, at.x, at.y, &source);
-  SetSpriteFade(d.handles.Get(handle), d.entry_frame + kFades[handle].start, d.entry_frame + kFades[handle].end, 0,
-                255);
-}
-
-void PlaceDate(CMorvane& app, DateChangeState& d, const DateLine& line, int32_t month, int32_t day, int32_t weekday) {
-  const SpriteRect sources[kLineSprites] = {
-      MarkSource(GetDateEventMark(month, day), line.mark_left),
-      kDateCaptionSource,
-      TensSource(month),
-      OnesSource(month),
-      TensSource(day),
-      OnesSource(day),
-      WeekdaySource(weekday),
-  };
-  for (int32_t i = 0; i < kLineSprites; ++i) {
-    Place(app, d, line.first_handle + i, kChipTexture, sources[i], line.at[i]);
+// The date change: the two dates, the layers and modes it put aside, its sprites and the frame it
+// began at.
+class DateChangeScreen {
+ public:
+  static DateChangeScreen& Get() {
+    static DateChangeScreen screen;
+    return screen;
   }
-}
 
-// The strip's source at `elapsed` frames after the entry.
-SpriteRect StripSource(const DateChangeState& d, uint32_t elapsed) {
-  const int32_t e = static_cast<int32_t>(elapsed < kPanFrames ? elapsed : kPanFrames);
-  const int32_t left = kPanStart - e * kPanStart / kPanFrames + (IsJuly(d) ? 0 : kStripOtherMonths);
-  return {left, 0, left + kStripWidth, 600};
-}
+  // Dates as month * 100 + day, already carried over the month and year ends.
+  void SetDates(int32_t to, int32_t from) {
+    new_month_ = to / 100;
+    new_day_ = to % 100;
+    old_month_ = from / 100;
+    old_day_ = from % 100;
+  }
 
-void BuildSprites(CMorvane& app, DateChangeState& d) {
-  Place(app, d, kBackdrop, kChipTexture, kBackdropSource, {0, 238});
-  Place(app, d, kMonthPicture, kJulyTexture, IsJuly(d) ? kJulyMonthSource : kOtherMonthSource, {0, 245});
-  if (IsJuly(d)) {
-    for (const JulyPicture& p : kJulyPictures) {
-      if (d.new_day >= p.from_day) Place(app, d, p.handle, kJulyTexture, p.source, p.at);
+  void Step(CMorvane& app) {
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_DATECHANGE];
+    const uint32_t now = app.GetFrameCount();
+    switch (sub_state) {
+      case kSetUp:
+        sub_state = SetUp(app, now);
+        break;
+      case kShowing:
+        sub_state = Showing(app, now);
+        break;
+      case kLeave:
+        Leave(app);
+        sub_state = kSetUp;
+        break;
+      default:
+        break;
     }
   }
-  Place(app, d, kStrip, kStripTexture, StripSource(d, 0), {571, 0});
-  PlaceDate(app, d, kOldLine, d.old_month, d.old_day, d.old_weekday);
-  Place(app, d, kArrow, kChipTexture, kArrowSource, {255, 76});
-  PlaceDate(app, d, kNewLine, d.new_month, d.new_day, d.new_weekday);
-}
+
+ private:
+  int32_t SetUp(CMorvane& app, uint32_t now) {
+    handles_.Reset();
+    HideScene(app);
+    // The render thread may be drawing the characters from the cache: it finishes first.
+    app.WaitRenderIdle();
+    app.GetKGManager().FreeAll();
+    app.StopEffect();
+    // An empty context, so no button of the screen below reacts.
+    app.GetButtonManager().Push(kButtonContext);
+    app.LoadSurface(kBasePicture, 0, nullptr);
+    app.LoadTexture(kChipPicture, kChipTexture, nullptr);
+    app.LoadTexture(kJulyPicture, kJulyTexture, nullptr);
+    app.LoadTexture(kStripPicture, kStripTexture, nullptr);
+    entry_frame_ = now;
+    new_weekday_ = CMorvane::DayOfWeek(new_month_, new_day_);
+    old_weekday_ = CMorvane::DayOfWeek(old_month_, old_day_);
+    BuildSprites(app);
+    return kShowing;
+  }
+
+  // The scene's layers off and the reading modes put aside, as they were kept for the way back.
+  void HideScene(CMorvane& app) {
+    const CMorvane::RenderSwitches on = app.GetRenderSwitches();
+    message_window_ = on.message_window;
+    characters_ = on.characters;
+    cut_in_ = on.cut_in;
+    calendar_shown_ = app.IsCalendarShown();
+    app.SetDrawMessageWindow(false);
+    app.SetDrawCharacters(false);
+    app.SetDrawCutIn(false);
+    app.ShowCalendar(false);
+    auto_mode_ = app.GetScriptState().auto_mode;
+    skip_mode_ = app.GetScriptState().skip_mode;
+  }
+
+  int32_t Showing(CMorvane& app, uint32_t now) {
+    const uint32_t elapsed = now - entry_frame_;
+    const ScriptState& script = app.GetScriptState();
+    int32_t next = kShowing;
+    if (app.IsReleased(INPUT_MOUSE0) || app.IsPressed(INPUT_MESPG)) next = kLeave;
+    if ((script.auto_mode || script.skip_mode) && elapsed >= kAutoEndFrames) next = kLeave;
+    if (SpriteSlot* strip = handles_.Get(kStrip)) strip->source = StripSource(elapsed);
+    return next;
+  }
+
+  // The new date into the flags, and the scene back as it was.
+  void Leave(CMorvane& app) {
+    app.WaitRenderIdle();
+    if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+    app.SetMonthFlag(new_month_);
+    app.SetDayFlag(new_day_);
+    app.GetButtonManager().Pop();
+    app.ClearMessageWindow();
+    app.SetDrawMessageWindow(message_window_);
+    app.SetDrawCharacters(characters_);
+    app.SetDrawCutIn(cut_in_);
+    app.ShowCalendar(calendar_shown_);
+    handles_.FreeAll();
+    app.GetScriptState().auto_mode = auto_mode_;
+    app.GetScriptState().skip_mode = skip_mode_;
+    app.GetTexture(kJulyTexture)->SetFilter(1);
+    app.GetTexture(kChipTexture)->SetFilter(1);
+    for (int32_t slot : {kChipTexture, kJulyTexture, kStripTexture, 15, 12}) app.GetTexture(slot)->Release();
+    app.PopStage();
+  }
+
+  bool IsJuly() const { return new_month_ == kJuly; }
+
+  // The handle's sprite showing `source` of `texture` at `at`, fading in on its schedule.
+  void Place(CMorvane& app, int32_t handle, int32_t texture, const SpriteRect& source, Point at) {
+    const int32_t index = handles_.Alloc(handle, 1);
+    if (index == -1) return;  // the bank is full: the screen goes on without it
+    app.SetSpriteImage(1, index, texture, at.x, at.y, &source);
+    SetSpriteFade(handles_.Get(handle), entry_frame_ + kFades[handle].start, entry_frame_ + kFades[handle].end, 0, 255);
+  }
+
+  void PlaceDate(CMorvane& app, const DateLine& line, int32_t month, int32_t day, int32_t weekday) {
+    const SpriteRect sources[kLineSprites] = {
+        MarkSource(GetDateEventMark(month, day), line.mark_left),
+        kDateCaptionSource,
+        TensSource(month),
+        OnesSource(month),
+        TensSource(day),
+        OnesSource(day),
+        WeekdaySource(weekday),
+    };
+    for (int32_t i = 0; i < kLineSprites; ++i) {
+      Place(app, line.first_handle + i, kChipTexture, sources[i], line.at[i]);
+    }
+  }
+
+  // The strip's source at `elapsed` frames after the entry.
+  SpriteRect StripSource(uint32_t elapsed) const {
+    const int32_t e = static_cast<int32_t>(elapsed < kPanFrames ? elapsed : kPanFrames);
+    const int32_t left = kPanStart - e * kPanStart / kPanFrames + (IsJuly() ? 0 : kStripOtherMonths);
+    return {left, 0, left + kStripWidth, 600};
+  }
+
+  void BuildSprites(CMorvane& app) {
+    Place(app, kBackdrop, kChipTexture, kBackdropSource, {0, 238});
+    Place(app, kMonthPicture, kJulyTexture, IsJuly() ? kJulyMonthSource : kOtherMonthSource, {0, 245});
+    if (IsJuly()) {
+      for (const JulyPicture& p : kJulyPictures) {
+        if (new_day_ >= p.from_day) Place(app, p.handle, kJulyTexture, p.source, p.at);
+      }
+    }
+    Place(app, kStrip, kStripTexture, StripSource(0), {571, 0});
+    PlaceDate(app, kOldLine, old_month_, old_day_, old_weekday_);
+    Place(app, kArrow, kChipTexture, kArrowSource, {255, 76});
+    PlaceDate(app, kNewLine, new_month_, new_day_, new_weekday_);
+  }
+
+  int32_t new_month_ = 0, new_day_ = 0;
+  int32_t old_month_ = 0, old_day_ = 0;
+  int32_t new_weekday_ = 0, old_weekday_ = 0;
+  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  uint32_t entry_frame_ = 0;
+  bool message_window_ = false, characters_ = false, cut_in_ = false;
+  bool calendar_shown_ = false;
+  bool auto_mode_ = false, skip_mode_ = false;
+};
 
 }  // namespace
 
 void CMorvane::SetDateChange(int32_t new_date, int32_t old_date) {
-  DateChangeState& d = DateChange();
-  const int32_t to = NormalizeDate(new_date);
-  const int32_t from = NormalizeDate(old_date);
-  d.new_month = to / 100;
-  d.new_day = to % 100;
-  d.old_month = from / 100;
-  d.old_day = from % 100;
+  DateChangeScreen::Get().SetDates(NormalizeDate(new_date), NormalizeDate(old_date));
 }
 
 void CMorvane::StageDateChange() {
-  DateChangeState& d = DateChange();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_DATECHANGE];
-  const uint32_t now = GetFrameCount();
-  switch (sub_state) {
-    case kSetUp: {
-      d.handles.Reset();
-      const RenderSwitches on = GetRenderSwitches();
-      d.message_window = on.message_window;
-      d.characters = on.characters;
-      d.cut_in = on.cut_in;
-      d.calendar_shown = IsCalendarShown();
-      SetDrawMessageWindow(false);
-      SetDrawCharacters(false);
-      SetDrawCutIn(false);
-      ShowCalendar(false);
-      d.auto_mode = script_state_.auto_mode;
-      d.skip_mode = script_state_.skip_mode;
-      // The render thread may be drawing the characters from the cache: it finishes first.
-      WaitRenderIdle();
-      kg_manager_.FreeAll();
-      StopEffect();
-      // An empty context, so no button of the screen below reacts.
-      button_manager_.Push(kButtonContext);
-      LoadSurface(kBasePicture, 0, nullptr);
-      LoadTexture(kChipPicture, kChipTexture, nullptr);
-      LoadTexture(kJulyPicture, kJulyTexture, nullptr);
-      LoadTexture(kStripPicture, kStripTexture, nullptr);
-      d.entry_frame = now;
-      d.new_weekday = DayOfWeek(d.new_month, d.new_day);
-      d.old_weekday = DayOfWeek(d.old_month, d.old_day);
-      BuildSprites(*this, d);
-      sub_state = kShowing;
-      break;
-    }
-    case kShowing: {
-      const uint32_t elapsed = now - d.entry_frame;
-      if (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG)) sub_state = kLeave;
-      if ((script_state_.auto_mode || script_state_.skip_mode) && elapsed >= kAutoEndFrames) sub_state = kLeave;
-      if (SpriteSlot* strip = d.handles.Get(kStrip)) strip->source = StripSource(d, elapsed);
-      break;
-    }
-    case kLeave:
-      WaitRenderIdle();
-      if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
-      SetMonthFlag(d.new_month);
-      SetDayFlag(d.new_day);
-      button_manager_.Pop();
-      ClearMessageWindow();
-      SetDrawMessageWindow(d.message_window);
-      SetDrawCharacters(d.characters);
-      SetDrawCutIn(d.cut_in);
-      ShowCalendar(d.calendar_shown);
-      d.handles.FreeAll();
-      script_state_.auto_mode = d.auto_mode;
-      script_state_.skip_mode = d.skip_mode;
-      textures_[kJulyTexture].SetFilter(1);
-      textures_[kChipTexture].SetFilter(1);
-      for (int32_t slot : {kChipTexture, kJulyTexture, kStripTexture, 15, 12}) textures_[slot].Release();
-      PopStage();
-      sub_state = kSetUp;
-      break;
-    default:
-      break;
-  }
+  DateChangeScreen::Get().Step(*this);
 }

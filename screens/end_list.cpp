@@ -14,6 +14,8 @@ enum EndListSubState : int32_t { kSetUp = 0, kRunning = 100, kBackFromReplay = 3
 constexpr char kBasePicture[] = "EDBase.BMP";
 constexpr char kChipPicture[] = "EDChip.KG";
 constexpr int32_t kChipTexture = 8;
+// Released on the way out as well, whatever left it loaded.
+constexpr int32_t kLeftoverTexture = 13;
 constexpr int32_t kLinearFilter = 2;
 constexpr int32_t kHandleCount = 19;
 constexpr int32_t kReplayAct = 22;
@@ -44,16 +46,6 @@ constexpr std::array<screen_kit::ScreenPoint, 18> kCursorPoints = {{
     {740, 570},
 }};
 
-struct EndListState {
-  screen_kit::KeyboardCursor cursor;
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-};
-
-EndListState& EndList() {
-  static EndListState state;
-  return state;
-}
-
 void LoadPictures(CMorvane& app) {
   app.LoadSurface(kBasePicture, 0, nullptr);
   app.LoadTexture(kChipPicture, kChipTexture, nullptr);
@@ -67,6 +59,90 @@ int32_t EndingOf(int32_t id) {
   return -1;
 }
 
+class EndListScreen {
+ public:
+  static EndListScreen& Get() {
+    static EndListScreen screen;
+    return screen;
+  }
+
+  void Step(CMorvane& app) {
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_ENDLIST];
+    switch (sub_state) {
+      case kSetUp:
+        app.WaitRenderIdle();
+        LoadPictures(app);
+        app.ShowMessageWindow(false);
+        handles_.Reset();
+        app.PushEndListContext();
+        app.GetButtonManager().SetEnable(true);
+        app.SetRenderSuspended(false);
+        cursor_.Reset();
+        sub_state = kRunning;
+        break;
+      case kRunning:
+        sub_state = Running(app);
+        break;
+      case kBackFromReplay:
+        sub_state = BackFromReplay(app);
+        break;
+      case kLeave:
+        screen_kit::LeaveScreen(app, handles_, {kChipTexture, kLeftoverTexture}, sub_state);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  int32_t Running(CMorvane& app) {
+    int32_t id = app.UpdateButtons();
+    if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) id = kBackId;
+    cursor_.Update(app, kCursorPoints);
+    if (id == kBackId) return kLeave;
+    const int32_t n = EndingOf(id);
+    if (n < 0 || !app.IsEndingSeen(n)) return kRunning;
+    return Replay(app, n) ? kBackFromReplay : kRunning;
+  }
+
+  // Ending n runs in the interpreter as a replay, the list waiting below it; false when the jump
+  // failed (after its box).
+  bool Replay(CMorvane& app, int32_t n) {
+    handles_.FreeAll();
+    app.InitNewGame();
+    const bool jumped = n < kExtraEndingFirst ? app.GetScript().Jump(kReplayAct, 0, 10 * n)
+                                              : app.GetScript().Jump(kReplayAct, 10, 10 * (n - kExtraEndingFirst));
+    if (!jumped) return false;
+    app.GetScriptState().replay = true;
+    app.WaitRenderIdle();
+    app.RestoreScene();
+    app.GetButtonManager().Pop();
+    app.GetButtonManager().Push("DUMMY");
+    handles_.FreeAll();
+    app.SetRenderSuspended(true);
+    return true;
+  }
+
+  int32_t BackFromReplay(CMorvane& app) {
+    app.GetScriptState().replay = false;
+    app.ShowMessageWindow(false);
+    app.SetDrawCharacters(false);
+    app.SetDrawCutIn(false);
+    LoadPictures(app);
+    app.StopVoice();
+    app.StopBGM();
+    app.StopSE();
+    app.GetButtonManager().Pop();
+    app.PushEndListContext();
+    app.GetButtonManager().SetEnable(true);
+    app.SetRenderSuspended(false);
+    return kRunning;
+  }
+
+  screen_kit::KeyboardCursor cursor_;
+  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+};
+
 }  // namespace
 
 bool CMorvane::IsEndingSeen(int32_t n) {
@@ -75,71 +151,5 @@ bool CMorvane::IsEndingSeen(int32_t n) {
 }
 
 void CMorvane::StageEndList() {
-  EndListState& e = EndList();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_ENDLIST];
-  switch (sub_state) {
-    case kSetUp:
-      WaitRenderIdle();
-      LoadPictures(*this);
-      ShowMessageWindow(false);
-      e.handles.Reset();
-      PushEndListContext();
-      button_manager_.SetEnable(true);
-      SetRenderSuspended(false);
-      e.cursor.Reset();
-      sub_state = kRunning;
-      break;
-    case kRunning: {
-      int32_t id = UpdateButtons();
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kBackId;
-      e.cursor.Update(*this, kCursorPoints);
-      if (id == kBackId) {
-        sub_state = kLeave;
-        break;
-      }
-      const int32_t n = EndingOf(id);
-      if (n < 0 || !IsEndingSeen(n)) break;
-      e.handles.FreeAll();
-      InitNewGame();
-      const bool jumped = n < kExtraEndingFirst ? script_.Jump(kReplayAct, 0, 10 * n)
-                                                : script_.Jump(kReplayAct, 10, 10 * (n - kExtraEndingFirst));
-      if (!jumped) break;
-      script_state_.replay = true;
-      WaitRenderIdle();
-      RestoreScene();
-      button_manager_.Pop();
-      button_manager_.Push("DUMMY");
-      e.handles.FreeAll();
-      SetRenderSuspended(true);
-      sub_state = kBackFromReplay;
-      break;
-    }
-    case kBackFromReplay:
-      script_state_.replay = false;
-      ShowMessageWindow(false);
-      SetDrawCharacters(false);
-      SetDrawCutIn(false);
-      LoadPictures(*this);
-      StopVoice();
-      StopBGM();
-      StopSE();
-      button_manager_.Pop();
-      PushEndListContext();
-      button_manager_.SetEnable(true);
-      SetRenderSuspended(false);
-      sub_state = kRunning;
-      break;
-    case kLeave:
-      WaitRenderIdle();
-      e.handles.FreeAll();
-      textures_[kChipTexture].Release();
-      textures_[13].Release();
-      SetRenderSuspended(true);
-      button_manager_.Pop();
-      sub_state = kSetUp;
-      PopStage();
-      break;
-    default:
-      break;
-  }
+  EndListScreen::Get().Step(*this);
 }

@@ -261,3 +261,80 @@ int32_t RunGalleryId(GalleryNavigation& nav, const GalleryKind& kind, int32_t id
   }
   return -1;
 }
+
+namespace {
+constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
+constexpr int32_t kAllComplete = 3;
+}  // namespace
+
+void MarkGalleryComplete(CMorvane& app, int32_t bit) {
+  const int32_t flag = app.SPTGetFlagValue(kCompletionFlag) | bit;
+  app.SPTSetFlagValue(kCompletionFlag, flag);
+  if (flag == kAllComplete) {
+    app.SPTSetFlagValue(kExtrasFlag, 1);
+    app.SPTSetFlagValue(kMusicFlag, 1);
+  }
+}
+
+void LoadGallerySheets(CMorvane& app) {
+  app.LoadSurface(kGalleryBase, 0, nullptr);
+  app.LoadTexture(kGalleryChipFile, kGalleryChip, nullptr);
+  app.LoadTexture(kGalleryChip2File, kGalleryChip2, nullptr);
+}
+
+GalleryScreen::GalleryScreen(const Layout& layout, int32_t handle_count, int32_t percent, int32_t picture,
+                             int32_t shadow)
+    : handles_(&GetMorvane()->GetSpriteBanks(), handle_count),
+      view_{&handles_,
+            {kGalleryFrameHandles, kGalleryFrameHandles + 1, kGalleryFrameHandles + 2, kGalleryFrameHandles + 3,
+             kGalleryFrameHandles + 4, kGalleryFrameHandles + 5, percent, picture, shadow}},
+      layout_(layout) {}
+
+void GalleryScreen::Step(CMorvane& app, int32_t stage) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[stage];
+  switch (sub_state) {
+    case kGallerySetUp:
+      sub_state = SetUp(app);
+      break;
+    case kGalleryBuildPage:
+      sub_state = BuildPage(app);
+      break;
+    case kGalleryCategoryIn:
+    case kGalleryShadowOut:
+    case kGalleryPageLeave:
+    case kGalleryShadowBack:
+    case kGalleryCategoryOut:
+      sub_state = StepCategoryAnimation(app, view_, sub_state, nav_.new_category);
+      break;
+    case kGalleryRunning:
+      sub_state = Running(app);
+      break;
+    case kGalleryLeave:
+      Leave(app, sub_state);
+      break;
+    default:
+      sub_state = StepOwn(app, sub_state);
+      break;
+  }
+}
+
+void GalleryScreen::Restart() {
+  nav_ = GalleryNavigation{};
+  hover_ = 0;
+  handles_.Reset();
+  cursor_.Reset();
+}
+
+int32_t GalleryScreen::Running(CMorvane& app) {
+  const int32_t id = ReadGalleryInput(app, layout_.cursor_points, &cursor_);
+  const int32_t mark = GalleryHoverMark(app, layout_.first_place_id, layout_.places, nav_.page);
+  if (mark != hover_) {
+    hover_ = mark;
+    ShowHover(app);
+  }
+  if (const int32_t next = RunGalleryId(nav_, *layout_.kind, id); next != -1) return next;
+  if (id >= layout_.first_place_id && id < layout_.first_place_id + layout_.places) {
+    return ChoosePlace(app, id - layout_.first_place_id);
+  }
+  return kGalleryRunning;
+}

@@ -43,6 +43,9 @@ struct GalleryHandles {
   int32_t lit_tab, page_digit, page_count_digit, page_bar, caption, title, percent, picture, shadow;
 };
 
+// Both galleries keep their page frame in handles 16..21, in the order of GalleryHandles.
+inline constexpr int32_t kGalleryFrameHandles = 16;
+
 // A gallery's page view: its sprite handles and the category picture's running animation.
 struct GalleryView {
   SpriteHandleTable* handles;
@@ -91,3 +94,63 @@ int32_t GalleryHoverMark(CMorvane& app, int32_t first_id, int32_t places, int32_
 // A tab, leave or page id: the next sub-state (the running one when nothing changes); -1 for any
 // other id.
 int32_t RunGalleryId(GalleryNavigation& nav, const GalleryKind& kind, int32_t id);
+
+// Flag 15 gathers the galleries' completion bits (1 the CG gallery, 2 the recollection); with both
+// set, the extras (flag 17) and the music mode's extra picture (flag 18) are unlocked.
+void MarkGalleryComplete(CMorvane& app, int32_t bit);
+
+// The three sheets both galleries draw on: the base picture and the two chip sheets.
+void LoadGallerySheets(CMorvane& app);
+
+// A gallery screen: runs the sub-states the two galleries share (the category animations and the
+// running one) and leaves the rest to the gallery.
+class GalleryScreen {
+ public:
+  GalleryScreen(const GalleryScreen&) = delete;
+  GalleryScreen& operator=(const GalleryScreen&) = delete;
+
+  // One frame of the gallery on `stage`.
+  void Step(CMorvane& app, int32_t stage);
+
+ protected:
+  // What the running sub-state reads: the navigation's kind, the keyboard cursor's points and the
+  // places of a page, whose buttons are `first_place_id` on.
+  struct Layout {
+    const GalleryKind* kind;
+    std::span<const screen_kit::ScreenPoint> cursor_points;
+    int32_t first_place_id;
+    int32_t places;
+  };
+  // The page frame's lit tab, digits, bar, caption and title take kGalleryFrameHandles; the percent
+  // digits (three handles from `percent`), the category picture and its shadow differ.
+  GalleryScreen(const Layout& layout, int32_t handle_count, int32_t percent, int32_t picture, int32_t shadow);
+  virtual ~GalleryScreen() = default;
+
+  // Each but Leave returns the next sub-state.
+  virtual int32_t SetUp(CMorvane& app) = 0;
+  virtual int32_t BuildPage(CMorvane& app) = 0;
+  // Place 0.. of the page was clicked.
+  virtual int32_t ChoosePlace(CMorvane& app, int32_t place) = 0;
+  // Frees what the gallery holds and leaves for the navigation's target; the sub-state goes back
+  // to the set-up.
+  virtual void Leave(CMorvane& app, int32_t& sub_state) = 0;
+  // A sub-state of the gallery's own.
+  virtual int32_t StepOwn(CMorvane& app, int32_t sub_state) = 0;
+  // The hover mark changed.
+  virtual void ShowHover(CMorvane& app) = 0;
+
+  // First page of the first category, nothing hovered, the cursor on no point, every handle empty
+  // (without freeing).
+  void Restart();
+
+  GalleryNavigation nav_;
+  int32_t hover_ = 0;
+  SpriteHandleTable handles_;
+  GalleryView view_;
+
+ private:
+  int32_t Running(CMorvane& app);
+
+  Layout layout_;
+  screen_kit::KeyboardCursor cursor_;
+};

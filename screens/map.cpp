@@ -5,6 +5,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ constexpr MapPoint kPoints[kPointCount + 1] = {
 };
 constexpr uint32_t kArrows[4] = {INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT};
 
-struct MapState {
-  MapDestinations destinations;
-  int32_t focus = 1;
-  // Kept for the screen's sprites; the map draws none of its own.
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), 1};
-};
-
-MapState& Map() {
-  static MapState state;
-  return state;
-}
-
 void LoadMapPictures(CMorvane& app) {
   app.LoadSurface(kBasePicture, 0, nullptr);
   app.LoadTexture(kChipPicture, kChipTexture, nullptr);
@@ -63,72 +52,95 @@ const MapDestination* FindDestination(const MapDestinations& d, int32_t button) 
   return nullptr;
 }
 
+class MapScreen {
+ public:
+  static MapScreen& Get() {
+    static MapScreen screen;
+    return screen;
+  }
+
+  void SetDestinations(const MapDestinations& destinations) { destinations_ = destinations; }
+
+  void Step(CMorvane& app) {
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_MAP];
+    switch (sub_state) {
+      case kSetUp:
+        app.WaitRenderIdle();
+        handles_.Reset();
+        focus_ = 1;
+        app.ShowMessageWindow(false);
+        LoadMapPictures(app);
+        app.PushMap2Context(&destinations_);
+        app.GetButtonManager().SetEnable(true);
+        app.SetRenderSuspended(false);
+        sub_state = kRunning;
+        break;
+      case kRunning:
+        sub_state = Running(app);
+        break;
+      case kBackFromMenu:
+        app.WaitRenderIdle();
+        app.GetButtonManager().Pop();
+        app.GetButtonManager().SetEnable(true);
+        LoadMapPictures(app);
+        // The same destinations' context as at the set-up.
+        app.PushMap2Context(&destinations_);
+        sub_state = kRunning;
+        app.SetRenderSuspended(false);
+        app.ShowMessageWindow(false);
+        break;
+      case kLeave:
+        // Drawing stays suspended: the script stage resumes it.
+        screen_kit::LeaveScreen(app, handles_, {kChipTexture}, sub_state, GAMESTAGE_SCRIPT);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  int32_t Running(CMorvane& app) {
+    int32_t clicked = app.UpdateButtons();
+    if (app.IsPressed(INPUT_MENU) || app.IsReleased(INPUT_MOUSE1)) clicked = kMenuId;
+    WalkPointer(app);
+    if (clicked == kMenuId) {
+      app.GetButtonManager().Pop();
+      app.GetButtonManager().Push(kMenuContext);
+      app.PushStage(GAMESTAGE_SYSTEMMENU);
+      handles_.FreeAll();
+      return kBackFromMenu;
+    }
+    if (clicked >= kFirstDestinationId && clicked < kFirstDestinationId + kPointCount) {
+      // A jump that fails has shown its box; the map stays for another choice.
+      const MapDestination* d = FindDestination(destinations_, clicked);
+      if (d != nullptr && app.GetScript().Jump(d->act, d->scene, d->jump)) return kLeave;
+    }
+    return kRunning;
+  }
+
+  // The arrow keys move the pointer along the map's ways between the destinations.
+  void WalkPointer(CMorvane& app) {
+    for (int32_t direction = 0; direction < 4; ++direction) {
+      if (!app.IsPressed(kArrows[direction])) continue;
+      const int32_t next = kPoints[focus_].next[direction];
+      if (next == -1) continue;
+      focus_ = next;
+      PutPointer(app, kPoints[next].x, kPoints[next].y);
+    }
+  }
+
+  MapDestinations destinations_;
+  int32_t focus_ = 1;
+  // Kept for the screen's sprites; the map draws none of its own.
+  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), 1};
+};
+
 }  // namespace
 
 void CMorvane::SetMapDestinations(const MapDestinations* destinations) {
-  if (destinations != nullptr) Map().destinations = *destinations;
+  if (destinations != nullptr) MapScreen::Get().SetDestinations(*destinations);
 }
 
 void CMorvane::StageMap() {
-  MapState& m = Map();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_MAP];
-  switch (sub_state) {
-    case kSetUp:
-      WaitRenderIdle();
-      m.handles.Reset();
-      m.focus = 1;
-      ShowMessageWindow(false);
-      LoadMapPictures(*this);
-      PushMap2Context(&m.destinations);
-      button_manager_.SetEnable(true);
-      SetRenderSuspended(false);
-      sub_state = kRunning;
-      break;
-    case kRunning: {
-      int32_t clicked = UpdateButtons();
-      if (IsPressed(INPUT_MENU) || IsReleased(INPUT_MOUSE1)) clicked = kMenuId;
-      for (int32_t direction = 0; direction < 4; ++direction) {
-        if (!IsPressed(kArrows[direction])) continue;
-        const int32_t next = kPoints[m.focus].next[direction];
-        if (next == -1) continue;
-        m.focus = next;
-        PutPointer(*this, kPoints[next].x, kPoints[next].y);
-      }
-      if (clicked == kMenuId) {
-        button_manager_.Pop();
-        button_manager_.Push(kMenuContext);
-        PushStage(GAMESTAGE_SYSTEMMENU);
-        m.handles.FreeAll();
-        sub_state = kBackFromMenu;
-      } else if (clicked >= kFirstDestinationId && clicked < kFirstDestinationId + kPointCount) {
-        // A jump that fails has shown its box; the map stays for another choice.
-        const MapDestination* d = FindDestination(m.destinations, clicked);
-        if (d != nullptr && script_.Jump(d->act, d->scene, d->jump)) sub_state = kLeave;
-      }
-      break;
-    }
-    case kBackFromMenu:
-      WaitRenderIdle();
-      button_manager_.Pop();
-      button_manager_.SetEnable(true);
-      LoadMapPictures(*this);
-      // The same destinations' context as at the set-up.
-      PushMap2Context(&m.destinations);
-      sub_state = kRunning;
-      SetRenderSuspended(false);
-      ShowMessageWindow(false);
-      break;
-    case kLeave:
-      WaitRenderIdle();
-      button_manager_.Pop();
-      // The script stage resumes drawing.
-      SetRenderSuspended(true);
-      textures_[kChipTexture].Release();
-      sub_state = kSetUp;
-      m.handles.FreeAll();
-      SetStage(GAMESTAGE_SCRIPT);
-      break;
-    default:
-      break;
-  }
+  MapScreen::Get().Step(*this);
 }

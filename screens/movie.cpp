@@ -12,6 +12,8 @@ namespace {
 
 enum MovieSubState { kMovieSetUp = 0, kMoviePlaying = 100, kMovieLeave = 900 };
 constexpr int32_t kMovieTableEntries = 10;
+// The surface a grabbed frame is copied into.
+constexpr int32_t kFrameSurface = 4;
 
 }  // namespace
 
@@ -48,66 +50,92 @@ void CMorvane::OnMovieEvent() {
   videos_[0].HandleEvents();
 }
 
-void CMorvane::StageMovie() {
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_MOVIE];
-  CVMRVideo& video = videos_[0];
-  switch (sub_state) {
-    case kMovieSetUp: {
-      WaitRenderIdle();
-      movie_screen_.store(true);
-      ClearMessageWindow();
-      kg_manager_.FreeAll();
-      const int32_t n = stage_record_.movie;
-      if (n < 0 || n >= kMovieTableEntries) {
-        sub_state = kMovieLeave;
-        break;
-      }
-      d3d_.SetDialogBoxMode(true);
-      // The window renderer is asked for only where the platform has one.
-      const bool windowless = d3d_.IsWindowed() && ini_config_.vmr9 && CVMRVideo::VerifyVMR();
-      video.SetRenderMode(windowless ? VIDEO_RENDER_WINDOWLESS : VIDEO_RENDER_GRABBER);
-      if (!LoadVideo(n)) {
-        ErrorBox(movie_texts::kMovieLoadFailed);
-        sub_state = kMovieLeave;
-        break;
-      }
-      if (video.GetRenderMode() == VIDEO_RENDER_GRABBER) {
-        surfaces_[4].Create(&d3d_, video.GetVideoWidth(), video.GetVideoHeight(), d3d_.GetBackBufferFormat(), false);
-      }
-      video.Run();
-      sub_state = kMoviePlaying;
-      break;
-    }
-    case kMoviePlaying:
-      if (stage_record_.movie_skippable &&
-          (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG) || IsReleased(INPUT_MOUSE1))) {
-        video.Stop();
-      }
-      if (plat::IsHeadless()) {
-        // The clock moves with the frames here: the picture and the end then come with the frame
-        // count, the same on every run, rather than whenever the player's threads get to them.
-        video.CatchUp();
-        video.HandleEvents();
-      }
-      if (movie_voice_.armed && movie_voice_.start_frame < GetFrameCount()) {
-        PlayVoice(movie_voice_.character, movie_voice_.number);
-        movie_voice_.armed = false;
-      }
-      if (!video.IsPlaying()) sub_state = kMovieLeave;
-      break;
-    case kMovieLeave:
-      WaitRenderIdle();
-      video.Close();
-      movie_screen_.store(false);
-      render_movie_playing_.store(false);
-      surfaces_[4].Release();
-      movie_voice_.armed = false;
-      // Back to what the screen mode had: full screen keeps it on for the game's boxes.
-      d3d_.SetDialogBoxMode(!d3d_.IsWindowed());
-      sub_state = kMovieSetUp;
-      PopStage();
-      break;
-    default:
-      break;
+// The movie screen; a friend of the application object for the movie flags the render thread reads.
+class MovieScreen {
+ public:
+  static MovieScreen& Get() {
+    static MovieScreen screen;
+    return screen;
   }
+
+  void Step(CMorvane& app) {
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_MOVIE];
+    switch (sub_state) {
+      case kMovieSetUp:
+        sub_state = SetUp(app);
+        break;
+      case kMoviePlaying:
+        sub_state = Playing(app);
+        break;
+      case kMovieLeave:
+        Leave(app);
+        sub_state = kMovieSetUp;
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  int32_t SetUp(CMorvane& app) {
+    app.WaitRenderIdle();
+    app.movie_screen_.store(true);
+    app.ClearMessageWindow();
+    app.GetKGManager().FreeAll();
+    const int32_t n = app.GetStageRecord().movie;
+    if (n < 0 || n >= kMovieTableEntries) return kMovieLeave;
+    CD3D9& d3d = app.GetD3D();
+    CVMRVideo& video = *app.GetVideo(0);
+    d3d.SetDialogBoxMode(true);
+    // The window renderer is asked for only where the platform has one.
+    const bool windowless = d3d.IsWindowed() && app.GetIniConfig().vmr9 && CVMRVideo::VerifyVMR();
+    video.SetRenderMode(windowless ? VIDEO_RENDER_WINDOWLESS : VIDEO_RENDER_GRABBER);
+    if (!app.LoadVideo(n)) {
+      app.ErrorBox(movie_texts::kMovieLoadFailed);
+      return kMovieLeave;
+    }
+    if (video.GetRenderMode() == VIDEO_RENDER_GRABBER) {
+      app.GetSurface(kFrameSurface)
+          ->Create(&d3d, video.GetVideoWidth(), video.GetVideoHeight(), d3d.GetBackBufferFormat(), false);
+    }
+    video.Run();
+    return kMoviePlaying;
+  }
+
+  int32_t Playing(CMorvane& app) {
+    CVMRVideo& video = *app.GetVideo(0);
+    if (app.GetStageRecord().movie_skippable &&
+        (app.IsReleased(INPUT_MOUSE0) || app.IsPressed(INPUT_MESPG) || app.IsReleased(INPUT_MOUSE1))) {
+      video.Stop();
+    }
+    if (plat::IsHeadless()) {
+      // The clock moves with the frames here: the picture and the end then come with the frame
+      // count, the same on every run, rather than whenever the player's threads get to them.
+      video.CatchUp();
+      video.HandleEvents();
+    }
+    const CMorvane::MovieVoice& voice = app.GetMovieVoice();
+    if (voice.armed && voice.start_frame < app.GetFrameCount()) {
+      app.PlayVoice(voice.character, voice.number);
+      app.SetMovieVoice(0, 0, 0);
+    }
+    return video.IsPlaying() ? kMoviePlaying : kMovieLeave;
+  }
+
+  void Leave(CMorvane& app) {
+    app.WaitRenderIdle();
+    app.GetVideo(0)->Close();
+    app.movie_screen_.store(false);
+    app.render_movie_playing_.store(false);
+    app.GetSurface(kFrameSurface)->Release();
+    app.SetMovieVoice(0, 0, 0);
+    // Back to what the screen mode had: full screen keeps it on for the game's boxes.
+    CD3D9& d3d = app.GetD3D();
+    d3d.SetDialogBoxMode(!d3d.IsWindowed());
+    app.PopStage();
+  }
+};
+
+void CMorvane::StageMovie() {
+  MovieScreen::Get().Step(*this);
 }

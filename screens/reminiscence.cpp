@@ -1,6 +1,7 @@
 // The recollection (stage 21): the 24 replayable scenes in five categories, on the CG gallery's
 // sheets and page mechanics; a chosen scene runs in the interpreter as a replay and the screen
 // rebuilds itself when it ends. Also the holding stage 22 and the empty stage 25.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -18,12 +19,7 @@ enum Handle : int32_t {
   kFrame = 0,      // 0..3
   kThumbnail = 4,  // 4..7
   kBar = 8,        // 8..11
-  kLitTab = 16,
-  kPageDigit = 17,
-  kPageCount = 18,
-  kPageBar = 19,
-  kCaption = 20,
-  kTitle = 21,
+  // 16..21: the page frame's (kGalleryFrameHandles)
   kPercent = 22,  // 22..24
   kPreview = 27,
   kPicture = 31,
@@ -46,8 +42,7 @@ constexpr int32_t kReplayAct = 22;
 // The scenes' button ids of "ReminiscenceMode".
 constexpr int32_t kFirstSceneId = 18;
 
-constexpr int32_t kCompletionFlag = 15, kExtrasFlag = 17, kMusicFlag = 18;
-constexpr int32_t kRecollectionComplete = 2, kAllComplete = 3;
+constexpr int32_t kRecollectionComplete = 2;
 
 constexpr std::array<screen_kit::ScreenPoint, 14> kCursorPoints = {{
     {60, 118},
@@ -88,22 +83,6 @@ constexpr SceneCaption kSceneCaptions[kCategories][10] = {
     {{13, 304, 898}},
 };
 
-struct ReminiscenceState {
-  GalleryNavigation nav;
-  screen_kit::KeyboardCursor cursor;
-  int32_t seen = 0, total = 1, percent = 0;
-  int32_t hover = 0;
-  CMaskedInt places[kPlaces];
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-  GalleryView view{&handles,
-                   {kLitTab, kPageDigit, kPageCount, kPageBar, kCaption, kTitle, kPercent, kPicture, kShadow}};
-};
-
-ReminiscenceState& Reminiscence() {
-  static ReminiscenceState state;
-  return state;
-}
-
 int32_t PageCount(int32_t category) {
   return (kSceneCounts[category] + kPlaces - 1) / kPlaces;
 }
@@ -113,167 +92,146 @@ int32_t SceneMark(CMorvane& app, int32_t category, int32_t scene) {
   return app.GetPersistentCells().Get(PersistentCells::kEndingBase + 100 + 10 * category + scene);
 }
 
-void ShowReminiscenceHover(CMorvane& app, ReminiscenceState& r) {
-  if (r.nav.category < 0 || r.nav.category >= kCategories || r.hover < 0 || r.hover > 10) return;
-  const SpriteRect none = {0, 0, 0, 0};
-  ShowGallerySprite(app, r.handles, kHoverFrame, kUpper, kGalleryChip, 15, 419, r.hover == 0 ? none : kGalleryPageBar);
-  SceneCaption caption = {kGalleryChip, 0, 0};
-  if (r.hover > 0 && r.hover <= kSceneCounts[r.nav.category]) caption = kSceneCaptions[r.nav.category][r.hover - 1];
-  const SpriteRect strip =
-      r.hover == 0 ? none : SpriteRect{caption.left, caption.top, caption.left + kCaptionW, caption.top + kCaptionH};
-  ShowGallerySprite(app, r.handles, kSceneCaption, kUpper, caption.texture, 49, 429, strip);
-  ShowGallerySprite(app, r.handles, kPreview, kLower, kGalleryPreviews, kGalleryPreviewX, kGalleryPreviewY,
-                    GalleryPreviewSource(r.hover > 0 ? (r.hover - 1) % kPlaces + 1 : 0));
-}
-
-void UpdateCompletion(CMorvane& app, ReminiscenceState& r) {
-  r.total = kSceneTotal;
-  r.seen = 0;
-  for (int32_t g = 0; g < kCategories; ++g) {
-    for (int32_t s = 0; s < kSceneCounts[g]; ++s) r.seen += SceneMark(app, g, s) == 1 ? 1 : 0;
+class ReminiscenceScreen final : public GalleryScreen {
+ public:
+  static ReminiscenceScreen& Get() {
+    static ReminiscenceScreen screen;
+    return screen;
   }
-  r.percent = std::clamp(r.seen * 100 / r.total, 0, 100);
-  if (r.percent == 100) {
-    const int32_t flag = app.SPTGetFlagValue(kCompletionFlag) | kRecollectionComplete;
-    app.SPTSetFlagValue(kCompletionFlag, flag);
-    if (flag == kAllComplete) {
-      app.SPTSetFlagValue(kExtrasFlag, 1);
-      app.SPTSetFlagValue(kMusicFlag, 1);
+
+ private:
+  ReminiscenceScreen()
+      : GalleryScreen({&kRecollection, kCursorPoints, kFirstSceneId, kPlaces}, kHandleCount, kPercent, kPicture,
+                      kShadow) {}
+
+  int32_t SetUp(CMorvane& app) override {
+    app.WaitRenderIdle();
+    LoadGallerySheets(app);
+    Restart();
+    for (CMaskedInt& p : places_) p = CMaskedInt(0);
+    UpdateCompletion(app);
+    ShowGalleryPercent(app, view_, percent_);
+    ShowGalleryTitle(app, view_, kTitleSource);
+    app.ShowMessageWindow(false);
+    app.SetRenderSuspended(true);
+    app.PlaySystemVoice(kSystemVoiceSituation, -1);
+    CButtonManager& buttons = app.GetButtonManager();
+    buttons.Push(kReminiscenceContextName);
+    buttons.Load(kHitMap, kButtonMapArchive);
+    buttons.SetEnable(true);
+    return kGalleryBuildPage;
+  }
+
+  int32_t BuildPage(CMorvane& app) override {
+    nav_.page_count = PageCount(nav_.category);
+    app.GetButtonManager().ClearAllButton();
+    app.AddReminiscenceButtons(nav_.category);
+    char name[32];
+    std::snprintf(name, sizeof name, "RMTM%02d%02d.KG", nav_.category + 1, nav_.page);
+    app.LoadTexture(name, kGalleryThumbnails, nullptr);
+    std::snprintf(name, sizeof name, "RMTML%02d%02d.KG", nav_.category + 1, nav_.page);
+    app.LoadTexture(name, kGalleryPreviews, nullptr);
+    ShowGalleryPageFrame(app, view_, nav_.category, nav_.page, nav_.page_count);
+    ShowCategoryPicture(app, view_, nav_.category, nav_.new_category);
+    ShowScenes(app);
+    hover_ = 0;
+    ShowHover(app);
+    app.SetRenderSuspended(false);
+    return nav_.new_category ? kGalleryCategoryIn : kGalleryRunning;
+  }
+
+  // The page's frames, and the thumbnail, full bar and button of each scene seen.
+  void ShowScenes(CMorvane& app) {
+    for (int32_t k = 0; k < kPlaces; ++k) {
+      for (int32_t h : {kFrame + k, kThumbnail + k, kBar + k}) handles_.Free(h);
+      places_[k] = CMaskedInt(0);
+    }
+    for (int32_t k = 0; k < kPlaces; ++k) {
+      const int32_t scene = kPlaces * nav_.page + k;
+      if (scene >= kSceneCounts[nav_.category]) break;
+      const int32_t x = 14 + 97 * k, y = 475;
+      ShowGallerySprite(app, handles_, kFrame + k, kUpper, kGalleryChip, x, y, kGalleryThumbnailFrame);
+      if (SceneMark(app, nav_.category, scene) != 1) continue;
+      places_[k] = CMaskedInt(1);
+      ShowGallerySprite(app, handles_, kThumbnail + k, kUpper, kGalleryThumbnails, x + 6, y + 6,
+                        SpriteRect{68 * k, 0, 68 * k + 68, 49});
+      ShowGallerySprite(app, handles_, kBar + k, kUpper, kGalleryChip, x + 6, y + 57, kGalleryFullBar);
+      app.AddReminiscenceSceneButton(k);
     }
   }
-}
 
-void LoadPictures(CMorvane& app) {
-  app.LoadSurface(kGalleryBase, 0, nullptr);
-  app.LoadTexture(kGalleryChipFile, kGalleryChip, nullptr);
-  app.LoadTexture(kGalleryChip2File, kGalleryChip2, nullptr);
-}
+  // A seen scene runs in the interpreter as a replay; the screen waits below it.
+  int32_t ChoosePlace(CMorvane& app, int32_t k) override {
+    const int32_t scene = kPlaces * nav_.page + k;
+    if (SceneMark(app, nav_.category, scene) != 1 || places_[k].Get() != 1) return kGalleryRunning;
+    app.InitNewGame();
+    if (!app.GetScript().Jump(kReplayAct, 1000 * (nav_.category + 1), 10 * scene)) return kGalleryRunning;
+    app.GetScriptState().replay = true;
+    app.WaitRenderIdle();
+    app.RestoreScene();
+    app.GetButtonManager().Push("DUMMY");
+    handles_.FreeAll();
+    return kBackFromReplay;
+  }
 
-void BuildPage(CMorvane& app, ReminiscenceState& r) {
-  r.nav.page_count = PageCount(r.nav.category);
-  app.GetButtonManager().ClearAllButton();
-  app.AddReminiscenceButtons(r.nav.category);
-  char name[32];
-  std::snprintf(name, sizeof name, "RMTM%02d%02d.KG", r.nav.category + 1, r.nav.page);
-  app.LoadTexture(name, kGalleryThumbnails, nullptr);
-  std::snprintf(name, sizeof name, "RMTML%02d%02d.KG", r.nav.category + 1, r.nav.page);
-  app.LoadTexture(name, kGalleryPreviews, nullptr);
-  ShowGalleryPageFrame(app, r.view, r.nav.category, r.nav.page, r.nav.page_count);
-  ShowCategoryPicture(app, r.view, r.nav.category, r.nav.new_category);
-  for (int32_t k = 0; k < kPlaces; ++k) {
-    for (int32_t h : {kFrame + k, kThumbnail + k, kBar + k}) r.handles.Free(h);
-    r.places[k] = CMaskedInt(0);
+  int32_t StepOwn(CMorvane& app, int32_t sub_state) override {
+    return sub_state == kBackFromReplay ? BackFromReplay(app) : sub_state;
   }
-  for (int32_t k = 0; k < kPlaces; ++k) {
-    const int32_t scene = kPlaces * r.nav.page + k;
-    if (scene >= kSceneCounts[r.nav.category]) break;
-    const int32_t x = 14 + 97 * k, y = 475;
-    ShowGallerySprite(app, r.handles, kFrame + k, kUpper, kGalleryChip, x, y, kGalleryThumbnailFrame);
-    if (SceneMark(app, r.nav.category, scene) != 1) continue;
-    r.places[k] = CMaskedInt(1);
-    ShowGallerySprite(app, r.handles, kThumbnail + k, kUpper, kGalleryThumbnails, x + 6, y + 6,
-                      SpriteRect{68 * k, 0, 68 * k + 68, 49});
-    ShowGallerySprite(app, r.handles, kBar + k, kUpper, kGalleryChip, x + 6, y + 57, kGalleryFullBar);
-    app.AddReminiscenceSceneButton(k);
+
+  int32_t BackFromReplay(CMorvane& app) {
+    app.GetScriptState().replay = false;
+    app.GetButtonManager().Pop();
+    app.GetButtonManager().SetEnable(true);
+    app.StopBGM();
+    app.StopVoice();
+    app.StopSE();
+    app.ShowMessageWindow(false);
+    app.SetDrawCharacters(false);
+    app.SetDrawCutIn(false);
+    LoadGallerySheets(app);
+    app.SetRenderSuspended(false);
+    ShowGalleryPercent(app, view_, percent_);
+    ShowGalleryTitle(app, view_, kTitleSource);
+    return kGalleryBuildPage;
   }
-  r.hover = 0;
-  ShowReminiscenceHover(app, r);
-  app.SetRenderSuspended(false);
-}
+
+  void Leave(CMorvane& app, int32_t& sub_state) override {
+    screen_kit::LeaveScreen(app, handles_, {kGalleryChip, kGalleryChip2, kGalleryThumbnails, kGalleryPreviews},
+                            sub_state, nav_.leave_target);
+  }
+
+  // The hovered scene's frame, caption and preview.
+  void ShowHover(CMorvane& app) override {
+    if (nav_.category < 0 || nav_.category >= kCategories || hover_ < 0 || hover_ > 10) return;
+    const SpriteRect none = {0, 0, 0, 0};
+    ShowGallerySprite(app, handles_, kHoverFrame, kUpper, kGalleryChip, 15, 419, hover_ == 0 ? none : kGalleryPageBar);
+    SceneCaption caption = {kGalleryChip, 0, 0};
+    if (hover_ > 0 && hover_ <= kSceneCounts[nav_.category]) caption = kSceneCaptions[nav_.category][hover_ - 1];
+    const SpriteRect strip =
+        hover_ == 0 ? none : SpriteRect{caption.left, caption.top, caption.left + kCaptionW, caption.top + kCaptionH};
+    ShowGallerySprite(app, handles_, kSceneCaption, kUpper, caption.texture, 49, 429, strip);
+    ShowGallerySprite(app, handles_, kPreview, kLower, kGalleryPreviews, kGalleryPreviewX, kGalleryPreviewY,
+                      GalleryPreviewSource(hover_ > 0 ? (hover_ - 1) % kPlaces + 1 : 0));
+  }
+
+  void UpdateCompletion(CMorvane& app) {
+    total_ = kSceneTotal;
+    seen_ = 0;
+    for (int32_t g = 0; g < kCategories; ++g) {
+      for (int32_t s = 0; s < kSceneCounts[g]; ++s) seen_ += SceneMark(app, g, s) == 1 ? 1 : 0;
+    }
+    percent_ = std::clamp(seen_ * 100 / total_, 0, 100);
+    if (percent_ == 100) MarkGalleryComplete(app, kRecollectionComplete);
+  }
+
+  int32_t seen_ = 0, total_ = 1, percent_ = 0;
+  CMaskedInt places_[kPlaces];
+};
 
 }  // namespace
 
 void CMorvane::StageReminiscence() {
-  ReminiscenceState& r = Reminiscence();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_REMINISCENCE];
-  switch (sub_state) {
-    case kGallerySetUp:
-      WaitRenderIdle();
-      LoadPictures(*this);
-      r.nav = GalleryNavigation{};
-      r.hover = 0;
-      r.handles.Reset();
-      r.cursor.Reset();
-      for (CMaskedInt& p : r.places) p = CMaskedInt(0);
-      UpdateCompletion(*this, r);
-      ShowGalleryPercent(*this, r.view, r.percent);
-      ShowGalleryTitle(*this, r.view, kTitleSource);
-      ShowMessageWindow(false);
-      SetRenderSuspended(true);
-      PlaySystemVoice(kSystemVoiceSituation, -1);
-      button_manager_.Push(kReminiscenceContextName);
-      button_manager_.Load(kHitMap, kButtonMapArchive);
-      button_manager_.SetEnable(true);
-      sub_state = kGalleryBuildPage;
-      break;
-    case kGalleryBuildPage:
-      BuildPage(*this, r);
-      sub_state = r.nav.new_category ? kGalleryCategoryIn : kGalleryRunning;
-      break;
-    case kGalleryCategoryIn:
-    case kGalleryShadowOut:
-    case kGalleryPageLeave:
-    case kGalleryShadowBack:
-    case kGalleryCategoryOut:
-      sub_state = StepCategoryAnimation(*this, r.view, sub_state, r.nav.new_category);
-      break;
-    case kGalleryRunning: {
-      const int32_t id = ReadGalleryInput(*this, kCursorPoints, &r.cursor);
-      const int32_t mark = GalleryHoverMark(*this, kFirstSceneId, kPlaces, r.nav.page);
-      if (mark != r.hover) {
-        r.hover = mark;
-        ShowReminiscenceHover(*this, r);
-      }
-      if (const int32_t next = RunGalleryId(r.nav, kRecollection, id); next != -1) {
-        sub_state = next;
-      } else if (id >= kFirstSceneId && id < kFirstSceneId + kPlaces) {
-        const int32_t k = id - kFirstSceneId;
-        const int32_t scene = kPlaces * r.nav.page + k;
-        if (SceneMark(*this, r.nav.category, scene) != 1 || r.places[k].Get() != 1) break;
-        InitNewGame();
-        if (!script_.Jump(kReplayAct, 1000 * (r.nav.category + 1), 10 * scene)) break;
-        script_state_.replay = true;
-        WaitRenderIdle();
-        RestoreScene();
-        button_manager_.Push("DUMMY");
-        r.handles.FreeAll();
-        sub_state = kBackFromReplay;
-      }
-      break;
-    }
-    case kBackFromReplay:
-      script_state_.replay = false;
-      button_manager_.Pop();
-      button_manager_.SetEnable(true);
-      StopBGM();
-      StopVoice();
-      StopSE();
-      ShowMessageWindow(false);
-      SetDrawCharacters(false);
-      SetDrawCutIn(false);
-      LoadPictures(*this);
-      SetRenderSuspended(false);
-      ShowGalleryPercent(*this, r.view, r.percent);
-      ShowGalleryTitle(*this, r.view, kTitleSource);
-      sub_state = kGalleryBuildPage;
-      break;
-    case kGalleryLeave:
-      WaitRenderIdle();
-      SetRenderSuspended(true);
-      r.handles.FreeAll();
-      button_manager_.Pop();
-      for (int32_t slot : {kGalleryChip, kGalleryChip2, kGalleryThumbnails, kGalleryPreviews})
-        textures_[slot].Release();
-      sub_state = kGallerySetUp;
-      if (r.nav.leave_target != 0) {
-        SetStage(r.nav.leave_target);
-      } else {
-        PopStage();
-      }
-      break;
-    default:
-      break;
-  }
+  ReminiscenceScreen::Get().Step(*this, GAMESTAGE_REMINISCENCE);
 }
 
 void CMorvane::StageHold22() {

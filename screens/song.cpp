@@ -121,6 +121,39 @@ static_assert(kFocusPoints[16].y == 519 && kFocusPoints[17].x == 700);
 // The volume slider: the knob's track and the bar's width.
 constexpr int32_t kSliderLeft = 381, kSliderWidth = 201, kSliderTop = 556, kSliderBottom = 592;
 
+// Where the player's pictures stand, and their pictures on "songchip.kg" (k: the song 0..14).
+using Point = screen_kit::ScreenPoint;
+constexpr Point kLitEntryAt = {421, 111};  // the list entry of song k lies 28 lower per k
+constexpr int32_t kEntryStep = 28;
+constexpr SpriteRect LitEntrySource(int32_t k) {
+  return {371, 345 + 23 * k, 742, 368 + 23 * k};
+}
+constexpr Point kTrackTensAt = {219, 125}, kTrackUnitsAt = {241, 125};
+constexpr SpriteRect Digit(int32_t d) {
+  return {882, 177 + 20 * d, 904, 197 + 20 * d};
+}
+// Thumbnails: songs 0..11 on the first sheet, 12..14 on the second, three to a row.
+constexpr int32_t kSongsOnFirstSheet = 12;
+constexpr Point kThumbnailAt = {49, 186};
+constexpr int32_t kThumbnailW = 316, kThumbnailH = 236, kThumbnailColumns = 3;
+// Title plates: songs 0..12 in the left column, 13..14 in the right.
+constexpr Point kTitlePlateAt = {20, 461};
+constexpr int32_t kPlatesInLeftColumn = 13;
+constexpr SpriteRect TitlePlateSource(int32_t k) {
+  return k < kPlatesInLeftColumn
+             ? SpriteRect{0, 690 + 24 * k, 374, 714 + 24 * k}
+             : SpriteRect{374, 690 + 24 * (k - kPlatesInLeftColumn), 748, 714 + 24 * (k - kPlatesInLeftColumn)};
+}
+constexpr Point kLitPlayAt = {83, 554}, kLitPauseAt = {128, 554};
+constexpr SpriteRect kLitPlaySource = {847, 177, 882, 213}, kLitPauseSource = {847, 213, 882, 249};
+// Minutes and seconds, two digits each.
+constexpr int32_t kTimeDigitX[4] = {302, 324, 365, 387};
+constexpr int32_t kTimeY = 503;
+constexpr Point kVolumeBarAt = {378, 563};
+constexpr int32_t kVolumeBarSourceLeft = 742, kVolumeBarSourceTop = 393, kVolumeBarSourceBottom = 417;
+constexpr int32_t kKnobTop = 556, kKnobOffset = -4;  // the knob's left from the bar's end
+constexpr SpriteRect kKnobSource = {847, 285, 861, 321}, kHeldKnobSource = {861, 285, 875, 321};
+
 struct SongState {
   int32_t selected = 0;
   bool playing = false, paused = false, loop = false;
@@ -130,331 +163,383 @@ struct SongState {
   screen_kit::KeyboardCursor focus;
   int32_t volume = 0, saved_volume = 0;
   bool dragging = false;
-  int32_t exit_target = 0;
+  int32_t exit_target = screen_kit::kBackToCaller;
   SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
 };
 
-SongState& Song() {
-  static SongState state;
-  return state;
-}
+// The play and pause keys by the player's state.
+enum PlayerKeys : int32_t { kKeysPlaying = 0, kKeysPaused = 1, kKeysStopped = 2 };
 
-SpriteRect Digit(int32_t d) {
-  return {882, 177 + 20 * d, 904, 197 + 20 * d};
-}
-
-void Show(CMorvane& app, SongState& s, int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
-          const SpriteRect& source) {
-  const int32_t index = s.handles.Alloc(handle, bank);
-  if (index != -1) app.SetSpriteImage(bank, index, texture, x, y, &source);
-}
-
-void LoadSongThumbnail(CMorvane& app, SongState& s) {
-  const int32_t number = s.selected < 12 ? 1 : 2;
-  if (number == s.thumbnail) return;
-  char name[32];
-  std::snprintf(name, sizeof name, "SONGTHM%1d.KG", number);
-  app.LoadTexture(name, kThumbnailTexture, nullptr);
-  s.thumbnail = number;
-}
-
-void ShowSelectedSong(CMorvane& app, SongState& s) {
-  const int32_t k = s.selected;
-  Show(app, s, kLitEntry, kUpper, kChipTexture, 421, 111 + 28 * k, {371, 345 + 23 * k, 742, 368 + 23 * k});
-  const int32_t track = k + 1;
-  Show(app, s, kTrackTens, kUpper, kChipTexture, 219, 125, track / 10 == 0 ? kBlank : Digit(track / 10));
-  Show(app, s, kTrackUnits, kUpper, kChipTexture, 241, 125, Digit(track % 10));
-  LoadSongThumbnail(app, s);
-  const int32_t tile = k < 12 ? k : k - 12;
-  Show(app, s, kThumbnail, kLower, kThumbnailTexture, 49, 186,
-       {tile % 3 * 316, tile / 3 * 236, tile % 3 * 316 + 316, tile / 3 * 236 + 236});
-  const SpriteRect plate = k <= 12 ? SpriteRect{0, 690 + 24 * k, 374, 714 + 24 * k}
-                                   : SpriteRect{374, 690 + 24 * (k - 13), 748, 714 + 24 * (k - 13)};
-  Show(app, s, kTitlePlate, kUpper, kChipTexture, 20, 461, plate);
-}
-
-void RebuildSongButtons(CMorvane& app, const SongState& s) {
-  CButtonManager& buttons = app.GetButtonManager();
-  for (int32_t id = kFirstSong; id < kFirstSong + kSongs; ++id) buttons.DeleteButton(id);
-  for (int32_t k = 0; k < kSongs; ++k) {
-    if (k == s.selected) continue;
-    if (const ButtonDef* def = FindSongButton(kFirstSong + k)) app.AddButtonDef(*def);
+// Music mode: one method per sub-state, each returning the next.
+class SongScreen {
+ public:
+  static SongScreen& Get() {
+    static SongScreen screen;
+    return screen;
   }
-}
 
-// 0 playing, 1 paused, 2 stopped.
-void SetSongPlayButtons(CMorvane& app, SongState& s, int32_t state) {
-  CButtonManager& buttons = app.GetButtonManager();
-  buttons.DeleteButton(kPlay);
-  buttons.DeleteButton(kPause);
-  s.handles.Free(kLitPlayPause);
-  if (state == 0) {
-    Show(app, s, kLitPlayPause, kUpper, kChipTexture, 83, 554, {847, 177, 882, 213});
-  } else if (const ButtonDef* play = FindSongButton(kPlay)) {
-    app.AddButtonDef(*play);
+  void Step(CMorvane& app) {
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SONG];
+    const uint32_t now = plat::GetTickCount();
+    switch (sub_state) {
+      case kSetUp:
+        sub_state = SetUp(app);
+        break;
+      case kShow:
+        sub_state = ShowPlayer(app);
+        break;
+      case kRunning:
+        sub_state = Running(app, now);
+        break;
+      case kSelected:
+        sub_state = Selected(app);
+        break;
+      case kNextSong:
+        sub_state = NextSong(app, now);
+        break;
+      case kDragging:
+        sub_state = Dragging(app);
+        break;
+      case kStopped:
+        sub_state = kRunning;
+        break;
+      case kOverlay:
+        sub_state = Overlay(app);
+        break;
+      case kLeave:
+        Leave(app, sub_state);
+        break;
+      default:
+        break;
+    }
   }
-  if (state == 1) {
-    Show(app, s, kLitPlayPause, kUpper, kChipTexture, 128, 554, {847, 213, 882, 249});
-  } else if (const ButtonDef* pause = FindSongButton(kPause)) {
-    app.AddButtonDef(*pause);
+
+ private:
+  int32_t SetUp(CMorvane& app) {
+    app.WaitRenderIdle();
+    const int32_t volume = app.GetSettings().music_volume;
+    s_ = SongState{};
+    s_.volume = s_.saved_volume = volume;
+    app.SetRenderSuspended(true);
+    app.StopBGM();
+    s_.handles.Reset();
+    app.PushSongContext();
+    app.GetButtonManager().SetEnable(true);
+    RebuildSongButtons(app);
+    SetLoopButton(app);
+    SetExtraButton(app);
+    app.LoadSurface(kBasePicture, 0, nullptr);
+    app.LoadTexture(kChipPicture, kChipTexture, nullptr);
+    app.LoadTexture(kOverlayFile, kOverlayTexture, nullptr);
+    app.PlaySystemVoice(kSystemVoiceSituation, -1);
+    return kShow;
   }
-}
 
-void SetSongLoopButton(CMorvane& app, const SongState& s) {
-  app.GetButtonManager().DeleteButton(kLoop);
-  app.AddButtonDef(s.loop ? kLoopOn : kLoopOff);
-}
-
-void SetSongExtraButton(CMorvane& app) {
-  app.GetButtonManager().DeleteButton(kExtra);
-  app.GetButtonManager().DeleteButton(kExtraSpare);
-  if (app.SPTGetFlagValue(kMusicUnlockedFlag) == 1) app.AddButtonDef(kExtraButton);
-}
-
-void ShowSongTime(CMorvane& app, SongState& s, int32_t seconds) {
-  seconds = std::max(seconds, 0);
-  const int32_t minutes = std::min(seconds / 60, 99);
-  const int32_t rest = seconds % 60;
-  const int32_t digits[4] = {minutes / 10, minutes % 10, rest / 10, rest % 10};
-  constexpr int32_t kX[4] = {302, 324, 365, 387};
-  for (int32_t i = 0; i < 4; ++i) Show(app, s, kMinuteTens + i, kUpper, kChipTexture, kX[i], 503, Digit(digits[i]));
-}
-
-void ShowSongVolume(CMorvane& app, SongState& s, bool held) {
-  const int32_t w = s.volume * kSliderWidth / 100;
-  Show(app, s, kVolumeBar, kLower, kChipTexture, 378, 563, {742, 393, 742 + w, 417});
-  Show(app, s, kVolumeKnob, kUpper, kChipTexture, w + 374, 556,
-       held ? SpriteRect{861, 285, 875, 321} : SpriteRect{847, 285, 861, 321});
-}
-
-void ShowSongButtonHint(CMorvane& app, SongState& s, int32_t n) {
-  s.hint = n;
-  if (n < 1 || n > 6) {
-    Show(app, s, kHint, kUpper, kChipTexture, 0, 0, kBlank);
-    return;
+  int32_t ShowPlayer(CMorvane& app) {
+    ShowSelectedSong(app);
+    SetPlayButtons(app, kKeysStopped);
+    ShowButtonHint(app, s_.hint);
+    ShowVolume(app, false);
+    app.SetRenderSuspended(false);
+    return kRunning;
   }
-  Show(app, s, kHint, kUpper, kChipTexture, kHintX[n], kHintY, {919, 38 * (n - 1), 1010, 38 * n});
-}
 
-void ShowSongOverlay(CMorvane& app, SongState& s) {
-  const int32_t index = s.handles.Alloc(kOverlayPicture, kUpper);
-  if (index != -1) app.SetSpriteImage(kUpper, index, kOverlayTexture, 0, 0, nullptr);
-  app.GetButtonManager().SetDrawLayer(1);
-}
+  int32_t Running(CMorvane& app, uint32_t now) {
+    const int32_t next = RunAction(app, ReadAction(app), now);
+    ShowSongTime(app, ElapsedSeconds(now));
+    return next;
+  }
 
-void HideSongOverlay(CMorvane& app, SongState& s) {
-  for (int32_t h : {13, 14, 15}) s.handles.Free(h);
-  app.GetButtonManager().SetDrawLayer(0);
-}
+  // This frame's action: the clicked button, or the keys and mouse buttons standing for one.
+  int32_t ReadAction(CMorvane& app) {
+    int32_t action = app.UpdateButtons();
+    const int32_t hint = HintOf(app.GetButtonManager().GetHoverId());
+    if (hint != s_.hint) ShowButtonHint(app, hint);
+    if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) action = kBack;
+    s_.focus.Update(app, kFocusPoints);
+    if (app.IsPressed(INPUT_MESHIDE) || app.IsReleased(INPUT_MOUSE2))
+      action = !s_.playing || s_.paused ? kPlay : kPause;
+    if (app.IsPressed(INPUT_LEFT) || app.IsPressed(INPUT_WHEEL_UP)) action = kPrevious;
+    if (app.IsPressed(INPUT_RIGHT) || app.IsPressed(INPUT_WHEEL_DOWN)) action = kNext;
+    return action;
+  }
 
-// Stop and rewind the music, the song no longer paused.
-void StopAndRewind(CMorvane& app, SongState& s) {
-  app.StopBGM();
-  app.RewindBGM();
-  s.paused = false;
-}
+  int32_t RunAction(CMorvane& app, int32_t action, uint32_t now) {
+    switch (action) {
+      case kBack:
+        s_.exit_target = screen_kit::kBackToCaller;
+        return kLeave;
+      case kPlay:
+        Play(app, now);
+        return kRunning;
+      case kStop:
+        app.StopSE();
+        app.StopBGM();
+        app.RewindBGM();
+        s_.playing = s_.paused = false;
+        s_.accumulated = 0;
+        SetPlayButtons(app, kKeysStopped);
+        return kStopped;
+      case kPrevious:
+      case kNext:
+        StopAndRewind(app);
+        s_.selected = (s_.selected + (action == kPrevious ? kSongs - 1 : 1)) % kSongs;
+        s_.playing = false;
+        SetPlayButtons(app, kKeysStopped);
+        return kSelected;
+      case kPause:
+        Pause(app, now);
+        return kRunning;
+      case kLoop:
+        s_.loop = !s_.loop;
+        SetLoopButton(app);
+        return kRunning;
+      case kToRecollection:
+      case kToCGGallery:
+        s_.exit_target = action == kToRecollection ? GAMESTAGE_REMINISCENCE : GAMESTAGE_CGMODE;
+        return kLeave;
+      case kExtra:
+        ShowOverlay(app);
+        return kOverlay;
+      default:
+        if (action < kFirstSong || action >= kFirstSong + kSongs) return WatchPlayer(app);
+        s_.selected = action - kFirstSong;
+        StopAndRewind(app);
+        app.StopSE();
+        s_.playing = false;
+        SetPlayButtons(app, kKeysStopped);
+        return kSelected;
+    }
+  }
 
-int32_t ElapsedSeconds(const SongState& s, uint32_t now) {
-  if (!s.playing) return 0;
-  if (s.paused) return static_cast<int32_t>(s.accumulated / 1000);
-  return static_cast<int32_t>((now - s.start_time + s.accumulated) / 1000);
-}
+  void Play(CMorvane& app, uint32_t now) {
+    app.StopSE();
+    if (s_.paused) {
+      app.GetMusicChannel().Play();
+    } else {
+      app.PlayBGMOnce(s_.selected + kFirstMusicEntry);
+      s_.accumulated = 0;
+    }
+    s_.playing = true;
+    s_.paused = false;
+    s_.start_time = now;
+    SetPlayButtons(app, kKeysPlaying);
+    ShowSelectedSong(app);
+  }
+
+  void Pause(CMorvane& app, uint32_t now) {
+    if (!s_.playing || s_.paused) return;
+    app.StopSE();
+    app.StopBGM();
+    s_.paused = true;
+    SetPlayButtons(app, kKeysPaused);
+    s_.accumulated += now - s_.start_time;
+  }
+
+  // With no action: the end of the song (the next one when playing continuously), or a press on
+  // the volume slider.
+  int32_t WatchPlayer(CMorvane& app) {
+    if (s_.playing && !s_.paused && !app.GetMusicChannel().IsPlaying()) {
+      ShowSelectedSong(app);
+      if (s_.loop) {
+        StopAndRewind(app);
+        return kNextSong;
+      }
+      s_.playing = s_.paused = false;
+      SetPlayButtons(app, kKeysStopped);
+      return kStopped;
+    }
+    if (!app.IsHeld(INPUT_MOUSE0)) return kRunning;
+    const plat::GfxPoint p = PointerInGame(app);
+    if (p.x < kSliderLeft || p.x >= kSliderLeft + kSliderWidth || p.y < kSliderTop || p.y >= kSliderBottom) {
+      return kRunning;
+    }
+    s_.dragging = true;
+    ShowVolume(app, true);
+    screen_kit::HoldPointer(app, true);
+    return kDragging;
+  }
+
+  int32_t Selected(CMorvane& app) {
+    ShowSelectedSong(app);
+    RebuildSongButtons(app);
+    return kRunning;
+  }
+
+  int32_t NextSong(CMorvane& app, uint32_t now) {
+    s_.selected = (s_.selected + 1) % kSongs;
+    app.PlayBGMOnce(s_.selected + kFirstMusicEntry);
+    s_.accumulated = 0;
+    s_.start_time = now;
+    s_.paused = false;
+    ShowSelectedSong(app);
+    RebuildSongButtons(app);
+    return kRunning;
+  }
+
+  int32_t Dragging(CMorvane& app) {
+    if (!app.IsHeld(INPUT_MOUSE0)) {
+      s_.dragging = false;
+      ShowVolume(app, false);
+      screen_kit::HoldPointer(app, false);
+      return kRunning;
+    }
+    const int32_t v = std::clamp(PointerInGame(app).x - kSliderLeft, 0, kSliderWidth);
+    s_.volume = v * 100 / kSliderWidth;
+    app.SetBGMVolume(s_.volume);
+    app.GetSettings().music_volume = s_.volume;
+    ShowVolume(app, true);
+    return kDragging;
+  }
+
+  int32_t Overlay(CMorvane& app) {
+    if (app.IsReleased(INPUT_MOUSE0) || app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_MESPG) ||
+        app.IsPressed(INPUT_CANCEL)) {
+      HideOverlay(app);
+      return kRunning;
+    }
+    return kOverlay;
+  }
+
+  void Leave(CMorvane& app, int32_t& sub_state) {
+    app.WaitRenderIdle();
+    app.ReleasePatternTextures();
+    app.StopBGM();
+    app.StopSE();
+    app.GetSettings().music_volume = s_.saved_volume;
+    app.SetBGMVolume(s_.saved_volume);
+    screen_kit::LeaveScreen(app, s_.handles, {kChipTexture, kThumbnailTexture, kOverlayTexture}, sub_state,
+                            s_.exit_target);
+  }
+
+  static plat::GfxPoint PointerInGame(CMorvane& app) {
+    const plat::Point client = app.GetMouse().GetCursorPoint();
+    return app.GetD3D().ClientToGame(client.x, client.y);
+  }
+
+  void Place(CMorvane& app, int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
+             const SpriteRect& source) {
+    const int32_t index = s_.handles.Alloc(handle, bank);
+    if (index != -1) app.SetSpriteImage(bank, index, texture, x, y, &source);
+  }
+
+  void LoadSongThumbnail(CMorvane& app) {
+    const int32_t number = s_.selected < kSongsOnFirstSheet ? 1 : 2;
+    if (number == s_.thumbnail) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "SONGTHM%1d.KG", number);
+    app.LoadTexture(name, kThumbnailTexture, nullptr);
+    s_.thumbnail = number;
+  }
+
+  void ShowSelectedSong(CMorvane& app) {
+    const int32_t k = s_.selected;
+    Place(app, kLitEntry, kUpper, kChipTexture, kLitEntryAt.x, kLitEntryAt.y + kEntryStep * k, LitEntrySource(k));
+    const int32_t track = k + 1;
+    Place(app, kTrackTens, kUpper, kChipTexture, kTrackTensAt.x, kTrackTensAt.y,
+          track / 10 == 0 ? kBlank : Digit(track / 10));
+    Place(app, kTrackUnits, kUpper, kChipTexture, kTrackUnitsAt.x, kTrackUnitsAt.y, Digit(track % 10));
+    LoadSongThumbnail(app);
+    const int32_t tile = k < kSongsOnFirstSheet ? k : k - kSongsOnFirstSheet;
+    const int32_t left = tile % kThumbnailColumns * kThumbnailW, top = tile / kThumbnailColumns * kThumbnailH;
+    Place(app, kThumbnail, kLower, kThumbnailTexture, kThumbnailAt.x, kThumbnailAt.y,
+          {left, top, left + kThumbnailW, top + kThumbnailH});
+    Place(app, kTitlePlate, kUpper, kChipTexture, kTitlePlateAt.x, kTitlePlateAt.y, TitlePlateSource(k));
+  }
+
+  void RebuildSongButtons(CMorvane& app) const {
+    CButtonManager& buttons = app.GetButtonManager();
+    for (int32_t id = kFirstSong; id < kFirstSong + kSongs; ++id) buttons.DeleteButton(id);
+    for (int32_t k = 0; k < kSongs; ++k) {
+      if (k == s_.selected) continue;
+      if (const ButtonDef* def = FindSongButton(kFirstSong + k)) app.AddButtonDef(*def);
+    }
+  }
+
+  void SetPlayButtons(CMorvane& app, PlayerKeys keys) {
+    CButtonManager& buttons = app.GetButtonManager();
+    buttons.DeleteButton(kPlay);
+    buttons.DeleteButton(kPause);
+    s_.handles.Free(kLitPlayPause);
+    if (keys == kKeysPlaying) {
+      Place(app, kLitPlayPause, kUpper, kChipTexture, kLitPlayAt.x, kLitPlayAt.y, kLitPlaySource);
+    } else if (const ButtonDef* play = FindSongButton(kPlay)) {
+      app.AddButtonDef(*play);
+    }
+    if (keys == kKeysPaused) {
+      Place(app, kLitPlayPause, kUpper, kChipTexture, kLitPauseAt.x, kLitPauseAt.y, kLitPauseSource);
+    } else if (const ButtonDef* pause = FindSongButton(kPause)) {
+      app.AddButtonDef(*pause);
+    }
+  }
+
+  void SetLoopButton(CMorvane& app) const {
+    app.GetButtonManager().DeleteButton(kLoop);
+    app.AddButtonDef(s_.loop ? kLoopOn : kLoopOff);
+  }
+
+  static void SetExtraButton(CMorvane& app) {
+    app.GetButtonManager().DeleteButton(kExtra);
+    app.GetButtonManager().DeleteButton(kExtraSpare);
+    if (app.SPTGetFlagValue(kMusicUnlockedFlag) == 1) app.AddButtonDef(kExtraButton);
+  }
+
+  void ShowSongTime(CMorvane& app, int32_t seconds) {
+    seconds = std::max(seconds, 0);
+    const int32_t minutes = std::min(seconds / 60, 99);
+    const int32_t rest = seconds % 60;
+    const int32_t digits[4] = {minutes / 10, minutes % 10, rest / 10, rest % 10};
+    for (int32_t i = 0; i < 4; ++i) {
+      Place(app, kMinuteTens + i, kUpper, kChipTexture, kTimeDigitX[i], kTimeY, Digit(digits[i]));
+    }
+  }
+
+  void ShowVolume(CMorvane& app, bool held) {
+    const int32_t w = s_.volume * kSliderWidth / 100;
+    Place(app, kVolumeBar, kLower, kChipTexture, kVolumeBarAt.x, kVolumeBarAt.y,
+          {kVolumeBarSourceLeft, kVolumeBarSourceTop, kVolumeBarSourceLeft + w, kVolumeBarSourceBottom});
+    Place(app, kVolumeKnob, kUpper, kChipTexture, w + kVolumeBarAt.x + kKnobOffset, kKnobTop,
+          held ? kHeldKnobSource : kKnobSource);
+  }
+
+  void ShowButtonHint(CMorvane& app, int32_t n) {
+    s_.hint = n;
+    if (n < 1 || n > 6) {
+      Place(app, kHint, kUpper, kChipTexture, 0, 0, kBlank);
+      return;
+    }
+    Place(app, kHint, kUpper, kChipTexture, kHintX[n], kHintY, {919, 38 * (n - 1), 1010, 38 * n});
+  }
+
+  void ShowOverlay(CMorvane& app) {
+    const int32_t index = s_.handles.Alloc(kOverlayPicture, kUpper);
+    if (index != -1) app.SetSpriteImage(kUpper, index, kOverlayTexture, 0, 0, nullptr);
+    app.GetButtonManager().SetDrawLayer(1);
+  }
+
+  void HideOverlay(CMorvane& app) {
+    for (int32_t h : {13, 14, 15}) s_.handles.Free(h);
+    app.GetButtonManager().SetDrawLayer(0);
+  }
+
+  // Stop and rewind the music, the song no longer paused.
+  void StopAndRewind(CMorvane& app) {
+    app.StopBGM();
+    app.RewindBGM();
+    s_.paused = false;
+  }
+
+  int32_t ElapsedSeconds(uint32_t now) const {
+    if (!s_.playing) return 0;
+    if (s_.paused) return static_cast<int32_t>(s_.accumulated / 1000);
+    return static_cast<int32_t>((now - s_.start_time + s_.accumulated) / 1000);
+  }
+
+  SongState s_;
+};
 
 }  // namespace
 
 void CMorvane::StageSong() {
-  SongState& s = Song();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SONG];
-  const uint32_t now = plat::GetTickCount();
-  switch (sub_state) {
-    case kSetUp: {
-      WaitRenderIdle();
-      const int32_t volume = settings_.music_volume;
-      s = SongState{};
-      s.volume = s.saved_volume = volume;
-      SetRenderSuspended(true);
-      StopBGM();
-      s.handles.Reset();
-      PushSongContext();
-      button_manager_.SetEnable(true);
-      RebuildSongButtons(*this, s);
-      SetSongLoopButton(*this, s);
-      SetSongExtraButton(*this);
-      LoadSurface(kBasePicture, 0, nullptr);
-      LoadTexture(kChipPicture, kChipTexture, nullptr);
-      LoadTexture(kOverlayFile, kOverlayTexture, nullptr);
-      PlaySystemVoice(kSystemVoiceSituation, -1);
-      sub_state = kShow;
-      break;
-    }
-    case kShow:
-      ShowSelectedSong(*this, s);
-      SetSongPlayButtons(*this, s, 2);
-      ShowSongButtonHint(*this, s, s.hint);
-      ShowSongVolume(*this, s, false);
-      SetRenderSuspended(false);
-      sub_state = kRunning;
-      break;
-    case kRunning: {
-      int32_t action = UpdateButtons();
-      const int32_t hint = HintOf(button_manager_.GetHoverId());
-      if (hint != s.hint) ShowSongButtonHint(*this, s, hint);
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) action = kBack;
-      s.focus.Update(*this, kFocusPoints);
-      if (IsPressed(INPUT_MESHIDE) || IsReleased(INPUT_MOUSE2)) action = !s.playing || s.paused ? kPlay : kPause;
-      if (IsPressed(INPUT_LEFT) || IsPressed(INPUT_WHEEL_UP)) action = kPrevious;
-      if (IsPressed(INPUT_RIGHT) || IsPressed(INPUT_WHEEL_DOWN)) action = kNext;
-      switch (action) {
-        case kBack:
-          s.exit_target = 0;
-          sub_state = kLeave;
-          break;
-        case kPlay:
-          StopSE();
-          if (s.paused) {
-            music_channel_.Play();
-          } else {
-            PlayBGMOnce(s.selected + kFirstMusicEntry);
-            s.accumulated = 0;
-          }
-          s.playing = true;
-          s.paused = false;
-          s.start_time = now;
-          SetSongPlayButtons(*this, s, 0);
-          ShowSelectedSong(*this, s);
-          break;
-        case kStop:
-          StopSE();
-          StopBGM();
-          RewindBGM();
-          s.playing = s.paused = false;
-          s.accumulated = 0;
-          SetSongPlayButtons(*this, s, 2);
-          sub_state = kStopped;
-          break;
-        case kPrevious:
-        case kNext:
-          StopAndRewind(*this, s);
-          s.selected = (s.selected + (action == kPrevious ? kSongs - 1 : 1)) % kSongs;
-          s.playing = false;
-          SetSongPlayButtons(*this, s, 2);
-          sub_state = kSelected;
-          break;
-        case kPause:
-          if (!s.playing || s.paused) break;
-          StopSE();
-          StopBGM();
-          s.paused = true;
-          SetSongPlayButtons(*this, s, 1);
-          s.accumulated += now - s.start_time;
-          break;
-        case kLoop:
-          s.loop = !s.loop;
-          SetSongLoopButton(*this, s);
-          break;
-        case kToRecollection:
-        case kToCGGallery:
-          s.exit_target = action == kToRecollection ? GAMESTAGE_REMINISCENCE : GAMESTAGE_CGMODE;
-          sub_state = kLeave;
-          break;
-        case kExtra:
-          ShowSongOverlay(*this, s);
-          sub_state = kOverlay;
-          break;
-        default:
-          if (action >= kFirstSong && action < kFirstSong + kSongs) {
-            s.selected = action - kFirstSong;
-            StopAndRewind(*this, s);
-            StopSE();
-            s.playing = false;
-            SetSongPlayButtons(*this, s, 2);
-            sub_state = kSelected;
-            break;
-          }
-          if (s.playing && !s.paused && !music_channel_.IsPlaying()) {
-            ShowSelectedSong(*this, s);
-            if (s.loop) {
-              StopAndRewind(*this, s);
-              sub_state = kNextSong;
-            } else {
-              s.playing = s.paused = false;
-              SetSongPlayButtons(*this, s, 2);
-              sub_state = kStopped;
-            }
-          }
-          if (sub_state == kRunning && IsHeld(INPUT_MOUSE0)) {
-            const plat::GfxPoint p = d3d_.ClientToGame(mouse_.GetCursorPoint().x, mouse_.GetCursorPoint().y);
-            if (p.x >= kSliderLeft && p.x < kSliderLeft + kSliderWidth && p.y >= kSliderTop && p.y < kSliderBottom) {
-              s.dragging = true;
-              ShowSongVolume(*this, s, true);
-              screen_kit::HoldPointer(*this, true);
-              sub_state = kDragging;
-            }
-          }
-          break;
-      }
-      ShowSongTime(*this, s, ElapsedSeconds(s, now));
-      break;
-    }
-    case kSelected:
-      ShowSelectedSong(*this, s);
-      RebuildSongButtons(*this, s);
-      sub_state = kRunning;
-      break;
-    case kNextSong:
-      s.selected = (s.selected + 1) % kSongs;
-      PlayBGMOnce(s.selected + kFirstMusicEntry);
-      s.accumulated = 0;
-      s.start_time = now;
-      s.paused = false;
-      ShowSelectedSong(*this, s);
-      RebuildSongButtons(*this, s);
-      sub_state = kRunning;
-      break;
-    case kDragging: {
-      if (!IsHeld(INPUT_MOUSE0)) {
-        s.dragging = false;
-        ShowSongVolume(*this, s, false);
-        screen_kit::HoldPointer(*this, false);
-        sub_state = kRunning;
-        break;
-      }
-      const plat::GfxPoint p = d3d_.ClientToGame(mouse_.GetCursorPoint().x, mouse_.GetCursorPoint().y);
-      const int32_t v = std::clamp(p.x - kSliderLeft, 0, kSliderWidth);
-      s.volume = v * 100 / kSliderWidth;
-      SetBGMVolume(s.volume);
-      settings_.music_volume = s.volume;
-      ShowSongVolume(*this, s, true);
-      break;
-    }
-    case kStopped:
-      sub_state = kRunning;
-      break;
-    case kOverlay:
-      if (IsReleased(INPUT_MOUSE0) || IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_MESPG) || IsPressed(INPUT_CANCEL)) {
-        HideSongOverlay(*this, s);
-        sub_state = kRunning;
-      }
-      break;
-    case kLeave:
-      WaitRenderIdle();
-      SetRenderSuspended(true);
-      s.handles.FreeAll();
-      ReleasePatternTextures();
-      StopBGM();
-      StopSE();
-      settings_.music_volume = s.saved_volume;
-      SetBGMVolume(s.saved_volume);
-      for (int32_t slot : {kChipTexture, kThumbnailTexture, kOverlayTexture}) textures_[slot].Release();
-      button_manager_.Pop();
-      sub_state = kSetUp;
-      if (s.exit_target == 0) {
-        PopStage();
-      } else {
-        SetStage(s.exit_target);
-      }
-      break;
-    default:
-      break;
-  }
+  SongScreen::Get().Step(*this);
 }

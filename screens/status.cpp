@@ -5,6 +5,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -101,16 +102,6 @@ constexpr SpriteRect MarkChip(int32_t k, bool lit) {
   return {638 + 41 * k, top, 679 + 41 * k, top + 26};
 }
 
-struct StatusState {
-  int32_t page = 0;
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-};
-
-StatusState& Status() {
-  static StatusState state;
-  return state;
-}
-
 bool SecondSet(CMorvane& app) {
   return app.SPTGetFlagValue(kSecondSetFlag) != 0;
 }
@@ -144,20 +135,97 @@ void LoadStatusBackground(CMorvane& app, int32_t page) {
   app.LoadSurface(kBackgrounds[SecondSet(app) ? 1 : 0][sex], 0, nullptr);
 }
 
-void Place(CMorvane& app, StatusState& s, int32_t handle, int32_t texture, const SpriteRect& source, Point at) {
-  app.SetSpriteImage(kBank, s.handles.Alloc(handle, kBank), texture, at.x, at.y, &source);
-}
+class StatusScreen {
+ public:
+  static StatusScreen& Get() {
+    static StatusScreen screen;
+    return screen;
+  }
 
-void BuildStatusPage(CMorvane& app, StatusState& s) {
-  const int32_t page = s.page;
-  const SpriteRect title = {58 * page, 81, 58 * page + 58, 108};
-  Place(app, s, kTitle, kChipTexture, title, {kTitleX[page], kTitleY});
+  void Step(CMorvane& app) {
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_STATUS];
+    switch (sub_state) {
+      case kSetUp:
+        sub_state = SetUp(app);
+        break;
+      case kBuildPage:
+        app.WaitRenderIdle();
+        LoadStatusBackground(app, page_);
+        handles_.FreeAll();
+        BuildPage(app);
+        app.SetRenderSuspended(false);
+        app.GetButtonManager().SetEnable(true);
+        sub_state = kRunning;
+        break;
+      case kRunning:
+        sub_state = Running(app);
+        break;
+      case kLeave:
+        // Drawing stays suspended: the script stage resumes it.
+        screen_kit::LeaveScreen(app, handles_, {kChipTexture, kPictureTexture}, sub_state);
+        app.GetButtonManager().SetEnable(false);
+        if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  int32_t SetUp(CMorvane& app) {
+    app.WaitRenderIdle();
+    page_ = 0;
+    handles_.Reset(kBank);
+    const bool second = SecondSet(app);
+    app.LoadTexture(second ? "stchip3.kg" : "stchip.kg", kChipTexture, nullptr);
+    app.LoadTexture(second ? "stchip4.kg" : "stchip2.kg", kPictureTexture, nullptr);
+    app.PushStatusContext(page_);
+    app.SetRenderSuspended(true);
+    return kBuildPage;
+  }
+
+  int32_t Running(CMorvane& app) {
+    int32_t clicked = app.UpdateButtons();
+    if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) clicked = kBackId;
+    if (clicked == kBackId) return kLeave;
+    if (clicked < kFirstPageId || clicked >= kFirstPageId + kPageCount) return kRunning;
+    app.GetButtonManager().Pop();
+    page_ = clicked - kFirstPageId;
+    app.PushStatusContext(page_);
+    return kBuildPage;
+  }
+
+  void Place(CMorvane& app, int32_t handle, int32_t texture, const SpriteRect& source, Point at) {
+    app.SetSpriteImage(kBank, handles_.Alloc(handle, kBank), texture, at.x, at.y, &source);
+  }
+
+  void BuildPage(CMorvane& app) {
+    const SpriteRect title = {58 * page_, 81, 58 * page_ + 58, 108};
+    Place(app, kTitle, kChipTexture, title, {kTitleX[page_], kTitleY});
+    ShowPicture(app);
+    for (int32_t i = 0; i < kItemCount; ++i) {
+      SpriteRect label;
+      if (ItemLabel(i, GetStatusItemPicture(app, page_, i), &label)) {
+        Place(app, kFirstItem + i, kChipTexture, label, {kItemX, kItemTop + kItemStep * i});
+      }
+    }
+    const int32_t rows = kPageRows[page_][kSexField] != 0 ? kGridRows : kGridRows - 1;
+    for (int32_t j = 0; j < rows; ++j) {
+      const int32_t v = GetStatusFlag(app, page_, j + 5);
+      for (int32_t k = 0; k < kGridMarks; ++k) {
+        Place(app, kFirstMark + j * kGridMarks + k, kChipTexture, MarkChip(k, k + 1 == v),
+              {kGridX + kGridMarkStep * k, kGridTop + kGridRowStep * j});
+      }
+    }
+  }
 
   // The picture zooms in from four times its size about its centre while it fades in.
-  const PagePicture& p = kPagePictures[page];
-  const int32_t w = p.source.right - p.source.left, h = p.source.bottom - p.source.top;
-  Place(app, s, kPicture, p.texture, p.source, {p.anchor.x + w / 2, p.anchor.y + h / 2});
-  if (SpriteSlot* picture = s.handles.Get(kPicture)) {
+  void ShowPicture(CMorvane& app) {
+    const PagePicture& p = kPagePictures[page_];
+    const int32_t w = p.source.right - p.source.left, h = p.source.bottom - p.source.top;
+    Place(app, kPicture, p.texture, p.source, {p.anchor.x + w / 2, p.anchor.y + h / 2});
+    SpriteSlot* picture = handles_.Get(kPicture);
+    if (picture == nullptr) return;
     const uint32_t now = app.GetFrameCount();
     picture->pivot_x = picture->pivot_x_end = w / 2;
     picture->pivot_y = picture->pivot_y_end = h / 2;
@@ -169,77 +237,12 @@ void BuildStatusPage(CMorvane& app, StatusState& s) {
     picture->height_end = h;
   }
 
-  for (int32_t i = 0; i < kItemCount; ++i) {
-    SpriteRect label;
-    if (ItemLabel(i, GetStatusItemPicture(app, page, i), &label)) {
-      Place(app, s, kFirstItem + i, kChipTexture, label, {kItemX, kItemTop + kItemStep * i});
-    }
-  }
-
-  const int32_t rows = kPageRows[page][kSexField] != 0 ? kGridRows : kGridRows - 1;
-  for (int32_t j = 0; j < rows; ++j) {
-    const int32_t v = GetStatusFlag(app, page, j + 5);
-    for (int32_t k = 0; k < kGridMarks; ++k) {
-      Place(app, s, kFirstMark + j * kGridMarks + k, kChipTexture, MarkChip(k, k + 1 == v),
-            {kGridX + kGridMarkStep * k, kGridTop + kGridRowStep * j});
-    }
-  }
-}
+  int32_t page_ = 0;
+  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+};
 
 }  // namespace
 
 void CMorvane::StageStatus() {
-  StatusState& s = Status();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_STATUS];
-  switch (sub_state) {
-    case kSetUp: {
-      WaitRenderIdle();
-      s.page = 0;
-      s.handles.Reset(kBank);
-      const bool second = SecondSet(*this);
-      LoadTexture(second ? "stchip3.kg" : "stchip.kg", kChipTexture, nullptr);
-      LoadTexture(second ? "stchip4.kg" : "stchip2.kg", kPictureTexture, nullptr);
-      PushStatusContext(s.page);
-      SetRenderSuspended(true);
-      sub_state = kBuildPage;
-      break;
-    }
-    case kBuildPage:
-      WaitRenderIdle();
-      LoadStatusBackground(*this, s.page);
-      s.handles.FreeAll();
-      BuildStatusPage(*this, s);
-      SetRenderSuspended(false);
-      button_manager_.SetEnable(true);
-      sub_state = kRunning;
-      break;
-    case kRunning: {
-      int32_t clicked = UpdateButtons();
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) clicked = kBackId;
-      if (clicked == kBackId) {
-        sub_state = kLeave;
-      } else if (clicked >= kFirstPageId && clicked < kFirstPageId + kPageCount) {
-        button_manager_.Pop();
-        s.page = clicked - kFirstPageId;
-        PushStatusContext(s.page);
-        sub_state = kBuildPage;
-      }
-      break;
-    }
-    case kLeave:
-      WaitRenderIdle();
-      s.handles.FreeAll();
-      button_manager_.Pop();
-      button_manager_.SetEnable(false);
-      textures_[kChipTexture].Release();
-      textures_[kPictureTexture].Release();
-      if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
-      sub_state = kSetUp;
-      // The script stage resumes drawing.
-      SetRenderSuspended(true);
-      PopStage();
-      break;
-    default:
-      break;
-  }
+  StatusScreen::Get().Step(*this);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
+#include "screens/screen_kit.h"
 
 namespace {
 
@@ -47,37 +48,6 @@ constexpr VoiceMessageItem kItems[] = {
 };
 constexpr int32_t kItemCount = static_cast<int32_t>(sizeof kItems / sizeof kItems[0]);
 
-struct VoiceMessageState {
-  int32_t current = 0;
-  int32_t previous = -1;
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
-};
-
-VoiceMessageState& VoiceMessage() {
-  static VoiceMessageState state;
-  return state;
-}
-
-SpriteSlot* PlacePicture(CMorvane& app, VoiceMessageState& v, int32_t handle, int32_t item) {
-  const VoiceMessageItem& it = kItems[item];
-  const int32_t index = v.handles.Alloc(handle, kLowerBank);
-  if (app.SetSpriteImage(kLowerBank, index, it.texture, it.x, it.y, &it.picture) < 0) return nullptr;
-  return v.handles.Get(handle);
-}
-
-SpriteSlot* PlaceCaption(CMorvane& app, VoiceMessageState& v, int32_t handle, int32_t item) {
-  const int32_t index = v.handles.Alloc(handle, kUpperBank);
-  if (app.SetSpriteImage(kUpperBank, index, kChipTexture, kCaptionX, kCaptionY, &kItems[item].caption) < 0) {
-    return nullptr;
-  }
-  return v.handles.Get(handle);
-}
-
-void ShowVoiceMessageItem(CMorvane& app, VoiceMessageState& v) {
-  PlacePicture(app, v, kPicture, v.current);
-  PlaceCaption(app, v, kCaption, v.current);
-}
-
 // The picture slides `from_dx` .. `to_dx` off its place while its alpha goes `from` .. `to`.
 void Slide(SpriteSlot* s, int32_t x, int32_t from_dx, int32_t to_dx, int32_t from, int32_t to, uint32_t now) {
   if (s == nullptr) return;
@@ -87,64 +57,99 @@ void Slide(SpriteSlot* s, int32_t x, int32_t from_dx, int32_t to_dx, int32_t fro
   s->x_end = x + to_dx;
 }
 
-void AnimateVoiceMessageChange(CMorvane& app, VoiceMessageState& v) {
-  const uint32_t now = app.GetFrameCount();
-  for (int32_t h : {kPicture, kPreviousPicture, kCaption, kPreviousCaption}) v.handles.Free(h);
-  if (v.previous >= 0 && v.previous < kItemCount) {
-    const int32_t x = kItems[v.previous].x;
-    Slide(PlacePicture(app, v, kPreviousPicture, v.previous), x, 0, -kSlide, 255, 0, now);
-    SetSpriteFade(PlaceCaption(app, v, kPreviousCaption, v.previous), now, now + kChangeFrames, 255, 0);
+class VoiceMessageScreen {
+ public:
+  static VoiceMessageScreen& Get() {
+    static VoiceMessageScreen screen;
+    return screen;
   }
-  const int32_t x = kItems[v.current].x;
-  Slide(PlacePicture(app, v, kPicture, v.current), x, kSlide, 0, 0, 255, now);
-  SetSpriteFade(PlaceCaption(app, v, kCaption, v.current), now, now + kChangeFrames, 0, 255);
-}
+
+  void Step(CMorvane& app) {
+    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_VOICEMESSAGE];
+    switch (sub_state) {
+      case kSetUp:
+        sub_state = SetUp(app);
+        break;
+      case kRunning:
+        sub_state = Running(app);
+        break;
+      case kLeave:
+        screen_kit::LeaveScreen(app, handles_, {kChipTexture, kTextureA, kTextureB}, sub_state);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  int32_t SetUp(CMorvane& app) {
+    app.WaitRenderIdle();
+    handles_.Reset();
+    app.LoadSurface(kBasePicture, 0, nullptr);
+    app.LoadTexture(kChipPicture, kChipTexture, nullptr);
+    app.LoadTexture(kPicturesA, kTextureA, nullptr);
+    app.LoadTexture(kPicturesB, kTextureB, nullptr);
+    app.ChangeBGM(-1);
+    app.PushVoiceMessageContext();
+    app.GetButtonManager().SetEnable(true);
+    current_ = 0;
+    previous_ = -1;
+    PlacePicture(app, kPicture, current_);
+    PlaceCaption(app, kCaption, current_);
+    app.SetRenderSuspended(false);
+    return kRunning;
+  }
+
+  // Pointing at a character shows it; clicking plays its message.
+  int32_t Running(CMorvane& app) {
+    int32_t clicked = app.UpdateButtons();
+    const int32_t hovered = app.GetButtonManager().GetHoverId();
+    if (hovered >= 1 && hovered <= kItemCount && hovered - 1 != current_) {
+      previous_ = current_;
+      current_ = hovered - 1;
+      AnimateChange(app);
+    }
+    if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) clicked = kBackId;
+    if (clicked >= 1 && clicked <= kItemCount) app.PlayVoice(kItems[clicked - 1].character, kVoiceNumber);
+    return clicked == kBackId ? kLeave : kRunning;
+  }
+
+  SpriteSlot* PlacePicture(CMorvane& app, int32_t handle, int32_t item) {
+    const VoiceMessageItem& it = kItems[item];
+    const int32_t index = handles_.Alloc(handle, kLowerBank);
+    if (app.SetSpriteImage(kLowerBank, index, it.texture, it.x, it.y, &it.picture) < 0) return nullptr;
+    return handles_.Get(handle);
+  }
+
+  SpriteSlot* PlaceCaption(CMorvane& app, int32_t handle, int32_t item) {
+    const int32_t index = handles_.Alloc(handle, kUpperBank);
+    if (app.SetSpriteImage(kUpperBank, index, kChipTexture, kCaptionX, kCaptionY, &kItems[item].caption) < 0) {
+      return nullptr;
+    }
+    return handles_.Get(handle);
+  }
+
+  // The previous character slides out to the left and fades, the new one slides in from the right.
+  void AnimateChange(CMorvane& app) {
+    const uint32_t now = app.GetFrameCount();
+    for (int32_t h : {kPicture, kPreviousPicture, kCaption, kPreviousCaption}) handles_.Free(h);
+    if (previous_ >= 0 && previous_ < kItemCount) {
+      const int32_t x = kItems[previous_].x;
+      Slide(PlacePicture(app, kPreviousPicture, previous_), x, 0, -kSlide, 255, 0, now);
+      SetSpriteFade(PlaceCaption(app, kPreviousCaption, previous_), now, now + kChangeFrames, 255, 0);
+    }
+    const int32_t x = kItems[current_].x;
+    Slide(PlacePicture(app, kPicture, current_), x, kSlide, 0, 0, 255, now);
+    SetSpriteFade(PlaceCaption(app, kCaption, current_), now, now + kChangeFrames, 0, 255);
+  }
+
+  int32_t current_ = 0;
+  int32_t previous_ = -1;
+  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+};
 
 }  // namespace
 
 void CMorvane::StageVoiceMessage() {
-  VoiceMessageState& v = VoiceMessage();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_VOICEMESSAGE];
-  switch (sub_state) {
-    case kSetUp:
-      WaitRenderIdle();
-      v.handles.Reset();
-      LoadSurface(kBasePicture, 0, nullptr);
-      LoadTexture(kChipPicture, kChipTexture, nullptr);
-      LoadTexture(kPicturesA, kTextureA, nullptr);
-      LoadTexture(kPicturesB, kTextureB, nullptr);
-      ChangeBGM(-1);
-      PushVoiceMessageContext();
-      button_manager_.SetEnable(true);
-      v.current = 0;
-      v.previous = -1;
-      ShowVoiceMessageItem(*this, v);
-      SetRenderSuspended(false);
-      sub_state = kRunning;
-      break;
-    case kRunning: {
-      int32_t clicked = UpdateButtons();
-      const int32_t hovered = button_manager_.GetHoverId();
-      if (hovered >= 1 && hovered <= kItemCount && hovered - 1 != v.current) {
-        v.previous = v.current;
-        v.current = hovered - 1;
-        AnimateVoiceMessageChange(*this, v);
-      }
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) clicked = kBackId;
-      if (clicked >= 1 && clicked <= kItemCount) PlayVoice(kItems[clicked - 1].character, kVoiceNumber);
-      if (clicked == kBackId) sub_state = kLeave;
-      break;
-    }
-    case kLeave:
-      WaitRenderIdle();
-      v.handles.FreeAll();
-      button_manager_.Pop();
-      for (int32_t slot : {kChipTexture, kTextureA, kTextureB}) textures_[slot].Release();
-      sub_state = kSetUp;
-      SetRenderSuspended(true);
-      PopStage();
-      break;
-    default:
-      break;
-  }
+  VoiceMessageScreen::Get().Step(*this);
 }

@@ -562,8 +562,10 @@ class CMorvane : public CApp {
   // --- Movies and the movie screen (media/video/, screens/movie.cpp).
   // Opens movie-table entry n (0..9) from "movie.fpk" in the first player.
   bool LoadVideo(int32_t n);
-  // Stage 24: one movie of the table, full-window, then back to the stage below.
+  // Stage 24: one movie of the table, full-window, then back to the stage below. The screen sets
+  // the movie flags itself.
   void StageMovie();
+  friend class MovieScreen;
   // The movie event message of the main window.
   void OnMovieEvent();
   // A delay above 0 arms the movie voice to start that many frames from now; 0 disarms it.
@@ -690,8 +692,9 @@ class CMorvane : public CApp {
   void SetMapDestinations(const MapDestinations* destinations);
   void StageMap();
   void StageEmpty27() {}
-  // Boss key, stage 19 (screens/boss.cpp).
+  // Boss key, stage 19 (screens/boss.cpp); the screen ends a music change under way itself.
   void StageBoss();
+  friend class BossScreen;
   // ==== end of this area ====
 
  private:
