@@ -134,8 +134,8 @@ CQVString StripMessageCodes(const char* text) {
 }
 
 void CMorvane::ReplayNewestVoice() {
-  const BacklogEntry* e = backlog_.GetEntry(0);
-  if (e != nullptr && e->voice_character != resource_tables_.narrator_id && e->voice_number != 0) {
+  const BacklogEntry* e = scenario_.backlog.GetEntry(0);
+  if (e != nullptr && e->voice_character != scenario_.resource_tables.narrator_id && e->voice_number != 0) {
     PlayVoice(e->voice_character, e->voice_number);
   }
 }

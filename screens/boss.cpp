@@ -73,8 +73,7 @@ bool BossOnStack(const StageRecord& r) {
 
 }  // namespace
 
-// The boss-key screen; a friend of the application object for the one step no call offers: ending
-// a music change under way at once.
+// The boss-key screen; it ends a music change under way at once through the sound record.
 class BossScreen {
  public:
   static BossScreen& Get() {
@@ -85,11 +84,11 @@ class BossScreen {
   void Step(CMorvane& app) {
     // A board already hides the game further down (its sub-state word is this one's): a second
     // board would put the first aside as "the game" and lose what the first one keeps.
-    if (BossOnStack(app.GetStageRecord())) {
+    if (BossOnStack(app.Stages().stage_record)) {
       app.PopStage();
       return;
     }
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_BOSS];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_BOSS];
     switch (sub_state) {
       case kSetUp:
         sub_state = SetUp(app);
@@ -163,25 +162,25 @@ class BossScreen {
   // Every sound stops; the music comes back on the way out.
   void Silence(CMorvane& app) {
     app.StopVoice();
-    app.GetSEChannel().Stop();
-    app.GetSystemSEChannel().Stop();
+    app.Sound().se_channel.Stop();
+    app.Sound().se2_channel.Stop();
     // A music change under way would start its next piece on the board: it ends here instead, so
     // the piece it leads to is the one that comes back.
-    if (app.bgm_fade_.fading != 0) {
-      app.bgm_fade_.end_frame = app.GetFrameCount();
+    if (app.Sound().bgm_fade.fading != 0) {
+      app.Sound().bgm_fade.end_frame = app.GetFrameCount();
       app.UpdateBGMFade();
     }
-    music_was_playing_ = app.GetMusicChannel().IsPlaying();
-    app.GetMusicChannel().Stop();
+    music_was_playing_ = app.Sound().music_channel.IsPlaying();
+    app.Sound().music_channel.Stop();
   }
 
   int32_t Move(CMorvane& app) {
     if (app.IsPressed(INPUT_BOSS) ||
-        (app.IsReleased(INPUT_MOUSE1) && app.GetSettings().right_click_function == kRightClickBoss)) {
+        (app.IsReleased(INPUT_MOUSE1) && app.Scenario().settings.right_click_function == kRightClickBoss)) {
       return kLeave;
     }
     if (!app.IsReleased(INPUT_MOUSE0)) return kMove;
-    const plat::Point client = app.GetMouse().GetCursorPoint();
+    const plat::Point client = app.Input().mouse.GetCursorPoint();
     const plat::GfxPoint game = app.GetD3D().ClientToGame(client.x, client.y);
     const int32_t cell = BossCellFromPoint(game.x, game.y);
     if (cell == -1 || board_[cell] != kEmpty) {
@@ -233,7 +232,7 @@ class BossScreen {
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i)
       *banks.GetSprite(kBank, i) = saved_sprites_[static_cast<size_t>(i)];
     app.GetMainWnd().SetWindowText("%s", saved_title_.c_str());
-    if (music_was_playing_) app.GetMusicChannel().PlayLoop();
+    if (music_was_playing_) app.Sound().music_channel.PlayLoop();
     app.SetDrawUpperSprites(upper_sprites_);
     app.RestoreDisplayState();
     app.GetButtonManager().Pop();

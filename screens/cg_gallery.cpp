@@ -144,7 +144,7 @@ class CGModeScreen final : public GalleryScreen {
 
   // The next seen picture of the thumbnail, or the end of the viewer.
   int32_t ViewerNext(CMorvane& app) {
-    app.GetScriptState().replay = true;
+    app.Scenario().script_state.replay = true;
     app.WaitRenderIdle();
     handles_.Free(kViewerPicture);
     handles_.Free(kViewerBlack);
@@ -154,7 +154,7 @@ class CGModeScreen final : public GalleryScreen {
       ++viewer_.shown;
       return kViewerNext;
     }
-    if (app.GetResourceTables().pictures[id].kind == RESOURCE_CG) {
+    if (app.Scenario().resource_tables.pictures[id].kind == RESOURCE_CG) {
       ShowEventPicture(app, id);
     } else {
       ShowPictureOnBlack(app, id);
@@ -213,7 +213,7 @@ class CGModeScreen final : public GalleryScreen {
 
   // Near an edge the picture scrolls: 8 pixels a frame in the outer 17, else 2 in the outer 100.
   void Scroll(CMorvane& app) {
-    const plat::Point client = app.GetMouse().GetCursorPoint();
+    const plat::Point client = app.Input().mouse.GetCursorPoint();
     const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
     const auto step = [](int32_t at, int32_t size, int32_t limit, int32_t* offset) {
       if (at <= 99) {
@@ -239,7 +239,7 @@ class CGModeScreen final : public GalleryScreen {
     handles_.Free(kViewerBlack);
     app.GetTexture(kViewerTexture)->Release();
     app.GetButtonManager().Pop();
-    app.GetScriptState().replay = false;
+    app.Scenario().script_state.replay = false;
     return kGalleryRunning;
   }
 

@@ -136,7 +136,7 @@ class DateChangeScreen {
   }
 
   void Step(CMorvane& app) {
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_DATECHANGE];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_DATECHANGE];
     const uint32_t now = app.GetFrameCount();
     switch (sub_state) {
       case kSetUp:
@@ -160,7 +160,7 @@ class DateChangeScreen {
     HideScene(app);
     // The render thread may be drawing the characters from the cache: it finishes first.
     app.WaitRenderIdle();
-    app.GetKGManager().FreeAll();
+    app.Graphics().kg_manager.FreeAll();
     app.StopEffect();
     // An empty context, so no button of the screen below reacts.
     app.GetButtonManager().Push(kButtonContext);
@@ -186,13 +186,13 @@ class DateChangeScreen {
     app.SetDrawCharacters(false);
     app.SetDrawCutIn(false);
     app.ShowCalendar(false);
-    auto_mode_ = app.GetScriptState().auto_mode;
-    skip_mode_ = app.GetScriptState().skip_mode;
+    auto_mode_ = app.Scenario().script_state.auto_mode;
+    skip_mode_ = app.Scenario().script_state.skip_mode;
   }
 
   int32_t Showing(CMorvane& app, uint32_t now) {
     const uint32_t elapsed = now - entry_frame_;
-    const ScriptState& script = app.GetScriptState();
+    const ScriptState& script = app.Scenario().script_state;
     int32_t next = kShowing;
     if (app.IsReleased(INPUT_MOUSE0) || app.IsPressed(INPUT_MESPG)) next = kLeave;
     if ((script.auto_mode || script.skip_mode) && elapsed >= kAutoEndFrames) next = kLeave;
@@ -203,7 +203,7 @@ class DateChangeScreen {
   // The new date into the flags, and the scene back as it was.
   void Leave(CMorvane& app) {
     app.WaitRenderIdle();
-    if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+    if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
     app.SetMonthFlag(new_month_);
     app.SetDayFlag(new_day_);
     app.GetButtonManager().Pop();
@@ -213,8 +213,8 @@ class DateChangeScreen {
     app.SetDrawCutIn(cut_in_);
     app.ShowCalendar(calendar_shown_);
     handles_.FreeAll();
-    app.GetScriptState().auto_mode = auto_mode_;
-    app.GetScriptState().skip_mode = skip_mode_;
+    app.Scenario().script_state.auto_mode = auto_mode_;
+    app.Scenario().script_state.skip_mode = skip_mode_;
     app.GetTexture(kJulyTexture)->SetFilter(1);
     app.GetTexture(kChipTexture)->SetFilter(1);
     for (int32_t slot : {kChipTexture, kJulyTexture, kStripTexture, 15, 12}) app.GetTexture(slot)->Release();

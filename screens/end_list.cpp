@@ -67,7 +67,7 @@ class EndListScreen {
   }
 
   void Step(CMorvane& app) {
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_ENDLIST];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_ENDLIST];
     switch (sub_state) {
       case kSetUp:
         app.WaitRenderIdle();
@@ -110,10 +110,11 @@ class EndListScreen {
   bool Replay(CMorvane& app, int32_t n) {
     handles_.FreeAll();
     app.InitNewGame();
-    const bool jumped = n < kExtraEndingFirst ? app.GetScript().Jump(kReplayAct, 0, 10 * n)
-                                              : app.GetScript().Jump(kReplayAct, 10, 10 * (n - kExtraEndingFirst));
+    const bool jumped = n < kExtraEndingFirst
+                            ? app.Scenario().script.Jump(kReplayAct, 0, 10 * n)
+                            : app.Scenario().script.Jump(kReplayAct, 10, 10 * (n - kExtraEndingFirst));
     if (!jumped) return false;
-    app.GetScriptState().replay = true;
+    app.Scenario().script_state.replay = true;
     app.WaitRenderIdle();
     app.RestoreScene();
     app.GetButtonManager().Pop();
@@ -124,7 +125,7 @@ class EndListScreen {
   }
 
   int32_t BackFromReplay(CMorvane& app) {
-    app.GetScriptState().replay = false;
+    app.Scenario().script_state.replay = false;
     app.ShowMessageWindow(false);
     app.SetDrawCharacters(false);
     app.SetDrawCutIn(false);
@@ -147,7 +148,7 @@ class EndListScreen {
 
 bool CMorvane::IsEndingSeen(int32_t n) {
   if (n < 0 || n >= PersistentCells::kEndingCount) return false;
-  return persistent_cells_.cells[PersistentCells::kEndingBase + n] == CMaskedInt(1);
+  return scenario_.persistent_cells.cells[PersistentCells::kEndingBase + n] == CMaskedInt(1);
 }
 
 void CMorvane::StageEndList() {

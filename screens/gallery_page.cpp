@@ -291,7 +291,7 @@ GalleryScreen::GalleryScreen(const Layout& layout, int32_t handle_count, int32_t
       layout_(layout) {}
 
 void GalleryScreen::Step(CMorvane& app, int32_t stage) {
-  int32_t& sub_state = app.GetStageRecord().sub_states[stage];
+  int32_t& sub_state = app.Stages().stage_record.sub_states[stage];
   switch (sub_state) {
     case kGallerySetUp:
       sub_state = SetUp(app);

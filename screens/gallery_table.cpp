@@ -147,7 +147,7 @@ void CMorvane::MakeCGTable() {
   table.Clear();
   std::map<std::string, int32_t> names;
   for (int32_t id = 0; id < kPictureTableSize; ++id) {
-    const ResourceEntry& entry = resource_tables_.pictures[id];
+    const ResourceEntry& entry = scenario_.resource_tables.pictures[id];
     if (entry.kind != RESOURCE_CG && entry.kind != RESOURCE_KG) continue;
     std::string name(entry.name.GetString());
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -62,7 +62,7 @@ class MapScreen {
   void SetDestinations(const MapDestinations& destinations) { destinations_ = destinations; }
 
   void Step(CMorvane& app) {
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_MAP];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_MAP];
     switch (sub_state) {
       case kSetUp:
         app.WaitRenderIdle();
@@ -113,7 +113,7 @@ class MapScreen {
     if (clicked >= kFirstDestinationId && clicked < kFirstDestinationId + kPointCount) {
       // A jump that fails has shown its box; the map stays for another choice.
       const MapDestination* d = FindDestination(destinations_, clicked);
-      if (d != nullptr && app.GetScript().Jump(d->act, d->scene, d->jump)) return kLeave;
+      if (d != nullptr && app.Scenario().script.Jump(d->act, d->scene, d->jump)) return kLeave;
     }
     return kRunning;
   }

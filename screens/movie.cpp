@@ -19,13 +19,13 @@ constexpr int32_t kFrameSurface = 4;
 
 bool CMorvane::LoadVideo(int32_t n) {
   if (n < 0 || n >= kMovieTableEntries) return false;
-  CVMRVideo& video = videos_[0];
+  CVMRVideo& video = graphics_.videos[0];
   WaitRenderIdle();
   video.Close();
-  video.SetD3D(&d3d_);
+  video.SetD3D(&graphics_.d3d);
   video.SetWindow(main_wnd_.GetSafeHwnd());
-  video.SetSound(sound_device_.IsCreated() ? &sound_device_ : nullptr);
-  const ResourceEntry& entry = resource_tables_.movies[n];
+  video.SetSound(sound_.sound_device.IsCreated() ? &sound_.sound_device : nullptr);
+  const ResourceEntry& entry = scenario_.resource_tables.movies[n];
   DebugTrace(movie_texts::kTraceLoadVideo, n, entry.name.GetString());
   const std::string name = EntryMemberName(entry.name.GetString());
   if (name.empty()) return false;
@@ -40,17 +40,17 @@ bool CMorvane::LoadVideo(int32_t n) {
 
 void CMorvane::SetMovieVoice(int32_t character, int32_t number, int32_t delay) {
   if (delay > 0) {
-    movie_voice_ = MovieVoice{true, character, number, GetFrameCount() + static_cast<uint32_t>(delay)};
+    scene_.movie_voice = MovieVoice{true, character, number, GetFrameCount() + static_cast<uint32_t>(delay)};
   } else {
-    movie_voice_.armed = false;
+    scene_.movie_voice.armed = false;
   }
 }
 
 void CMorvane::OnMovieEvent() {
-  videos_[0].HandleEvents();
+  graphics_.videos[0].HandleEvents();
 }
 
-// The movie screen; a friend of the application object for the movie flags the render thread reads.
+// The movie screen; it sets the movie flags the render thread reads.
 class MovieScreen {
  public:
   static MovieScreen& Get() {
@@ -59,7 +59,7 @@ class MovieScreen {
   }
 
   void Step(CMorvane& app) {
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_MOVIE];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_MOVIE];
     switch (sub_state) {
       case kMovieSetUp:
         sub_state = SetUp(app);
@@ -79,16 +79,16 @@ class MovieScreen {
  private:
   int32_t SetUp(CMorvane& app) {
     app.WaitRenderIdle();
-    app.movie_screen_.store(true);
+    app.Scene().movie_screen.store(true);
     app.ClearMessageWindow();
-    app.GetKGManager().FreeAll();
-    const int32_t n = app.GetStageRecord().movie;
+    app.Graphics().kg_manager.FreeAll();
+    const int32_t n = app.Stages().stage_record.movie;
     if (n < 0 || n >= kMovieTableEntries) return kMovieLeave;
     CD3D9& d3d = app.GetD3D();
-    CVMRVideo& video = *app.GetVideo(0);
+    CVMRVideo& video = app.Graphics().videos[0];
     d3d.SetDialogBoxMode(true);
     // The window renderer is asked for only where the platform has one.
-    const bool windowless = d3d.IsWindowed() && app.GetIniConfig().vmr9 && CVMRVideo::VerifyVMR();
+    const bool windowless = d3d.IsWindowed() && app.Scenario().ini_config.vmr9 && CVMRVideo::VerifyVMR();
     video.SetRenderMode(windowless ? VIDEO_RENDER_WINDOWLESS : VIDEO_RENDER_GRABBER);
     if (!app.LoadVideo(n)) {
       app.ErrorBox(movie_texts::kMovieLoadFailed);
@@ -103,8 +103,8 @@ class MovieScreen {
   }
 
   int32_t Playing(CMorvane& app) {
-    CVMRVideo& video = *app.GetVideo(0);
-    if (app.GetStageRecord().movie_skippable &&
+    CVMRVideo& video = app.Graphics().videos[0];
+    if (app.Stages().stage_record.movie_skippable &&
         (app.IsReleased(INPUT_MOUSE0) || app.IsPressed(INPUT_MESPG) || app.IsReleased(INPUT_MOUSE1))) {
       video.Stop();
     }
@@ -114,7 +114,7 @@ class MovieScreen {
       video.CatchUp();
       video.HandleEvents();
     }
-    const CMorvane::MovieVoice& voice = app.GetMovieVoice();
+    const MovieVoice& voice = app.Scene().movie_voice;
     if (voice.armed && voice.start_frame < app.GetFrameCount()) {
       app.PlayVoice(voice.character, voice.number);
       app.SetMovieVoice(0, 0, 0);
@@ -124,9 +124,9 @@ class MovieScreen {
 
   void Leave(CMorvane& app) {
     app.WaitRenderIdle();
-    app.GetVideo(0)->Close();
-    app.movie_screen_.store(false);
-    app.render_movie_playing_.store(false);
+    app.Graphics().videos[0].Close();
+    app.Scene().movie_screen.store(false);
+    app.Handoff().render_movie_playing.store(false);
     app.GetSurface(kFrameSurface)->Release();
     app.SetMovieVoice(0, 0, 0);
     // Back to what the screen mode had: full screen keeps it on for the game's boxes.

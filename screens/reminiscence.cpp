@@ -165,8 +165,8 @@ class ReminiscenceScreen final : public GalleryScreen {
     const int32_t scene = kPlaces * nav_.page + k;
     if (SceneMark(app, nav_.category, scene) != 1 || places_[k].Get() != 1) return kGalleryRunning;
     app.InitNewGame();
-    if (!app.GetScript().Jump(kReplayAct, 1000 * (nav_.category + 1), 10 * scene)) return kGalleryRunning;
-    app.GetScriptState().replay = true;
+    if (!app.Scenario().script.Jump(kReplayAct, 1000 * (nav_.category + 1), 10 * scene)) return kGalleryRunning;
+    app.Scenario().script_state.replay = true;
     app.WaitRenderIdle();
     app.RestoreScene();
     app.GetButtonManager().Push("DUMMY");
@@ -179,7 +179,7 @@ class ReminiscenceScreen final : public GalleryScreen {
   }
 
   int32_t BackFromReplay(CMorvane& app) {
-    app.GetScriptState().replay = false;
+    app.Scenario().script_state.replay = false;
     app.GetButtonManager().Pop();
     app.GetButtonManager().SetEnable(true);
     app.StopBGM();
@@ -235,7 +235,7 @@ void CMorvane::StageReminiscence() {
 }
 
 void CMorvane::StageHold22() {
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_HOLD22];
+  int32_t& sub_state = stages_.stage_record.sub_states[GAMESTAGE_HOLD22];
   if (sub_state != 900) return;
   sub_state = 0;
   PopStage();

@@ -179,7 +179,7 @@ class SongScreen {
   }
 
   void Step(CMorvane& app) {
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SONG];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_SONG];
     const uint32_t now = plat::GetTickCount();
     switch (sub_state) {
       case kSetUp:
@@ -217,7 +217,7 @@ class SongScreen {
  private:
   int32_t SetUp(CMorvane& app) {
     app.WaitRenderIdle();
-    const int32_t volume = app.GetSettings().music_volume;
+    const int32_t volume = app.Scenario().settings.music_volume;
     s_ = SongState{};
     s_.volume = s_.saved_volume = volume;
     app.SetRenderSuspended(true);
@@ -315,7 +315,7 @@ class SongScreen {
   void Play(CMorvane& app, uint32_t now) {
     app.StopSE();
     if (s_.paused) {
-      app.GetMusicChannel().Play();
+      app.Sound().music_channel.Play();
     } else {
       app.PlayBGMOnce(s_.selected + kFirstMusicEntry);
       s_.accumulated = 0;
@@ -339,7 +339,7 @@ class SongScreen {
   // With no action: the end of the song (the next one when playing continuously), or a press on
   // the volume slider.
   int32_t WatchPlayer(CMorvane& app) {
-    if (s_.playing && !s_.paused && !app.GetMusicChannel().IsPlaying()) {
+    if (s_.playing && !s_.paused && !app.Sound().music_channel.IsPlaying()) {
       ShowSelectedSong(app);
       if (s_.loop) {
         StopAndRewind(app);
@@ -387,7 +387,7 @@ class SongScreen {
     const int32_t v = std::clamp(PointerInGame(app).x - kSliderLeft, 0, kSliderWidth);
     s_.volume = v * 100 / kSliderWidth;
     app.SetBGMVolume(s_.volume);
-    app.GetSettings().music_volume = s_.volume;
+    app.Scenario().settings.music_volume = s_.volume;
     ShowVolume(app, true);
     return kDragging;
   }
@@ -406,14 +406,14 @@ class SongScreen {
     app.ReleasePatternTextures();
     app.StopBGM();
     app.StopSE();
-    app.GetSettings().music_volume = s_.saved_volume;
+    app.Scenario().settings.music_volume = s_.saved_volume;
     app.SetBGMVolume(s_.saved_volume);
     screen_kit::LeaveScreen(app, s_.handles, {kChipTexture, kThumbnailTexture, kOverlayTexture}, sub_state,
                             s_.exit_target);
   }
 
   static plat::GfxPoint PointerInGame(CMorvane& app) {
-    const plat::Point client = app.GetMouse().GetCursorPoint();
+    const plat::Point client = app.Input().mouse.GetCursorPoint();
     return app.GetD3D().ClientToGame(client.x, client.y);
   }
 

@@ -143,7 +143,7 @@ class StatusScreen {
   }
 
   void Step(CMorvane& app) {
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_STATUS];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_STATUS];
     switch (sub_state) {
       case kSetUp:
         sub_state = SetUp(app);
@@ -164,7 +164,7 @@ class StatusScreen {
         // Drawing stays suspended: the script stage resumes it.
         screen_kit::LeaveScreen(app, handles_, {kChipTexture, kPictureTexture}, sub_state);
         app.GetButtonManager().SetEnable(false);
-        if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+        if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
         break;
       default:
         break;

@@ -65,7 +65,7 @@ class VoiceMessageScreen {
   }
 
   void Step(CMorvane& app) {
-    int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_VOICEMESSAGE];
+    int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_VOICEMESSAGE];
     switch (sub_state) {
       case kSetUp:
         sub_state = SetUp(app);

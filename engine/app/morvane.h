@@ -565,7 +565,6 @@ class CMorvane : public CApp {
   // Stage 24: one movie of the table, full-window, then back to the stage below. The screen sets
   // the movie flags itself.
   void StageMovie();
-  friend class MovieScreen;
   // The movie event message of the main window.
   void OnMovieEvent();
   // A delay above 0 arms the movie voice to start that many frames from now; 0 disarms it.
@@ -694,7 +693,6 @@ class CMorvane : public CApp {
   void StageEmpty27() {}
   // Boss key, stage 19 (screens/boss.cpp); the screen ends a music change under way itself.
   void StageBoss();
-  friend class BossScreen;
   // ==== end of this area ====
 
  private:
@@ -800,36 +798,6 @@ class CMorvane : public CApp {
   uint32_t run_start_time_ = 0;
   std::string install_folder_override_;
   std::string save_folder_override_;
-
-  // The screens' code reads these directly for now.
-  CDSObj& sound_device_ = sound_.sound_device;
-  CSoundWrap& music_channel_ = sound_.music_channel;
-  CSoundWrap& se_channel_ = sound_.se_channel;
-  CSoundWrap& se2_channel_ = sound_.se2_channel;
-  COGGS& voice_channel_ = sound_.voice_channel;
-  BGMFadeState& bgm_fade_ = sound_.bgm_fade;
-  CD3D9& d3d_ = graphics_.d3d;
-  CDD9Surface (&surfaces_)[kSurfaceCount] = graphics_.surfaces;
-  CDD9Texture (&textures_)[kTextureCount] = graphics_.textures;
-  KGManager& kg_manager_ = graphics_.kg_manager;
-  CVMRVideo (&videos_)[kVideoCount] = graphics_.videos;
-  CDIMouse& mouse_ = input_.mouse;
-  int32_t& cursor_kind_ = input_.cursor_kind;
-  StageRecord& stage_record_ = stages_.stage_record;
-  IniConfig& ini_config_ = scenario_.ini_config;
-  SettingsBlock& settings_ = scenario_.settings;
-  PersistentCells& persistent_cells_ = scenario_.persistent_cells;
-  ScriptFlags& script_flags_ = scenario_.script_flags;
-  CScript& script_ = scenario_.script;
-  ScriptState& script_state_ = scenario_.script_state;
-  ChoiceSet& choice_set_ = scenario_.choice_set;
-  CBacklog& backlog_ = scenario_.backlog;
-  MessageWindow& message_window_ = scenario_.message_window;
-  ResourceTables& resource_tables_ = scenario_.resource_tables;
-  MovieVoice& movie_voice_ = scene_.movie_voice;
-  std::atomic<bool>& movie_screen_ = scene_.movie_screen;
-  CButtonManager& button_manager_ = ui_.button_manager;
-  std::atomic<bool>& render_movie_playing_ = handoff_.render_movie_playing;
 };
 
 extern CMorvane theApp;

@@ -51,8 +51,8 @@ constexpr int32_t kPageCursorCells = 52;
 
 void CMorvane::AnimatePageCursor() {
   const uint32_t now = GetFrameCount();
-  if (now - message_window_.cursor_frame > kPageCursorFrames) {
-    message_window_.cursor_index = (message_window_.cursor_index + 1) % kPageCursorCells;
-    message_window_.cursor_frame = now;
+  if (now - scenario_.message_window.cursor_frame > kPageCursorFrames) {
+    scenario_.message_window.cursor_index = (scenario_.message_window.cursor_index + 1) % kPageCursorCells;
+    scenario_.message_window.cursor_frame = now;
   }
 }
