@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "platform/audio/sound_device.h"
 #include "platform/gfx/adapter_profile.h"
@@ -22,8 +23,11 @@ void ResetProcessState() {
   // whose window never opened (or is gone) releases them itself.
   if (app->GetMainWnd().GetSafeHwnd() != 0) app->GetMainWnd().DestroyWindow();
   app->DestroyObjects();
+  // The run's records end while the object they refer to stands, and begin with the new one.
+  run_records::EndAll();
   std::destroy_at(app);
   std::construct_at(app);
+  run_records::BeginAll();
   CMorvane::SetFrameRates(60, 60);
 
   plat::ResetWindowLayer();
