@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/run_record.h"
+#include "engine/app/headless_player.h"
 #include "engine/app/morvane.h"
 #include "platform/audio/sound_device.h"
 #include "platform/gfx/adapter_profile.h"
@@ -28,6 +29,7 @@ void ResetProcessState() {
   std::destroy_at(app);
   std::construct_at(app);
   run_records::BeginAll();
+  headless_player::AllowNextSession();
   CMorvane::SetFrameRates(60, 60);
 
   plat::ResetWindowLayer();

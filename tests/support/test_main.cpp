@@ -4,6 +4,8 @@
 // cannot take the others along.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/process_reset.h"
 
 namespace {
@@ -15,6 +17,8 @@ class ProcessReset : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Headless unless told otherwise, as ctest runs them: a test never meets the developer's display.
+  setenv("MORVANE_HEADLESS", "1", 0);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new ProcessReset);
   return RUN_ALL_TESTS();
