@@ -7,24 +7,33 @@
 namespace run_records {
 namespace {
 
-std::mutex g_mutex;
-std::vector<std::pair<void (*)(), void (*)()>> g_records;  // guarded by g_mutex
+// Never destroyed, and made on first use: records may be registered while static objects are
+// being made.
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::pair<void (*)(), void (*)()>> records;  // guarded by mutex
+};
+
+Registry& R() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
 
 }  // namespace
 
 void Add(void (*end)(), void (*begin)()) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_records.emplace_back(end, begin);
+  std::lock_guard<std::mutex> lock(R().mutex);
+  R().records.emplace_back(end, begin);
 }
 
 void EndAll() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  for (auto& record : g_records) record.first();
+  std::lock_guard<std::mutex> lock(R().mutex);
+  for (auto& record : R().records) record.first();
 }
 
 void BeginAll() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  for (auto& record : g_records) record.second();
+  std::lock_guard<std::mutex> lock(R().mutex);
+  for (auto& record : R().records) record.second();
 }
 
 }  // namespace run_records

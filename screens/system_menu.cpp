@@ -2,6 +2,7 @@
 // configuration, back to the title and quit.
 #include <array>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/script/message_function_texts.h"
 #include "screens/screen_kit.h"
@@ -45,7 +46,7 @@ struct SystemMenuState {
   // when it is there, so the screen below keeps its own buttons.
   bool context_pushed = false;
 };
-SystemMenuState g_menu;
+SystemMenuState& g_menu = RunRecord<SystemMenuState>();
 
 }  // namespace
 
