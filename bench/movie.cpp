@@ -5,6 +5,7 @@
 // mixing of ten seconds of output.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -87,13 +88,21 @@ struct MemorySource : plat::MovieSource {
   int64_t Size() override { return static_cast<int64_t>(bytes->size()); }
 };
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Both sides decode with the codec library's default settings (one decoding thread, no skipping)
+// and keep every picture in its decoded format; each iteration times the library loop and then the
+// player by the process's CPU time, so both meet the same machine load.
 void BM_DecodeAgainstLibrary(benchmark::State& state) {
   const std::string& movie = Data().movie;
-  double library = 1e9, player = 1e9;
+  std::vector<double> library, player, ratio;
   for (auto _ : state) {
     std::clock_t start = std::clock();
     const int64_t frames = plat::DecodeMovieDirect(movie);
-    library = std::min(library, CpuSeconds(start));
+    library.push_back(CpuSeconds(start));
     // The player with its clock far ahead: every picture is decoded and dropped unconverted.
     plat::SetClockOverride(true, 0);
     MemorySource source(&movie);
@@ -108,19 +117,25 @@ void BM_DecodeAgainstLibrary(benchmark::State& state) {
     p.Run();
     plat::AdvanceClock(100000000);
     int32_t code = 0;
-    while (!p.GetEvent(&code)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Waits for the end without waking: the clock is past every picture, so only the end answers.
+    while (!p.GetEvent(&code)) p.CatchUp(60000);
     p.Close();
-    player = std::min(player, CpuSeconds(start));
+    player.push_back(CpuSeconds(start));
+    ratio.push_back(player.back() / library.back());
     plat::SetClockOverride(false);
     if (frames != 30 * kSeconds) state.SkipWithError("the movie did not decode whole");
   }
-  state.counters["library_ms"] = library * 1000;
-  state.counters["player_ms"] = player * 1000;
-  state.counters["ratio"] = player / library;
-  std::printf("movie: decoding %d frames of 800x600 MPEG-1: library loop %.1f ms, player %.1f ms (%.2fx)\n",
-              30 * kSeconds, library * 1000, player * 1000, player / library);
+  if (ratio.empty()) return;
+  const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
+  state.counters["library_ms"] = Median(library) * 1000;
+  state.counters["player_ms"] = Median(player) * 1000;
+  state.counters["ratio"] = Median(ratio);
+  std::printf(
+      "movie: decoding %d frames of 800x600 MPEG-1, median of %zu: library loop %.1f ms, player %.1f ms (%.2fx, "
+      "range %.2f-%.2fx)\n",
+      30 * kSeconds, ratio.size(), Median(library) * 1000, Median(player) * 1000, Median(ratio), *low, *high);
 }
-BENCHMARK(BM_DecodeAgainstLibrary)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAgainstLibrary)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_PlayToScreenSurface(benchmark::State& state) {
   CD3D9 d3d;

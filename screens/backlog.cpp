@@ -63,11 +63,6 @@ struct BacklogState {
   VoiceSlot voices[kEntriesShown];
 };
 
-BacklogState& Backlog() {
-  static BacklogState state;
-  return state;
-}
-
 int32_t KnobY(const BacklogState& b) {
   return 451 - b.top * 400 / std::max(b.count - 1, 1);
 }
@@ -105,6 +100,23 @@ void FreeEntrySprites(BacklogState& b) {
   for (int32_t h = kFirstEntryHandle; h < kHandleCount; ++h) b.handles.Free(h);
 }
 
+class BacklogScreen {
+ public:
+  static BacklogScreen& Get() {
+    static BacklogScreen screen;
+    return screen;
+  }
+  void Step(CMorvane& app);
+
+ private:
+  void SetUp(CMorvane& app, int32_t& sub_state);
+  void BuildPage(CMorvane& app, int32_t& sub_state);
+  void Running(CMorvane& app, int32_t& sub_state);
+  void Leave(CMorvane& app, int32_t& sub_state);
+
+  BacklogState b_;
+};
+
 }  // namespace
 
 CQVString StripMessageCodes(const char* text) {
@@ -128,50 +140,49 @@ void CMorvane::ReplayNewestVoice() {
   }
 }
 
-void CMorvane::BacklogBuildPage() {
-  BacklogState& b = Backlog();
+void BacklogScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
+  BacklogState& b = b_;
   FreeEntrySprites(b);
-  for (int32_t id = kFirstVoice; id <= kLastVoice; ++id) button_manager_.DeleteButton(id);
-  const BacklogEntry* e = backlog_.GetEntry(b.top);
+  for (int32_t id = kFirstVoice; id <= kLastVoice; ++id) app.GetButtonManager().DeleteButton(id);
+  const BacklogEntry* e = app.GetBacklog().GetEntry(b.top);
   if (e == nullptr) return;
   for (int32_t k = 0; k < kEntriesShown && e != nullptr; ++k) {
     int32_t y = kNewestEntryY - kEntryStep * k;
     const uint32_t delay = static_cast<uint32_t>(k);
     const int32_t first = kFirstEntryHandle + k * kHandlesPerEntry;
     b.voices[k] = VoiceSlot{};
-    if (!e->name.IsEmpty()) PlaceRow(*this, b, first, y, e->name.GetString(), delay);
-    if (e->voice_number != 0 && e->voice_character != resource_tables_.narrator_id) {
-      AddBacklogVoiceButton(k, kVoiceButtonX, y);
+    if (!e->name.IsEmpty()) PlaceRow(app, b, first, y, e->name.GetString(), delay);
+    if (e->voice_number != 0 && e->voice_character != app.GetResourceTables().narrator_id) {
+      app.AddBacklogVoiceButton(k, kVoiceButtonX, y);
       b.voices[k] = VoiceSlot{e->voice_character, e->voice_number};
     }
     y += kRowHeight;
     for (int32_t line = 0; line < kLinesPerEntry; ++line) {
       if (!e->line[line].IsEmpty()) {
-        PlaceRow(*this, b, first + 2 + 2 * line, y, StripMessageCodes(e->line[line].GetString()).GetString(), delay);
+        PlaceRow(app, b, first + 2 + 2 * line, y, StripMessageCodes(e->line[line].GetString()).GetString(), delay);
       }
       y += kRowHeight;
     }
-    e = backlog_.GetNext();
+    e = app.GetBacklog().GetNext();
   }
-  SetKnob(*this, b, b.dragging ? kKnobDraggedSource : kKnobSource);
-  stage_record_.sub_states[GAMESTAGE_BACKLOG] = kRunning;
+  SetKnob(app, b, b.dragging ? kKnobDraggedSource : kKnobSource);
+  sub_state = kRunning;
 }
 
-void CMorvane::BacklogRunning() {
-  BacklogState& b = Backlog();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_BACKLOG];
-  int32_t action = UpdateButtons();
-  if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL) || IsPressed(INPUT_BKLOG)) action = kClose;
-  if (IsReleased(INPUT_WHEEL_UP) || IsPressed(INPUT_UP)) action = kOlder;
-  if (IsReleased(INPUT_WHEEL_DOWN) || IsPressed(INPUT_DOWN)) action = kNewer;
-  if (!IsHeld(kInputMouse0) && b.dragging) {
+void BacklogScreen::Running(CMorvane& app, int32_t& sub_state) {
+  BacklogState& b = b_;
+  int32_t action = app.UpdateButtons();
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL) || app.IsPressed(INPUT_BKLOG)) action = kClose;
+  if (app.IsReleased(INPUT_WHEEL_UP) || app.IsPressed(INPUT_UP)) action = kOlder;
+  if (app.IsReleased(INPUT_WHEEL_DOWN) || app.IsPressed(INPUT_DOWN)) action = kNewer;
+  if (!app.IsHeld(kInputMouse0) && b.dragging) {
     b.dragging = false;
-    SetKnob(*this, b, kKnobSource);
-    screen_kit::HoldPointer(*this, false);
+    SetKnob(app, b, kKnobSource);
+    screen_kit::HoldPointer(app, false);
   }
-  if (IsPressed(INPUT_BOSS)) {
-    screen_kit::HoldPointer(*this, false);
-    PushStage(GAMESTAGE_BOSS);
+  if (app.IsPressed(INPUT_BOSS)) {
+    screen_kit::HoldPointer(app, false);
+    app.PushStage(GAMESTAGE_BOSS);
     return;
   }
   switch (action) {
@@ -195,17 +206,17 @@ void CMorvane::BacklogRunning() {
   }
   if (action >= kFirstVoice && action <= kLastVoice) {
     const VoiceSlot& v = b.voices[action - kFirstVoice];
-    if (v.number > 0) PlayVoice(v.character, v.number);
+    if (v.number > 0) app.PlayVoice(v.character, v.number);
     return;
   }
-  const plat::Point client = mouse_.GetCursorPoint();
-  const plat::GfxPoint p = d3d_.ClientToGame(client.x, client.y);
-  if (IsPressed(kInputMouse0) && p.x >= kDragLeft && p.x <= kDragRight && p.y >= kDragTop && p.y <= kDragBottom) {
+  const plat::Point client = app.GetMouse().GetCursorPoint();
+  const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
+  if (app.IsPressed(kInputMouse0) && p.x >= kDragLeft && p.x <= kDragRight && p.y >= kDragTop && p.y <= kDragBottom) {
     b.dragging = true;
-    SetKnob(*this, b, kKnobDraggedSource);
-    screen_kit::HoldPointer(*this, true);
+    SetKnob(app, b, kKnobDraggedSource);
+    screen_kit::HoldPointer(app, true);
   }
-  if (b.dragging && IsHeld(kInputMouse0)) {
+  if (b.dragging && app.IsHeld(kInputMouse0)) {
     const int32_t y = std::clamp(p.y, kKnobTop, kKnobBottom);
     const int32_t span = b.count - 1;
     const int32_t top = std::clamp((kKnobBottom - y + (401 / span) / 2) * span / 401, 0, span);
@@ -216,51 +227,58 @@ void CMorvane::BacklogRunning() {
   }
 }
 
-void CMorvane::StageBacklog() {
-  BacklogState& b = Backlog();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_BACKLOG];
+void BacklogScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_BACKLOG];
   switch (sub_state) {
     case kSetUp:
-      b.top = 0;
-      b.count = backlog_.GetCount();
-      b.dragging = false;
-      b.handles.Reset();
-      for (VoiceSlot& v : b.voices) v = VoiceSlot{};
-      // One entry is the page still on screen: there is nothing to look back at.
-      if (b.count <= 1) {
-        PopStage();
-        break;
-      }
-      WaitRenderIdle();
-      LoadTexture(kBackPicture, kBackTexture, nullptr);
-      if (b.handles.Alloc(kBackground, 1) != -1) {
-        SetSpriteImage(1, b.handles.Index(kBackground), kBackTexture, 0, 0, nullptr);
-      }
-      b.handles.Alloc(kKnob, 1);
-      PushBacklogContext();
-      button_manager_.SetEnable(true);
-      sub_state = kBuild;
+      SetUp(app, sub_state);
       break;
     case kBuild:
-      BacklogBuildPage();
+      BuildPage(app, sub_state);
       break;
     case kRunning:
-      BacklogRunning();
+      Running(app, sub_state);
       break;
     case kLeave:
-      WaitRenderIdle();
-      if (b.dragging) screen_kit::HoldPointer(*this, false);
-      button_manager_.Pop();
-      b.handles.FreeAll();
-      if (ini_config_.economy) {
-        textures_[10].Release();
-        textures_[kBackTexture].Release();
-      }
-      SetRenderSuspended(true);
-      sub_state = kSetUp;
-      PopStage();
+      Leave(app, sub_state);
       break;
     default:
       break;
   }
+}
+
+void BacklogScreen::SetUp(CMorvane& app, int32_t& sub_state) {
+  BacklogState& b = b_;
+  b.top = 0;
+  b.count = app.GetBacklog().GetCount();
+  b.dragging = false;
+  b.handles.Reset();
+  for (VoiceSlot& v : b.voices) v = VoiceSlot{};
+  // One entry is the page still on screen: there is nothing to look back at.
+  if (b.count <= 1) {
+    app.PopStage();
+    return;
+  }
+  app.WaitRenderIdle();
+  app.LoadTexture(kBackPicture, kBackTexture, nullptr);
+  if (b.handles.Alloc(kBackground, 1) != -1) {
+    app.SetSpriteImage(1, b.handles.Index(kBackground), kBackTexture, 0, 0, nullptr);
+  }
+  b.handles.Alloc(kKnob, 1);
+  app.PushBacklogContext();
+  app.GetButtonManager().SetEnable(true);
+  sub_state = kBuild;
+}
+
+void BacklogScreen::Leave(CMorvane& app, int32_t& sub_state) {
+  if (b_.dragging) screen_kit::HoldPointer(app, false);
+  screen_kit::LeaveScreen(app, b_.handles, {}, sub_state);
+  if (app.GetIniConfig().economy) {
+    app.GetTexture(10)->Release();
+    app.GetTexture(kBackTexture)->Release();
+  }
+}
+
+void CMorvane::StageBacklog() {
+  BacklogScreen::Get().Step(*this);
 }

@@ -121,11 +121,6 @@ struct SelectState {
   uint32_t timer_end = 0;
 };
 
-SelectState& Select() {
-  static SelectState state;
-  return state;
-}
-
 int32_t MarkerCount(int32_t count) {
   return count == 3 ? 3 : std::min(count, 4);
 }
@@ -145,8 +140,7 @@ void SetMarkerChip(SelectState& s, int32_t choice, int32_t chip) {
   }
 }
 
-void UpdateSelectTimeGauge(CMorvane& app) {
-  SelectState& s = Select();
+void UpdateSelectTimeGauge(CMorvane& app, SelectState& s) {
   const uint32_t now = app.GetFrameCount();
   const int32_t remaining = static_cast<int32_t>(s.timer_end - std::min(now, s.timer_end));
   int32_t total = static_cast<int32_t>(s.timer_end - s.timer_start);
@@ -172,65 +166,47 @@ void UpdateSelectTimeGauge(CMorvane& app) {
   }
 }
 
-void FreeSelectSprites() {
-  Select().handles.FreeAll();
-}
-
 bool IsCurrentContext(CButtonManager& buttons, std::string_view name) {
   const char* current = buttons.GetContextName();
   return current != nullptr && name == current;
 }
 
+class SelectScreen {
+ public:
+  static SelectScreen& Get() {
+    static SelectScreen screen;
+    return screen;
+  }
+  void Step(CMorvane& app);
+
+ private:
+  void SetUp(CMorvane& app, int32_t& sub_state);
+  void Build(CMorvane& app, int32_t& sub_state);
+  void Untimed(CMorvane& app, int32_t& sub_state);
+  // The frame's id, or what the keys and the right-click function stand for; `boss` when the
+  // boss key was asked for.
+  int32_t ReadUntimedInput(CMorvane& app, bool* boss);
+  void UntimedAction(CMorvane& app, int32_t id, int32_t& sub_state);
+  void Timed(CMorvane& app, int32_t& sub_state);
+  void Sliding(CMorvane& app, int32_t& sub_state);
+  void Answer(CMorvane& app, int32_t& sub_state);
+  void Leave(CMorvane& app, int32_t& sub_state);
+  void Hide(CMorvane& app, int32_t& sub_state);
+  void Hidden(CMorvane& app, int32_t& sub_state);
+  void Back(CMorvane& app, int32_t& sub_state);
+  void QuickLoad(CMorvane& app, int32_t& sub_state);
+  // Leaves for a screen pushed over the choice; kBack builds the choice again on return.
+  void OpenScreen(CMorvane& app, int32_t stage, int32_t& sub_state);
+  // With no choice there is no point to go to.
+  void KeyboardCursor(CMorvane& app);
+  void Markers(CMorvane& app);
+
+  SelectState s_;
+};
+
 }  // namespace
 
 void CMorvane::StageEmpty28() {}
-
-void CMorvane::SelectBuild() {
-  SelectState& s = Select();
-  ChoiceSet& c = choice_set_;
-  const bool timed = c.timed != 0;
-  ShowMessageWindow(true);
-  PushSelectContext(timed);
-  button_manager_.SetEnable(true);
-  const uint32_t now = GetFrameCount();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SELECT];
-  if (!timed) {
-    sub_state = kUntimed;
-  } else {
-    // Built again after a window function, a timed choice keeps its deadline.
-    if (s.timer_end == 0) {
-      s.timer_start = now;
-      s.timer_end = now + static_cast<uint32_t>(c.timed) * 60;
-    }
-    sub_state = kTimed;
-    if (s.handles.Alloc(kGaugeFrame, 1) != -1) {
-      SetSpriteImage(1, s.handles.Index(kGaugeFrame), kMessageChipTexture, kGaugeFrameAt.x, kGaugeFrameAt.y,
-                     &kGaugeFrameSource);
-    }
-    for (int32_t h = kGaugeBar; h < kGaugeDigit + 4; ++h) s.handles.Alloc(h, 1);
-    UpdateSelectTimeGauge(*this);
-  }
-  const int32_t count = std::clamp(c.count, 0, kMaxChoices);
-  const ScreenPoint* markers = MarkerPositions(count);
-  // An answer is read when its destination scene is; the loaded table holds only the choice's act.
-  const SceneRecord* asking = script_.GetCurrentScene();
-  const bool same_act = asking != nullptr && asking->act == c.act;
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t scene = same_act ? script_.FindSceneNumber(c.scene, c.jumps[i]) : -1;
-    const bool read = scene >= 0 && scene < PersistentCells::kReadMarkCount && script_flags_.GetReadMark(scene) > 0;
-    button_manager_.SetButtonText(kFirstChoice + i, c.texts[i].GetString(), kTextX, kTextY);
-    button_manager_.SetButtonColor(kFirstChoice + i, read ? kReadChoiceColour : kChoiceColour);
-    if (i < MarkerCount(count) && s.handles.Alloc(kMarkerHandle + i, 1) != -1) {
-      const SpriteRect source = MarkerSource(i, kMarkerNormal);
-      SetSpriteImage(1, s.handles.Index(kMarkerHandle + i), kChoiceTexture, markers[i].x, markers[i].y, &source);
-    }
-  }
-  s.hovered = 0;
-  s.was_held = false;
-  message_window_.cursor_frame = now;
-  message_window_.page_complete = 1;
-  SetRenderSuspended(false);
-}
 
 // The keyboard cursor over the bars; the pointer goes onto the bar so it lights as if pointed at.
 void CMorvane::AnimatePageCursor() {
@@ -241,17 +217,63 @@ void CMorvane::AnimatePageCursor() {
   }
 }
 
-// With no choice there is no point to go to.
-void CMorvane::SelectKeyboardCursor() {
-  const int32_t count = std::clamp(choice_set_.count, 0, kMaxChoices);
-  Select().cursor.Update(*this, std::span<const ScreenPoint>(CursorPoints(count), CursorPointCount(count)));
+void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
+  SelectState& s = s_;
+  ChoiceSet& c = app.GetChoiceSet();
+  const bool timed = c.timed != 0;
+  app.ShowMessageWindow(true);
+  app.PushSelectContext(timed);
+  app.GetButtonManager().SetEnable(true);
+  const uint32_t now = app.GetFrameCount();
+  if (!timed) {
+    sub_state = kUntimed;
+  } else {
+    // Built again after a window function, a timed choice keeps its deadline.
+    if (s.timer_end == 0) {
+      s.timer_start = now;
+      s.timer_end = now + static_cast<uint32_t>(c.timed) * 60;
+    }
+    sub_state = kTimed;
+    if (s.handles.Alloc(kGaugeFrame, 1) != -1) {
+      app.SetSpriteImage(1, s.handles.Index(kGaugeFrame), kMessageChipTexture, kGaugeFrameAt.x, kGaugeFrameAt.y,
+                         &kGaugeFrameSource);
+    }
+    for (int32_t h = kGaugeBar; h < kGaugeDigit + 4; ++h) s.handles.Alloc(h, 1);
+    UpdateSelectTimeGauge(app, s);
+  }
+  const int32_t count = std::clamp(c.count, 0, kMaxChoices);
+  const ScreenPoint* markers = MarkerPositions(count);
+  // An answer is read when its destination scene is; the loaded table holds only the choice's act.
+  const SceneRecord* asking = app.GetScript().GetCurrentScene();
+  const bool same_act = asking != nullptr && asking->act == c.act;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t scene = same_act ? app.GetScript().FindSceneNumber(c.scene, c.jumps[i]) : -1;
+    const bool read =
+        scene >= 0 && scene < PersistentCells::kReadMarkCount && app.GetScriptFlags().GetReadMark(scene) > 0;
+    app.GetButtonManager().SetButtonText(kFirstChoice + i, c.texts[i].GetString(), kTextX, kTextY);
+    app.GetButtonManager().SetButtonColor(kFirstChoice + i, read ? kReadChoiceColour : kChoiceColour);
+    if (i < MarkerCount(count) && s.handles.Alloc(kMarkerHandle + i, 1) != -1) {
+      const SpriteRect source = MarkerSource(i, kMarkerNormal);
+      app.SetSpriteImage(1, s.handles.Index(kMarkerHandle + i), kChoiceTexture, markers[i].x, markers[i].y, &source);
+    }
+  }
+  s.hovered = 0;
+  s.was_held = false;
+  app.GetMessageWindow().cursor_frame = now;
+  app.GetMessageWindow().page_complete = 1;
+  app.SetRenderSuspended(false);
 }
 
-void CMorvane::SelectMarkers() {
-  SelectState& s = Select();
-  const int32_t hover_id = button_manager_.GetHoverId();
+void SelectScreen::KeyboardCursor(CMorvane& app) {
+  const int32_t count = std::clamp(app.GetChoiceSet().count, 0, kMaxChoices);
+  s_.cursor.Update(app, std::span<const ScreenPoint>(CursorPoints(count), CursorPointCount(count)));
+}
+
+void SelectScreen::Markers(CMorvane& app) {
+  SelectState& s = s_;
+  const int32_t hover_id = app.GetButtonManager().GetHoverId();
   const int32_t hovered = hover_id >= kFirstChoice && hover_id <= kLastChoice ? hover_id - 12 : 0;
-  const bool held = IsHeld(kInputMouse0 | INPUT_OK);
+  const bool held = app.IsHeld(kInputMouse0 | INPUT_OK);
   if (hovered == s.hovered && held == s.was_held) return;
   if (s.hovered != 0) SetMarkerChip(s, s.hovered - 1, kMarkerNormal);
   if (hovered != 0) SetMarkerChip(s, hovered - 1, held ? kMarkerPressed : kMarkerHover);
@@ -259,32 +281,42 @@ void CMorvane::SelectMarkers() {
   s.was_held = held;
 }
 
-void CMorvane::SelectUntimed() {
-  SelectState& s = Select();
-  ScriptState& st = script_state_;
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SELECT];
-  int32_t id = UpdateButtons();
-  bool boss = IsPressed(INPUT_BOSS);
-  if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_MESHIDE)) {
-    const int32_t action = MapRightClick(kSaveLoad);
+void SelectScreen::Untimed(CMorvane& app, int32_t& sub_state) {
+  bool boss = false;
+  const int32_t id = ReadUntimedInput(app, &boss);
+  KeyboardCursor(app);
+  if (boss) app.PushStage(GAMESTAGE_BOSS);
+  Markers(app);
+  UntimedAction(app, id, sub_state);
+  app.AnimatePageCursor();
+}
+
+int32_t SelectScreen::ReadUntimedInput(CMorvane& app, bool* boss) {
+  int32_t id = app.UpdateButtons();
+  *boss = app.IsPressed(INPUT_BOSS);
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_MESHIDE)) {
+    const int32_t action = app.MapRightClick(kSaveLoad);
     if (action == MESSAGE_ACTION_BOSS) {
-      boss = true;
+      *boss = true;
     } else if (action != kNone) {
       id = action;
     }
   }
-  if (IsReleased(INPUT_WHEEL_UP) || IsPressed(INPUT_BKLOG)) id = kBacklog;
-  if (IsPressed(INPUT_MENU)) id = kMenu;
-  if (IsPressed(INPUT_AUTO)) id = kAuto;
-  if (IsPressed(INPUT_QSAVE)) id = kQuickSaveAction;
-  if (IsPressed(INPUT_QLOAD)) id = kQuickLoadAction;
-  if (IsPressed(INPUT_CONFIG)) id = kConfig;
-  SelectKeyboardCursor();
-  if (boss) PushStage(GAMESTAGE_BOSS);
-  SelectMarkers();
+  if (app.IsReleased(INPUT_WHEEL_UP) || app.IsPressed(INPUT_BKLOG)) id = kBacklog;
+  if (app.IsPressed(INPUT_MENU)) id = kMenu;
+  if (app.IsPressed(INPUT_AUTO)) id = kAuto;
+  if (app.IsPressed(INPUT_QSAVE)) id = kQuickSaveAction;
+  if (app.IsPressed(INPUT_QLOAD)) id = kQuickLoadAction;
+  if (app.IsPressed(INPUT_CONFIG)) id = kConfig;
+  return id;
+}
+
+void SelectScreen::UntimedAction(CMorvane& app, int32_t id, int32_t& sub_state) {
+  SelectState& s = s_;
+  ScriptState& st = app.GetScriptState();
   switch (id) {
     case kBacklog:
-      if (backlog_.GetCount() > 1) sub_state = kOpenBacklog;
+      if (app.GetBacklog().GetCount() > 1) sub_state = kOpenBacklog;
       break;
     case kAuto:
       st.auto_mode = !st.auto_mode;
@@ -303,32 +335,32 @@ void CMorvane::SelectUntimed() {
       break;
     case kQuickSaveAction:
       if (st.replay) break;
-      PlaySystemSE(kSystemSoundClick);
-      if (settings_.quick_save_unasked != 0) {
+      app.PlaySystemSE(kSystemSoundClick);
+      if (app.GetSettings().quick_save_unasked != 0) {
         sub_state = kQuickSave;
       } else {
-        StartConfirm(PROMPT_SAVE);
+        app.StartConfirm(CMorvane::PROMPT_SAVE);
         sub_state = kQuickSaveAsked;
       }
       break;
     case kQuickLoadAction:
-      if (st.replay || !HasQuickSave()) break;
-      PlaySystemSE(kSystemSoundClick);
-      StartConfirm(PROMPT_LOAD);
+      if (st.replay || !app.HasQuickSave()) break;
+      app.PlaySystemSE(kSystemSoundClick);
+      app.StartConfirm(CMorvane::PROMPT_LOAD);
       sub_state = kQuickLoadAsked;
       break;
     case kMenu:
       sub_state = kOpenMenu;
       break;
     case kConfig:
-      PlaySystemSE(kSystemSoundClick);
+      app.PlaySystemSE(kSystemSoundClick);
       sub_state = kOpenConfig;
       break;
     case kVoiceReplay:
-      ReplayNewestVoice();
+      app.ReplayNewestVoice();
       break;
     case kStatus:
-      PlaySystemSE(kSystemSoundClick);
+      app.PlaySystemSE(kSystemSoundClick);
       sub_state = kOpenStatus;
       break;
     case kCalendarRight:
@@ -340,218 +372,251 @@ void CMorvane::SelectUntimed() {
       if (!st.replay) sub_state = kOpenSaveLoad;
       break;
     default:
-      if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < choice_set_.count) {
-        PlaySystemSE(kSystemSoundClick);
-        choice_set_.chosen = id - kFirstChoice;
+      if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < app.GetChoiceSet().count) {
+        app.PlaySystemSE(kSystemSoundClick);
+        app.GetChoiceSet().chosen = id - kFirstChoice;
         sub_state = kAnswer;
       }
       break;
   }
-  AnimatePageCursor();
 }
 
-void CMorvane::SelectTimed() {
-  SelectState& s = Select();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SELECT];
-  const int32_t id = UpdateButtons();
-  SelectKeyboardCursor();
-  SelectMarkers();
-  if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < choice_set_.count) {
-    PlaySystemSE(kSystemSoundClick);
-    choice_set_.chosen = id - kFirstChoice;
+void SelectScreen::Timed(CMorvane& app, int32_t& sub_state) {
+  SelectState& s = s_;
+  const int32_t id = app.UpdateButtons();
+  KeyboardCursor(app);
+  Markers(app);
+  if (id >= kFirstChoice && id <= kLastChoice && id - kFirstChoice < app.GetChoiceSet().count) {
+    app.PlaySystemSE(kSystemSoundClick);
+    app.GetChoiceSet().chosen = id - kFirstChoice;
     sub_state = kAnswer;
   }
-  AnimatePageCursor();
-  UpdateSelectTimeGauge(*this);
-  if (sub_state == kTimed && static_cast<int32_t>(GetFrameCount() - s.timer_end) >= 0) {
-    PlaySystemSE(kSystemSoundClick);
-    choice_set_.chosen = choice_set_.count;
+  app.AnimatePageCursor();
+  UpdateSelectTimeGauge(app, s);
+  if (sub_state == kTimed && static_cast<int32_t>(app.GetFrameCount() - s.timer_end) >= 0) {
+    app.PlaySystemSE(kSystemSoundClick);
+    app.GetChoiceSet().chosen = app.GetChoiceSet().count;
     sub_state = kAnswer;
   }
 }
 
-// Leaves for a screen pushed over the choice; 850 builds the choice again on return.
-void CMorvane::SelectOpenScreen(int32_t stage) {
-  WaitRenderIdle();
-  FreeSelectSprites();
-  button_manager_.SetEnable(false);
-  ShowCalendar(false);
+void SelectScreen::OpenScreen(CMorvane& app, int32_t stage, int32_t& sub_state) {
+  app.WaitRenderIdle();
+  s_.handles.FreeAll();
+  app.GetButtonManager().SetEnable(false);
+  app.ShowCalendar(false);
   if (stage != GAMESTAGE_SYSTEMMENU && stage != GAMESTAGE_BACKLOG) {
-    ShowMessageWindow(false);
-    SetDrawCharacters(false);
-    SetDrawMessageWindow(false);
-    SetDrawCutIn(false);
+    app.ShowMessageWindow(false);
+    app.SetDrawCharacters(false);
+    app.SetDrawMessageWindow(false);
+    app.SetDrawCutIn(false);
   }
-  button_manager_.Pop();
-  if (stage != GAMESTAGE_BACKLOG && stage != GAMESTAGE_SYSTEMMENU) SetRenderSuspended(true);
-  if (stage == GAMESTAGE_SAVELOAD) SetSaveLoadMode(true, false);
-  PushStage(stage);
-  stage_record_.sub_states[GAMESTAGE_SELECT] = kBack;
+  app.GetButtonManager().Pop();
+  if (stage != GAMESTAGE_BACKLOG && stage != GAMESTAGE_SYSTEMMENU) app.SetRenderSuspended(true);
+  if (stage == GAMESTAGE_SAVELOAD) app.SetSaveLoadMode(true, false);
+  app.PushStage(stage);
+  sub_state = kBack;
 }
 
-void CMorvane::StageSelect() {
-  SelectState& s = Select();
-  ChoiceSet& c = choice_set_;
-  ScriptState& st = script_state_;
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SELECT];
+void SelectScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SELECT];
   switch (sub_state) {
-    case kSetUp: {
-      c.chosen = 0;
-      s.hovered = 0;
-      s.was_held = false;
-      s.handles.Reset();
-      s.timer_start = s.timer_end = 0;
-      LoadTexture(kChoicePicture, kChoiceTexture, nullptr);
-      s.auto_mode = st.auto_mode;
-      s.skip_mode = st.skip_mode;
-      s.cursor.Reset();
-      if (st.replay) {
-        const int32_t entry = script_flags_.NextAutoChoice();
-        // An entry that names no destination of this choice asks the reader instead.
-        const int32_t destinations = c.count + (c.timed != 0 ? 1 : 0);
-        c.chosen = entry >= 0 && entry < destinations ? entry : -1;
-        if (c.chosen != -1) {
-          sub_state = kAnswer;
-          break;
-        }
-      }
-      if (settings_.effects_off != 0) {
-        sub_state = kBuild;
-      } else {
-        sub_state = c.timed != 0 ? kTimedPause : kUntimedPause;
-      }
+    case kSetUp:
+      SetUp(app, sub_state);
       break;
-    }
     case kUntimedPause:
     case kTimedPause:
       sub_state = kBuild;
       break;
     case kBuild:
-      SelectBuild();
+      Build(app, sub_state);
       break;
     case kUntimed:
-      SelectUntimed();
+      Untimed(app, sub_state);
       break;
     case kTimed:
-      SelectTimed();
+      Timed(app, sub_state);
       break;
     case kSlideStart:
-      button_manager_.DeleteButton(kCalendarRight);
-      button_manager_.DeleteButton(kCalendarLeft);
-      s.slide_start = GetFrameCount();
+      app.GetButtonManager().DeleteButton(kCalendarRight);
+      app.GetButtonManager().DeleteButton(kCalendarLeft);
+      s_.slide_start = app.GetFrameCount();
       sub_state = kSliding;
       break;
-    case kSliding: {
-      const uint32_t t = std::min(GetFrameCount() - s.slide_start, kSlideFrames);
-      const bool outward = settings_.calendar_left == 0;
-      SlideCalendar(static_cast<int32_t>(t * 100 / kSlideFrames), outward);
-      if (t == kSlideFrames) {
-        settings_.calendar_left = settings_.calendar_left != 0 ? 0 : 1;
-        BuildCalendar();
-        sub_state = kUntimed;
-      }
+    case kSliding:
+      Sliding(app, sub_state);
       break;
-    }
-    case kAnswer: {
-      const int32_t chosen = std::clamp(c.chosen, 0, kMaxChoices - 1);
-      if (script_.Jump(c.act, c.scene, c.jumps[chosen])) {
-        sub_state = kLeave;
-      } else {
-        // The bars stay to be chosen again; a replay's answer has shown none yet.
-        sub_state = IsCurrentContext(button_manager_, kSelectContextName) ? kUntimed : kBuild;
-      }
+    case kAnswer:
+      Answer(app, sub_state);
       break;
-    }
-    case kLeave: {
-      WaitRenderIdle();
-      // Only the context this screen pushed: a replay's answer pushed none.
-      if (IsCurrentContext(button_manager_, kSelectContextName)) button_manager_.Pop();
-      textures_[kChoiceTexture].Release();
-      FreeSelectSprites();
-      if (settings_.modes_survive_choice != 0) {
-        st.auto_mode = s.auto_mode;
-        st.skip_mode = s.skip_mode;
-      } else {
-        st.auto_mode = st.skip_mode = false;
-      }
-      ClearMessageWindow();
-      message_window_.ResetLayoutCursor();
-      s.timer_start = s.timer_end = 0;
-      sub_state = kSetUp;
-      SetStage(GAMESTAGE_SCRIPT);
+    case kLeave:
+      Leave(app, sub_state);
       break;
-    }
     case kOpenBacklog:
-      backlog_.GetEntry(0);
-      SelectOpenScreen(GAMESTAGE_BACKLOG);
+      app.GetBacklog().GetEntry(0);
+      OpenScreen(app, GAMESTAGE_BACKLOG, sub_state);
       break;
     case kOpenMenu:
-      SelectOpenScreen(GAMESTAGE_SYSTEMMENU);
+      OpenScreen(app, GAMESTAGE_SYSTEMMENU, sub_state);
       break;
     case kOpenConfig:
-      SelectOpenScreen(GAMESTAGE_CONFIG);
+      OpenScreen(app, GAMESTAGE_CONFIG, sub_state);
       break;
     case kOpenStatus:
-      SelectOpenScreen(GAMESTAGE_STATUS);
+      OpenScreen(app, GAMESTAGE_STATUS, sub_state);
       break;
     case kOpenSaveLoad:
-      SelectOpenScreen(GAMESTAGE_SAVELOAD);
+      OpenScreen(app, GAMESTAGE_SAVELOAD, sub_state);
       break;
     case kHide:
-      WaitRenderIdle();
-      FreeSelectSprites();
-      button_manager_.SetEnable(false);
-      ShowMessageWindow(false);
-      ShowCalendar(false);
-      button_manager_.Push(kDummyContextName);
-      sub_state = kHidden;
+      Hide(app, sub_state);
       break;
     case kHidden:
-      if (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESHIDE)) {
-        button_manager_.Pop();
-        button_manager_.Pop();
-        sub_state = kBack;
-      } else if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_MENU)) {
-        button_manager_.Pop();
-        ShowMessageWindow(true);
-        sub_state = kOpenMenu;
-      }
+      Hidden(app, sub_state);
       break;
     case kBack:
-      button_manager_.SetEnable(true);
-      ShowMessageWindow(true);
-      SetDrawCharacters(true);
-      SetDrawCutIn(true);
-      SetDrawMessageWindow(true);
-      ShowCalendar(true);
-      ApplyViewportFromFlags();
-      SetRenderSuspended(true);
-      sub_state = kBuild;
+      Back(app, sub_state);
       break;
     case kQuickSaveAsked:
-      sub_state = GetConfirmResult() == 1 ? kQuickSave : kUntimed;
+      sub_state = app.GetConfirmResult() == 1 ? kQuickSave : kUntimed;
       break;
     case kQuickLoadAsked:
-      sub_state = GetConfirmResult() == 1 ? kQuickLoad : kUntimed;
+      sub_state = app.GetConfirmResult() == 1 ? kQuickLoad : kUntimed;
       break;
     case kQuickSave:
-      QuickSave();
+      app.QuickSave();
       sub_state = kUntimed;
       break;
     case kQuickLoad:
-      sub_state = kUntimed;
-      if (!HasQuickSave()) break;
-      WaitRenderIdle();
-      FreeSelectSprites();
-      sub_state = kSetUp;
-      // A failed load has said so and set the title.
-      if (!QuickLoad()) break;
-      // The loaded game starts with none of the screens that were open over the old one.
-      button_manager_.ClearAllContext();
-      message_window_.ResetLayoutCursor();
-      stage_record_.sub_states[GAMESTAGE_SCRIPT] = 0;
+      QuickLoad(app, sub_state);
       break;
     default:
       break;
   }
+}
+
+void SelectScreen::SetUp(CMorvane& app, int32_t& sub_state) {
+  SelectState& s = s_;
+  ChoiceSet& c = app.GetChoiceSet();
+  ScriptState& st = app.GetScriptState();
+  c.chosen = 0;
+  s.hovered = 0;
+  s.was_held = false;
+  s.handles.Reset();
+  s.timer_start = s.timer_end = 0;
+  app.LoadTexture(kChoicePicture, kChoiceTexture, nullptr);
+  s.auto_mode = st.auto_mode;
+  s.skip_mode = st.skip_mode;
+  s.cursor.Reset();
+  if (st.replay) {
+    const int32_t entry = app.GetScriptFlags().NextAutoChoice();
+    // An entry that names no destination of this choice asks the reader instead.
+    const int32_t destinations = c.count + (c.timed != 0 ? 1 : 0);
+    c.chosen = entry >= 0 && entry < destinations ? entry : -1;
+    if (c.chosen != -1) {
+      sub_state = kAnswer;
+      return;
+    }
+  }
+  if (app.GetSettings().effects_off != 0) {
+    sub_state = kBuild;
+  } else {
+    sub_state = c.timed != 0 ? kTimedPause : kUntimedPause;
+  }
+}
+
+void SelectScreen::Sliding(CMorvane& app, int32_t& sub_state) {
+  SettingsBlock& settings = app.GetSettings();
+  const uint32_t t = std::min(app.GetFrameCount() - s_.slide_start, kSlideFrames);
+  const bool outward = settings.calendar_left == 0;
+  app.SlideCalendar(static_cast<int32_t>(t * 100 / kSlideFrames), outward);
+  if (t == kSlideFrames) {
+    settings.calendar_left = settings.calendar_left != 0 ? 0 : 1;
+    app.BuildCalendar();
+    sub_state = kUntimed;
+  }
+}
+
+void SelectScreen::Answer(CMorvane& app, int32_t& sub_state) {
+  const ChoiceSet& c = app.GetChoiceSet();
+  const int32_t chosen = std::clamp(c.chosen, 0, kMaxChoices - 1);
+  if (app.GetScript().Jump(c.act, c.scene, c.jumps[chosen])) {
+    sub_state = kLeave;
+  } else {
+    // The bars stay to be chosen again; a replay's answer has shown none yet.
+    sub_state = IsCurrentContext(app.GetButtonManager(), kSelectContextName) ? kUntimed : kBuild;
+  }
+}
+
+void SelectScreen::Leave(CMorvane& app, int32_t& sub_state) {
+  SelectState& s = s_;
+  ScriptState& st = app.GetScriptState();
+  app.WaitRenderIdle();
+  // Only the context this screen pushed: a replay's answer pushed none.
+  if (IsCurrentContext(app.GetButtonManager(), kSelectContextName)) app.GetButtonManager().Pop();
+  app.GetTexture(kChoiceTexture)->Release();
+  s.handles.FreeAll();
+  if (app.GetSettings().modes_survive_choice != 0) {
+    st.auto_mode = s.auto_mode;
+    st.skip_mode = s.skip_mode;
+  } else {
+    st.auto_mode = st.skip_mode = false;
+  }
+  app.ClearMessageWindow();
+  app.GetMessageWindow().ResetLayoutCursor();
+  s.timer_start = s.timer_end = 0;
+  sub_state = kSetUp;
+  app.SetStage(GAMESTAGE_SCRIPT);
+}
+
+void SelectScreen::Hide(CMorvane& app, int32_t& sub_state) {
+  app.WaitRenderIdle();
+  s_.handles.FreeAll();
+  app.GetButtonManager().SetEnable(false);
+  app.ShowMessageWindow(false);
+  app.ShowCalendar(false);
+  app.GetButtonManager().Push(kDummyContextName);
+  sub_state = kHidden;
+}
+
+void SelectScreen::Hidden(CMorvane& app, int32_t& sub_state) {
+  if (app.IsReleased(INPUT_MOUSE0) || app.IsPressed(INPUT_MESHIDE)) {
+    app.GetButtonManager().Pop();
+    app.GetButtonManager().Pop();
+    sub_state = kBack;
+  } else if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_MENU)) {
+    app.GetButtonManager().Pop();
+    app.ShowMessageWindow(true);
+    sub_state = kOpenMenu;
+  }
+}
+
+void SelectScreen::Back(CMorvane& app, int32_t& sub_state) {
+  app.GetButtonManager().SetEnable(true);
+  app.ShowMessageWindow(true);
+  app.SetDrawCharacters(true);
+  app.SetDrawCutIn(true);
+  app.SetDrawMessageWindow(true);
+  app.ShowCalendar(true);
+  app.ApplyViewportFromFlags();
+  app.SetRenderSuspended(true);
+  sub_state = kBuild;
+}
+
+void SelectScreen::QuickLoad(CMorvane& app, int32_t& sub_state) {
+  sub_state = kUntimed;
+  if (!app.HasQuickSave()) return;
+  app.WaitRenderIdle();
+  s_.handles.FreeAll();
+  sub_state = kSetUp;
+  // A failed load has said so and set the title.
+  if (!app.QuickLoad()) return;
+  // The loaded game starts with none of the screens that were open over the old one.
+  app.GetButtonManager().ClearAllContext();
+  app.GetMessageWindow().ResetLayoutCursor();
+  app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = 0;
+}
+
+void CMorvane::StageSelect() {
+  SelectScreen::Get().Step(*this);
 }

@@ -34,7 +34,7 @@ enum ConfigSubState : int32_t {
   kDragging = 160,  // 160, 260, 360
   kLeave = 900,
 };
-int32_t PageState(int32_t base, int32_t page) {
+constexpr int32_t PageState(int32_t base, int32_t page) {
   return base + 100 * page;
 }
 
@@ -70,6 +70,27 @@ ButtonDef MakeButton(int32_t id, int32_t x, int32_t y, const SpriteRect& normal,
   d.source[1] = {normal.left + hover_dx, normal.top, normal.right + hover_dx, normal.bottom};
   d.source[2] = {normal.left + pressed_dx, normal.top, normal.right + pressed_dx, normal.bottom};
   return d;
+}
+
+// ---- The controls every page has: the two tabs (each showing the page it opens), OK and cancel;
+// and the font chooser's arrows on the graphics page.
+struct FixedControl {
+  int32_t id;
+  ScreenPoint at;
+  SpriteRect picture;
+  int32_t hover_step;  // the hover and pressed pictures lie this far right of the normal one
+};
+constexpr SpriteRect TabPicture(int32_t page) {
+  return {744, 190 + 51 * page, 795, 241 + 51 * page};
+}
+constexpr ScreenPoint kTopTabAt = {742, 7}, kBottomTabAt = {742, 56};
+constexpr int32_t kTabHoverStep = 51;
+constexpr FixedControl kOkCancel[] = {
+    {kOk, {557, 546}, {0, 485, 119, 539}, 119},
+    {kCancel, {678, 546}, {0, 539, 119, 593}, 119},
+};
+ButtonDef MakeButton(const FixedControl& c) {
+  return MakeButton(c.id, c.at.x, c.at.y, c.picture, c.hover_step, c.hover_step);
 }
 
 // ---- Option groups: the selected option shows its lit picture, every other one is a button.
@@ -132,6 +153,19 @@ constexpr int32_t kFirstVoiceToggle = 12, kFirstVoiceSample = 27;
 constexpr int32_t kVoiceToggles = 12, kVoiceSamples = 11;
 constexpr int32_t kSampleCharacters[kVoiceSamples] = {2, 4, 6, 7, 5, 8, 12, 9, 10, 13, 11};
 constexpr int32_t kSampleVoice = 9003;
+constexpr int32_t kSampleHoverStep = 26;
+constexpr FixedControl kEffectSampleButton = {kEffectSample, {751, 136}, kSample, kSampleHoverStep};
+// The three main toggles: where each is and the setting that mutes it.
+struct SoundToggle {
+  int32_t id;
+  ScreenPoint at;
+  uint8_t SettingsBlock::*muted;
+};
+constexpr SoundToggle kSoundToggles[] = {
+    {kMusicToggle, {300, 178}, &SettingsBlock::music_muted},
+    {kEffectToggle, {706, 118}, &SettingsBlock::effects_muted},
+    {kVoiceToggle, {706, 178}, &SettingsBlock::voices_muted},
+};
 ButtonDef ToggleButton(int32_t id, ScreenPoint at, bool on) {
   return on ? MakeButton(id, at.x, at.y, kToggleOn, 208, 260) : MakeButton(id, at.x, at.y, kToggleOff, -104, -52);
 }
@@ -144,6 +178,10 @@ ScreenPoint VoiceSampleAt(int32_t k) {
 
 // ---- The font chooser.
 constexpr int32_t kPreviousFace = 15, kNextFace = 16;
+constexpr FixedControl kFaceArrows[] = {
+    {kPreviousFace, {292, 473}, {712, 108, 764, 149}, 52},
+    {kNextFace, {721, 473}, {712, 149, 764, 190}, 52},
+};
 constexpr ScreenPoint kFaceNameAt = {353, 483};
 constexpr int32_t kFaceNameFont = 5;
 
@@ -172,6 +210,9 @@ constexpr SpriteRect kSliderRects[kSliderCount] = {
     {},
     {},
 };
+// The knob is centred on the offset; the bar starts a little left of and below the track's corner.
+constexpr int32_t kKnobHalfWidth = 9;
+constexpr ScreenPoint kBarOffset = {-4, 11};
 SpriteRect KnobPicture(int32_t s, bool held) {
   if (s <= 2) return held ? SpriteRect{886, 137, 904, 188} : SpriteRect{868, 137, 886, 188};
   return held ? SpriteRect{922, 137, 940, 180} : SpriteRect{904, 137, 922, 180};
@@ -243,8 +284,6 @@ constexpr int32_t kValueHandle = kHintHandle + 4;
 constexpr int32_t kValueCount = 6;
 constexpr int32_t kConfigHandleCount = kValueHandle + kValueCount;
 
-}  // namespace
-
 struct ConfigScreenData {
   int32_t page = 0;
   bool keep = false;
@@ -263,12 +302,44 @@ struct ConfigScreenData {
   CStringTable hints;
 };
 
-namespace {
+class ConfigScreen {
+ public:
+  static ConfigScreen& Get() {
+    static ConfigScreen screen;
+    return screen;
+  }
+  ConfigScreenData& Data() { return c_; }
+  void Step(CMorvane& app);
 
-ConfigScreenData& Config() {
-  static ConfigScreenData data;
-  return data;
-}
+  void PushContext(CMorvane& app, int32_t page, int32_t variant);
+  void UpdateButton(CMorvane& app, int32_t page, int32_t id);
+  // The six value pictures (bank 0): marked empty without freeing / freed and marked empty.
+  void ResetValueHandles();
+  void FreeValueSprites();
+  int32_t SliderWidth(CMorvane& app, int32_t slider);
+  void ShowSliders(CMorvane& app);
+  void FreeSliders();
+  void SetSlider(CMorvane& app, int32_t slider, int32_t x);
+  bool HitSlider(CMorvane& app, int32_t slider);
+  void FreeHintSprites();
+
+ private:
+  void SetUp(CMorvane& app, int32_t& sub_state);
+  void OpenPage(CMorvane& app, int32_t& sub_state);
+  void Running(CMorvane& app, int32_t& sub_state);
+  void Dragging(CMorvane& app, int32_t& sub_state);
+  void Leave(CMorvane& app, int32_t& sub_state);
+  // The action of a click on the current page; false when the id is none of the page's controls.
+  bool Action(CMorvane& app, int32_t id, int32_t& sub_state);
+  bool OptionAction(CMorvane& app, int32_t id);
+  bool SoundAction(CMorvane& app, int32_t id);
+  void ShowHint(CMorvane& app, int32_t id);
+  void PlaceSlider(CMorvane& app, int32_t slider, int32_t offset, bool held);
+  void ShowFaceName(CMorvane& app);
+  void ApplyFace(CMorvane& app);
+
+  ConfigScreenData c_;
+};
 
 }  // namespace
 
@@ -277,7 +348,7 @@ int32_t ClampSliderOffset(int32_t offset, bool short_slider) {
 }
 
 int32_t EnumConfigFonts(const char* current_face) {
-  ConfigScreenData& c = Config();
+  ConfigScreenData& c = ConfigScreen::Get().Data();
   c.fonts.clear();
   c.selected_font = c.default_font = -1;
   const std::string current = current_face != nullptr ? current_face : "";
@@ -301,7 +372,7 @@ int32_t EnumConfigFonts(const char* current_face) {
 }
 
 bool LoadConfigHints() {
-  ConfigScreenData& c = Config();
+  ConfigScreenData& c = ConfigScreen::Get().Data();
   c.hints.Clear();
   CFPK archive;
   if (!archive.Create(kHintArchive) || !archive.Open(kHintFile)) return false;
@@ -314,13 +385,16 @@ bool LoadConfigHints() {
 }
 
 void FreeConfigHintSprites() {
-  ConfigScreenData& c = Config();
-  for (int32_t i = 0; i < 4; ++i) c.handles.Free(kHintHandle + i);
+  ConfigScreen::Get().FreeHintSprites();
 }
 
-void CMorvane::ShowConfigHint(int32_t id) {
-  ConfigScreenData& c = Config();
-  FreeConfigHintSprites();
+void ConfigScreen::FreeHintSprites() {
+  for (int32_t i = 0; i < 4; ++i) c_.handles.Free(kHintHandle + i);
+}
+
+void ConfigScreen::ShowHint(CMorvane& app, int32_t id) {
+  ConfigScreenData& c = c_;
+  FreeHintSprites();
   if (id == -1) return;
   if (id < 0 || id > 49) id = 0;
   const std::string text = c.hints.Get(CQVString(HintKey(c.page, id)));
@@ -330,25 +404,25 @@ void CMorvane::ShowConfigHint(int32_t id) {
   for (int32_t i = 0; i < 2; ++i) {
     const int32_t index = c.handles.Alloc(kHintHandle + i, 1);
     if (index == -1) continue;
-    SetSpriteText(1, index, kHintFont, kHintAt[i].x, kHintAt[i].y, lines[i].c_str());
+    app.SetSpriteText(1, index, kHintFont, kHintAt[i].x, kHintAt[i].y, lines[i].c_str());
     SpriteSlot* s = c.handles.Get(kHintHandle + i);
     s->tint_red = s->tint_green = s->tint_blue = 0;
     s->tint_red_end = s->tint_green_end = s->tint_blue_end = 0;
   }
 }
 
-void CMorvane::ResetConfigValueHandles() {
-  ConfigScreenData& c = Config();
+void ConfigScreen::ResetValueHandles() {
+  ConfigScreenData& c = c_;
   for (int32_t i = 0; i < kValueCount; ++i) c.handles.Forget(kValueHandle + i, 0);
 }
 
-void CMorvane::FreeConfigValueSprites() {
-  ConfigScreenData& c = Config();
+void ConfigScreen::FreeValueSprites() {
+  ConfigScreenData& c = c_;
   for (int32_t i = 0; i < kValueCount; ++i) c.handles.Free(kValueHandle + i);
 }
 
-int32_t CMorvane::GetConfigSliderWidth(int32_t s) {
-  const SettingsBlock& b = settings_;
+int32_t ConfigScreen::SliderWidth(CMorvane& app, int32_t s) {
+  const SettingsBlock& b = app.GetSettings();
   switch (s) {
     case 0:
       return 280 - b.auto_wait * 280 / 300;
@@ -367,42 +441,43 @@ int32_t CMorvane::GetConfigSliderWidth(int32_t s) {
   }
 }
 
-void CMorvane::PlaceConfigSlider(int32_t s, int32_t w, bool held) {
-  ConfigScreenData& c = Config();
+void ConfigScreen::PlaceSlider(CMorvane& app, int32_t s, int32_t w, bool held) {
+  ConfigScreenData& c = c_;
   const SpriteRect& r = kSliderRects[s];
   const SpriteRect knob = KnobPicture(s, held);
   if (c.handles.Alloc(kKnobHandle + s, 1) != -1) {
-    SetSpriteImage(1, c.handles.Index(kKnobHandle + s), kChipTexture, r.left + w - 9, r.top, &knob);
+    app.SetSpriteImage(1, c.handles.Index(kKnobHandle + s), kChipTexture, r.left + w - kKnobHalfWidth, r.top, &knob);
   }
   const SpriteRect bar = BarPicture(s, w);
   if (w > 0 && c.handles.Alloc(kBarHandle + s, 0) != -1) {
-    SetSpriteImage(0, c.handles.Index(kBarHandle + s), kChipTexture, r.left - 4, r.top + 11, &bar);
+    app.SetSpriteImage(0, c.handles.Index(kBarHandle + s), kChipTexture, r.left + kBarOffset.x, r.top + kBarOffset.y,
+                       &bar);
   } else if (w <= 0) {
     c.handles.Free(kBarHandle + s);
   }
 }
 
-void CMorvane::FreeConfigSliders() {
-  ConfigScreenData& c = Config();
+void ConfigScreen::FreeSliders() {
+  ConfigScreenData& c = c_;
   for (int32_t s = 0; s < kSliderCount; ++s) {
     c.handles.Free(kKnobHandle + s);
     c.handles.Free(kBarHandle + s);
   }
 }
 
-void CMorvane::ShowConfigSliders() {
-  ConfigScreenData& c = Config();
-  FreeConfigSliders();
+void ConfigScreen::ShowSliders(CMorvane& app) {
+  ConfigScreenData& c = c_;
+  FreeSliders();
   for (int32_t s = kPageSliders[c.page][0]; s < kPageSliders[c.page][1]; ++s) {
-    PlaceConfigSlider(s, GetConfigSliderWidth(s), false);
+    PlaceSlider(app, s, SliderWidth(app, s), false);
   }
 }
 
-void CMorvane::SetConfigSlider(int32_t s, int32_t x) {
+void ConfigScreen::SetSlider(CMorvane& app, int32_t s, int32_t x) {
   if (s < 0 || s >= kSliderCount) return;
-  ConfigScreenData& c = Config();
+  ConfigScreenData& c = c_;
   const int32_t w = ClampSliderOffset(x - kSliderRects[s].left, s > 2);
-  SettingsBlock& b = settings_;
+  SettingsBlock& b = app.GetSettings();
   switch (s) {
     case 0:
       b.auto_wait = (280 - w) * 300 / 280;
@@ -415,130 +490,124 @@ void CMorvane::SetConfigSlider(int32_t s, int32_t x) {
       break;
     case 3:
       b.music_volume = w * 100 / 200;
-      SetBGMVolume(b.music_volume);
+      app.SetBGMVolume(b.music_volume);
       break;
     case 4:
       b.effect_volume = w * 100 / 200;
-      SetSystemSEVolume(b.effect_volume);
+      app.SetSystemSEVolume(b.effect_volume);
       break;
     case 5:
       b.voice_volume = w * 100 / 200;
-      SetVoiceVolume(b.voice_volume, c.voice_sample);
+      app.SetVoiceVolume(b.voice_volume, c.voice_sample);
       break;
     default:
       b.character_voice_volume[s - 6] = w * 100 / 200;
-      SetVoiceVolume(b.voice_volume, s - 6);
+      app.SetVoiceVolume(b.voice_volume, s - 6);
       break;
   }
   // The interpreter reads its copy of the reading settings: it follows at once.
-  ApplyReadingSettings();
-  PlaceConfigSlider(s, w, true);
+  app.ApplyReadingSettings();
+  PlaceSlider(app, s, w, true);
 }
 
-bool CMorvane::HitConfigSlider(int32_t s) {
-  ConfigScreenData& c = Config();
+bool ConfigScreen::HitSlider(CMorvane& app, int32_t s) {
+  ConfigScreenData& c = c_;
   const SpriteRect& r = kSliderRects[s];
   if (r.right == 0) return false;
-  const plat::Point client = mouse_.GetCursorPoint();
-  const plat::GfxPoint p = d3d_.ClientToGame(client.x, client.y);
-  const bool over = p.x > r.left - 9 && p.x < r.right + 9 && p.y >= r.top && p.y < r.bottom;
-  if (over && c.held_slider == -1 && IsPressed(kInputMouse0)) {
+  const plat::Point client = app.GetMouse().GetCursorPoint();
+  const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
+  const bool over = p.x > r.left - kKnobHalfWidth && p.x < r.right + kKnobHalfWidth && p.y >= r.top && p.y < r.bottom;
+  if (over && c.held_slider == -1 && app.IsPressed(kInputMouse0)) {
     c.held_slider = s;
-    PlaceConfigSlider(s, GetConfigSliderWidth(s), true);
-    screen_kit::HoldPointer(*this, true);
+    PlaceSlider(app, s, SliderWidth(app, s), true);
+    screen_kit::HoldPointer(app, true);
   }
   return over;
 }
 
-void CMorvane::ShowConfigFaceName() {
-  ConfigScreenData& c = Config();
+void ConfigScreen::ShowFaceName(CMorvane& app) {
+  ConfigScreenData& c = c_;
   c.handles.Free(kFaceNameHandle);
   if (c.selected_font < 0 || c.selected_font >= static_cast<int32_t>(c.fonts.size())) return;
   const int32_t index = c.handles.Alloc(kFaceNameHandle, 1);
   if (index != -1)
-    SetSpriteText(1, index, kFaceNameFont, kFaceNameAt.x, kFaceNameAt.y, c.fonts[c.selected_font].GetString());
+    app.SetSpriteText(1, index, kFaceNameFont, kFaceNameAt.x, kFaceNameAt.y, c.fonts[c.selected_font].GetString());
 }
 
-void CMorvane::PushConfigContext(int32_t page, int32_t variant) {
+void ConfigScreen::PushContext(CMorvane& app, int32_t page, int32_t variant) {
   if (page < 0 || page > 2) return;
-  ConfigScreenData& c = Config();
-  FreeConfigValueSprites();
-  button_manager_.Push(kContextName);
-  button_manager_.Load(kPageMaps[page], kButtonMapArchive);
+  ConfigScreenData& c = c_;
+  FreeValueSprites();
+  app.GetButtonManager().Push(kContextName);
+  app.GetButtonManager().Load(kPageMaps[page], kButtonMapArchive);
   const TabVariant& v = kTabVariants[std::clamp(variant, 0, 5)];
-  const auto tab_picture = [](int32_t p) { return SpriteRect{744, 190 + 51 * p, 795, 241 + 51 * p}; };
-  AddButtonDef(MakeButton(kTopTab, 742, 7, tab_picture(v.top.page), 51, 51));
-  AddButtonDef(MakeButton(kBottomTab, 742, 56, tab_picture(v.bottom.page), 51, 51));
-  AddButtonDef(MakeButton(kOk, 557, 546, {0, 485, 119, 539}, 119, 119));
-  AddButtonDef(MakeButton(kCancel, 678, 546, {0, 539, 119, 593}, 119, 119));
+  app.AddButtonDef(MakeButton({kTopTab, kTopTabAt, TabPicture(v.top.page), kTabHoverStep}));
+  app.AddButtonDef(MakeButton({kBottomTab, kBottomTabAt, TabPicture(v.bottom.page), kTabHoverStep}));
+  for (const FixedControl& control : kOkCancel) app.AddButtonDef(MakeButton(control));
   int32_t value = 0;
   for (const OptionGroup& g : kGroups) {
     if (g.page != page) continue;
-    const int32_t current = g.get(settings_);
+    const int32_t current = g.get(app.GetSettings());
     for (int32_t i = 0; i < g.options; ++i) {
       if (g.values[i] == current) {
         const SpriteRect lit = LitPicture(g, i);
         if (c.handles.Alloc(kValueHandle + value, 0) != -1) {
-          SetSpriteImage(0, c.handles.Index(kValueHandle + value), kChipTexture, g.at[i].x, g.at[i].y, &lit);
+          app.SetSpriteImage(0, c.handles.Index(kValueHandle + value), kChipTexture, g.at[i].x, g.at[i].y, &lit);
         }
       } else {
         const int32_t step = OptionHoverStep(g);
-        AddButtonDef(MakeButton(g.first_id + i, g.at[i].x, g.at[i].y, OptionPicture(g, i), step, step));
+        app.AddButtonDef(MakeButton(g.first_id + i, g.at[i].x, g.at[i].y, OptionPicture(g, i), step, step));
       }
     }
     ++value;
   }
   if (page == 1) {
-    AddButtonDef(MakeButton(kPreviousFace, 292, 473, {712, 108, 764, 149}, 52, 52));
-    AddButtonDef(MakeButton(kNextFace, 721, 473, {712, 149, 764, 190}, 52, 52));
+    for (const FixedControl& control : kFaceArrows) app.AddButtonDef(MakeButton(control));
   } else if (page == 2) {
-    AddButtonDef(ToggleButton(kMusicToggle, {300, 178}, settings_.music_muted == 0));
-    AddButtonDef(ToggleButton(kEffectToggle, {706, 118}, settings_.effects_muted == 0));
-    AddButtonDef(ToggleButton(kVoiceToggle, {706, 178}, settings_.voices_muted == 0));
-    AddButtonDef(MakeButton(kEffectSample, 751, 136, kSample, 26, 26));
+    const SettingsBlock& settings = app.GetSettings();
+    for (const SoundToggle& t : kSoundToggles) app.AddButtonDef(ToggleButton(t.id, t.at, settings.*t.muted == 0));
+    app.AddButtonDef(MakeButton(kEffectSampleButton));
     for (int32_t k = 0; k < kVoiceToggles; ++k) {
-      AddButtonDef(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), settings_.voice_off[k] == 0));
+      app.AddButtonDef(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), settings.voice_off[k] == 0));
     }
     for (int32_t k = 0; k < kVoiceSamples; ++k) {
       const ScreenPoint at = VoiceSampleAt(k);
-      AddButtonDef(MakeButton(kFirstVoiceSample + k, at.x, at.y, kSample, 26, 26));
+      app.AddButtonDef(MakeButton({kFirstVoiceSample + k, at, kSample, kSampleHoverStep}));
     }
   }
 }
 
 // One control's value changed: the page's buttons and lit pictures are made again from the settings.
-void CMorvane::UpdateConfigButton(int32_t page, int32_t) {
-  ConfigScreenData& c = Config();
-  button_manager_.Pop();
-  PushConfigContext(page, c.variant);
-  button_manager_.SetEnable(true);
+void ConfigScreen::UpdateButton(CMorvane& app, int32_t page, int32_t) {
+  ConfigScreenData& c = c_;
+  app.GetButtonManager().Pop();
+  PushContext(app, page, c.variant);
+  app.GetButtonManager().SetEnable(true);
 }
 
-void CMorvane::ApplyConfigFace() {
-  ConfigScreenData& c = Config();
+void ConfigScreen::ApplyFace(CMorvane& app) {
+  ConfigScreenData& c = c_;
   if (c.selected_font < 0 || c.selected_font >= static_cast<int32_t>(c.fonts.size())) return;
-  SetFontName(c.fonts[c.selected_font].GetString(), true);
+  app.SetFontName(c.fonts[c.selected_font].GetString(), true);
 }
 
-// The action of a click on the current page; false when the id is none of the page's controls.
-bool CMorvane::ConfigAction(int32_t id) {
-  ConfigScreenData& c = Config();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIG];
+bool ConfigScreen::Action(CMorvane& app, int32_t id, int32_t& sub_state) {
+  ConfigScreenData& c = c_;
   switch (id) {
     case kOk:
-      PlaySystemSE(0);
+      app.PlaySystemSE(0);
       c.keep = true;
       sub_state = kLeave;
       return true;
     case kCancel:
-      PlaySystemSE(1);
+      app.PlaySystemSE(1);
       c.keep = false;
       sub_state = kLeave;
       return true;
     case kTopTab:
     case kBottomTab: {
-      PlaySystemSE(0);
-      FreeConfigHintSprites();
+      app.PlaySystemSE(0);
+      FreeHintSprites();
       if (c.page == 1) c.handles.Free(kFaceNameHandle);
       const TabVariant& v = kTabVariants[std::clamp(c.variant, 0, 5)];
       const TabTarget t = id == kTopTab ? v.top : v.bottom;
@@ -550,86 +619,99 @@ bool CMorvane::ConfigAction(int32_t id) {
     default:
       break;
   }
-  for (const OptionGroup& g : kGroups) {
-    if (g.page != c.page || id < g.first_id || id >= g.first_id + g.options) continue;
-    const int32_t option = id - g.first_id;
-    PlaySystemSE(0);
-    if (g.page == 1 && g.first_id == 6) {
-      // Screen modes: 0 window, 1 full screen, 2 stretched window; one not available changes nothing.
-      const bool windowed = option != 1;
-      if (windowed ? !ini_config_.windowed_mode_available : !ini_config_.fullscreen_mode_available) return true;
-      ini_config_.window = windowed;
-      if (option != 1) settings_.stretched_window = option == 2 ? 1 : 0;
-      settings_.screen_mode = option;
-      ChangeScreenMode(windowed, settings_.stretched_window != 0, -1, false);
-    } else {
-      g.set(settings_, g.values[option]);
-    }
-    if (g.page == 1 && g.first_id == 9) ApplyConfigFace();
-    ApplyReadingSettings();
-    UpdateConfigButton(c.page, id);
-    return true;
-  }
+  if (OptionAction(app, id)) return true;
   if (c.page == 1 && (id == kPreviousFace || id == kNextFace)) {
     const int32_t n = static_cast<int32_t>(c.fonts.size());
     if (n < 2) return true;
     c.selected_font = id == kPreviousFace ? (c.selected_font <= 0 ? n - 1 : c.selected_font - 1)
                                           : (c.selected_font + 1 >= n ? 0 : c.selected_font + 1);
-    ShowConfigFaceName();
-    ApplyConfigFace();
+    ShowFaceName(app);
+    ApplyFace(app);
     return true;
   }
   if (c.page != 2) return false;
+  return SoundAction(app, id);
+}
+
+// A click on an option of one of the page's groups.
+bool ConfigScreen::OptionAction(CMorvane& app, int32_t id) {
+  ConfigScreenData& c = c_;
+  for (const OptionGroup& g : kGroups) {
+    if (g.page != c.page || id < g.first_id || id >= g.first_id + g.options) continue;
+    const int32_t option = id - g.first_id;
+    app.PlaySystemSE(0);
+    if (g.page == 1 && g.first_id == 6) {
+      // Screen modes: 0 window, 1 full screen, 2 stretched window; one not available changes nothing.
+      const bool windowed = option != 1;
+      if (windowed ? !app.GetIniConfig().windowed_mode_available : !app.GetIniConfig().fullscreen_mode_available)
+        return true;
+      app.GetIniConfig().window = windowed;
+      if (option != 1) app.GetSettings().stretched_window = option == 2 ? 1 : 0;
+      app.GetSettings().screen_mode = option;
+      app.ChangeScreenMode(windowed, app.GetSettings().stretched_window != 0, -1, false);
+    } else {
+      g.set(app.GetSettings(), g.values[option]);
+    }
+    if (g.page == 1 && g.first_id == 9) ApplyFace(app);
+    app.ApplyReadingSettings();
+    UpdateButton(app, c.page, id);
+    return true;
+  }
+  return false;
+}
+
+// A click on a toggle or a sample button of the sound page.
+bool ConfigScreen::SoundAction(CMorvane& app, int32_t id) {
+  ConfigScreenData& c = c_;
   if (id == kMusicToggle || id == kEffectToggle || id == kVoiceToggle ||
       (id >= kFirstVoiceToggle && id < kFirstVoiceToggle + kVoiceToggles)) {
-    PlaySystemSE(0);
+    app.PlaySystemSE(0);
     if (id == kMusicToggle) {
-      settings_.music_muted = settings_.music_muted != 0 ? 0 : 1;
-      PlayBGM(stage_record_.music);
+      app.GetSettings().music_muted = app.GetSettings().music_muted != 0 ? 0 : 1;
+      app.PlayBGM(app.GetStageRecord().music);
     } else if (id == kEffectToggle) {
-      settings_.effects_muted = settings_.effects_muted != 0 ? 0 : 1;
-      if (settings_.effects_muted != 0) StopSE();
+      app.GetSettings().effects_muted = app.GetSettings().effects_muted != 0 ? 0 : 1;
+      if (app.GetSettings().effects_muted != 0) app.StopSE();
     } else if (id == kVoiceToggle) {
-      settings_.voices_muted = settings_.voices_muted != 0 ? 0 : 1;
+      app.GetSettings().voices_muted = app.GetSettings().voices_muted != 0 ? 0 : 1;
     } else {
-      uint8_t& off = settings_.voice_off[id - kFirstVoiceToggle];
+      uint8_t& off = app.GetSettings().voice_off[id - kFirstVoiceToggle];
       off = off != 0 ? 0 : 1;
     }
-    ApplyReadingSettings();
-    UpdateConfigButton(c.page, id);
+    app.ApplyReadingSettings();
+    UpdateButton(app, c.page, id);
     return true;
   }
   if (id == kEffectSample) {
-    PlaySystemSE(5);
+    app.PlaySystemSE(5);
     return true;
   }
   if (id >= kFirstVoiceSample && id < kFirstVoiceSample + kVoiceSamples) {
     const int32_t k = id - kFirstVoiceSample;
-    PlayVoice(kSampleCharacters[k], kSampleVoice);
+    app.PlayVoice(kSampleCharacters[k], kSampleVoice);
     c.voice_sample = k;
     return true;
   }
   return false;
 }
 
-void CMorvane::ConfigRunning() {
-  ConfigScreenData& c = Config();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIG];
-  int32_t id = UpdateButtons();
-  const int32_t hover = button_manager_.GetHoverId();
+void ConfigScreen::Running(CMorvane& app, int32_t& sub_state) {
+  ConfigScreenData& c = c_;
+  int32_t id = app.UpdateButtons();
+  const int32_t hover = app.GetButtonManager().GetHoverId();
   if (hover != c.last_hover) {
     c.last_hover = hover;
-    ShowConfigHint(hover);
+    ShowHint(app, hover);
   }
-  if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kCancel;
-  c.cursors[c.page].Update(*this, kPagePoints[c.page]);
-  if (IsPressed(INPUT_BOSS)) {
-    PushStage(GAMESTAGE_BOSS);
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) id = kCancel;
+  c.cursors[c.page].Update(app, kPagePoints[c.page]);
+  if (app.IsPressed(INPUT_BOSS)) {
+    app.PushStage(GAMESTAGE_BOSS);
     return;
   }
-  if (id != -1 && ConfigAction(id)) return;
+  if (id != -1 && Action(app, id, sub_state)) return;
   for (int32_t s = kPageHitSliders[c.page][0]; s < kPageHitSliders[c.page][1]; ++s) {
-    HitConfigSlider(s);
+    HitSlider(app, s);
     if (c.held_slider != -1) {
       sub_state = PageState(kDragging, c.page);
       return;
@@ -637,145 +719,184 @@ void CMorvane::ConfigRunning() {
   }
 }
 
-void CMorvane::ConfigOpenPage() {
-  ConfigScreenData& c = Config();
-  PushConfigContext(c.page, c.variant);
-  button_manager_.SetEnable(true);
-  ShowConfigSliders();
-  LoadSurface(kPageBackgrounds[c.page], 0, nullptr);
+void ConfigScreen::OpenPage(CMorvane& app, int32_t& sub_state) {
+  ConfigScreenData& c = c_;
+  PushContext(app, c.page, c.variant);
+  app.GetButtonManager().SetEnable(true);
+  ShowSliders(app);
+  app.LoadSurface(kPageBackgrounds[c.page], 0, nullptr);
   c.held_slider = -1;
-  if (c.page == 1) ShowConfigFaceName();
-  SetRenderSuspended(false);
-  stage_record_.sub_states[GAMESTAGE_CONFIG] = PageState(kRunning, c.page);
+  if (c.page == 1) ShowFaceName(app);
+  app.SetRenderSuspended(false);
+  sub_state = PageState(kRunning, c.page);
 }
 
-void CMorvane::ConfigLeave() {
-  ConfigScreenData& c = Config();
+void ConfigScreen::Leave(CMorvane& app, int32_t& sub_state) {
+  ConfigScreenData& c = c_;
   if (!c.keep) {
-    if (settings_.screen_mode != c.copy.screen_mode) {
-      ini_config_.window = c.saved_window;
-      ChangeScreenMode(c.saved_window, c.copy.stretched_window != 0, -1, false);
+    if (app.GetSettings().screen_mode != c.copy.screen_mode) {
+      app.GetIniConfig().window = c.saved_window;
+      app.ChangeScreenMode(c.saved_window, c.copy.stretched_window != 0, -1, false);
     }
-    const bool music_changed = settings_.music_muted != c.copy.music_muted;
-    const uint8_t antialiased = settings_.antialiased_fonts;
-    settings_ = c.copy;
-    if (music_changed) PlayBGM(stage_record_.music);
+    const bool music_changed = app.GetSettings().music_muted != c.copy.music_muted;
+    const uint8_t antialiased = app.GetSettings().antialiased_fonts;
+    app.GetSettings() = c.copy;
+    if (music_changed) app.PlayBGM(app.GetStageRecord().music);
     // The fonts were made with the face and smoothing of the screen; they follow the restored block
     // below.
-    if (antialiased != settings_.antialiased_fonts) ApplyConfigFace();
-    SetBGMVolume(settings_.music_volume);
-    SetSEVolume(settings_.effect_volume);
-    SetSystemSEVolume(settings_.effect_volume);
-    ApplyReadingSettings();
+    if (antialiased != app.GetSettings().antialiased_fonts) ApplyFace(app);
+    app.SetBGMVolume(app.GetSettings().music_volume);
+    app.SetSEVolume(app.GetSettings().effect_volume);
+    app.SetSystemSEVolume(app.GetSettings().effect_volume);
+    app.ApplyReadingSettings();
   }
   // The face chosen stays, whatever way the screen is left. It goes into the block itself: the
   // fonts were made with it already, so the name check of SetFontName would leave a restored block
   // naming the old face, and the fonts would follow that one on the next frame.
   if (c.selected_font >= 0 && c.selected_font < static_cast<int32_t>(c.fonts.size()) &&
       std::strcmp(c.fonts[c.selected_font].GetString(), c.copy.font_face) != 0) {
-    std::snprintf(settings_.font_face, sizeof settings_.font_face, "%s", c.fonts[c.selected_font].GetString());
-    ApplyConfigFace();
+    std::snprintf(app.GetSettings().font_face, sizeof app.GetSettings().font_face, "%s",
+                  c.fonts[c.selected_font].GetString());
+    ApplyFace(app);
   }
-  FreeConfigHintSprites();
-  button_manager_.Pop();
-  button_manager_.SetEnable(false);
-  SaveSysSave(nullptr);
-  FreeConfigValueSprites();
-  FreeConfigSliders();
-  c.handles.FreeAll();
-  if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
+  screen_kit::LeaveScreen(app, c.handles, {}, sub_state);
+  app.GetButtonManager().SetEnable(false);
+  app.SaveSysSave(nullptr);
+  if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
   c.fonts.clear();
   c.hints.Clear();
-  stage_record_.sub_states[GAMESTAGE_CONFIG] = kSetUp;
-  PopStage();
-  SetRenderSuspended(true);
 }
 
-void CMorvane::StageConfig() {
-  ConfigScreenData& c = Config();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIG];
+void ConfigScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_CONFIG];
   switch (sub_state) {
     case kSetUp:
-      WaitRenderIdle();
-      SetRenderSuspended(true);
-      StopEffect();
-      c.page = 0;
-      c.variant = 0;
-      c.held_slider = -1;
-      // Every handle empty: the screen's own in bank 1, the value pictures in bank 0.
-      c.handles.Reset();
-      ResetConfigValueHandles();
-      c.last_hover = -1;
-      c.voice_sample = -1;
-      c.keep = false;
-      EnumConfigFonts(settings_.font_face);
-      LoadConfigHints();
-      c.copy = settings_;
-      c.saved_window = ini_config_.window;
-      LoadTexture(kChipPicture, kChipTexture, nullptr);
-      button_manager_.SetEnable(false);
-      for (screen_kit::KeyboardCursor& cursor : c.cursors) cursor.Reset();
-      if (c.fonts.empty()) {
-        ErrorBox(screen_texts::kNoFont);
-        // Nothing was pushed yet: leaving must not pop the screen below's buttons.
-        c.keep = true;
-        c.hints.Clear();
-        stage_record_.sub_states[GAMESTAGE_CONFIG] = kSetUp;
-        PopStage();
-        SetRenderSuspended(true);
-        break;
-      }
-      sub_state = kFirstOpen;
+      SetUp(app, sub_state);
       break;
     case kClose:
       sub_state = kLeave;
       break;
-    case 100:
-    case 200:
-    case 300:
-      button_manager_.Pop();
-      FreeConfigValueSprites();
-      ConfigOpenPage();
+    case PageState(kOpenPage, 0):
+    case PageState(kOpenPage, 1):
+    case PageState(kOpenPage, 2):
+      app.GetButtonManager().Pop();
+      FreeValueSprites();
+      OpenPage(app, sub_state);
       break;
     case kFirstOpen:
-      ConfigOpenPage();
+      OpenPage(app, sub_state);
       break;
-    case 150:
-    case 250:
-    case 350:
-      ConfigRunning();
+    case PageState(kRunning, 0):
+    case PageState(kRunning, 1):
+    case PageState(kRunning, 2):
+      Running(app, sub_state);
       break;
-    case 160:
-    case 260:
-    case 360:
-      SetConfigSlider(c.held_slider, [this] {
-        const plat::Point client = mouse_.GetCursorPoint();
-        return d3d_.ClientToGame(client.x, client.y).x;
-      }());
-      if (!IsHeld(kInputMouse0)) {
-        PlaceConfigSlider(c.held_slider, GetConfigSliderWidth(c.held_slider), false);
-        FreeConfigHintSprites();
-        c.held_slider = -1;
-        screen_kit::HoldPointer(*this, false);
-        sub_state = PageState(kRunning, c.page);
-      }
+    case PageState(kDragging, 0):
+    case PageState(kDragging, 1):
+    case PageState(kDragging, 2):
+      Dragging(app, sub_state);
       break;
     case kLeave:
-      ConfigLeave();
+      Leave(app, sub_state);
       break;
     default:
       break;
   }
 }
 
+void ConfigScreen::SetUp(CMorvane& app, int32_t& sub_state) {
+  ConfigScreenData& c = c_;
+  app.WaitRenderIdle();
+  app.SetRenderSuspended(true);
+  app.StopEffect();
+  c.page = 0;
+  c.variant = 0;
+  c.held_slider = -1;
+  // Every handle empty: the screen's own in bank 1, the value pictures in bank 0.
+  c.handles.Reset();
+  ResetValueHandles();
+  c.last_hover = -1;
+  c.voice_sample = -1;
+  c.keep = false;
+  EnumConfigFonts(app.GetSettings().font_face);
+  LoadConfigHints();
+  c.copy = app.GetSettings();
+  c.saved_window = app.GetIniConfig().window;
+  app.LoadTexture(kChipPicture, kChipTexture, nullptr);
+  app.GetButtonManager().SetEnable(false);
+  for (screen_kit::KeyboardCursor& cursor : c.cursors) cursor.Reset();
+  if (c.fonts.empty()) {
+    app.ErrorBox(screen_texts::kNoFont);
+    // Nothing was pushed yet: leaving must not pop the screen below's buttons.
+    c.keep = true;
+    c.hints.Clear();
+    sub_state = kSetUp;
+    app.PopStage();
+    app.SetRenderSuspended(true);
+    return;
+  }
+  sub_state = kFirstOpen;
+}
+
+void ConfigScreen::Dragging(CMorvane& app, int32_t& sub_state) {
+  ConfigScreenData& c = c_;
+  const plat::Point client = app.GetMouse().GetCursorPoint();
+  SetSlider(app, c.held_slider, app.GetD3D().ClientToGame(client.x, client.y).x);
+  if (!app.IsHeld(kInputMouse0)) {
+    PlaceSlider(app, c.held_slider, SliderWidth(app, c.held_slider), false);
+    FreeHintSprites();
+    c.held_slider = -1;
+    screen_kit::HoldPointer(app, false);
+    sub_state = PageState(kRunning, c.page);
+  }
+}
+
+void CMorvane::StageConfig() {
+  ConfigScreen::Get().Step(*this);
+}
+
+void CMorvane::PushConfigContext(int32_t page, int32_t variant) {
+  ConfigScreen::Get().PushContext(*this, page, variant);
+}
+
+void CMorvane::UpdateConfigButton(int32_t page, int32_t id) {
+  ConfigScreen::Get().UpdateButton(*this, page, id);
+}
+
+void CMorvane::ResetConfigValueHandles() {
+  ConfigScreen::Get().ResetValueHandles();
+}
+
+void CMorvane::FreeConfigValueSprites() {
+  ConfigScreen::Get().FreeValueSprites();
+}
+
+int32_t CMorvane::GetConfigSliderWidth(int32_t slider) {
+  return ConfigScreen::Get().SliderWidth(*this, slider);
+}
+
+void CMorvane::ShowConfigSliders() {
+  ConfigScreen::Get().ShowSliders(*this);
+}
+
+void CMorvane::FreeConfigSliders() {
+  ConfigScreen::Get().FreeSliders();
+}
+
+void CMorvane::SetConfigSlider(int32_t slider, int32_t x) {
+  ConfigScreen::Get().SetSlider(*this, slider, x);
+}
+
+bool CMorvane::HitConfigSlider(int32_t slider) {
+  return ConfigScreen::Get().HitSlider(*this, slider);
+}
+
 std::vector<ButtonDef> ConfigPageControls(int32_t page) {
   std::vector<ButtonDef> out;
   if (page < 0 || page > 2) return out;
-  const auto tab_picture = [](int32_t p) { return SpriteRect{744, 190 + 51 * p, 795, 241 + 51 * p}; };
-  out.push_back(MakeButton(kTopTab, 742, 7, tab_picture(0), 51, 51));
-  out.push_back(MakeButton(kBottomTab, 742, 56, tab_picture(0), 51, 51));
-  out.push_back(MakeButton(kOk, 557, 546, {0, 485, 119, 539}, 119, 119));
-  out.push_back(MakeButton(kCancel, 678, 546, {0, 539, 119, 593}, 119, 119));
+  out.push_back(MakeButton({kTopTab, kTopTabAt, TabPicture(0), kTabHoverStep}));
+  out.push_back(MakeButton({kBottomTab, kBottomTabAt, TabPicture(0), kTabHoverStep}));
+  for (const FixedControl& control : kOkCancel) out.push_back(MakeButton(control));
   for (const OptionGroup& g : kGroups) {
     if (g.page != page) continue;
     for (int32_t i = 0; i < g.options; ++i) {
@@ -784,18 +905,14 @@ std::vector<ButtonDef> ConfigPageControls(int32_t page) {
     }
   }
   if (page == 1) {
-    out.push_back(MakeButton(kPreviousFace, 292, 473, {712, 108, 764, 149}, 52, 52));
-    out.push_back(MakeButton(kNextFace, 721, 473, {712, 149, 764, 190}, 52, 52));
+    for (const FixedControl& control : kFaceArrows) out.push_back(MakeButton(control));
   } else if (page == 2) {
-    out.push_back(ToggleButton(kMusicToggle, {300, 178}, true));
-    out.push_back(ToggleButton(kEffectToggle, {706, 118}, true));
-    out.push_back(ToggleButton(kVoiceToggle, {706, 178}, true));
-    out.push_back(MakeButton(kEffectSample, 751, 136, kSample, 26, 26));
+    for (const SoundToggle& t : kSoundToggles) out.push_back(ToggleButton(t.id, t.at, true));
+    out.push_back(MakeButton(kEffectSampleButton));
     for (int32_t k = 0; k < kVoiceToggles; ++k)
       out.push_back(ToggleButton(kFirstVoiceToggle + k, VoiceToggleAt(k), true));
     for (int32_t k = 0; k < kVoiceSamples; ++k) {
-      const ScreenPoint at = VoiceSampleAt(k);
-      out.push_back(MakeButton(kFirstVoiceSample + k, at.x, at.y, kSample, 26, 26));
+      out.push_back(MakeButton({kFirstVoiceSample + k, VoiceSampleAt(k), kSample, kSampleHoverStep}));
     }
   }
   return out;

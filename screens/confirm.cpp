@@ -42,110 +42,154 @@ constexpr int32_t kYesId = 1, kNoId = 2;
 constexpr screen_kit::ScreenPoint kYesAt = {273, 183};
 constexpr screen_kit::ScreenPoint kNoAt = {401, 183};
 
-struct ConfirmState {
-  int32_t answer = -1;
-  int32_t prompt = 0;
-  int32_t saved_cursor_kind = 0;
-  bool context_pushed = false;
-  screen_kit::SpriteHandles<3> sprites;
+class ConfirmScreen {
+ public:
+  static ConfirmScreen& Get() {
+    static ConfirmScreen screen;
+    return screen;
+  }
+  void Start(CMorvane& app, int32_t prompt);
+  int32_t Answer() const { return answer_; }
+  void Step(CMorvane& app);
+
+ private:
+  void SetUp(CMorvane& app, int32_t& sub_state);
+  void Build(CMorvane& app, int32_t& sub_state);
+  void Speak(CMorvane& app, int32_t& sub_state);
+  void Ask(CMorvane& app, int32_t& sub_state);
+  void Box(CMorvane& app, int32_t& sub_state);
+  void Leave(CMorvane& app, int32_t& sub_state);
+
+  int32_t answer_ = -1;
+  int32_t prompt_ = 0;
+  int32_t saved_cursor_kind_ = 0;
+  bool context_pushed_ = false;
+  SpriteHandleTable sprites_{&GetMorvane()->GetSpriteBanks(), 3};
 };
-ConfirmState g_confirm;
 
-}  // namespace
-
-void CMorvane::StartConfirm(int32_t prompt) {
-  PushStage(GAMESTAGE_CONFIRM);
-  SetSubState(GAMESTAGE_CONFIRM, CONFIRM_SETUP);
-  g_confirm.answer = -1;
-  g_confirm.prompt = prompt;
+void ConfirmScreen::Start(CMorvane& app, int32_t prompt) {
+  app.PushStage(GAMESTAGE_CONFIRM);
+  app.SetSubState(GAMESTAGE_CONFIRM, CONFIRM_SETUP);
+  answer_ = -1;
+  prompt_ = prompt;
 }
 
-int32_t CMorvane::GetConfirmResult() const {
-  return g_confirm.answer;
-}
-
-void CMorvane::StageConfirm() {
-  ConfirmState& c = g_confirm;
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_CONFIRM];
+void ConfirmScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_CONFIRM];
   switch (sub_state) {
     case CONFIRM_SETUP:
-      c.answer = -1;
-      c.sprites.Forget();
-      c.context_pushed = false;
-      WaitRenderIdle();
-      SetRenderSuspended(true);
-      c.saved_cursor_kind = cursor_kind_;
-      cursor_kind_ = 0;
-      {
-        const bool loaded = LoadTexture(kSheet, kSheetTexture, nullptr);
-        StopEffect();
-        sub_state = loaded ? CONFIRM_BUILD : CONFIRM_BOX;
-      }
+      SetUp(app, sub_state);
       break;
-    case CONFIRM_BUILD: {
-      WaitRenderIdle();
-      CaptureScreen(kCaptureTexture);
-      if (c.sprites.Alloc(*this, kCaptureSprite, 1) != nullptr) {
-        SetSpriteImage(1, c.sprites.Index(kCaptureSprite), kCaptureTexture, 0, 0, nullptr);
-      }
-      PushQueryContext();
-      c.context_pushed = true;
-      button_manager_.SetEnable(true);
-      // A prompt number no caller uses asks the first question.
-      const SpriteRect* line =
-          c.prompt >= 0 && c.prompt < PROMPT_COUNT ? &kPromptSources[c.prompt] : &kPromptSources[0];
-      if (c.sprites.Alloc(*this, kPanelSprite, 1) == nullptr || c.sprites.Alloc(*this, kPromptSprite, 1) == nullptr) {
-        ErrorBox(message_function_texts::kNoFreeSprite);
-        sub_state = CONFIRM_BOX;
-        break;
-      }
-      SetSpriteImage(1, c.sprites.Index(kPanelSprite), kSheetTexture, kPanelAt.x, kPanelAt.y, &kPanelSource);
-      SetSpriteImage(1, c.sprites.Index(kPromptSprite), kSheetTexture, kPromptAt.x, kPromptAt.y, line);
-      sub_state = CONFIRM_SPEAK;
+    case CONFIRM_BUILD:
+      Build(app, sub_state);
       break;
-    }
     case CONFIRM_SPEAK:
-      SetRenderSuspended(false);
-      if (c.prompt == PROMPT_SAVE || c.prompt == PROMPT_OVERWRITE) PlaySystemVoice(kSaveVoice, kAnyCharacter);
-      if (c.prompt == PROMPT_LOAD) PlaySystemVoice(kLoadVoice, kAnyCharacter);
-      sub_state = CONFIRM_ASK;
+      Speak(app, sub_state);
       break;
-    case CONFIRM_ASK: {
-      const int32_t clicked = UpdateButtons();
-      if (clicked == kYesId || clicked == kNoId) {
-        c.answer = clicked == kYesId ? 1 : 0;
-        sub_state = CONFIRM_LEAVE;
-      } else if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) {
-        c.answer = 0;
-        sub_state = CONFIRM_LEAVE;
-      } else if (IsPressed(INPUT_LEFT)) {
-        screen_kit::WarpPointer(*this, kYesAt.x, kYesAt.y);
-      } else if (IsPressed(INPUT_RIGHT)) {
-        screen_kit::WarpPointer(*this, kNoAt.x, kNoAt.y);
-      }
+    case CONFIRM_ASK:
+      Ask(app, sub_state);
       break;
-    }
-    case CONFIRM_BOX: {
-      const int answer =
-          main_wnd_.MessageBox(texts::kConfirmQuestion, texts::kConfirmCaption, plat::MessageBoxType::kOkCancel);
-      if (answer == plat::kAnswerOk) c.answer = 1;
-      sub_state = CONFIRM_LEAVE;
+    case CONFIRM_BOX:
+      Box(app, sub_state);
       break;
-    }
     case CONFIRM_LEAVE:
-      WaitRenderIdle();
-      if (c.context_pushed) button_manager_.Pop();
-      c.context_pushed = false;
-      PopStage();
-      sub_state = CONFIRM_SETUP;
-      c.sprites.FreeAll(*this);
-      textures_[kSheetTexture].Release();
-      // Drawing was suspended at the set-up; whatever way the answer came, the screen below
-      // must go on being drawn.
-      SetRenderSuspended(false);
-      cursor_kind_ = c.saved_cursor_kind;
+      Leave(app, sub_state);
       break;
     default:
       break;
   }
+}
+
+void ConfirmScreen::SetUp(CMorvane& app, int32_t& sub_state) {
+  answer_ = -1;
+  sprites_.Reset();
+  context_pushed_ = false;
+  app.WaitRenderIdle();
+  app.SetRenderSuspended(true);
+  saved_cursor_kind_ = app.GetCursorKind();
+  app.SetCursorKind(0);
+  const bool loaded = app.LoadTexture(kSheet, kSheetTexture, nullptr);
+  app.StopEffect();
+  sub_state = loaded ? CONFIRM_BUILD : CONFIRM_BOX;
+}
+
+void ConfirmScreen::Build(CMorvane& app, int32_t& sub_state) {
+  app.WaitRenderIdle();
+  app.CaptureScreen(kCaptureTexture);
+  if (sprites_.Alloc(kCaptureSprite, 1) != -1) {
+    app.SetSpriteImage(1, sprites_.Index(kCaptureSprite), kCaptureTexture, 0, 0, nullptr);
+  }
+  app.PushQueryContext();
+  context_pushed_ = true;
+  app.GetButtonManager().SetEnable(true);
+  // A prompt number no caller uses asks the first question.
+  const SpriteRect* line =
+      prompt_ >= 0 && prompt_ < CMorvane::PROMPT_COUNT ? &kPromptSources[prompt_] : &kPromptSources[0];
+  if (sprites_.Alloc(kPanelSprite, 1) == -1 || sprites_.Alloc(kPromptSprite, 1) == -1) {
+    app.ErrorBox(message_function_texts::kNoFreeSprite);
+    sub_state = CONFIRM_BOX;
+    return;
+  }
+  app.SetSpriteImage(1, sprites_.Index(kPanelSprite), kSheetTexture, kPanelAt.x, kPanelAt.y, &kPanelSource);
+  app.SetSpriteImage(1, sprites_.Index(kPromptSprite), kSheetTexture, kPromptAt.x, kPromptAt.y, line);
+  sub_state = CONFIRM_SPEAK;
+}
+
+void ConfirmScreen::Speak(CMorvane& app, int32_t& sub_state) {
+  app.SetRenderSuspended(false);
+  if (prompt_ == CMorvane::PROMPT_SAVE || prompt_ == CMorvane::PROMPT_OVERWRITE) {
+    app.PlaySystemVoice(kSaveVoice, kAnyCharacter);
+  }
+  if (prompt_ == CMorvane::PROMPT_LOAD) app.PlaySystemVoice(kLoadVoice, kAnyCharacter);
+  sub_state = CONFIRM_ASK;
+}
+
+void ConfirmScreen::Ask(CMorvane& app, int32_t& sub_state) {
+  const int32_t clicked = app.UpdateButtons();
+  if (clicked == kYesId || clicked == kNoId) {
+    answer_ = clicked == kYesId ? 1 : 0;
+    sub_state = CONFIRM_LEAVE;
+  } else if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) {
+    answer_ = 0;
+    sub_state = CONFIRM_LEAVE;
+  } else if (app.IsPressed(INPUT_LEFT)) {
+    screen_kit::WarpPointer(app, kYesAt.x, kYesAt.y);
+  } else if (app.IsPressed(INPUT_RIGHT)) {
+    screen_kit::WarpPointer(app, kNoAt.x, kNoAt.y);
+  }
+}
+
+void ConfirmScreen::Box(CMorvane& app, int32_t& sub_state) {
+  const int answer =
+      app.GetMainWnd().MessageBox(texts::kConfirmQuestion, texts::kConfirmCaption, plat::MessageBoxType::kOkCancel);
+  if (answer == plat::kAnswerOk) answer_ = 1;
+  sub_state = CONFIRM_LEAVE;
+}
+
+void ConfirmScreen::Leave(CMorvane& app, int32_t& sub_state) {
+  app.WaitRenderIdle();
+  if (context_pushed_) app.GetButtonManager().Pop();
+  context_pushed_ = false;
+  app.PopStage();
+  sub_state = CONFIRM_SETUP;
+  sprites_.FreeAll();
+  app.GetTexture(kSheetTexture)->Release();
+  // Drawing was suspended at the set-up; whatever way the answer came, the screen below
+  // must go on being drawn.
+  app.SetRenderSuspended(false);
+  app.SetCursorKind(saved_cursor_kind_);
+}
+
+}  // namespace
+
+void CMorvane::StartConfirm(int32_t prompt) {
+  ConfirmScreen::Get().Start(*this, prompt);
+}
+
+int32_t CMorvane::GetConfirmResult() const {
+  return ConfirmScreen::Get().Answer();
+}
+
+void CMorvane::StageConfirm() {
+  ConfirmScreen::Get().Step(*this);
 }

@@ -40,14 +40,6 @@ constexpr uint32_t kLogoFadeAt = 20;
 constexpr uint32_t kLogoVoiceAt = 60;
 constexpr int32_t kLogoFadeMilliseconds = 666;
 
-struct LogoState {
-  GreetingVoice greeting;
-  uint32_t start = 0;
-  uint32_t end = 0;
-  int32_t phase = 0;
-};
-LogoState g_logo;
-
 bool Reached(uint32_t now, uint32_t frame) {
   return static_cast<int32_t>(now - frame) >= 0;
 }
@@ -125,36 +117,90 @@ constexpr int32_t kExtrasStages[] = {GAMESTAGE_CGMODE, GAMESTAGE_REMINISCENCE, G
 constexpr int32_t kExtraScenarioAct = 6;
 constexpr int32_t kExtraScenarioFlags[] = {2, 17, 18};
 
-struct TitleState {
-  screen_kit::SpriteHandles<1> hover;
-  int32_t last_hovered = 0;
-  screen_kit::KeyboardCursor cursor;
-};
-TitleState g_title;
+// The title menu's button ids.
+constexpr int32_t kTitleStart = 1, kTitleLoad = 2, kTitleContinue = 3, kTitleConfig = 4, kTitleExtras = 5,
+                  kTitleInitialise = 6, kTitleQuit = 7;
+// The extras' ids: the first ones open kExtrasStages in turn, then the extra scenario and back.
+constexpr int32_t kExtrasFirstStage = 1, kExtrasScenario = 6, kExtrasBack = 7;
+static_assert(kExtrasFirstStage + std::size(kExtrasStages) == kExtrasScenario);
+// The initialise menu's ids.
+constexpr int32_t kInitDelete = 1, kInitReset = 2, kInitBack = 3;
 
-void AllocTitleHoverSprite(CMorvane& app) {
-  if (g_title.hover.Alloc(app, 0, 1) != nullptr) {
-    const Caption& c = kTitleCaptions[0];
-    app.SetSpriteImage(1, g_title.hover.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
+class LogoScreen {
+ public:
+  static LogoScreen& Get() {
+    static LogoScreen screen;
+    return screen;
   }
-  g_title.last_hovered = 0;
+  void Step(CMorvane& app);
+
+ private:
+  void SetUp(CMorvane& app, int32_t& sub_state);
+  void Run(CMorvane& app, int32_t& sub_state);
+  void Leave(CMorvane& app, int32_t& sub_state);
+
+  GreetingVoice greeting_;
+  uint32_t start_ = 0;
+  uint32_t end_ = 0;
+  int32_t phase_ = 0;
+};
+
+class TitleScreen {
+ public:
+  static TitleScreen& Get() {
+    static TitleScreen screen;
+    return screen;
+  }
+  void Step(CMorvane& app);
+
+ private:
+  // The set-up, also when the title comes back from a screen it opened.
+  void SetUp(CMorvane& app, int32_t entry);
+  void MenuSetUp(CMorvane& app, int32_t& sub_state);
+  void Menu(CMorvane& app, int32_t& sub_state);
+  void Extras(CMorvane& app, int32_t& sub_state);
+  void Initialise(CMorvane& app, int32_t& sub_state);
+  void InitialiseAnswered(CMorvane& app, int32_t& sub_state);
+  void QuitAnswered(CMorvane& app, int32_t& sub_state);
+  // Into a screen pushed over the title, which comes back to `back`.
+  void OpenScreen(CMorvane& app, int32_t stage, int32_t& sub_state, int32_t back);
+  // A new play-through from a scene found by the jump that preceded it.
+  void StartGame(CMorvane& app);
+  void Continue(CMorvane& app, int32_t slot);
+  // The title loads its sheet again whenever it is set up, so the game does not keep it meanwhile.
+  void ReleaseSheet(CMorvane& app);
+  void AllocHoverSprite(CMorvane& app);
+  void FreeHoverSprite();
+  // The keyboard cursor and the hover caption of a menu, after the frame's hit test.
+  void UpdateCursor(CMorvane& app, std::span<const ScreenPoint> points, std::span<const Caption> captions);
+
+  SpriteHandleTable hover_{&GetMorvane()->GetSpriteBanks(), 1};
+  int32_t last_hovered_ = 0;
+  screen_kit::KeyboardCursor cursor_;
+};
+
+void TitleScreen::AllocHoverSprite(CMorvane& app) {
+  if (hover_.Alloc(0, 1) != -1) {
+    const Caption& c = kTitleCaptions[0];
+    app.SetSpriteImage(1, hover_.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
+  }
+  last_hovered_ = 0;
 }
 
-void FreeTitleHoverSprite(CMorvane& app) {
-  g_title.hover.Free(app, 0);
-  g_title.last_hovered = 0;
+void TitleScreen::FreeHoverSprite() {
+  hover_.Free(0);
+  last_hovered_ = 0;
 }
 
-// The keyboard cursor and the hover caption of a menu, after the frame's hit test.
-void UpdateTitleCursor(CMorvane& app, std::span<const ScreenPoint> points, std::span<const Caption> captions) {
-  g_title.cursor.Update(app, points);
+void TitleScreen::UpdateCursor(CMorvane& app, std::span<const ScreenPoint> points, std::span<const Caption> captions) {
+  cursor_.Update(app, points);
   int32_t h = app.GetButtonManager().GetHoverId();
   if (h < 0 || h >= static_cast<int32_t>(captions.size())) h = 0;
-  if (h != g_title.last_hovered && g_title.hover.Index(0) != -1) {
+  if (h != last_hovered_ && hover_.Index(0) != -1) {
     const Caption& c = captions[h];
-    app.SetSpriteImage(1, g_title.hover.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
+    app.SetSpriteImage(1, hover_.Index(0), kSheetTexture, c.at.x, c.at.y, &c.source);
   }
-  g_title.last_hovered = h;
+  last_hovered_ = h;
 }
 
 }  // namespace
@@ -191,271 +237,307 @@ GreetingVoice PickGreetingVoice() {
   return list[(Random() & 0xFFFF) % static_cast<uint32_t>(count)];
 }
 
-void CMorvane::StageLogo() {
-  LogoState& l = g_logo;
-  const uint32_t now = GetFrameCount();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_LOGO];
+void LogoScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_LOGO];
   switch (sub_state) {
     case LOGO_SETUP:
-      SetDrawMessageWindow(false);
-      SetDrawCharacters(false);
-      SetDrawCutIn(false);
-      SetDrawUpperSprites(true);
-      SetDrawLowerSprites(false);
-      ShowCalendar(false);
-      ShowHudExtra(false);
-      LoadCG(kBackgroundWhite, 0);
-      l.greeting = PickGreetingVoice();
-      l.start = now;
-      l.end = now + kLogoFrames;
-      l.phase = 0;
-      sub_state = LOGO_RUN;
+      SetUp(app, sub_state);
       break;
     case LOGO_RUN:
-      if (l.phase == 0 && Reached(now, l.start + kLogoFadeAt)) {
-        SPTSetFlagValue(FLAG_EFFECT_TIME, kLogoFadeMilliseconds);
-        // The white screen, captured, fades out over the logo.
-        StartTransition(-1);
-        LoadSurface("logo.bmp", 0, nullptr);
-        l.phase = 1;
-      } else if (l.phase == 1 && Reached(now, l.start + kLogoVoiceAt)) {
-        PlayVoice(l.greeting.character, l.greeting.voice);
-        l.phase = 2;
-      } else if (l.phase == 2 && Reached(now, l.end) && !voice_channel_.IsPlaying()) {
-        sub_state = LOGO_LEAVE;
-      }
+      Run(app, sub_state);
       break;
     case LOGO_LEAVE:
-      SetRenderSuspended(true);
-      LoadSurface("title.bmp", 0, nullptr);
-      SetStage(GAMESTAGE_TITLE);
-      sub_state = LOGO_SETUP;
+      Leave(app, sub_state);
       break;
     default:
       break;
   }
 }
 
-// The title's set-up, also when it comes back from a screen it opened.
-void CMorvane::SetUpTitle(int32_t entry) {
-  WaitRenderIdle();
-  SetDrawBackground(true);
-  SetDrawCharacters(false);
-  SetDrawMessageWindow(false);
-  SetDrawUpperSprites(true);
-  SetDrawLowerSprites(true);
-  SetDrawCutIn(false);
-  ShowMessageWindow(false);
-  ShowCalendar(false);
-  ShowHudExtra(false);
-  StopBGM();
-  StopVoice();
-  if (entry == TITLE_SETUP) {
-    StopSE();
-  } else {
-    PlayBGM(kTitleMusic);
+void LogoScreen::SetUp(CMorvane& app, int32_t& sub_state) {
+  const uint32_t now = app.GetFrameCount();
+  app.SetDrawMessageWindow(false);
+  app.SetDrawCharacters(false);
+  app.SetDrawCutIn(false);
+  app.SetDrawUpperSprites(true);
+  app.SetDrawLowerSprites(false);
+  app.ShowCalendar(false);
+  app.ShowHudExtra(false);
+  app.LoadCG(kBackgroundWhite, 0);
+  greeting_ = PickGreetingVoice();
+  start_ = now;
+  end_ = now + kLogoFrames;
+  phase_ = 0;
+  sub_state = LOGO_RUN;
+}
+
+void LogoScreen::Run(CMorvane& app, int32_t& sub_state) {
+  const uint32_t now = app.GetFrameCount();
+  if (phase_ == 0 && Reached(now, start_ + kLogoFadeAt)) {
+    app.SPTSetFlagValue(FLAG_EFFECT_TIME, kLogoFadeMilliseconds);
+    // The white screen, captured, fades out over the logo.
+    app.StartTransition(-1);
+    app.LoadSurface("logo.bmp", 0, nullptr);
+    phase_ = 1;
+  } else if (phase_ == 1 && Reached(now, start_ + kLogoVoiceAt)) {
+    app.PlayVoice(greeting_.character, greeting_.voice);
+    phase_ = 2;
+  } else if (phase_ == 2 && Reached(now, end_) && !app.GetVoiceChannel().IsPlaying()) {
+    sub_state = LOGO_LEAVE;
   }
-  script_state_.skip_mode = script_state_.auto_mode = script_state_.replay = false;
-  LoadSurface("title.bmp", 0, nullptr);
-  LoadTexture("titlechip.kg", kSheetTexture, nullptr);
-  SetRenderSuspended(true);
-  FreeTitleHoverSprite(*this);
-  if (entry == TITLE_SETUP) PlaySystemVoice(kVoiceTitleCall, kAnyCharacter);
-  g_title.cursor.Reset();
-  AllocTitleHoverSprite(*this);
 }
 
-// A new play-through from a scene found by the jump that preceded it.
-void CMorvane::StartGameFromTitle() {
-  ResetStageState();
-  button_manager_.SetEnable(false);
-  InitNewGame();
-  button_manager_.ClearContext();
-  stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
-  FreeTitleHoverSprite(*this);
-  ReleaseTitleSheet();
-  PushStage(GAMESTAGE_SCRIPT);
+void LogoScreen::Leave(CMorvane& app, int32_t& sub_state) {
+  app.SetRenderSuspended(true);
+  app.LoadSurface("title.bmp", 0, nullptr);
+  app.SetStage(GAMESTAGE_TITLE);
+  sub_state = LOGO_SETUP;
 }
 
-// The title loads its sheet again whenever it is set up, so the game does not keep it meanwhile.
-void CMorvane::ReleaseTitleSheet() {
-  WaitRenderIdle();
-  // The device keeps the last frame's textures bound, and the sheet's memory with them, until the
-  // next frame binds others; every draw binds what it uses, so they can be let go now.
-  if (plat::Device* device = d3d_.GetDevice()) {
-    for (uint32_t stage = 0; stage < kTextureStages; ++stage) device->SetTexture(stage, nullptr);
-  }
-  textures_[kSheetTexture].Release();
-}
-
-void CMorvane::StageTitle() {
-  TitleState& t = g_title;
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_TITLE];
+void TitleScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_TITLE];
   switch (sub_state) {
     case TITLE_SETUP:
-      SetUpTitle(TITLE_SETUP);
+      SetUp(app, TITLE_SETUP);
       sub_state = TITLE_MENU_SETUP;
       break;
     case TITLE_MENU_SETUP:
-      button_manager_.ClearAllContext();
-      PushTitleContext(MENU_TITLE);
-      button_manager_.SetEnable(true);
-      SetRenderSuspended(false);
-      if (stage_record_.music != kTitleMusic) PlayBGM(kTitleMusic);
-      sub_state = TITLE_MENU;
+      MenuSetUp(app, sub_state);
       break;
-    case TITLE_MENU: {
-      int32_t clicked = UpdateButtons();
-      if (IsPressed(INPUT_BOSS)) {
-        PushStage(GAMESTAGE_BOSS);
-        break;
-      }
-      if (IsPressed(INPUT_CONFIG)) clicked = 4;
-      UpdateTitleCursor(*this, kMenuPoints, kTitleCaptions);
-      switch (clicked) {
-        case 1:  // start
-          if (script_.Jump(0, 0, 0)) {
-            StartGameFromTitle();
-            PlaySystemVoice(kVoiceStart, kAnyCharacter);
-            SetRenderSuspended(true);
-          }
-          break;
-        case 2:  // load
-          PlaySystemVoice(kVoiceLoad, kAnyCharacter);
-          SetSaveLoadMode(false, true);
-          PushStage(GAMESTAGE_SAVELOAD);
-          SetRenderSuspended(true);
-          FreeTitleHoverSprite(*this);
-          sub_state = TITLE_BACK;
-          break;
-        case 3:  // continue
-          PlaySystemSE(kClickSound);
-          if (settings_.last_saved_slot != -1) ContinueFromTitle(settings_.last_saved_slot);
-          break;
-        case 4:  // configuration
-          PlaySystemVoice(kVoiceConfig, kAnyCharacter);
-          button_manager_.SetEnable(false);
-          PushStage(GAMESTAGE_CONFIG);
-          SetRenderSuspended(true);
-          FreeTitleHoverSprite(*this);
-          sub_state = TITLE_BACK;
-          break;
-        case 5:  // extras
-          t.last_hovered = -1;
-          PlaySystemVoice(kVoiceExtras, kAnyCharacter);
-          sub_state = TITLE_EXTRAS_SETUP;
-          break;
-        case 6:  // initialise
-          t.last_hovered = -1;
-          PlaySystemVoice(kVoiceInit, kAnyCharacter);
-          sub_state = TITLE_INIT_SETUP;
-          break;
-        case 7:  // quit
-          PlaySystemSE(kClickSound);
-          sub_state = TITLE_QUIT;
-          break;
-        default:
-          break;
-      }
+    case TITLE_MENU:
+      Menu(app, sub_state);
       break;
-    }
     case TITLE_EXTRAS_SETUP:
-      PushTitleContext(MENU_EXTRAS);
-      t.cursor.Reset();
+      app.PushTitleContext(MENU_EXTRAS);
+      cursor_.Reset();
       sub_state = TITLE_EXTRAS;
       break;
-    case TITLE_EXTRAS: {
-      int32_t clicked = UpdateButtons();
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) clicked = 7;
-      UpdateTitleCursor(*this, kMenuPoints, kExtrasCaptions);
-      if (clicked >= 1 && clicked <= 5) {
-        PlaySystemSE(kClickSound);
-        PushStage(kExtrasStages[clicked - 1]);
-        SetRenderSuspended(true);
-        FreeTitleHoverSprite(*this);
-        sub_state = TITLE_BACK_TO_EXTRAS;
-      } else if (clicked == 6) {
-        if (IsHeld(INPUT_LEFT)) {
-          for (int32_t flag : kExtraScenarioFlags) SPTSetFlagValue(flag, 0);
-        }
-        if (script_.Jump(kExtraScenarioAct, 0, 0)) {
-          StartGameFromTitle();
-          SetRenderSuspended(true);
-        }
-      } else if (clicked == 7) {
-        PlaySystemSE(kClickSound);
-        button_manager_.Pop();
-        t.last_hovered = -1;
-        sub_state = TITLE_MENU_SETUP;
-      }
+    case TITLE_EXTRAS:
+      Extras(app, sub_state);
       break;
-    }
     case TITLE_INIT_SETUP:
-      PushTitleContext(MENU_INIT);
-      t.cursor.Reset();
+      app.PushTitleContext(MENU_INIT);
+      cursor_.Reset();
       sub_state = TITLE_INIT;
       break;
-    case TITLE_INIT: {
-      int32_t clicked = UpdateButtons();
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) clicked = 3;
-      UpdateTitleCursor(*this, kInitPoints, kInitCaptions);
-      if (clicked == 1 || clicked == 2) {
-        screen_kit::Ask(*this, PROMPT_INITIALISE);
-        sub_state = clicked == 1 ? TITLE_DELETE_ASKED : TITLE_RESET_ASKED;
-      } else if (clicked == 3) {
-        PlaySystemSE(kClickSound);
-        button_manager_.Pop();
-        t.last_hovered = -1;
-        sub_state = TITLE_MENU_SETUP;
-      }
+    case TITLE_INIT:
+      Initialise(app, sub_state);
       break;
-    }
     case TITLE_DELETE_ASKED:
     case TITLE_RESET_ASKED:
-      if (screen_kit::AnsweredYes(*this)) {
-        PlaySystemSE(kClickSound);
-        if (sub_state == TITLE_DELETE_ASKED) {
-          DeleteSaveFile();
-        } else {
-          SetDefaultSettings();
-        }
-      }
-      sub_state = TITLE_INIT;
+      InitialiseAnswered(app, sub_state);
       break;
     case TITLE_BACK:
-      SetUpTitle(TITLE_BACK);
+      SetUp(app, TITLE_BACK);
       sub_state = TITLE_MENU_SETUP;
       break;
     case TITLE_BACK_TO_EXTRAS:
-      SetUpTitle(TITLE_BACK_TO_EXTRAS);
-      SetRenderSuspended(false);
+      SetUp(app, TITLE_BACK_TO_EXTRAS);
+      app.SetRenderSuspended(false);
       sub_state = TITLE_EXTRAS;
       break;
     case TITLE_QUIT:
-      RequestQuit();
+      app.RequestQuit();
       sub_state = TITLE_QUIT_ASKED;
       break;
     case TITLE_QUIT_ASKED:
-      // The quit sequence ends the program itself on yes; it comes back here only on no.
-      if (screen_kit::AnsweredYes(*this)) {
-        FreeTitleHoverSprite(*this);
-        main_wnd_.DestroyWindow();
-        sub_state = TITLE_GONE;
-      } else {
-        sub_state = TITLE_MENU_SETUP;
-      }
+      QuitAnswered(app, sub_state);
       break;
     default:
       break;
   }
 }
 
-void CMorvane::ContinueFromTitle(int32_t slot) {
-  if (!LoadSlotAsNewGame(slot)) return;
-  stage_record_.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
-  button_manager_.Pop();
-  FreeTitleHoverSprite(*this);
-  ReleaseTitleSheet();
-  RestoreScene();
-  SetRenderSuspended(true);
+void TitleScreen::SetUp(CMorvane& app, int32_t entry) {
+  app.WaitRenderIdle();
+  app.SetDrawBackground(true);
+  app.SetDrawCharacters(false);
+  app.SetDrawMessageWindow(false);
+  app.SetDrawUpperSprites(true);
+  app.SetDrawLowerSprites(true);
+  app.SetDrawCutIn(false);
+  app.ShowMessageWindow(false);
+  app.ShowCalendar(false);
+  app.ShowHudExtra(false);
+  app.StopBGM();
+  app.StopVoice();
+  if (entry == TITLE_SETUP) {
+    app.StopSE();
+  } else {
+    app.PlayBGM(kTitleMusic);
+  }
+  ScriptState& st = app.GetScriptState();
+  st.skip_mode = st.auto_mode = st.replay = false;
+  app.LoadSurface("title.bmp", 0, nullptr);
+  app.LoadTexture("titlechip.kg", kSheetTexture, nullptr);
+  app.SetRenderSuspended(true);
+  FreeHoverSprite();
+  if (entry == TITLE_SETUP) app.PlaySystemVoice(kVoiceTitleCall, kAnyCharacter);
+  cursor_.Reset();
+  AllocHoverSprite(app);
+}
+
+void TitleScreen::MenuSetUp(CMorvane& app, int32_t& sub_state) {
+  app.GetButtonManager().ClearAllContext();
+  app.PushTitleContext(MENU_TITLE);
+  app.GetButtonManager().SetEnable(true);
+  app.SetRenderSuspended(false);
+  if (app.GetStageRecord().music != kTitleMusic) app.PlayBGM(kTitleMusic);
+  sub_state = TITLE_MENU;
+}
+
+void TitleScreen::OpenScreen(CMorvane& app, int32_t stage, int32_t& sub_state, int32_t back) {
+  app.PushStage(stage);
+  app.SetRenderSuspended(true);
+  FreeHoverSprite();
+  sub_state = back;
+}
+
+void TitleScreen::Menu(CMorvane& app, int32_t& sub_state) {
+  int32_t clicked = app.UpdateButtons();
+  if (app.IsPressed(INPUT_BOSS)) {
+    app.PushStage(GAMESTAGE_BOSS);
+    return;
+  }
+  if (app.IsPressed(INPUT_CONFIG)) clicked = kTitleConfig;
+  UpdateCursor(app, kMenuPoints, kTitleCaptions);
+  switch (clicked) {
+    case kTitleStart:
+      if (app.GetScript().Jump(0, 0, 0)) {
+        StartGame(app);
+        app.PlaySystemVoice(kVoiceStart, kAnyCharacter);
+        app.SetRenderSuspended(true);
+      }
+      break;
+    case kTitleLoad:
+      app.PlaySystemVoice(kVoiceLoad, kAnyCharacter);
+      app.SetSaveLoadMode(false, true);
+      OpenScreen(app, GAMESTAGE_SAVELOAD, sub_state, TITLE_BACK);
+      break;
+    case kTitleContinue:
+      app.PlaySystemSE(kClickSound);
+      if (app.GetSettings().last_saved_slot != -1) Continue(app, app.GetSettings().last_saved_slot);
+      break;
+    case kTitleConfig:
+      app.PlaySystemVoice(kVoiceConfig, kAnyCharacter);
+      app.GetButtonManager().SetEnable(false);
+      OpenScreen(app, GAMESTAGE_CONFIG, sub_state, TITLE_BACK);
+      break;
+    case kTitleExtras:
+      last_hovered_ = -1;
+      app.PlaySystemVoice(kVoiceExtras, kAnyCharacter);
+      sub_state = TITLE_EXTRAS_SETUP;
+      break;
+    case kTitleInitialise:
+      last_hovered_ = -1;
+      app.PlaySystemVoice(kVoiceInit, kAnyCharacter);
+      sub_state = TITLE_INIT_SETUP;
+      break;
+    case kTitleQuit:
+      app.PlaySystemSE(kClickSound);
+      sub_state = TITLE_QUIT;
+      break;
+    default:
+      break;
+  }
+}
+
+void TitleScreen::Extras(CMorvane& app, int32_t& sub_state) {
+  int32_t clicked = app.UpdateButtons();
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) clicked = kExtrasBack;
+  UpdateCursor(app, kMenuPoints, kExtrasCaptions);
+  if (clicked >= kExtrasFirstStage && clicked < kExtrasScenario) {
+    app.PlaySystemSE(kClickSound);
+    OpenScreen(app, kExtrasStages[clicked - kExtrasFirstStage], sub_state, TITLE_BACK_TO_EXTRAS);
+  } else if (clicked == kExtrasScenario) {
+    if (app.IsHeld(INPUT_LEFT)) {
+      for (int32_t flag : kExtraScenarioFlags) app.SPTSetFlagValue(flag, 0);
+    }
+    if (app.GetScript().Jump(kExtraScenarioAct, 0, 0)) {
+      StartGame(app);
+      app.SetRenderSuspended(true);
+    }
+  } else if (clicked == kExtrasBack) {
+    app.PlaySystemSE(kClickSound);
+    app.GetButtonManager().Pop();
+    last_hovered_ = -1;
+    sub_state = TITLE_MENU_SETUP;
+  }
+}
+
+void TitleScreen::Initialise(CMorvane& app, int32_t& sub_state) {
+  int32_t clicked = app.UpdateButtons();
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) clicked = kInitBack;
+  UpdateCursor(app, kInitPoints, kInitCaptions);
+  if (clicked == kInitDelete || clicked == kInitReset) {
+    screen_kit::Ask(app, CMorvane::PROMPT_INITIALISE);
+    sub_state = clicked == kInitDelete ? TITLE_DELETE_ASKED : TITLE_RESET_ASKED;
+  } else if (clicked == kInitBack) {
+    app.PlaySystemSE(kClickSound);
+    app.GetButtonManager().Pop();
+    last_hovered_ = -1;
+    sub_state = TITLE_MENU_SETUP;
+  }
+}
+
+void TitleScreen::InitialiseAnswered(CMorvane& app, int32_t& sub_state) {
+  if (screen_kit::AnsweredYes(app)) {
+    app.PlaySystemSE(kClickSound);
+    if (sub_state == TITLE_DELETE_ASKED) {
+      app.DeleteSaveFile();
+    } else {
+      app.SetDefaultSettings();
+    }
+  }
+  sub_state = TITLE_INIT;
+}
+
+void TitleScreen::QuitAnswered(CMorvane& app, int32_t& sub_state) {
+  // The quit sequence ends the program itself on yes; it comes back here only on no.
+  if (screen_kit::AnsweredYes(app)) {
+    FreeHoverSprite();
+    app.GetMainWnd().DestroyWindow();
+    sub_state = TITLE_GONE;
+  } else {
+    sub_state = TITLE_MENU_SETUP;
+  }
+}
+
+void TitleScreen::StartGame(CMorvane& app) {
+  app.ResetStageState();
+  app.GetButtonManager().SetEnable(false);
+  app.InitNewGame();
+  app.GetButtonManager().ClearContext();
+  app.GetStageRecord().sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
+  FreeHoverSprite();
+  ReleaseSheet(app);
+  app.PushStage(GAMESTAGE_SCRIPT);
+}
+
+void TitleScreen::ReleaseSheet(CMorvane& app) {
+  app.WaitRenderIdle();
+  // The device keeps the last frame's textures bound, and the sheet's memory with them, until the
+  // next frame binds others; every draw binds what it uses, so they can be let go now.
+  if (plat::Device* device = app.GetD3D().GetDevice()) {
+    for (uint32_t stage = 0; stage < kTextureStages; ++stage) device->SetTexture(stage, nullptr);
+  }
+  app.GetTexture(kSheetTexture)->Release();
+}
+
+void TitleScreen::Continue(CMorvane& app, int32_t slot) {
+  if (!app.LoadSlotAsNewGame(slot)) return;
+  app.GetStageRecord().sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
+  app.GetButtonManager().Pop();
+  FreeHoverSprite();
+  ReleaseSheet(app);
+  app.RestoreScene();
+  app.SetRenderSuspended(true);
+}
+
+void CMorvane::StageLogo() {
+  LogoScreen::Get().Step(*this);
+}
+
+void CMorvane::StageTitle() {
+  TitleScreen::Get().Step(*this);
 }

@@ -132,11 +132,6 @@ struct SaveLoadState {
   int32_t shown_time = -1;  // seconds last drawn
 };
 
-SaveLoadState& SaveLoad() {
-  static SaveLoadState state;
-  return state;
-}
-
 void Place(CMorvane& app, SaveLoadState& s, int32_t handle, const SpriteRect& source, int32_t x, int32_t y) {
   const int32_t index = s.handles.Alloc(handle, kBank);
   if (index == -1) return;  // the bank is full: the screen goes on without it
@@ -158,6 +153,34 @@ void PlaceNumber(CMorvane& app, SaveLoadState& s, int32_t handle, int32_t value,
   Place(app, s, handle + 1, SmallDigit(v % 10), x + 16, y);
 }
 
+class SaveLoadScreen {
+ public:
+  static SaveLoadScreen& Get() {
+    static SaveLoadScreen screen;
+    return screen;
+  }
+  void SetMode(bool save, bool locked) {
+    s_.save = save;
+    s_.locked = locked;
+  }
+  void Step(CMorvane& app);
+
+ private:
+  void SetUp(CMorvane& app, int32_t& sub_state);
+  void BuildPage(CMorvane& app, int32_t& sub_state);
+  void Running(CMorvane& app, int32_t& sub_state);
+  void SaveAnswered(CMorvane& app, int32_t& sub_state);
+  void Load(CMorvane& app, int32_t& sub_state);
+  void Leave(CMorvane& app, int32_t& sub_state);
+  void PushButtons(CMorvane& app);
+  void RebuildContext(CMorvane& app);
+  void SlotElements(CMorvane& app, int32_t n);
+  void PlayTime(CMorvane& app);
+  void Highlight(CMorvane& app);
+
+  SaveLoadState s_;
+};
+
 }  // namespace
 
 int32_t GetPlayTimeButtonIndex(int32_t stored_seconds, uint32_t run_start) {
@@ -170,18 +193,9 @@ int32_t GetPlayTimeButtonIndex(int32_t stored_seconds, uint32_t run_start) {
   return 0;
 }
 
-void FreeSaveLoadSprites() {
-  SaveLoad().handles.FreeAll();
-}
-
-void CMorvane::SetSaveLoadMode(bool save, bool locked) {
-  SaveLoad().save = save;
-  SaveLoad().locked = locked;
-}
-
-void CMorvane::PushSaveLoadButtons() {
-  SaveLoadState& s = SaveLoad();
-  PushSaveLoadContext(s.save, s.page);
+void SaveLoadScreen::PushButtons(CMorvane& app) {
+  SaveLoadState& s = s_;
+  app.PushSaveLoadContext(s.save, s.page);
   ButtonDef icon{};
   icon.id = kPlayTimeIcon;
   icon.hit = {kIconAt.x, kIconAt.y, kIconAt.x + 51, kIconAt.y + 51};
@@ -189,30 +203,30 @@ void CMorvane::PushSaveLoadButtons() {
   icon.source[0] = IconSource(s.icon_variant);
   icon.source[1] = {0, 784, 51, 835};
   icon.source[2] = {51, 784, 102, 835};
-  AddButtonDef(icon);
+  app.AddButtonDef(icon);
 }
 
-void CMorvane::RebuildSaveLoadContext() {
-  WaitRenderIdle();
-  button_manager_.Pop();
-  PushSaveLoadButtons();
+void SaveLoadScreen::RebuildContext(CMorvane& app) {
+  app.WaitRenderIdle();
+  app.GetButtonManager().Pop();
+  PushButtons(app);
 }
 
-void CMorvane::SaveLoadSlotElements(int32_t n) {
-  SaveLoadState& s = SaveLoad();
+void SaveLoadScreen::SlotElements(CMorvane& app, int32_t n) {
+  SaveLoadState& s = s_;
   const int32_t slot = s.page * kSlotsPerPage + n;
-  const SaveSlotSummary& summary = GetSaveSlotSummary(slot);
+  const SaveSlotSummary& summary = app.GetSaveSlotSummary(slot);
   const ScreenPoint o = SlotOrigin(n);
   const int32_t h = n * kSlotHandles;
   // The plate shows only while the slot is pointed at, also on an empty slot.
-  Place(*this, s, h + kPlate, PlateSource(n, false), o.x + 5, o.y + 4);
+  Place(app, s, h + kPlate, PlateSource(n, false), o.x + 5, o.y + 4);
   Show(s, h + kPlate, false);
   s.slots[n].exists = summary.used;
   s.slots[n].damaged = !summary.used && summary.damaged;
   if (s.slots[n].damaged) {
     const int32_t index = s.handles.Alloc(h + kDamagedMark, kBank);
     if (index == -1) return;
-    SetSpriteText(kBank, index, kDamagedFont, o.x + 110, o.y + 37, screen_texts::kDamagedSlot);
+    app.SetSpriteText(kBank, index, kDamagedFont, o.x + 110, o.y + 37, screen_texts::kDamagedSlot);
     SpriteSlot* label = s.handles.Get(h + kDamagedMark);
     label->tint_red = label->tint_red_end = kDamagedTint[0];
     label->tint_green = label->tint_green_end = kDamagedTint[1];
@@ -221,25 +235,25 @@ void CMorvane::SaveLoadSlotElements(int32_t n) {
   }
   if (!summary.used) return;
   s.slots[n].picture = summary.flag50;
-  Place(*this, s, h + kTimeCaption, kTimeCaptionSource, o.x + 144, o.y + 37);
-  Place(*this, s, h + kDateCaption, kDateCaptionSource, o.x + 109, o.y + 61);
+  Place(app, s, h + kTimeCaption, kTimeCaptionSource, o.x + 144, o.y + 37);
+  Place(app, s, h + kDateCaption, kDateCaptionSource, o.x + 109, o.y + 61);
   const SaveTime& t = summary.saved_at;
-  PlaceNumber(*this, s, h + kYear, t.year % 100, o.x + 110, o.y + 37, true);
-  PlaceNumber(*this, s, h + kMonth, t.month, o.x + 166, o.y + 37, false);
-  PlaceNumber(*this, s, h + kDay, t.day, o.x + 222, o.y + 37, false);
-  PlaceNumber(*this, s, h + kHour, t.hour, o.x + 278, o.y + 37, false);
-  PlaceNumber(*this, s, h + kMinute, t.minute, o.x + 334, o.y + 37, false);
-  PlaceNumber(*this, s, h + kGameMonth, summary.game_date / 100, o.x + 278, o.y + 62, false);
-  PlaceNumber(*this, s, h + kGameDay, summary.game_date % 100, o.x + 334, o.y + 62, false);
+  PlaceNumber(app, s, h + kYear, t.year % 100, o.x + 110, o.y + 37, true);
+  PlaceNumber(app, s, h + kMonth, t.month, o.x + 166, o.y + 37, false);
+  PlaceNumber(app, s, h + kDay, t.day, o.x + 222, o.y + 37, false);
+  PlaceNumber(app, s, h + kHour, t.hour, o.x + 278, o.y + 37, false);
+  PlaceNumber(app, s, h + kMinute, t.minute, o.x + 334, o.y + 37, false);
+  PlaceNumber(app, s, h + kGameMonth, summary.game_date / 100, o.x + 278, o.y + 62, false);
+  PlaceNumber(app, s, h + kGameDay, summary.game_date % 100, o.x + 334, o.y + 62, false);
   if (s.slots[n].picture >= 0 && s.slots[n].picture <= 9) {
-    Place(*this, s, h + kPicture, PictureSource(s.slots[n].picture, kPictureNormal), o.x + 28, o.y + 11);
+    Place(app, s, h + kPicture, PictureSource(s.slots[n].picture, kPictureNormal), o.x + 28, o.y + 11);
   }
-  if (settings_.last_saved_slot == slot) Place(*this, s, h + kLastSavedMark, kMarkSource, o.x + 54, o.y + 3);
+  if (app.GetSettings().last_saved_slot == slot) Place(app, s, h + kLastSavedMark, kMarkSource, o.x + 54, o.y + 3);
 }
 
-void CMorvane::SaveLoadPlayTime() {
-  SaveLoadState& s = SaveLoad();
-  int64_t total = int64_t{settings_.play_time} + (plat::GetTickCount() - run_start_time_) / 1000;
+void SaveLoadScreen::PlayTime(CMorvane& app) {
+  SaveLoadState& s = s_;
+  int64_t total = int64_t{app.GetSettings().play_time} + (plat::GetTickCount() - app.GetRunStartTime()) / 1000;
   total = std::max<int64_t>(total, 0);
   if (total == s.shown_time) return;
   s.shown_time = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
@@ -248,39 +262,39 @@ void CMorvane::SaveLoadPlayTime() {
   if (hours > 99) hours = 99, minutes = 59, seconds = 59;
   const int32_t digits[6] = {hours / 10, hours % 10, minutes / 10, minutes % 10, seconds / 10, seconds % 10};
   for (int32_t i = 0; i < 6; ++i)
-    Place(*this, s, kPlayDigitHandle + i, PlayDigit(digits[i]), kPlayDigitX[i], kPlayDigitY);
+    Place(app, s, kPlayDigitHandle + i, PlayDigit(digits[i]), kPlayDigitX[i], kPlayDigitY);
 }
 
-void CMorvane::SaveLoadBuildPage() {
-  SaveLoadState& s = SaveLoad();
-  ReadSaveSlots();
+void SaveLoadScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
+  SaveLoadState& s = s_;
+  app.ReadSaveSlots();
   s.handles.FreeAll();
-  Place(*this, s, kIconHandle, IconSource(s.icon_variant), kIconAt.x, kIconAt.y);
+  Place(app, s, kIconHandle, IconSource(s.icon_variant), kIconAt.x, kIconAt.y);
   const ButtonDef& tab = button_tables::kSaveLoadPageButtons[static_cast<size_t>(s.page) + 1];
-  Place(*this, s, kTabHandle, TabSource(s.page), tab.hit.left, tab.hit.top);
+  Place(app, s, kTabHandle, TabSource(s.page), tab.hit.left, tab.hit.top);
   // A replay is not the reader's game: it is never saved.
-  const bool may_save = s.save && !script_state_.replay;
+  const bool may_save = s.save && !app.GetScriptState().replay;
   for (int32_t n = 0; n < kSlotsPerPage; ++n) {
     s.slots[n] = SlotView{};
-    RemoveSaveSlotButton(n);
-    SaveLoadSlotElements(n);
+    app.RemoveSaveSlotButton(n);
+    SlotElements(app, n);
     // A damaged slot keeps its button in load mode too, so that choosing it says why it cannot be loaded.
-    if (may_save || (!s.save && (s.slots[n].exists || s.slots[n].damaged))) SetSaveSlotButton(n);
+    if (may_save || (!s.save && (s.slots[n].exists || s.slots[n].damaged))) app.SetSaveSlotButton(n);
   }
   s.highlighted = -1;
   s.was_held = false;
   s.shown_time = -1;
-  SaveLoadPlayTime();
-  WaitRenderIdle();
-  SetRenderSuspended(false);
-  stage_record_.sub_states[GAMESTAGE_SAVELOAD] = kRunning;
+  PlayTime(app);
+  app.WaitRenderIdle();
+  app.SetRenderSuspended(false);
+  sub_state = kRunning;
 }
 
-void CMorvane::SaveLoadHighlight() {
-  SaveLoadState& s = SaveLoad();
-  const int32_t hover = button_manager_.GetHoverId();
+void SaveLoadScreen::Highlight(CMorvane& app) {
+  SaveLoadState& s = s_;
+  const int32_t hover = app.GetButtonManager().GetHoverId();
   const int32_t h = hover >= kFirstSlot && hover <= kLastSlot ? hover - kFirstSlot : -1;
-  const bool held = IsHeld(kInputMouse0 | INPUT_OK);
+  const bool held = app.IsHeld(kInputMouse0 | INPUT_OK);
   if (h == s.highlighted && held == s.was_held) return;
   if (s.highlighted != -1) {
     const int32_t base = s.highlighted * kSlotHandles;
@@ -297,152 +311,165 @@ void CMorvane::SaveLoadHighlight() {
   s.was_held = held;
 }
 
-void CMorvane::SaveLoadRunning() {
-  SaveLoadState& s = SaveLoad();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SAVELOAD];
-  int32_t id = UpdateButtons();
-  if (IsPressed(INPUT_LEFT)) id = kFirstTab + (s.page + kPages - 1) % kPages;
-  if (IsPressed(INPUT_RIGHT)) id = kFirstTab + (s.page + 1) % kPages;
-  if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL)) id = kBack;
-  if (IsPressed(INPUT_MESHIDE)) id = kMode;
-  s.cursor.Update(*this, kSlotCursorPoints);
-  if (IsPressed(INPUT_BOSS)) {
-    PushStage(GAMESTAGE_BOSS);
+void SaveLoadScreen::Running(CMorvane& app, int32_t& sub_state) {
+  SaveLoadState& s = s_;
+  int32_t id = app.UpdateButtons();
+  if (app.IsPressed(INPUT_LEFT)) id = kFirstTab + (s.page + kPages - 1) % kPages;
+  if (app.IsPressed(INPUT_RIGHT)) id = kFirstTab + (s.page + 1) % kPages;
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) id = kBack;
+  if (app.IsPressed(INPUT_MESHIDE)) id = kMode;
+  s.cursor.Update(app, kSlotCursorPoints);
+  if (app.IsPressed(INPUT_BOSS)) {
+    app.PushStage(GAMESTAGE_BOSS);
     return;
   }
-  SaveLoadHighlight();
+  Highlight(app);
   if (id == kBack) {
-    PlaySystemSE(1);
+    app.PlaySystemSE(1);
     sub_state = kLeave;
   } else if (id >= kFirstTab && id < kFirstTab + kPages) {
-    PlaySystemSE(0);
+    app.PlaySystemSE(0);
     if (id - kFirstTab != s.page) {
       s.page = id - kFirstTab;
-      RebuildSaveLoadContext();
+      RebuildContext(app);
       sub_state = kBuild;
     }
   } else if (id == kMode) {
     if (!s.locked) {
-      PlaySystemSE(0);
+      app.PlaySystemSE(0);
       s.save = !s.save;
-      RebuildSaveLoadContext();
+      RebuildContext(app);
       sub_state = kBuild;
     }
   } else if (id >= kFirstSlot && id <= kLastSlot) {
     const int32_t n = id - kFirstSlot;
-    PlaySystemSE(0);
-    if (s.save && !script_state_.replay) {
+    app.PlaySystemSE(0);
+    if (s.save && !app.GetScriptState().replay) {
       s.chosen = n;
-      StartConfirm(s.slots[n].exists || s.slots[n].damaged ? PROMPT_OVERWRITE : PROMPT_SAVE);
+      app.StartConfirm(s.slots[n].exists || s.slots[n].damaged ? CMorvane::PROMPT_OVERWRITE : CMorvane::PROMPT_SAVE);
       sub_state = kSaveAsked;
     } else if (!s.save && s.slots[n].damaged) {
-      ErrorBox(screen_texts::kLoadFailed);
+      app.ErrorBox(screen_texts::kLoadFailed);
     } else if (!s.save && s.slots[n].exists) {
       s.chosen = n;
-      StartConfirm(PROMPT_LOAD);
+      app.StartConfirm(CMorvane::PROMPT_LOAD);
       sub_state = kLoadAsked;
     }
   } else if (id == kPlayTimeIcon) {
-    PlayVoice(kIconVoiceCharacters[std::clamp(s.icon_variant, 0, 5)], kIconVoice);
+    app.PlayVoice(kIconVoiceCharacters[std::clamp(s.icon_variant, 0, 5)], kIconVoice);
   }
-  if (sub_state == kRunning) SaveLoadPlayTime();
+  if (sub_state == kRunning) PlayTime(app);
 }
 
-void CMorvane::SaveLoadLoad() {
-  SaveLoadState& s = SaveLoad();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SAVELOAD];
+void SaveLoadScreen::Load(CMorvane& app, int32_t& sub_state) {
+  SaveLoadState& s = s_;
   const int32_t slot = s.page * kSlotsPerPage + s.chosen;
   // The slot is read and checked before the running game is given up: a slot that cannot be
   // loaded leaves the screen and the game as they were.
   SaveSlotPayload probe;
-  const SlotFileResult checked = LoadSlotFromFile(ini_config_.save_folder, slot, &probe);
+  const SlotFileResult checked = LoadSlotFromFile(app.GetIniConfig().save_folder, slot, &probe);
   if (checked != SlotFileResult::kOk) {
-    ErrorBox(screen_texts::kLoadFailed);
+    app.ErrorBox(screen_texts::kLoadFailed);
     sub_state = kRunning;
     return;
   }
-  ResetStageState();
-  InitNewGame();
-  if (!LoadGame(slot)) {
+  app.ResetStageState();
+  app.InitNewGame();
+  if (!app.LoadGame(slot)) {
     // The running game is gone already: the title is all that is left to go back to.
-    ErrorBox(screen_texts::kLoadFailed);
-    WaitRenderIdle();
+    app.ErrorBox(screen_texts::kLoadFailed);
+    app.WaitRenderIdle();
     s.handles.FreeAll();
-    textures_[kChipTexture].Release();
-    button_manager_.ClearAllContext();
-    stage_record_.sub_states[GAMESTAGE_SAVELOAD] = kSetUp;
-    SetStage(GAMESTAGE_TITLE);
+    app.GetTexture(kChipTexture)->Release();
+    app.GetButtonManager().ClearAllContext();
+    sub_state = kSetUp;
+    app.SetStage(GAMESTAGE_TITLE);
     return;
   }
   // The loaded game starts with none of the screens that were open over the old one.
-  button_manager_.ClearAllContext();
-  RestoreScene();
-  ClearStageStack();
-  WaitRenderIdle();
+  app.GetButtonManager().ClearAllContext();
+  app.RestoreScene();
+  app.ClearStageStack();
+  app.WaitRenderIdle();
   s.handles.FreeAll();
-  settings_.save_load_page = s.page;
-  if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
-  textures_[kChipTexture].Release();
-  OnSaveLoadDone(0);
-  stage_record_.sub_states[GAMESTAGE_SAVELOAD] = kSetUp;
-  stage_record_.sub_states[GAMESTAGE_SCRIPT] = 0;
+  app.GetSettings().save_load_page = s.page;
+  if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+  app.GetTexture(kChipTexture)->Release();
+  app.OnSaveLoadDone(0);
+  sub_state = kSetUp;
+  app.GetStageRecord().sub_states[GAMESTAGE_SCRIPT] = 0;
 }
 
-void CMorvane::StageSaveLoad() {
-  SaveLoadState& s = SaveLoad();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SAVELOAD];
+void SaveLoadScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SAVELOAD];
   switch (sub_state) {
     case kSetUp:
-      WaitRenderIdle();
-      s.handles.Reset(kBank);
-      s.page = settings_.save_load_page >= 0 && settings_.save_load_page < kPages ? settings_.save_load_page : 0;
-      LoadSurface(kBasePicture, 0, nullptr);
-      LoadTexture(kChipPicture, kChipTexture, nullptr);
-      SaveDisplayState();
-      SetDrawCharacters(false);
-      SetDrawMessageWindow(false);
-      SetDrawCutIn(false);
-      ShowCalendar(false);
-      s.cursor.Reset();
-      s.icon_variant = GetPlayTimeButtonIndex(settings_.play_time, run_start_time_);
-      PushSaveLoadButtons();
-      button_manager_.SetEnable(true);
-      SetRenderSuspended(true);
-      sub_state = kBuild;
+      SetUp(app, sub_state);
       break;
     case kBuild:
-      SaveLoadBuildPage();
+      BuildPage(app, sub_state);
       break;
     case kRunning:
-      SaveLoadRunning();
+      Running(app, sub_state);
       break;
     case kSaveAsked:
-      if (GetConfirmResult() == 1) {
-        SaveGame(s.page * kSlotsPerPage + s.chosen, nullptr);
-        OnSaveLoadDone(1);
-      }
-      sub_state = kBuild;
+      SaveAnswered(app, sub_state);
       break;
     case kLoadAsked:
-      if (GetConfirmResult() == 1) {
-        SaveLoadLoad();
+      if (app.GetConfirmResult() == 1) {
+        Load(app, sub_state);
       } else {
         sub_state = kRunning;
       }
       break;
     case kLeave:
-      WaitRenderIdle();
-      FreeSaveLoadSprites();
-      settings_.save_load_page = s.page;
-      if (stage_record_.background != -1) LoadCG(stage_record_.background, 0);
-      textures_[kChipTexture].Release();
-      RestoreDisplayState();
-      PopStage();
-      button_manager_.Pop();
-      sub_state = kSetUp;
-      SetRenderSuspended(true);
+      Leave(app, sub_state);
       break;
     default:
       break;
   }
+}
+
+void SaveLoadScreen::SetUp(CMorvane& app, int32_t& sub_state) {
+  SaveLoadState& s = s_;
+  SettingsBlock& settings = app.GetSettings();
+  app.WaitRenderIdle();
+  s.handles.Reset(kBank);
+  s.page = settings.save_load_page >= 0 && settings.save_load_page < kPages ? settings.save_load_page : 0;
+  app.LoadSurface(kBasePicture, 0, nullptr);
+  app.LoadTexture(kChipPicture, kChipTexture, nullptr);
+  app.SaveDisplayState();
+  app.SetDrawCharacters(false);
+  app.SetDrawMessageWindow(false);
+  app.SetDrawCutIn(false);
+  app.ShowCalendar(false);
+  s.cursor.Reset();
+  s.icon_variant = GetPlayTimeButtonIndex(settings.play_time, app.GetRunStartTime());
+  PushButtons(app);
+  app.GetButtonManager().SetEnable(true);
+  app.SetRenderSuspended(true);
+  sub_state = kBuild;
+}
+
+void SaveLoadScreen::SaveAnswered(CMorvane& app, int32_t& sub_state) {
+  if (app.GetConfirmResult() == 1) {
+    app.SaveGame(s_.page * kSlotsPerPage + s_.chosen, nullptr);
+    app.OnSaveLoadDone(1);
+  }
+  sub_state = kBuild;
+}
+
+void SaveLoadScreen::Leave(CMorvane& app, int32_t& sub_state) {
+  screen_kit::LeaveScreen(app, s_.handles, {kChipTexture}, sub_state);
+  app.GetSettings().save_load_page = s_.page;
+  if (app.GetStageRecord().background != -1) app.LoadCG(app.GetStageRecord().background, 0);
+  app.RestoreDisplayState();
+}
+
+void CMorvane::SetSaveLoadMode(bool save, bool locked) {
+  SaveLoadScreen::Get().SetMode(save, locked);
+}
+
+void CMorvane::StageSaveLoad() {
+  SaveLoadScreen::Get().Step(*this);
 }

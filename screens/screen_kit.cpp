@@ -5,39 +5,6 @@
 
 namespace screen_kit {
 
-int32_t AllocSpriteSlot(CMorvane& app, int32_t bank) {
-  return app.AllocSprite(bank, 0);
-}
-
-void FreeSpriteSlot(CMorvane& app, int32_t bank, int32_t index) {
-  app.FreeSprite(index, bank);
-}
-
-SpriteSlot* SpriteOf(CMorvane& app, int32_t bank, int32_t index) {
-  return app.GetSprite(bank, index);
-}
-
-void StartAlphaFade(SpriteSlot* sprite, int32_t from, int32_t to, uint32_t start, uint32_t frames) {
-  if (sprite == nullptr) return;
-  if (frames == 0) {
-    sprite->alpha = sprite->alpha_end = to;
-    sprite->motion_flags &= ~kMotionAlpha;
-    return;
-  }
-  sprite->alpha = from;
-  sprite->alpha_end = to;
-  sprite->motion_flags |= kMotionAlpha;
-  sprite->motion_start = start;
-  sprite->motion_end = start + frames;
-}
-
-int32_t FadeValue(int32_t from, int32_t to, uint32_t start, uint32_t frames, uint32_t now) {
-  const uint32_t elapsed = now - start;
-  if (frames == 0 || static_cast<int32_t>(elapsed) >= static_cast<int32_t>(frames)) return to;
-  if (static_cast<int32_t>(elapsed) <= 0) return from;
-  return from + static_cast<int32_t>(static_cast<int64_t>(to - from) * elapsed / frames);
-}
-
 void WarpPointer(CMorvane& app, int32_t x, int32_t y) {
   const plat::GfxPoint client = app.GetD3D().GameToClient(x, y);
   plat::Point p{client.x, client.y};
@@ -75,14 +42,21 @@ bool AnsweredYes(const CMorvane& app) {
   return app.GetConfirmResult() == 1;
 }
 
-void EnterSubScreen(CMorvane& app, int32_t stage) {
+void LeaveScreen(CMorvane& app, SpriteHandleTable& handles, std::initializer_list<int32_t> textures, int32_t& sub_state,
+                 int32_t next_stage) {
   app.WaitRenderIdle();
   app.SetRenderSuspended(true);
-  app.PushStage(stage);
-}
-
-void ResumeDrawing(CMorvane& app) {
-  app.SetRenderSuspended(false);
+  handles.FreeAll();
+  app.GetButtonManager().Pop();
+  for (int32_t slot : textures) {
+    if (CDD9Texture* texture = app.GetTexture(slot)) texture->Release();
+  }
+  sub_state = 0;
+  if (next_stage != kBackToCaller) {
+    app.SetStage(next_stage);
+  } else {
+    app.PopStage();
+  }
 }
 
 }  // namespace screen_kit

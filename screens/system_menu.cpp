@@ -37,158 +37,202 @@ constexpr int32_t kAnyCharacter = -1;
 constexpr int32_t kOpenSound = 2, kCloseSound = 3, kClickSound = 0;
 constexpr int32_t kVoiceConfig = 3, kVoiceSave = 8, kVoiceLoad = 9, kVoiceTitle = 10;
 
-struct SystemMenuState {
-  screen_kit::SpriteHandles<1> panel;
-  uint32_t end = 0;
-  screen_kit::KeyboardCursor cursor;
-  int32_t next_stage = GAMESTAGE_SAVELOAD;
+class SystemMenuScreen {
+ public:
+  // Belongs to one run of the game.
+  static SystemMenuScreen& Get() { return RunRecord<SystemMenuScreen>(); }
+  void Step(CMorvane& app);
+
+ private:
+  void SetUp(CMorvane& app, int32_t& sub_state);
+  void Unroll(CMorvane& app, int32_t& sub_state);
+  void Run(CMorvane& app, int32_t& sub_state);
+  void OpenConfig(CMorvane& app, int32_t& sub_state);
+  void TitleAsked(CMorvane& app, int32_t& sub_state);
+  void BackFromConfig(CMorvane& app, int32_t& sub_state);
+  void Leave(CMorvane& app, int32_t& sub_state);
+  // The menu's buttons, panel and picture given back.
+  void Close(CMorvane& app);
+
+  SpriteHandleTable panel_{&GetMorvane()->GetSpriteBanks(), 1};
+  uint32_t end_ = 0;
+  screen_kit::KeyboardCursor cursor_;
+  int32_t next_stage_ = GAMESTAGE_SAVELOAD;
   // The "Popup" context is pushed only once the panel has unrolled; every way out pops it only
   // when it is there, so the screen below keeps its own buttons.
-  bool context_pushed = false;
+  bool context_pushed_ = false;
 };
-SystemMenuState& g_menu = RunRecord<SystemMenuState>();
 
-}  // namespace
-
-// The menu's buttons, panel and picture given back.
-void CMorvane::CloseSystemMenu() {
-  if (g_menu.context_pushed) button_manager_.Pop();
-  g_menu.context_pushed = false;
-  g_menu.panel.Free(*this, 0);
-  textures_[kMenuTexture].Release();
-}
-
-void CMorvane::StageSystemMenu() {
-  SystemMenuState& m = g_menu;
-  const uint32_t now = GetFrameCount();
-  int32_t& sub_state = stage_record_.sub_states[GAMESTAGE_SYSTEMMENU];
+void SystemMenuScreen::Step(CMorvane& app) {
+  int32_t& sub_state = app.GetStageRecord().sub_states[GAMESTAGE_SYSTEMMENU];
   switch (sub_state) {
-    case MENU_SETUP: {
-      m.context_pushed = false;
-      SpriteSlot* panel = m.panel.Alloc(*this, 0, 1);
-      if (panel == nullptr) {
-        ErrorBox(message_function_texts::kNoFreeSprite);
-        sub_state = MENU_LEAVE;
-        break;
-      }
-      WaitRenderIdle();
-      SetSpriteImage(1, m.panel.Index(0), kPanelTexture, kPanelX, kPanelY, &kPanelSource);
-      if (settings_.effects_off != 0) {
-        m.end = now;
-      } else {
-        m.end = now + kUnrollFrames;
-        panel->y = kPanelStartY;
-        panel->y_end = kPanelY;
-        panel->height = 0;
-        panel->height_end = kPanelHeight;
-        screen_kit::StartAlphaFade(panel, 0, 255, now, kUnrollFrames);
-        panel->motion_flags |= kMotionY | kMotionHeight;
-      }
-      PlaySystemSE(kOpenSound);
-      m.cursor.Reset();
-      sub_state = MENU_UNROLL;
+    case MENU_SETUP:
+      SetUp(app, sub_state);
       break;
-    }
     case MENU_UNROLL:
-      if (static_cast<int32_t>(now - m.end) < 0) break;
-      if (SpriteSlot* panel = m.panel.Get(*this, 0)) {
-        panel->motion_flags = 0;
-        panel->y = panel->y_end = kPanelY;
-        panel->height = panel->height_end = kPanelHeight;
-        panel->alpha = panel->alpha_end = 255;
-      }
-      PushPopupContext();
-      // The choice screen disables the buttons before it opens the menu; the menu's own items
-      // must still answer the pointer.
-      button_manager_.SetEnable(true);
-      m.context_pushed = true;
-      sub_state = MENU_RUN;
+      Unroll(app, sub_state);
       break;
-    case MENU_RUN: {
-      int32_t clicked = UpdateButtons();
-      if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_CANCEL) || IsPressed(INPUT_MENU)) clicked = 1;
-      if (IsPressed(INPUT_CONFIG)) clicked = 4;
-      m.cursor.Update(*this, kMenuPoints);
-      if (IsPressed(INPUT_BOSS)) {
-        PushStage(GAMESTAGE_BOSS);
-        break;
-      }
-      switch (clicked) {
-        case 1:  // back
-          PlaySystemSE(kCloseSound);
-          sub_state = MENU_LEAVE;
-          break;
-        case 2:  // save
-        case 3:  // load
-          if (ini_config_.quenlis && IsHudExtraBusy(true)) break;
-          PlaySystemVoice(clicked == 2 ? kVoiceSave : kVoiceLoad, kAnyCharacter);
-          SetSaveLoadMode(clicked == 2, false);
-          ShowHudExtra(false);
-          m.next_stage = GAMESTAGE_SAVELOAD;
-          sub_state = MENU_LEAVE_TO;
-          break;
-        case 4:  // configuration: the menu closes for good
-          WaitRenderIdle();
-          ShowCalendar(false);
-          SetSceneLayers(false);
-          ShowHudExtra(false);
-          PlaySystemVoice(kVoiceConfig, kAnyCharacter);
-          button_manager_.SetEnable(false);
-          CloseSystemMenu();
-          sub_state = MENU_BACK_FROM_CONFIG;
-          PushStage(GAMESTAGE_CONFIG);
-          break;
-        case 5:  // back to the title
-          PlaySystemVoice(kVoiceTitle, kAnyCharacter);
-          sub_state = MENU_TITLE_ASK;
-          break;
-        case 6:  // quit
-          PlaySystemSE(kClickSound);
-          RequestQuit();
-          break;
-        default:
-          break;
-      }
+    case MENU_RUN:
+      Run(app, sub_state);
       break;
-    }
     case MENU_TITLE_ASK:
-      screen_kit::Ask(*this, PROMPT_BACK_TO_TITLE);
+      screen_kit::Ask(app, CMorvane::PROMPT_BACK_TO_TITLE);
       sub_state = MENU_TITLE_ASKED;
       break;
     case MENU_TITLE_ASKED:
-      if (!screen_kit::AnsweredYes(*this)) {
-        sub_state = MENU_RUN;
-        break;
-      }
-      WaitRenderIdle();
-      CloseSystemMenu();
-      button_manager_.SetEnable(false);
-      ShowHudExtra(false);
-      ResetStageState();
-      SetStage(GAMESTAGE_TITLE);
-      stage_record_.sub_states[GAMESTAGE_TITLE] = 0;
-      sub_state = MENU_SETUP;
+      TitleAsked(app, sub_state);
       break;
     case MENU_BACK_FROM_CONFIG:
-      ShowCalendar(true);
-      SetSceneLayers(true);
-      ShowHudExtra(true);
-      button_manager_.SetEnable(true);
-      sub_state = MENU_SETUP;
-      PopStage();
+      BackFromConfig(app, sub_state);
       break;
     case MENU_LEAVE:
     case MENU_LEAVE_TO:
-      WaitRenderIdle();
-      CloseSystemMenu();
-      if (sub_state == MENU_LEAVE_TO) {
-        SetStage(m.next_stage);
-      } else {
-        PopStage();
-      }
-      sub_state = MENU_SETUP;
+      Leave(app, sub_state);
       break;
     default:
       break;
   }
+}
+
+void SystemMenuScreen::Close(CMorvane& app) {
+  if (context_pushed_) app.GetButtonManager().Pop();
+  context_pushed_ = false;
+  panel_.Free(0);
+  app.GetTexture(kMenuTexture)->Release();
+}
+
+void SystemMenuScreen::SetUp(CMorvane& app, int32_t& sub_state) {
+  const uint32_t now = app.GetFrameCount();
+  context_pushed_ = false;
+  SpriteSlot* panel = panel_.Alloc(0, 1) != -1 ? panel_.Get(0) : nullptr;
+  if (panel == nullptr) {
+    app.ErrorBox(message_function_texts::kNoFreeSprite);
+    sub_state = MENU_LEAVE;
+    return;
+  }
+  app.WaitRenderIdle();
+  app.SetSpriteImage(1, panel_.Index(0), kPanelTexture, kPanelX, kPanelY, &kPanelSource);
+  if (app.GetSettings().effects_off != 0) {
+    end_ = now;
+  } else {
+    end_ = now + kUnrollFrames;
+    panel->y = kPanelStartY;
+    panel->y_end = kPanelY;
+    panel->height = 0;
+    panel->height_end = kPanelHeight;
+    SetSpriteFade(panel, now, now + kUnrollFrames, 0, 255);
+    panel->motion_flags |= kMotionY | kMotionHeight;
+  }
+  app.PlaySystemSE(kOpenSound);
+  cursor_.Reset();
+  sub_state = MENU_UNROLL;
+}
+
+void SystemMenuScreen::Unroll(CMorvane& app, int32_t& sub_state) {
+  if (static_cast<int32_t>(app.GetFrameCount() - end_) < 0) return;
+  if (SpriteSlot* panel = panel_.Get(0)) {
+    panel->motion_flags = 0;
+    panel->y = panel->y_end = kPanelY;
+    panel->height = panel->height_end = kPanelHeight;
+    panel->alpha = panel->alpha_end = 255;
+  }
+  app.PushPopupContext();
+  // The choice screen disables the buttons before it opens the menu; the menu's own items
+  // must still answer the pointer.
+  app.GetButtonManager().SetEnable(true);
+  context_pushed_ = true;
+  sub_state = MENU_RUN;
+}
+
+void SystemMenuScreen::Run(CMorvane& app, int32_t& sub_state) {
+  int32_t clicked = app.UpdateButtons();
+  if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL) || app.IsPressed(INPUT_MENU)) clicked = 1;
+  if (app.IsPressed(INPUT_CONFIG)) clicked = 4;
+  cursor_.Update(app, kMenuPoints);
+  if (app.IsPressed(INPUT_BOSS)) {
+    app.PushStage(GAMESTAGE_BOSS);
+    return;
+  }
+  switch (clicked) {
+    case 1:  // back
+      app.PlaySystemSE(kCloseSound);
+      sub_state = MENU_LEAVE;
+      break;
+    case 2:  // save
+    case 3:  // load
+      if (app.GetIniConfig().quenlis && app.IsHudExtraBusy(true)) break;
+      app.PlaySystemVoice(clicked == 2 ? kVoiceSave : kVoiceLoad, kAnyCharacter);
+      app.SetSaveLoadMode(clicked == 2, false);
+      app.ShowHudExtra(false);
+      next_stage_ = GAMESTAGE_SAVELOAD;
+      sub_state = MENU_LEAVE_TO;
+      break;
+    case 4:
+      OpenConfig(app, sub_state);
+      break;
+    case 5:  // back to the title
+      app.PlaySystemVoice(kVoiceTitle, kAnyCharacter);
+      sub_state = MENU_TITLE_ASK;
+      break;
+    case 6:  // quit
+      app.PlaySystemSE(kClickSound);
+      app.RequestQuit();
+      break;
+    default:
+      break;
+  }
+}
+
+// The configuration: the menu closes for good.
+void SystemMenuScreen::OpenConfig(CMorvane& app, int32_t& sub_state) {
+  app.WaitRenderIdle();
+  app.ShowCalendar(false);
+  app.SetSceneLayers(false);
+  app.ShowHudExtra(false);
+  app.PlaySystemVoice(kVoiceConfig, kAnyCharacter);
+  app.GetButtonManager().SetEnable(false);
+  Close(app);
+  sub_state = MENU_BACK_FROM_CONFIG;
+  app.PushStage(GAMESTAGE_CONFIG);
+}
+
+void SystemMenuScreen::TitleAsked(CMorvane& app, int32_t& sub_state) {
+  if (!screen_kit::AnsweredYes(app)) {
+    sub_state = MENU_RUN;
+    return;
+  }
+  app.WaitRenderIdle();
+  Close(app);
+  app.GetButtonManager().SetEnable(false);
+  app.ShowHudExtra(false);
+  app.ResetStageState();
+  app.SetStage(GAMESTAGE_TITLE);
+  app.GetStageRecord().sub_states[GAMESTAGE_TITLE] = 0;
+  sub_state = MENU_SETUP;
+}
+
+void SystemMenuScreen::BackFromConfig(CMorvane& app, int32_t& sub_state) {
+  app.ShowCalendar(true);
+  app.SetSceneLayers(true);
+  app.ShowHudExtra(true);
+  app.GetButtonManager().SetEnable(true);
+  sub_state = MENU_SETUP;
+  app.PopStage();
+}
+
+void SystemMenuScreen::Leave(CMorvane& app, int32_t& sub_state) {
+  app.WaitRenderIdle();
+  Close(app);
+  if (sub_state == MENU_LEAVE_TO) {
+    app.SetStage(next_stage_);
+  } else {
+    app.PopStage();
+  }
+  sub_state = MENU_SETUP;
+}
+
+}  // namespace
+
+void CMorvane::StageSystemMenu() {
+  SystemMenuScreen::Get().Step(*this);
 }

@@ -882,11 +882,6 @@ class CMorvane : public CApp {
   void SetSceneLayers(bool on);
 
  private:
-  void SetUpTitle(int32_t entry);
-  void StartGameFromTitle();
-  void ContinueFromTitle(int32_t slot);
-  void ReleaseTitleSheet();
-  void CloseSystemMenu();
   void EnterCoveringScreen(int32_t stage);
   // ==== end of this area ====
 
@@ -910,40 +905,16 @@ class CMorvane : public CApp {
   void AnimatePageCursor();
 
  private:
-  void SelectBuild();
-  void SelectKeyboardCursor();
-  void SelectMarkers();
-  void SelectUntimed();
-  void SelectTimed();
-  void SelectOpenScreen(int32_t stage);
-  void BacklogBuildPage();
-  void BacklogRunning();
-  void PushSaveLoadButtons();
-  void RebuildSaveLoadContext();
-  void SaveLoadSlotElements(int32_t n);
-  void SaveLoadPlayTime();
-  void SaveLoadBuildPage();
-  void SaveLoadHighlight();
-  void SaveLoadRunning();
-  void SaveLoadLoad();
-  void ShowConfigHint(int32_t id);
   // The six value pictures (bank 0): marked empty without freeing / freed and marked empty.
   void ResetConfigValueHandles();
   void FreeConfigValueSprites();
   int32_t GetConfigSliderWidth(int32_t slider);
-  void PlaceConfigSlider(int32_t slider, int32_t offset, bool held);
   void FreeConfigSliders();
   void ShowConfigSliders();
   void SetConfigSlider(int32_t slider, int32_t x);
   bool HitConfigSlider(int32_t slider);
-  void ShowConfigFaceName();
   void PushConfigContext(int32_t page, int32_t variant);
   void UpdateConfigButton(int32_t page, int32_t id);
-  void ApplyConfigFace();
-  bool ConfigAction(int32_t id);
-  void ConfigRunning();
-  void ConfigOpenPage();
-  void ConfigLeave();
   // ==== end of this area ====
 
   // ==== Galleries and music mode (screens/). ====

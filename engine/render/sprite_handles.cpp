@@ -45,7 +45,13 @@ int32_t SpriteHandleTable::Bank(int32_t handle) const {
 
 void SetSpriteFade(SpriteSlot* sprite, uint32_t start, uint32_t end, int32_t from, int32_t to) {
   if (sprite == nullptr) return;
-  sprite->motion_flags = kMotionAlpha;
+  if (end == start) {
+    // The renderer holds a motion of no length at its start value.
+    sprite->alpha = sprite->alpha_end = to;
+    sprite->motion_flags &= ~kMotionAlpha;
+    return;
+  }
+  sprite->motion_flags |= kMotionAlpha;
   sprite->motion_start = start;
   sprite->motion_end = end;
   sprite->alpha = from;

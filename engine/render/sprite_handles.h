@@ -39,5 +39,6 @@ class SpriteHandleTable {
 };
 
 // The sprite's alpha moves from `from` to `to` between frames `start` and `end` (the renderer
-// interpolates it); its other values stay.
+// interpolates it; start == end sets `to` at once). Its other values and motion flags stay, and
+// share the motion's frames.
 void SetSpriteFade(SpriteSlot* sprite, uint32_t start, uint32_t end, int32_t from, int32_t to);

@@ -280,37 +280,42 @@ bool CD3D9::Release() {
 
 bool CD3D9::BeginScene() {
   if (device_ == nullptr) return false;
-  last_result_ = device_->BeginScene();
-  return last_result_ == plat::kGfxOk;
+  const plat::GfxResult r = device_->BeginScene();
+  last_result_ = r;
+  return r == plat::kGfxOk;
 }
 
 bool CD3D9::EndScene() {
   if (device_ == nullptr) return false;
-  last_result_ = device_->EndScene();
-  return last_result_ == plat::kGfxOk;
+  const plat::GfxResult r = device_->EndScene();
+  last_result_ = r;
+  return r == plat::kGfxOk;
 }
 
 bool CD3D9::Present() {
   if (device_ == nullptr) return false;
   const plat::GfxRect letterbox = letterbox_rect_;
-  last_result_ = device_->Present(nullptr, IsLetterboxed() ? &letterbox : nullptr, nullptr, nullptr);
-  return last_result_ == plat::kGfxOk;
+  const plat::GfxResult r = device_->Present(nullptr, IsLetterboxed() ? &letterbox : nullptr, nullptr, nullptr);
+  last_result_ = r;
+  return r == plat::kGfxOk;
 }
 
 bool CD3D9::Clear(COLORREF colour, const plat::GfxRect* rects, int count) {
   if (device_ == nullptr) return false;
   if (rects == nullptr || count < 0) count = 0;
-  last_result_ =
+  const plat::GfxResult r =
       device_->Clear(static_cast<uint32_t>(count), rects, plat::kClearTarget, OpaqueFromColorRef(colour), 0.0f, 0);
-  return last_result_ == plat::kGfxOk;
+  last_result_ = r;
+  return r == plat::kGfxOk;
 }
 
 bool CD3D9::GetBackBuffer(CDD9Surface* surface, int index) {
   if (device_ == nullptr || surface == nullptr || index < 0) return false;
   plat::Surface* back = nullptr;
-  last_result_ = device_->GetBackBuffer(0, static_cast<uint32_t>(index), 0, &back);
-  if (last_result_ != plat::kGfxOk) {
-    DebugTrace("ERR: CD3D9::GetBackBuffer 取得に失敗しました (%08x)\n", static_cast<unsigned>(last_result_));
+  const plat::GfxResult r = device_->GetBackBuffer(0, static_cast<uint32_t>(index), 0, &back);
+  last_result_ = r;
+  if (r != plat::kGfxOk) {
+    DebugTrace("ERR: CD3D9::GetBackBuffer 取得に失敗しました (%08x)\n", static_cast<unsigned>(r));
     return false;
   }
   const bool attached = surface->Attach(this, back);
@@ -324,15 +329,17 @@ bool CD3D9::GetBackBuffer(CDD9Surface* surface, int index) {
 
 bool CD3D9::SetDialogBoxMode(bool enable) {
   if (device_ == nullptr) return false;
-  last_result_ = device_->SetDialogBoxMode(enable);
-  return last_result_ == plat::kGfxOk;
+  const plat::GfxResult r = device_->SetDialogBoxMode(enable);
+  last_result_ = r;
+  return r == plat::kGfxOk;
 }
 
 int CD3D9::TestCooperativeLevel() {
   if (d3d_ == nullptr || device_ == nullptr) return -1;
-  last_result_ = device_->TestCooperativeLevel();
-  if (last_result_ == plat::kGfxOk) return 0;
-  if (last_result_ == plat::kGfxErrDeviceNotReset) return 1;
+  const plat::GfxResult r = device_->TestCooperativeLevel();
+  last_result_ = r;
+  if (r == plat::kGfxOk) return 0;
+  if (r == plat::kGfxErrDeviceNotReset) return 1;
   return -1;
 }
 

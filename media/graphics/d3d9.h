@@ -3,6 +3,7 @@
 // which a monitor-sized window shows the fixed-size picture, and maps coordinates through it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -123,5 +124,6 @@ class CD3D9 {
   plat::MonitorHandle monitor_ = 0;
   plat::GfxRect monitor_rect_;
   plat::GfxRect letterbox_rect_;
-  plat::GfxResult last_result_ = plat::kGfxOk;
+  // Set by the main thread, the render thread and a movie's thread (the renderless allocator).
+  std::atomic<plat::GfxResult> last_result_{plat::kGfxOk};
 };

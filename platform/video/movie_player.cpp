@@ -1,9 +1,10 @@
 // Four threads while a movie runs, none of which waits for another's output while holding up a
 // third: the demux thread reads packets into one queue per stream; the decode thread turns the
-// picture packets into a short queue of pictures; the video thread waits for each picture's time
-// on the clock, converts it and hands it to the sink; the sound thread decodes sound packets as
-// the mixer's notifications ask for the next half of the streaming buffer. The clock never waits
-// for decoded data, so a full picture queue cannot keep the sound from coming, nor the reverse.
+// picture packets into a short queue of pictures, passing over those already late; the video
+// thread waits for each picture's time on the clock, converts it and hands it to the sink; the
+// sound thread decodes sound packets as the mixer's notifications ask for the next half of the
+// streaming buffer. The clock never waits for decoded data, so a full picture queue cannot keep
+// the sound from coming, nor the reverse.
 #include "platform/video/movie_player.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "platform/audio/sound_device.h"
 #include "platform/system/clock.h"
+#include "platform/system/thread.h"
 #include "platform/video/av_common.h"
 
 namespace plat {
@@ -91,6 +93,7 @@ struct PacketQueue {
 
 struct QueuedFrame {
   av::FramePtr frame;
+  int64_t number = 0;  // from the start of the movie
   int64_t time_ms = 0;
 };
 
@@ -506,6 +509,7 @@ void MoviePlayer::StopThreads() {
 }
 
 void MoviePlayer::DemuxThread() {
+  SetThreadName("movie demux");
   Internals& in = *in_;
   const bool sound = in.buffer != nullptr;
   // Whether the demuxer rests: both queues hold enough, or together the most they may. Over the
@@ -557,11 +561,13 @@ void MoviePlayer::DemuxThread() {
 }
 
 void MoviePlayer::DecodeThread() {
+  SetThreadName("movie decode");
   Internals& in = *in_;
   const AVRational time_base = in.format->streams[in.video_stream]->time_base;
   const int64_t start = in.format->streams[in.video_stream]->start_time;
   av::FramePtr frame = av::MakeFrame();
   int64_t last_ms = -1;
+  int64_t next_number = 0;
   // Each picture's time: its stamp where the stamp is sound, else one frame after the last.
   auto time_of = [&](const AVFrame* f) {
     const int64_t expected = last_ms < 0 ? 0 : last_ms + in.frame_duration_ms;
@@ -579,7 +585,18 @@ void MoviePlayer::DecodeThread() {
   auto take_frames = [&]() -> bool {
     for (;;) {
       if (av::Av().avcodec_receive_frame(in.video.get(), frame.get()) < 0) return true;
-      QueuedFrame q{av::MakeFrame(), time_of(frame.get())};
+      const int64_t number = next_number++;
+      const int64_t time_ms = time_of(frame.get());
+      // A picture whose time is over already would only be dropped by the video thread: it is
+      // dropped here, which spares a handoff per picture while the decoder runs behind.
+      if (GetClockMs() >= time_ms + in.frame_duration_ms) {
+        av::Av().av_frame_unref(frame.get());
+        std::lock_guard<std::mutex> lock(in.mutex);
+        ++in.frames_decoded;
+        ++in.frames_dropped;
+        continue;
+      }
+      QueuedFrame q{av::MakeFrame(), number, time_ms};
       av::Av().av_frame_move_ref(q.frame.get(), frame.get());
       std::unique_lock<std::mutex> lock(in.mutex);
       in.frame_room.wait(lock, [&] { return in.quit || in.frames.size() < kMaxQueuedFrames; });
@@ -732,6 +749,7 @@ bool MoviePlayer::FillHalf(uint32_t offset, uint32_t wait_ms) {
 }
 
 void MoviePlayer::AudioThread() {
+  SetThreadName("movie sound");
   Internals& in = *in_;
   SoundBuffer* b = in.buffer.get();
   FillHalf(0, kPrefillWaitMs);
@@ -761,10 +779,10 @@ void MoviePlayer::AudioThread() {
 }
 
 void MoviePlayer::VideoThread() {
+  SetThreadName("movie video");
   Internals& in = *in_;
   const AVPixelFormat out_format = in.sink_format.bits_per_pixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
   const int32_t pitch = (in.sink_format.width * in.sink_format.bits_per_pixel / 8 + 3) & ~3;
-  int64_t index = 0;
   int64_t last_end_ms = 0;
   // Waits, with the lock held, until the clock reaches `due_ms` while running; false on quit.
   auto wait_clock = [&](std::unique_lock<std::mutex>& lock, int64_t due_ms, const std::function<bool()>& done) {
@@ -784,7 +802,6 @@ void MoviePlayer::VideoThread() {
   };
   for (;;) {
     QueuedFrame q;
-    const int64_t number = index++;
     {
       std::unique_lock<std::mutex> lock(in.mutex);
       in.video_wake.wait(lock, [&] { return in.quit || !in.frames.empty() || in.video_done || in.errored; });
@@ -819,7 +836,7 @@ void MoviePlayer::VideoThread() {
       sample->bits.resize(static_cast<size_t>(pitch) * in.sink_format.height);
       in.pool.push_back(sample);
     }
-    sample->number = number;
+    sample->number = q.number;
     sample->time_ms = q.time_ms;
     uint8_t* planes[4] = {sample->bits.data(), nullptr, nullptr, nullptr};
     int strides[4] = {pitch, 0, 0, 0};

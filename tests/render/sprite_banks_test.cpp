@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "engine/render/draw_command.h"
+#include "engine/render/sprite_handles.h"
+
 namespace {
 
 TEST(SpriteBanks, AllocationTakesTheFirstFreeSlotFromTheStartAndRefusesBadBanks) {
@@ -144,6 +147,43 @@ TEST(SpriteBanks, ReachCoversEverySlotInUseAndFallsBackWhenTheTopIsFreed) {
     for (int32_t i = banks.Reach(1); i < SpriteBanks::kSlotsPerBank; ++i) {
       ASSERT_FALSE(banks.Slot(1, i).in_use) << "step " << n << ": slot " << i << " beyond the reach";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the renderer draws of a sprite that slides from x 0 to 100 over frames 10..20 and is then
+// given an alpha fade: the slide must go on, and a fade of no length must not hold the start value.
+TEST(SpriteFade, AFadeKeepsTheSpritesOtherMotionAndAFadeOfNoLengthLandsAtOnce) {
+  struct Case {
+    uint32_t start, end;
+    int32_t from, to;
+    int32_t alpha_at_15, alpha_at_20;
+  };
+  const Case cases[] = {
+      {10, 20, 0, 255, 127, 255},
+      {10, 20, 255, 0, 128, 0},
+      {10, 10, 0, 255, 255, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ".." << c.end << " " << c.from << "->" << c.to);
+    SpriteSlot s;
+    s.in_use = 1;
+    s.motion_flags = kMotionX;
+    s.motion_start = 10;
+    s.motion_end = 20;
+    s.x = 0;
+    s.x_end = 100;
+    SetSpriteFade(&s, c.start, c.end, c.from, c.to);
+    DrawCommand mid, end;
+    InterpolateSpriteToDrawCommand(&s, &mid, 15, nullptr, nullptr);
+    InterpolateSpriteToDrawCommand(&s, &end, 20, nullptr, nullptr);
+    EXPECT_EQ(mid.x, 50);
+    EXPECT_EQ(end.x, 100);
+    EXPECT_EQ(mid.alpha, c.alpha_at_15);
+    EXPECT_EQ(end.alpha, c.alpha_at_20);
   }
 }
 

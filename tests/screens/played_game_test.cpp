@@ -31,6 +31,20 @@
 namespace screens_test {
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PLAYED_GAME_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLAYED_GAME_SANITIZED 1
+#endif
+#ifdef PLAYED_GAME_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using testing_support::FrameHarness;
 using testing_support::GameProcess;
 using testing_support::VirtualDisplay;
@@ -433,31 +447,19 @@ class PlayedMovie : public PlayedGame {
     ASSERT_GE(first, 0) << "no movie frame on the screen; the program said: " << game_->ErrorOutput();
     const double length = static_cast<double>(spec.frames) / spec.fps;
     EXPECT_GE(reached, 0) << "the pictures stopped at frame " << last << ": " << seen;
-    EXPECT_LT(reached - first, length + 1) << seen;
+    // A sanitized build decodes several times slower; on a loaded two-core machine it lags by more.
+    const double slack = kSanitized ? 2.0 : 1.0;
+    EXPECT_LT(reached - first, length + slack) << seen;
     EXPECT_GT(reached - first, length - 1) << "the pictures ran ahead of the movie's rate: " << seen;
     // The movie ends by itself and the scene goes on.
     EXPECT_GE(ended, 0) << "the movie did not end; the program said: " << game_->ErrorOutput();
     // The stage leaves when the sound has played out, and the scene's picture follows: a second
     // more leaves room for a loaded machine (a movie that stood still never ended at all).
-    EXPECT_LT(ended - first, length + 2) << seen;
+    EXPECT_LT(ended - first, length + 1 + slack) << seen;
     EXPECT_TRUE(UntilPixel(100, 100, kFirstBackground, 3));
     EXPECT_EQ(game_->ErrorOutput().find("morvane: movie"), std::string::npos) << game_->ErrorOutput();
   }
 };
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PLAYED_GAME_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PLAYED_GAME_SANITIZED 1
-#endif
-#ifdef PLAYED_GAME_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 plat::MovieSpec ThreeSeconds(const char* container, const char* video, const char* audio) {
   plat::MovieSpec spec;

@@ -15,6 +15,7 @@
 #include "tests/support/picture_support.h"
 #include "tests/support/sound_render.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_activity.h"
 #include "tools/fpk_writer.h"
 
 namespace {
@@ -150,6 +151,39 @@ TEST_F(MovieTest, LateFramesAreDroppedAndPauseHoldsThePicture) {
   EXPECT_TRUE(video.Stop());
   EXPECT_TRUE(video.Stop());
   EXPECT_FALSE(video.IsPlaying());
+}
+
+// A decoder running behind the clock passes over the pictures that are late already instead of
+// handing each one to the video thread: catching up costs no wake-up per picture.
+TEST_F(MovieTest, PicturesLateWhenDecodedDoNotWakeTheVideoThread) {
+  plat::MovieSpec spec;
+  spec.audio_codec = "";
+  spec.width = 160;
+  spec.height = 120;
+  spec.frames = 150;
+  const std::string pack = Pack({{"OP.MPG", Movie(spec)}});
+  plat::SetClockOverride(true, 0);
+  CVMRVideo video;
+  video.SetWindow(kWindow);
+  video.SetRenderMode(VIDEO_RENDER_GRABBER);
+  ASSERT_TRUE(video.Load("OP.MPG", pack.c_str()));
+  ASSERT_TRUE(video.Run());
+  ASSERT_EQ(Shown(video, 0), 0);
+  const int64_t before = testing_support::NamedThreadSwitches("movie video");
+  ASSERT_GE(before, 0) << "the video thread runs under its name";
+  // Frames 148 and 149 are not a whole frame late; everything before them is.
+  plat::AdvanceClock(4960);
+  EXPECT_EQ(Shown(video, 148), 148);
+  const int64_t woken = testing_support::NamedThreadSwitches("movie video") - before;
+  EXPECT_LT(woken, 40) << "woken for each of the late pictures";
+  const plat::MovieStats stats = video.GetPlayer().GetStats();
+  EXPECT_EQ(stats.frames_shown, 2);
+  EXPECT_GE(stats.frames_decoded, 149);
+  EXPECT_EQ(stats.frames_dropped, 147);
+  plat::AdvanceClock(20);
+  EXPECT_EQ(Shown(video, 149), 149);
+  plat::AdvanceClock(1000);
+  EXPECT_TRUE(WaitEnd(video));
 }
 
 TEST_F(MovieTest, TheSoundClockPacesThePictures) {
