@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/screen_kit.h"
@@ -102,10 +103,7 @@ void FreeEntrySprites(BacklogState& b) {
 
 class BacklogScreen {
  public:
-  static BacklogScreen& Get() {
-    static BacklogScreen screen;
-    return screen;
-  }
+  static BacklogScreen& Get() { return RunRecord<BacklogScreen>(); }
   void Step(CMorvane& app);
 
  private:

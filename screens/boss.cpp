@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/boss_texts.h"
@@ -76,10 +77,7 @@ bool BossOnStack(const StageRecord& r) {
 // The boss-key screen; it ends a music change under way at once through the sound record.
 class BossScreen {
  public:
-  static BossScreen& Get() {
-    static BossScreen screen;
-    return screen;
-  }
+  static BossScreen& Get() { return RunRecord<BossScreen>(); }
 
   void Step(CMorvane& app) {
     // A board already hides the game further down (its sub-state word is this one's): a second

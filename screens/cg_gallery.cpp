@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/masked_int.h"
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/ui/button_contexts.h"
 #include "screens/gallery_page.h"
@@ -76,16 +77,12 @@ SpriteRect Whole(int32_t width, int32_t height) {
 
 class CGModeScreen final : public GalleryScreen {
  public:
-  static CGModeScreen& Get() {
-    static CGModeScreen screen;
-    return screen;
-  }
-
- private:
+  static CGModeScreen& Get() { return RunRecord<CGModeScreen>(); }
   CGModeScreen()
       : GalleryScreen({&kCGGallery, kCursorPoints, kFirstThumbnailId, kCGPlaces}, kHandleCount, kPercent, kPicture,
                       kShadow) {}
 
+ private:
   int32_t SetUp(CMorvane& app) override {
     app.WaitRenderIdle();
     LoadGallerySheets(app);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/run_record.h"
 #include "engine/app/choice_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
@@ -174,10 +175,7 @@ bool IsCurrentContext(CButtonManager& buttons, std::string_view name) {
 
 class SelectScreen {
  public:
-  static SelectScreen& Get() {
-    static SelectScreen screen;
-    return screen;
-  }
+  static SelectScreen& Get() { return RunRecord<SelectScreen>(); }
   void Step(CMorvane& app);
 
  private:

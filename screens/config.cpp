@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fpk.h"
+#include "base/run_record.h"
 #include "base/string_table.h"
 #include "engine/app/morvane.h"
 #include "engine/data/save_texts.h"
@@ -304,10 +305,7 @@ struct ConfigScreenData {
 
 class ConfigScreen {
  public:
-  static ConfigScreen& Get() {
-    static ConfigScreen screen;
-    return screen;
-  }
+  static ConfigScreen& Get() { return RunRecord<ConfigScreen>(); }
   ConfigScreenData& Data() { return c_; }
   void Step(CMorvane& app);
 

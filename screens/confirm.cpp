@@ -1,5 +1,6 @@
 // The confirmation (stage 12): every yes/no question of the engine, a panel from "selchip.kg" over
 // a frozen copy of the screen. Without the picture or free sprites it asks through a message box.
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 #include "engine/script/message_function_texts.h"
@@ -44,10 +45,7 @@ constexpr screen_kit::ScreenPoint kNoAt = {401, 183};
 
 class ConfirmScreen {
  public:
-  static ConfirmScreen& Get() {
-    static ConfirmScreen screen;
-    return screen;
-  }
+  static ConfirmScreen& Get() { return RunRecord<ConfirmScreen>(); }
   void Start(CMorvane& app, int32_t prompt);
   int32_t Answer() const { return answer_; }
   void Step(CMorvane& app);

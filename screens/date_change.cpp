@@ -3,6 +3,7 @@
 // right edge pans slowly; a click ends it and the new date goes into the month and day flags.
 #include <cstdint>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 
@@ -122,10 +123,7 @@ SpriteRect MarkSource(int32_t mark, int32_t left) {
 // began at.
 class DateChangeScreen {
  public:
-  static DateChangeScreen& Get() {
-    static DateChangeScreen screen;
-    return screen;
-  }
+  static DateChangeScreen& Get() { return RunRecord<DateChangeScreen>(); }
 
   // Dates as month * 100 + day, already carried over the month and year ends.
   void SetDates(int32_t to, int32_t from) {

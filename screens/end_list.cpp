@@ -2,6 +2,7 @@
 // interpreter and the list comes back when it ends.
 #include <array>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "engine/ui/button_contexts.h"
@@ -61,10 +62,7 @@ int32_t EndingOf(int32_t id) {
 
 class EndListScreen {
  public:
-  static EndListScreen& Get() {
-    static EndListScreen screen;
-    return screen;
-  }
+  static EndListScreen& Get() { return RunRecord<EndListScreen>(); }
 
   void Step(CMorvane& app) {
     int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_ENDLIST];

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/random.h"
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "platform/system/clock.h"
 #include "screens/screen_kit.h"
@@ -128,10 +129,7 @@ constexpr int32_t kInitDelete = 1, kInitReset = 2, kInitBack = 3;
 
 class LogoScreen {
  public:
-  static LogoScreen& Get() {
-    static LogoScreen screen;
-    return screen;
-  }
+  static LogoScreen& Get() { return RunRecord<LogoScreen>(); }
   void Step(CMorvane& app);
 
  private:
@@ -147,10 +145,7 @@ class LogoScreen {
 
 class TitleScreen {
  public:
-  static TitleScreen& Get() {
-    static TitleScreen screen;
-    return screen;
-  }
+  static TitleScreen& Get() { return RunRecord<TitleScreen>(); }
   void Step(CMorvane& app);
 
  private:

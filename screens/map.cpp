@@ -3,6 +3,7 @@
 // destination to destination, the menu key or the right button opens the system menu over the map.
 #include <cstdint>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/screen_kit.h"
@@ -54,10 +55,7 @@ const MapDestination* FindDestination(const MapDestinations& d, int32_t button) 
 
 class MapScreen {
  public:
-  static MapScreen& Get() {
-    static MapScreen screen;
-    return screen;
-  }
+  static MapScreen& Get() { return RunRecord<MapScreen>(); }
 
   void SetDestinations(const MapDestinations& destinations) { destinations_ = destinations; }
 

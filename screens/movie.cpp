@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/debug_trace.h"
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "platform/system/headless.h"
 #include "screens/movie_texts.h"
@@ -53,10 +54,7 @@ void CMorvane::OnMovieEvent() {
 // The movie screen; it sets the movie flags the render thread reads.
 class MovieScreen {
  public:
-  static MovieScreen& Get() {
-    static MovieScreen screen;
-    return screen;
-  }
+  static MovieScreen& Get() { return RunRecord<MovieScreen>(); }
 
   void Step(CMorvane& app) {
     int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_MOVIE];

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/masked_int.h"
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/ui/button_contexts.h"
 #include "screens/gallery_page.h"
@@ -94,16 +95,12 @@ int32_t SceneMark(CMorvane& app, int32_t category, int32_t scene) {
 
 class ReminiscenceScreen final : public GalleryScreen {
  public:
-  static ReminiscenceScreen& Get() {
-    static ReminiscenceScreen screen;
-    return screen;
-  }
-
- private:
+  static ReminiscenceScreen& Get() { return RunRecord<ReminiscenceScreen>(); }
   ReminiscenceScreen()
       : GalleryScreen({&kRecollection, kCursorPoints, kFirstSceneId, kPlaces}, kHandleCount, kPercent, kPicture,
                       kShadow) {}
 
+ private:
   int32_t SetUp(CMorvane& app) override {
     app.WaitRenderIdle();
     LoadGallerySheets(app);

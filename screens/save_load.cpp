@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "platform/system/clock.h"
@@ -155,10 +156,7 @@ void PlaceNumber(CMorvane& app, SaveLoadState& s, int32_t handle, int32_t value,
 
 class SaveLoadScreen {
  public:
-  static SaveLoadScreen& Get() {
-    static SaveLoadScreen screen;
-    return screen;
-  }
+  static SaveLoadScreen& Get() { return RunRecord<SaveLoadScreen>(); }
   void SetMode(bool save, bool locked) {
     s_.save = save;
     s_.locked = locked;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "engine/ui/button_tables.h"
@@ -173,10 +174,7 @@ enum PlayerKeys : int32_t { kKeysPlaying = 0, kKeysPaused = 1, kKeysStopped = 2 
 // Music mode: one method per sub-state, each returning the next.
 class SongScreen {
  public:
-  static SongScreen& Get() {
-    static SongScreen screen;
-    return screen;
-  }
+  static SongScreen& Get() { return RunRecord<SongScreen>(); }
 
   void Step(CMorvane& app) {
     int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_SONG];

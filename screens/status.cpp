@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/screen_kit.h"
@@ -137,10 +138,7 @@ void LoadStatusBackground(CMorvane& app, int32_t page) {
 
 class StatusScreen {
  public:
-  static StatusScreen& Get() {
-    static StatusScreen screen;
-    return screen;
-  }
+  static StatusScreen& Get() { return RunRecord<StatusScreen>(); }
 
   void Step(CMorvane& app) {
     int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_STATUS];

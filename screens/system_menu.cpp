@@ -2,6 +2,7 @@
 // configuration, back to the title and quit.
 #include <array>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/script/message_function_texts.h"
 #include "screens/screen_kit.h"
@@ -38,10 +39,8 @@ constexpr int32_t kVoiceConfig = 3, kVoiceSave = 8, kVoiceLoad = 9, kVoiceTitle 
 
 class SystemMenuScreen {
  public:
-  static SystemMenuScreen& Get() {
-    static SystemMenuScreen screen;
-    return screen;
-  }
+  // Belongs to one run of the game.
+  static SystemMenuScreen& Get() { return RunRecord<SystemMenuScreen>(); }
   void Step(CMorvane& app);
 
  private:

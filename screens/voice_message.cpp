@@ -2,6 +2,7 @@
 // character's picture in and fades its caption in, clicking it plays the character's message.
 #include <cstdint>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 #include "screens/screen_kit.h"
@@ -59,10 +60,7 @@ void Slide(SpriteSlot* s, int32_t x, int32_t from_dx, int32_t to_dx, int32_t fro
 
 class VoiceMessageScreen {
  public:
-  static VoiceMessageScreen& Get() {
-    static VoiceMessageScreen screen;
-    return screen;
-  }
+  static VoiceMessageScreen& Get() { return RunRecord<VoiceMessageScreen>(); }
 
   void Step(CMorvane& app) {
     int32_t& sub_state = app.Stages().stage_record.sub_states[GAMESTAGE_VOICEMESSAGE];

@@ -34,6 +34,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A session has started on the application object as it now is.
+std::atomic<bool> g_session_ran{false};
+
 constexpr uint32_t kFrameMs = 16;
 // Stereo frames of the 44100 Hz output in one 16 ms frame.
 constexpr uint32_t kSoundFramesPerFrame = 44100 * kFrameMs / 1000;
@@ -268,6 +271,10 @@ bool ParseInput(const std::string& text, Options* options, std::string* error) {
 Session::Session(const Options& options, std::FILE* out)
     : options_(options), out_(out), sound_scratch_(static_cast<size_t>(kSoundFramesPerFrame) * 2) {}
 
+void AllowNextSession() {
+  g_session_ran.store(false);
+}
+
 Session::~Session() {
   if (!finished_) Finish();
 }
@@ -278,9 +285,8 @@ CMorvane& Session::app() const {
 
 bool Session::Start() {
   // The application object keeps its state (a quit asked for, the stages, the screens' records)
-  // for the life of the process, so a second run would start where the first one ended.
-  static std::atomic<bool> ran{false};
-  if (ran.exchange(true)) {
+  // until it is made anew, so a second run would start where the first one ended.
+  if (g_session_ran.exchange(true)) {
     std::fprintf(stderr, "morvane-tool play: the game runs once a process\n");
     setup_status_ = 1;
     return false;

@@ -78,7 +78,8 @@ bool ParseInput(const std::string& text, Options* options, std::string* error);
 bool ParseDate(const std::string& text, Options* options);
 
 // One run of the game, a frame at a time: what `Play` does, and what tests drive step by step.
-// The application object is process-wide, so one session runs a process: a second `Start` fails.
+// The application object is process-wide, so one session runs on it: a second `Start` fails
+// until AllowNextSession.
 class Session {
  public:
   // Every message box goes to `out` as "box FRAME: TEXT" (UTF-8).
@@ -143,6 +144,10 @@ class Session {
   bool wait_failed_ = false;
   std::vector<int16_t> sound_scratch_;
 };
+
+// After the application object was made anew (tests do so between runs): the next session may
+// start.
+void AllowNextSession();
 
 // Runs the game. Every message box goes to `out` as "box FRAME: TEXT" (UTF-8), the end as
 // "frames N stage S scene L/S/J". Answers as `Session::Finish` does.

@@ -2,6 +2,7 @@
 // from chips of the message window's sheet as bank-1 sprites from the date flags.
 #include <cstdio>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/calendar_date.h"
 #include "engine/render/calendar_texts.h"
@@ -73,8 +74,7 @@ struct CalendarState {
 };
 
 CalendarState& Calendar() {
-  static CalendarState state;
-  return state;
+  return RunRecord<CalendarState>();
 }
 
 // The plate lies this far left of its place when the calendar-on-the-left setting is on.

@@ -3,6 +3,7 @@
 // tracks that the interpreter evaluates every frame while it waits.
 #include <cstdio>
 
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/key_frame_track.h"
 #include "engine/render/sprite_handles.h"
@@ -155,8 +156,7 @@ struct CutInState {
 };
 
 CutInState& CutIn() {
-  static CutInState state;
-  return state;
+  return RunRecord<CutInState>();
 }
 
 // Sprite `sprite` at its track's first place (off screen, invisible) with texture and pivot.

@@ -3,6 +3,7 @@
 // particles with its picture in texture slot 22; and the music caption, whose two sprites are
 // reserved but never show anything.
 #include "base/random.h"
+#include "base/run_record.h"
 #include "engine/app/morvane.h"
 #include "engine/render/sprite_handles.h"
 
@@ -110,8 +111,7 @@ struct OverlayState {
 };
 
 OverlayState& Overlays() {
-  static OverlayState state;
-  return state;
+  return RunRecord<OverlayState>();
 }
 
 }  // namespace

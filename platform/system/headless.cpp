@@ -30,4 +30,8 @@ void SetHeadless(bool headless) {
   g_headless.store(headless ? 1 : 0);
 }
 
+void ClearHeadlessChoice() {
+  g_headless.store(-1);
+}
+
 }  // namespace plat

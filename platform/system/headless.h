@@ -7,5 +7,7 @@ namespace plat {
 // anything but "0" or an empty text.
 bool IsHeadless();
 void SetHeadless(bool headless);
+// Forgets the choice: the next question reads the environment again, as a new process does.
+void ClearHeadlessChoice();
 
 }  // namespace plat

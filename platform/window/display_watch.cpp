@@ -20,6 +20,9 @@ struct Watch {
   std::condition_variable armed_condition;
   bool armed = true;
   std::atomic<bool> started{false};
+  // Bumped when the display closes: a watcher of an older connection ends without reporting, and
+  // never polls the number its socket had, which a new connection may have taken.
+  uint64_t generation = 0;  // guarded by mutex
 };
 
 Watch& W() {
@@ -27,12 +30,13 @@ Watch& W() {
   return *watch;
 }
 
-void WatchLoop(int fd, void (*readable)()) {
+void WatchLoop(int fd, void (*readable)(), uint64_t generation) {
   SetThreadName("display watch");
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(W().mutex);
-      W().armed_condition.wait(lock, [] { return W().armed; });
+      W().armed_condition.wait(lock, [generation] { return W().armed || W().generation != generation; });
+      if (W().generation != generation) return;
     }
     pollfd p{fd, POLLIN, 0};
     const int n = ::poll(&p, 1, -1);
@@ -40,6 +44,7 @@ void WatchLoop(int fd, void (*readable)()) {
     // A connection gone wrong is the display thread's to find; reporting it once is enough.
     {
       std::lock_guard<std::mutex> lock(W().mutex);
+      if (W().generation != generation) return;
       W().armed = false;
     }
     if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
@@ -66,7 +71,13 @@ bool StartDisplayWatch(void* sdl_window, void (*readable)()) {
   }
   const int fd = ConnectionNumber(info.info.x11.display);
   if (fd < 0) return false;
-  std::thread(WatchLoop, fd, readable).detach();
+  uint64_t generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(W().mutex);
+    W().armed = true;
+    generation = W().generation;
+  }
+  std::thread(WatchLoop, fd, readable, generation).detach();
   W().started.store(true);
   return true;
 #else
@@ -86,6 +97,16 @@ void ArmDisplayWatch() {
     W().armed = true;
   }
   W().armed_condition.notify_one();
+}
+
+void StopDisplayWatch() {
+  {
+    std::lock_guard<std::mutex> lock(W().mutex);
+    ++W().generation;
+    W().armed = true;
+  }
+  W().started.store(false);
+  W().armed_condition.notify_all();
 }
 
 }  // namespace plat

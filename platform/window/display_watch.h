@@ -13,5 +13,8 @@ bool StartDisplayWatch(void* sdl_window, void (*readable)());
 bool IsDisplayWatched();
 // After the display thread read what the display sent: report the next input.
 void ArmDisplayWatch();
+// Before the display closes: the watcher of its connection ends (at once when it waits to be
+// armed, else when the connection's socket next stirs, without reporting it).
+void StopDisplayWatch();
 
 }  // namespace plat

@@ -1157,4 +1157,41 @@ void InjectMove(WindowHandle window, const Rect& proposed) {
   if (!(r == proposed)) PlaceNative(*w);
 }
 
+void ResetWindowLayer() {
+  // Top-level windows first: each takes its children along.
+  for (;;) {
+    WindowHandle top = 0;
+    for (auto& [h, w] : S().windows) {
+      if (w->parent == 0 || Find(w->parent) == nullptr) {
+        top = h;
+        break;
+      }
+    }
+    if (top == 0) break;
+    if (!DestroyWindow(top)) S().windows.erase(top);
+  }
+  while (!S().cursors.empty()) DestroyCursor(S().cursors.begin()->first);
+  {
+    std::lock_guard<std::mutex> lock(WaitAccess::Mutex());
+    S().queue.clear();
+    g_display_work_pending = false;
+    g_display_readable = false;
+  }
+  S().active = S().focus = S().capture = S().box_parent = 0;
+  S().current_cursor = 0;
+  S().next_window = 1;
+  S().next_cursor = 1;
+  S().headless_cursor = {kHeadlessScreenWidth / 2, kHeadlessScreenHeight / 2};
+  S().pointer = {};
+  S().global_seen.reset();
+  SetMessageBoxParent(nullptr);
+  if (S().sdl_ready) {
+    StopDisplayWatch();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  S().sdl_ready = false;
+  S().sdl_failed = false;
+  g_display_thread.store(std::thread::id());
+}
+
 }  // namespace plat

@@ -224,4 +224,9 @@ void InjectMouseMove(WindowHandle window, int32_t client_x, int32_t client_y);
 // where it leaves it.
 void InjectMove(WindowHandle window, const Rect& proposed);
 
+// Puts the layer back as a new process finds it, for a process that runs the game more than once
+// (tests): every window is destroyed (each told so), the queue emptied, the cursors freed and the
+// display closed, so the next use opens the display named then. Main thread only.
+void ResetWindowLayer();
+
 }  // namespace plat

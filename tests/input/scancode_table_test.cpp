@@ -92,8 +92,10 @@ TEST(ScancodeTable, ExtendedKeysAreTheirTwinWith0x80) {
   EXPECT_EQ(Code("Right Shift"), 0x36);  // not extended: a key of its own
   EXPECT_EQ(Code("Left GUI"), 0xDB);
   EXPECT_EQ(Code("Right GUI"), 0xDC);
-  EXPECT_EQ(Code("Menu"), 0);  // "Menu" is SDL's name of a rare key; the usual one is "Application"
-  EXPECT_EQ(Code("Application"), 0xDD);
+  // By number: the usual menu key (101, "Application") and a rare one (118, "Menu"). The X11 video
+  // driver renames key 101 "Menu" for the rest of the process once it has started.
+  EXPECT_EQ(plat::KeyCodeForScancode(118), 0);
+  EXPECT_EQ(plat::KeyCodeForScancode(101), 0xDD);
   EXPECT_EQ(Code("Pause"), 0xC5);
 }
 

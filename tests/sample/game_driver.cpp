@@ -111,7 +111,7 @@ double Picture::Brightness(int32_t left, int32_t top, int32_t right, int32_t bot
 
 GameDriver::GameDriver(const std::string& save_folder) : session_(MakeOptions(save_folder), stdout) {
   started_ = session_.Start();
-  EXPECT_TRUE(started_) << "the sample game did not start (it runs once a process: ctest runs each test alone)";
+  EXPECT_TRUE(started_) << "the sample game did not start";
 }
 
 GameDriver::~GameDriver() {

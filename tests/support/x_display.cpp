@@ -10,9 +10,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "tests/support/process_reset.h"
+
 namespace testing_support {
+
+namespace {
+
+std::optional<std::string> VariableValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void RestoreVariable(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace
 
 bool XvfbServer::Installed() {
   return access("/usr/bin/Xvfb", X_OK) == 0 || std::system("command -v Xvfb >/dev/null 2>&1") == 0;
@@ -45,6 +65,8 @@ bool XvfbServer::Start(int32_t w, int32_t h) {
   close(fds[0]);
   if (number.empty()) return false;
   display_ = ":" + number;
+  display_before_ = VariableValue("DISPLAY");
+  driver_before_ = VariableValue("SDL_VIDEODRIVER");
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   return true;
@@ -52,6 +74,11 @@ bool XvfbServer::Start(int32_t w, int32_t h) {
 
 XvfbServer::~XvfbServer() {
   if (pid_ > 0) {
+    // What was opened on this display (the game, the window layer's connection) ends while the
+    // server still answers, and the next test finds the display it names itself.
+    ResetProcessState();
+    RestoreVariable("DISPLAY", display_before_);
+    RestoreVariable("SDL_VIDEODRIVER", driver_before_);
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,15 @@ class XvfbServer {
 
   static bool Installed();
   // Starts Xvfb on a free display number with one screen of w x h, 24-bit, and points DISPLAY
-  // and SDL_VIDEODRIVER at it. False when it does not come up within a few seconds.
+  // and SDL_VIDEODRIVER at it. False when it does not come up within a few seconds. The server's
+  // end first ends what the process runs on it (see ResetProcessState) and restores both.
   bool Start(int32_t w, int32_t h);
   const std::string& display() const { return display_; }
 
  private:
   int pid_ = -1;
   std::string display_;
+  std::optional<std::string> display_before_, driver_before_;
 };
 
 // The whole screen as 0xFFRRGGBB pixels; false when xwd fails.
