@@ -206,8 +206,16 @@ class PlayedGame : public ::testing::Test {
     Run(std::string("xdotool keyup ") + key);
     Sleep(120);
   }
+  // Not `mousemove --sync`: it waits for the pointer to leave where it was, for ever when the
+  // game warps it back there meanwhile. The move is asked again until the pointer is there.
   void Click(int32_t x, int32_t y) {
-    Run("xdotool mousemove --sync " + std::to_string(origin_x_ + x) + " " + std::to_string(origin_y_ + y));
+    const std::string move = "xdotool mousemove " + std::to_string(origin_x_ + x) + " " + std::to_string(origin_y_ + y);
+    bool there = false;
+    for (int i = 0; i < 5 && !there; ++i) {
+      Run(move);
+      there = Within(kRetrySeconds, [&] { return Pointer() == WindowPoint{x, y}; });
+    }
+    EXPECT_TRUE(there) << "the pointer never came to " << x << ", " << y;
     Sleep(120);
     Run("xdotool mousedown 1");
     Sleep(120);
