@@ -647,7 +647,7 @@ class CMorvane : public CApp {
   // The voice of the newest history entry again, unless it is the narrator's or has none
   // (screens/backlog.cpp).
   void ReplayNewestVoice();
-  // The waiting page's cursor: one step after every four frames (screens/choice.cpp).
+  // The waiting page's cursor: one step after every four frames (engine/ui/message_window_app.cpp).
   void AnimatePageCursor();
 
  private:
