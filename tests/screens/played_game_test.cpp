@@ -374,8 +374,15 @@ TEST_P(PlayedGameByWay, LogoTitleNewGameQuickSaveQuickLoadAndQuit) {
                        "the question of the quick save"));
   way.answer_yes(*this);
   ASSERT_TRUE(UntilSaved(90));
-  ASSERT_TRUE(Retrying([&] { way.next_page(*this); }, [&] { return Shows(kScene, kLastBackground); },
+  // Pages turn until the last page's background starts to come in. Its fade can outlast a try on
+  // a loaded machine, and a page turned more would leave the game's last page: it is waited for.
+  ASSERT_TRUE(Retrying([&] { way.next_page(*this); },
+                       [&] {
+                         const uint32_t c = Pixel(kScene.x, kScene.y);
+                         return c != 0 && c != kFirstBackground;
+                       },
                        "the last page's background"));
+  ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kLastBackground));
   ASSERT_TRUE(Retrying([&] { way.quick_load(*this); }, [&] { return Shows(kPanel, kQuestionPanel); },
                        "the question of the quick load"));
   way.answer_yes(*this);
