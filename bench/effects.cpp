@@ -106,7 +106,7 @@ bool SetUp(CMorvane& app) {
   PictureFolder() = folder;
   if (!WritePictures(folder)) return false;
   plat::SetCurrentFolder(folder.c_str());
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   if (d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8) != 0 || d3d.EnumAdapters() < 1) return false;
   d3d.SetManagedPool(true);
   if (!d3d.CreateDevice(0, true, 1)) return false;
@@ -121,7 +121,7 @@ bool SetUp(CMorvane& app) {
   app.SetDrawBackground(true);
   app.SetDrawLowerSprites(true);
   app.SetDrawUpperSprites(true);
-  app.ResetEffectState();
+  app.Scene().effect = EffectState{};
   return true;
 }
 
@@ -276,7 +276,7 @@ void BM_CrossFade_DeviceAndPixman(benchmark::State& state) {
     state.SkipWithError("the device could not be set up");
     return;
   }
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   CDD9Texture& capture = *app.GetTexture(23);
   CaptureBackground(app);
   pixman_image_t* source = ImageOf(capture);
@@ -313,7 +313,7 @@ void BM_MaskFade_DeviceAndPixman(benchmark::State& state) {
     state.SkipWithError("the device or the mask could not be set up");
     return;
   }
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   CDD9Texture& capture = *app.GetTexture(23);
   CDD9Texture& mask = *app.GetTexture(22);
   CaptureBackground(app);
@@ -348,7 +348,7 @@ void TearDown(CMorvane& app) {
   app.StopEffect();
   for (int32_t i = 0; i < kTextureCount; ++i) app.GetTexture(i)->Release();
   for (int32_t i = 0; i < kSurfaceCount; ++i) app.GetSurface(i)->Release();
-  app.GetD3D().Release();
+  app.Graphics().d3d.Release();
   plat::SetCurrentFolder(nullptr);
   if (!PictureFolder().empty()) {
     std::error_code ignored;

@@ -66,7 +66,7 @@ std::vector<uint32_t> Blob(int32_t size, uint32_t tone) {
 
 // The device, the background in surface 0 (surface 6 beside it) and the sprites' pictures.
 bool SetUpGraphics(CMorvane& app) {
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   if (d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8) != 0 || d3d.EnumAdapters() < 1) return false;
   if (!d3d.CreateDevice(0, true, 1)) return false;
   CDD9Surface* background = app.GetSurface(0);
@@ -98,7 +98,7 @@ void StartSprite(CMorvane& app, int n, uint32_t start) {
   const int32_t texture = kFirstSpriteTexture + n % kSpriteTextures;
   const int32_t size = 48 + 16 * (n % kSpriteTextures);
   const SpriteRect source{0, 0, size, size};
-  app.GetSpriteBanks().SetSpriteImage(bank, g_slots[n], texture, 0, 0, &source);
+  app.Scene().sprite_banks.SetSpriteImage(bank, g_slots[n], texture, 0, 0, &source);
   s->motion_flags = kMotionX | kMotionY | kMotionAlpha;
   s->motion_start = start;
   s->motion_end = start + kMotionFrames;
@@ -153,7 +153,7 @@ bool SetUpCharacters(CMorvane& app) {
   }
   plat::SetCurrentFolder(folder.c_str());
   app.Scenario().resource_tables.ParsePictures(table);
-  app.Graphics().kg_manager.SetDevice(&app.GetD3D());
+  app.Graphics().kg_manager.SetDevice(&app.Graphics().d3d);
   for (int n = 0; n < 3; ++n) {
     CharacterSlot& c = app.Scene().character_slots[n];
     c = CharacterSlot{};
@@ -194,7 +194,7 @@ void Restart(CMorvane& app) {
 }
 
 uint64_t PresentCount(CMorvane& app) {
-  return app.GetD3D().GetDevice()->GetPresentedFrame().count;
+  return app.Graphics().d3d.GetDevice()->GetPresentedFrame().count;
 }
 
 // The scene with state.range(0) sprites, their motions started afresh.
@@ -316,7 +316,7 @@ void TearDownScene(CMorvane& app) {
   app.WaitRenderIdle();
   for (int32_t i = 0; i < kTextureCount; ++i) app.GetTexture(i)->Release();
   for (int32_t i = 0; i < kSurfaceCount; ++i) app.GetSurface(i)->Release();
-  app.GetD3D().Release();
+  app.Graphics().d3d.Release();
 }
 
 }  // namespace

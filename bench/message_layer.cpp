@@ -19,7 +19,7 @@ std::string Sjis(const char* utf8) {
 
 bool SetUpWindow(bool smooth, bool chip_drawn) {
   CMorvane* app = GetMorvane();
-  CD3D9& d3d = app->GetD3D();
+  CD3D9& d3d = app->Graphics().d3d;
   if (!d3d.IsCreated()) {
     app->SetDefaultSettings();
     d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8);
@@ -57,7 +57,7 @@ void BM_MessageWindowFrame(benchmark::State& state) {
     return;
   }
   CMorvane* app = GetMorvane();
-  CD3D9& d3d = app->GetD3D();
+  CD3D9& d3d = app->Graphics().d3d;
   for (auto _ : state) {
     d3d.BeginScene();
     app->RenderMessageWindowLayer();

@@ -57,7 +57,7 @@ struct VoiceSlot {
 };
 
 struct BacklogState {
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles{&GetMorvane()->Scene().sprite_banks, kHandleCount};
   int32_t top = 0;
   int32_t count = 0;
   bool dragging = false;
@@ -131,6 +131,7 @@ CQVString StripMessageCodes(const char* text) {
   return CQVString(out.c_str());
 }
 
+// The voice of the newest history entry again, unless it is the narrator's or has none.
 void CMorvane::ReplayNewestVoice() {
   const BacklogEntry* e = scenario_.backlog.GetEntry(0);
   if (e != nullptr && e->voice_character != scenario_.resource_tables.narrator_id && e->voice_number != 0) {
@@ -141,7 +142,7 @@ void CMorvane::ReplayNewestVoice() {
 void BacklogScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
   BacklogState& b = b_;
   FreeEntrySprites(b);
-  for (int32_t id = kFirstVoice; id <= kLastVoice; ++id) app.GetButtonManager().DeleteButton(id);
+  for (int32_t id = kFirstVoice; id <= kLastVoice; ++id) app.Ui().button_manager.DeleteButton(id);
   const BacklogEntry* e = app.Scenario().backlog.GetEntry(b.top);
   if (e == nullptr) return;
   for (int32_t k = 0; k < kEntriesShown && e != nullptr; ++k) {
@@ -208,7 +209,7 @@ void BacklogScreen::Running(CMorvane& app, int32_t& sub_state) {
     return;
   }
   const plat::Point client = app.Input().mouse.GetCursorPoint();
-  const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
+  const plat::GfxPoint p = app.Graphics().d3d.ClientToGame(client.x, client.y);
   if (app.IsPressed(kInputMouse0) && p.x >= kDragLeft && p.x <= kDragRight && p.y >= kDragTop && p.y <= kDragBottom) {
     b.dragging = true;
     SetKnob(app, b, kKnobDraggedSource);
@@ -264,7 +265,7 @@ void BacklogScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   }
   b.handles.Alloc(kKnob, 1);
   app.PushBacklogContext();
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   sub_state = kBuild;
 }
 

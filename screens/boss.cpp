@@ -121,7 +121,7 @@ class BossScreen {
   int32_t SetUp(CMorvane& app) {
     app.WaitRenderIdle();
     app.SaveDisplayState();
-    app.GetButtonManager().Push(kButtonContext);
+    app.Ui().button_manager.Push(kButtonContext);
     HideGame(app);
     app.LoadSurface(kBackgroundPicture, kBackgroundSurface, nullptr);
     app.LoadTexture(kChipPicture, kChipTexture, nullptr);
@@ -142,9 +142,9 @@ class BossScreen {
     app.SetDrawCutIn(false);
     app.SetDrawMessageWindow(false);
     app.ShowCalendar(false);
-    upper_sprites_ = app.GetRenderSwitches().upper_sprites;
+    upper_sprites_ = app.Handoff().Switches().upper_sprites;
     app.SetDrawUpperSprites(true);
-    SpriteBanks& banks = app.GetSpriteBanks();
+    SpriteBanks& banks = app.Scene().sprite_banks;
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i) {
       SpriteSlot* s = banks.GetSprite(kBank, i);
       saved_sprites_[static_cast<size_t>(i)] = *s;
@@ -179,7 +179,7 @@ class BossScreen {
     }
     if (!app.IsReleased(INPUT_MOUSE0)) return kMove;
     const plat::Point client = app.Input().mouse.GetCursorPoint();
-    const plat::GfxPoint game = app.GetD3D().ClientToGame(client.x, client.y);
+    const plat::GfxPoint game = app.Graphics().d3d.ClientToGame(client.x, client.y);
     const int32_t cell = BossCellFromPoint(game.x, game.y);
     if (cell == -1 || board_[cell] != kEmpty) {
       DrawBoard(app);
@@ -226,14 +226,14 @@ class BossScreen {
     handles_.FreeAll();
     app.GetSurface(kBackgroundSurface)->Release();
     app.GetTexture(kChipTexture)->Release();
-    SpriteBanks& banks = app.GetSpriteBanks();
+    SpriteBanks& banks = app.Scene().sprite_banks;
     for (int32_t i = 0; i < SpriteBanks::kSlotsPerBank; ++i)
       *banks.GetSprite(kBank, i) = saved_sprites_[static_cast<size_t>(i)];
     app.GetMainWnd().SetWindowText("%s", saved_title_.c_str());
     if (music_was_playing_) app.Sound().music_channel.PlayLoop();
     app.SetDrawUpperSprites(upper_sprites_);
     app.RestoreDisplayState();
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     app.PopStage();
     return kSetUp;
   }
@@ -285,7 +285,7 @@ class BossScreen {
   int32_t board_[kCells];
   int32_t side_ = 0;
   int32_t stones_[2] = {};
-  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles_{&GetMorvane()->Scene().sprite_banks, kHandleCount};
   // Bank 1 as the game left it, put aside while the board uses the bank.
   std::vector<SpriteSlot> saved_sprites_ = std::vector<SpriteSlot>(SpriteBanks::kSlotsPerBank);
   std::string saved_title_;
@@ -293,6 +293,7 @@ class BossScreen {
   bool upper_sprites_ = true;
 };
 
+// The screen ends a music change under way itself.
 void CMorvane::StageBoss() {
   BossScreen::Get().Step(*this);
 }

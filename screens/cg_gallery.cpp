@@ -90,7 +90,7 @@ class CGModeScreen final : public GalleryScreen {
     Restart();
     UpdateCompletion(app);
     ShowGalleryTitle(app, view_, kTitleSource);
-    CButtonManager& buttons = app.GetButtonManager();
+    CButtonManager& buttons = app.Ui().button_manager;
     buttons.Push(kCGModeContextName);
     buttons.Load(kHitMap, kButtonMapArchive);
     buttons.SetEnable(true);
@@ -102,7 +102,7 @@ class CGModeScreen final : public GalleryScreen {
   int32_t BuildPage(CMorvane& app) override {
     nav_.page_count = CGPages(nav_.category);
     nav_.page = std::clamp(nav_.page, 0, kCGPages - 1);
-    app.GetButtonManager().ClearAllButton();
+    app.Ui().button_manager.ClearAllButton();
     app.AddCGModeButtons(nav_.category);
     LoadSheets(app);
     ShowGalleryPageFrame(app, view_, nav_.category, nav_.page, nav_.page_count);
@@ -121,7 +121,7 @@ class CGModeScreen final : public GalleryScreen {
     viewer_.shown = 0;
     viewer_.first = cell.index;
     viewer_.count = cell.count;
-    app.GetButtonManager().Push("DUMMY");
+    app.Ui().button_manager.Push("DUMMY");
     app.SetRenderSuspended(true);
     return kViewerNext;
   }
@@ -147,7 +147,7 @@ class CGModeScreen final : public GalleryScreen {
     handles_.Free(kViewerBlack);
     if (viewer_.shown >= viewer_.count) return kViewerEnd;
     const int32_t id = viewer_.first + viewer_.shown;
-    if (app.GetPersistentCells().Get(PersistentCells::kSeenBase + id) != 1) {
+    if (app.Scenario().persistent_cells.Get(PersistentCells::kSeenBase + id) != 1) {
       ++viewer_.shown;
       return kViewerNext;
     }
@@ -211,7 +211,7 @@ class CGModeScreen final : public GalleryScreen {
   // Near an edge the picture scrolls: 8 pixels a frame in the outer 17, else 2 in the outer 100.
   void Scroll(CMorvane& app) {
     const plat::Point client = app.Input().mouse.GetCursorPoint();
-    const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
+    const plat::GfxPoint p = app.Graphics().d3d.ClientToGame(client.x, client.y);
     const auto step = [](int32_t at, int32_t size, int32_t limit, int32_t* offset) {
       if (at <= 99) {
         *offset -= at < 17 ? 8 : 2;
@@ -235,7 +235,7 @@ class CGModeScreen final : public GalleryScreen {
     handles_.Free(kViewerPicture);
     handles_.Free(kViewerBlack);
     app.GetTexture(kViewerTexture)->Release();
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     app.Scenario().script_state.replay = false;
     return kGalleryRunning;
   }
@@ -254,7 +254,7 @@ class CGModeScreen final : public GalleryScreen {
   }
 
   void UpdateCompletion(CMorvane& app) {
-    const GalleryCompletion c = ComputeGalleryCompletion(app.GetPersistentCells(), GetGalleryTable());
+    const GalleryCompletion c = ComputeGalleryCompletion(app.Scenario().persistent_cells, GetGalleryTable());
     total_ = CMaskedInt(c.total);
     seen_ = CMaskedInt(c.seen);
     if (c.percent == 100) MarkGalleryComplete(app, kCGComplete);
@@ -271,7 +271,7 @@ class CGModeScreen final : public GalleryScreen {
     }
     const int32_t x = 14 + 97 * (k % 4), y = 411 + 64 * (k / 4);
     ShowGallerySprite(app, handles_, kFrame + k, kUpper, kGalleryChip, x, y, kGalleryThumbnailFrame);
-    const int32_t seen = CountSeenPictures(app.GetPersistentCells(), cell);
+    const int32_t seen = CountSeenPictures(app.Scenario().persistent_cells, cell);
     place.pictures = CMaskedInt(cell.count);
     place.seen = CMaskedInt(seen);
     place.opened = CMaskedInt(seen > 0 ? 1 : 0);

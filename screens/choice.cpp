@@ -112,7 +112,7 @@ enum SelectHandle : int32_t {
 };
 
 struct SelectState {
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kSelectHandleCount};
+  SpriteHandleTable handles{&GetMorvane()->Scene().sprite_banks, kSelectHandleCount};
   int32_t hovered = 0;  // 1..5, 0 none
   bool was_held = false;
   screen_kit::KeyboardCursor cursor;
@@ -213,7 +213,7 @@ void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
   const bool timed = c.timed != 0;
   app.ShowMessageWindow(true);
   app.PushSelectContext(timed);
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   const uint32_t now = app.GetFrameCount();
   if (!timed) {
     sub_state = kUntimed;
@@ -240,8 +240,8 @@ void SelectScreen::Build(CMorvane& app, int32_t& sub_state) {
     const int32_t scene = same_act ? app.Scenario().script.FindSceneNumber(c.scene, c.jumps[i]) : -1;
     const bool read =
         scene >= 0 && scene < PersistentCells::kReadMarkCount && app.Scenario().script_flags.GetReadMark(scene) > 0;
-    app.GetButtonManager().SetButtonText(kFirstChoice + i, c.texts[i].GetString(), kTextX, kTextY);
-    app.GetButtonManager().SetButtonColor(kFirstChoice + i, read ? kReadChoiceColour : kChoiceColour);
+    app.Ui().button_manager.SetButtonText(kFirstChoice + i, c.texts[i].GetString(), kTextX, kTextY);
+    app.Ui().button_manager.SetButtonColor(kFirstChoice + i, read ? kReadChoiceColour : kChoiceColour);
     if (i < MarkerCount(count) && s.handles.Alloc(kMarkerHandle + i, 1) != -1) {
       const SpriteRect source = MarkerSource(i, kMarkerNormal);
       app.SetSpriteImage(1, s.handles.Index(kMarkerHandle + i), kChoiceTexture, markers[i].x, markers[i].y, &source);
@@ -263,7 +263,7 @@ void SelectScreen::KeyboardCursor(CMorvane& app) {
 
 void SelectScreen::Markers(CMorvane& app) {
   SelectState& s = s_;
-  const int32_t hover_id = app.GetButtonManager().GetHoverId();
+  const int32_t hover_id = app.Ui().button_manager.GetHoverId();
   const int32_t hovered = hover_id >= kFirstChoice && hover_id <= kLastChoice ? hover_id - 12 : 0;
   const bool held = app.IsHeld(kInputMouse0 | INPUT_OK);
   if (hovered == s.hovered && held == s.was_held) return;
@@ -395,7 +395,7 @@ void SelectScreen::Timed(CMorvane& app, int32_t& sub_state) {
 void SelectScreen::OpenScreen(CMorvane& app, int32_t stage, int32_t& sub_state) {
   app.WaitRenderIdle();
   s_.handles.FreeAll();
-  app.GetButtonManager().SetEnable(false);
+  app.Ui().button_manager.SetEnable(false);
   app.ShowCalendar(false);
   if (stage != GAMESTAGE_SYSTEMMENU && stage != GAMESTAGE_BACKLOG) {
     app.ShowMessageWindow(false);
@@ -403,7 +403,7 @@ void SelectScreen::OpenScreen(CMorvane& app, int32_t stage, int32_t& sub_state) 
     app.SetDrawMessageWindow(false);
     app.SetDrawCutIn(false);
   }
-  app.GetButtonManager().Pop();
+  app.Ui().button_manager.Pop();
   if (stage != GAMESTAGE_BACKLOG && stage != GAMESTAGE_SYSTEMMENU) app.SetRenderSuspended(true);
   if (stage == GAMESTAGE_SAVELOAD) app.SetSaveLoadMode(true, false);
   app.PushStage(stage);
@@ -430,8 +430,8 @@ void SelectScreen::Step(CMorvane& app) {
       Timed(app, sub_state);
       break;
     case kSlideStart:
-      app.GetButtonManager().DeleteButton(kCalendarRight);
-      app.GetButtonManager().DeleteButton(kCalendarLeft);
+      app.Ui().button_manager.DeleteButton(kCalendarRight);
+      app.Ui().button_manager.DeleteButton(kCalendarLeft);
       s_.slide_start = app.GetFrameCount();
       sub_state = kSliding;
       break;
@@ -536,7 +536,7 @@ void SelectScreen::Answer(CMorvane& app, int32_t& sub_state) {
     sub_state = kLeave;
   } else {
     // The bars stay to be chosen again; a replay's answer has shown none yet.
-    sub_state = IsCurrentContext(app.GetButtonManager(), kSelectContextName) ? kUntimed : kBuild;
+    sub_state = IsCurrentContext(app.Ui().button_manager, kSelectContextName) ? kUntimed : kBuild;
   }
 }
 
@@ -545,7 +545,7 @@ void SelectScreen::Leave(CMorvane& app, int32_t& sub_state) {
   ScriptState& st = app.Scenario().script_state;
   app.WaitRenderIdle();
   // Only the context this screen pushed: a replay's answer pushed none.
-  if (IsCurrentContext(app.GetButtonManager(), kSelectContextName)) app.GetButtonManager().Pop();
+  if (IsCurrentContext(app.Ui().button_manager, kSelectContextName)) app.Ui().button_manager.Pop();
   app.GetTexture(kChoiceTexture)->Release();
   s.handles.FreeAll();
   if (app.Scenario().settings.modes_survive_choice != 0) {
@@ -564,27 +564,27 @@ void SelectScreen::Leave(CMorvane& app, int32_t& sub_state) {
 void SelectScreen::Hide(CMorvane& app, int32_t& sub_state) {
   app.WaitRenderIdle();
   s_.handles.FreeAll();
-  app.GetButtonManager().SetEnable(false);
+  app.Ui().button_manager.SetEnable(false);
   app.ShowMessageWindow(false);
   app.ShowCalendar(false);
-  app.GetButtonManager().Push(kDummyContextName);
+  app.Ui().button_manager.Push(kDummyContextName);
   sub_state = kHidden;
 }
 
 void SelectScreen::Hidden(CMorvane& app, int32_t& sub_state) {
   if (app.IsReleased(INPUT_MOUSE0) || app.IsPressed(INPUT_MESHIDE)) {
-    app.GetButtonManager().Pop();
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
+    app.Ui().button_manager.Pop();
     sub_state = kBack;
   } else if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_MENU)) {
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     app.ShowMessageWindow(true);
     sub_state = kOpenMenu;
   }
 }
 
 void SelectScreen::Back(CMorvane& app, int32_t& sub_state) {
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   app.ShowMessageWindow(true);
   app.SetDrawCharacters(true);
   app.SetDrawCutIn(true);
@@ -604,11 +604,12 @@ void SelectScreen::QuickLoad(CMorvane& app, int32_t& sub_state) {
   // A failed load has said so and set the title.
   if (!app.QuickLoad()) return;
   // The loaded game starts with none of the screens that were open over the old one.
-  app.GetButtonManager().ClearAllContext();
+  app.Ui().button_manager.ClearAllContext();
   app.Scenario().message_window.ResetLayoutCursor();
   app.Stages().stage_record.sub_states[GAMESTAGE_SCRIPT] = 0;
 }
 
+// The interpreter fills the choice set and switches here.
 void CMorvane::StageSelect() {
   SelectScreen::Get().Step(*this);
 }

@@ -295,7 +295,7 @@ struct ConfigScreenData {
   int32_t variant = 0;
   SettingsBlock copy{};
   bool saved_window = true;
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kConfigHandleCount};
+  SpriteHandleTable handles{&GetMorvane()->Scene().sprite_banks, kConfigHandleCount};
   // One a page, so a page opened again has its cursor where it was left.
   screen_kit::KeyboardCursor cursors[3];
   int32_t last_hover = -1;
@@ -513,7 +513,7 @@ bool ConfigScreen::HitSlider(CMorvane& app, int32_t s) {
   const SpriteRect& r = kSliderRects[s];
   if (r.right == 0) return false;
   const plat::Point client = app.Input().mouse.GetCursorPoint();
-  const plat::GfxPoint p = app.GetD3D().ClientToGame(client.x, client.y);
+  const plat::GfxPoint p = app.Graphics().d3d.ClientToGame(client.x, client.y);
   const bool over = p.x > r.left - kKnobHalfWidth && p.x < r.right + kKnobHalfWidth && p.y >= r.top && p.y < r.bottom;
   if (over && c.held_slider == -1 && app.IsPressed(kInputMouse0)) {
     c.held_slider = s;
@@ -536,8 +536,8 @@ void ConfigScreen::PushContext(CMorvane& app, int32_t page, int32_t variant) {
   if (page < 0 || page > 2) return;
   ConfigScreenData& c = c_;
   FreeValueSprites();
-  app.GetButtonManager().Push(kContextName);
-  app.GetButtonManager().Load(kPageMaps[page], kButtonMapArchive);
+  app.Ui().button_manager.Push(kContextName);
+  app.Ui().button_manager.Load(kPageMaps[page], kButtonMapArchive);
   const TabVariant& v = kTabVariants[std::clamp(variant, 0, 5)];
   app.AddButtonDef(MakeButton({kTopTab, kTopTabAt, TabPicture(v.top.page), kTabHoverStep}));
   app.AddButtonDef(MakeButton({kBottomTab, kBottomTabAt, TabPicture(v.bottom.page), kTabHoverStep}));
@@ -578,9 +578,9 @@ void ConfigScreen::PushContext(CMorvane& app, int32_t page, int32_t variant) {
 // One control's value changed: the page's buttons and lit pictures are made again from the settings.
 void ConfigScreen::UpdateButton(CMorvane& app, int32_t page, int32_t) {
   ConfigScreenData& c = c_;
-  app.GetButtonManager().Pop();
+  app.Ui().button_manager.Pop();
   PushContext(app, page, c.variant);
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
 }
 
 void ConfigScreen::ApplyFace(CMorvane& app) {
@@ -697,7 +697,7 @@ bool ConfigScreen::SoundAction(CMorvane& app, int32_t id) {
 void ConfigScreen::Running(CMorvane& app, int32_t& sub_state) {
   ConfigScreenData& c = c_;
   int32_t id = app.UpdateButtons();
-  const int32_t hover = app.GetButtonManager().GetHoverId();
+  const int32_t hover = app.Ui().button_manager.GetHoverId();
   if (hover != c.last_hover) {
     c.last_hover = hover;
     ShowHint(app, hover);
@@ -721,7 +721,7 @@ void ConfigScreen::Running(CMorvane& app, int32_t& sub_state) {
 void ConfigScreen::OpenPage(CMorvane& app, int32_t& sub_state) {
   ConfigScreenData& c = c_;
   PushContext(app, c.page, c.variant);
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   ShowSliders(app);
   app.LoadSurface(kPageBackgrounds[c.page], 0, nullptr);
   c.held_slider = -1;
@@ -759,7 +759,7 @@ void ConfigScreen::Leave(CMorvane& app, int32_t& sub_state) {
     ApplyFace(app);
   }
   screen_kit::LeaveScreen(app, c.handles, {}, sub_state);
-  app.GetButtonManager().SetEnable(false);
+  app.Ui().button_manager.SetEnable(false);
   app.SaveSysSave(nullptr);
   if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
   c.fonts.clear();
@@ -778,7 +778,7 @@ void ConfigScreen::Step(CMorvane& app) {
     case PageState(kOpenPage, 0):
     case PageState(kOpenPage, 1):
     case PageState(kOpenPage, 2):
-      app.GetButtonManager().Pop();
+      app.Ui().button_manager.Pop();
       FreeValueSprites();
       OpenPage(app, sub_state);
       break;
@@ -822,7 +822,7 @@ void ConfigScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   c.copy = app.Scenario().settings;
   c.saved_window = app.Scenario().ini_config.window;
   app.LoadTexture(kChipPicture, kChipTexture, nullptr);
-  app.GetButtonManager().SetEnable(false);
+  app.Ui().button_manager.SetEnable(false);
   for (screen_kit::KeyboardCursor& cursor : c.cursors) cursor.Reset();
   if (c.fonts.empty()) {
     app.ErrorBox(screen_texts::kNoFont);
@@ -840,7 +840,7 @@ void ConfigScreen::SetUp(CMorvane& app, int32_t& sub_state) {
 void ConfigScreen::Dragging(CMorvane& app, int32_t& sub_state) {
   ConfigScreenData& c = c_;
   const plat::Point client = app.Input().mouse.GetCursorPoint();
-  SetSlider(app, c.held_slider, app.GetD3D().ClientToGame(client.x, client.y).x);
+  SetSlider(app, c.held_slider, app.Graphics().d3d.ClientToGame(client.x, client.y).x);
   if (!app.IsHeld(kInputMouse0)) {
     PlaceSlider(app, c.held_slider, SliderWidth(app, c.held_slider), false);
     FreeHintSprites();
@@ -862,10 +862,12 @@ void CMorvane::UpdateConfigButton(int32_t page, int32_t id) {
   ConfigScreen::Get().UpdateButton(*this, page, id);
 }
 
+// The six value pictures (bank 0) marked empty without freeing.
 void CMorvane::ResetConfigValueHandles() {
   ConfigScreen::Get().ResetValueHandles();
 }
 
+// The six value pictures freed and marked empty.
 void CMorvane::FreeConfigValueSprites() {
   ConfigScreen::Get().FreeValueSprites();
 }

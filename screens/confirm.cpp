@@ -62,7 +62,7 @@ class ConfirmScreen {
   int32_t prompt_ = 0;
   int32_t saved_cursor_kind_ = 0;
   bool context_pushed_ = false;
-  SpriteHandleTable sprites_{&GetMorvane()->GetSpriteBanks(), 3};
+  SpriteHandleTable sprites_{&GetMorvane()->Scene().sprite_banks, 3};
 };
 
 void ConfirmScreen::Start(CMorvane& app, int32_t prompt) {
@@ -119,7 +119,7 @@ void ConfirmScreen::Build(CMorvane& app, int32_t& sub_state) {
   }
   app.PushQueryContext();
   context_pushed_ = true;
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   // A prompt number no caller uses asks the first question.
   const SpriteRect* line =
       prompt_ >= 0 && prompt_ < CMorvane::PROMPT_COUNT ? &kPromptSources[prompt_] : &kPromptSources[0];
@@ -166,7 +166,7 @@ void ConfirmScreen::Box(CMorvane& app, int32_t& sub_state) {
 
 void ConfirmScreen::Leave(CMorvane& app, int32_t& sub_state) {
   app.WaitRenderIdle();
-  if (context_pushed_) app.GetButtonManager().Pop();
+  if (context_pushed_) app.Ui().button_manager.Pop();
   context_pushed_ = false;
   app.PopStage();
   sub_state = CONFIRM_SETUP;
@@ -180,6 +180,7 @@ void ConfirmScreen::Leave(CMorvane& app, int32_t& sub_state) {
 
 }  // namespace
 
+// One of the ConfirmPrompt questions; GetConfirmResult answers 1 yes, 0 no, -1 none yet.
 void CMorvane::StartConfirm(int32_t prompt) {
   ConfirmScreen::Get().Start(*this, prompt);
 }

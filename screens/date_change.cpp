@@ -161,7 +161,7 @@ class DateChangeScreen {
     app.Graphics().kg_manager.FreeAll();
     app.StopEffect();
     // An empty context, so no button of the screen below reacts.
-    app.GetButtonManager().Push(kButtonContext);
+    app.Ui().button_manager.Push(kButtonContext);
     app.LoadSurface(kBasePicture, 0, nullptr);
     app.LoadTexture(kChipPicture, kChipTexture, nullptr);
     app.LoadTexture(kJulyPicture, kJulyTexture, nullptr);
@@ -175,7 +175,7 @@ class DateChangeScreen {
 
   // The scene's layers off and the reading modes put aside, as they were kept for the way back.
   void HideScene(CMorvane& app) {
-    const CMorvane::RenderSwitches on = app.GetRenderSwitches();
+    const RenderSwitches on = app.Handoff().Switches();
     message_window_ = on.message_window;
     characters_ = on.characters;
     cut_in_ = on.cut_in;
@@ -204,7 +204,7 @@ class DateChangeScreen {
     if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
     app.SetMonthFlag(new_month_);
     app.SetDayFlag(new_day_);
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     app.ClearMessageWindow();
     app.SetDrawMessageWindow(message_window_);
     app.SetDrawCharacters(characters_);
@@ -268,7 +268,7 @@ class DateChangeScreen {
   int32_t new_month_ = 0, new_day_ = 0;
   int32_t old_month_ = 0, old_day_ = 0;
   int32_t new_weekday_ = 0, old_weekday_ = 0;
-  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles_{&GetMorvane()->Scene().sprite_banks, kHandleCount};
   uint32_t entry_frame_ = 0;
   bool message_window_ = false, characters_ = false, cut_in_ = false;
   bool calendar_shown_ = false;
@@ -277,6 +277,7 @@ class DateChangeScreen {
 
 }  // namespace
 
+// Dates are month * 100 + day.
 void CMorvane::SetDateChange(int32_t new_date, int32_t old_date) {
   DateChangeScreen::Get().SetDates(NormalizeDate(new_date), NormalizeDate(old_date));
 }

@@ -73,7 +73,7 @@ class EndListScreen {
         app.ShowMessageWindow(false);
         handles_.Reset();
         app.PushEndListContext();
-        app.GetButtonManager().SetEnable(true);
+        app.Ui().button_manager.SetEnable(true);
         app.SetRenderSuspended(false);
         cursor_.Reset();
         sub_state = kRunning;
@@ -115,8 +115,8 @@ class EndListScreen {
     app.Scenario().script_state.replay = true;
     app.WaitRenderIdle();
     app.RestoreScene();
-    app.GetButtonManager().Pop();
-    app.GetButtonManager().Push("DUMMY");
+    app.Ui().button_manager.Pop();
+    app.Ui().button_manager.Push("DUMMY");
     handles_.FreeAll();
     app.SetRenderSuspended(true);
     return true;
@@ -131,19 +131,20 @@ class EndListScreen {
     app.StopVoice();
     app.StopBGM();
     app.StopSE();
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     app.PushEndListContext();
-    app.GetButtonManager().SetEnable(true);
+    app.Ui().button_manager.SetEnable(true);
     app.SetRenderSuspended(false);
     return kRunning;
   }
 
   screen_kit::KeyboardCursor cursor_;
-  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles_{&GetMorvane()->Scene().sprite_banks, kHandleCount};
 };
 
 }  // namespace
 
+// Ending n is seen when its mark is 1.
 bool CMorvane::IsEndingSeen(int32_t n) {
   if (n < 0 || n >= PersistentCells::kEndingCount) return false;
   return scenario_.persistent_cells.cells[PersistentCells::kEndingBase + n] == CMaskedInt(1);

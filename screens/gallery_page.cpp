@@ -217,7 +217,7 @@ int32_t ReadGalleryInput(CMorvane& app, std::span<const screen_kit::ScreenPoint>
 }
 
 int32_t GalleryHoverMark(CMorvane& app, int32_t first_id, int32_t places, int32_t page) {
-  const int32_t h = app.GetButtonManager().GetHoverId() - (first_id - 1);
+  const int32_t h = app.Ui().button_manager.GetHoverId() - (first_id - 1);
   return h >= 1 && h <= places ? h + places * page : 0;
 }
 
@@ -284,7 +284,7 @@ void LoadGallerySheets(CMorvane& app) {
 
 GalleryScreen::GalleryScreen(const Layout& layout, int32_t handle_count, int32_t percent, int32_t picture,
                              int32_t shadow)
-    : handles_(&GetMorvane()->GetSpriteBanks(), handle_count),
+    : handles_(&GetMorvane()->Scene().sprite_banks, handle_count),
       view_{&handles_,
             {kGalleryFrameHandles, kGalleryFrameHandles + 1, kGalleryFrameHandles + 2, kGalleryFrameHandles + 3,
              kGalleryFrameHandles + 4, kGalleryFrameHandles + 5, percent, picture, shadow}},

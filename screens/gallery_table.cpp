@@ -142,6 +142,7 @@ GalleryCompletion ComputeGalleryCompletion(PersistentCells& cells, const Gallery
   return c;
 }
 
+// Reads "CG.DEF" into the gallery table; a missing file leaves it empty.
 void CMorvane::MakeCGTable() {
   GalleryTable& table = GetGalleryTable();
   table.Clear();

@@ -169,7 +169,7 @@ class TitleScreen {
   // The keyboard cursor and the hover caption of a menu, after the frame's hit test.
   void UpdateCursor(CMorvane& app, std::span<const ScreenPoint> points, std::span<const Caption> captions);
 
-  SpriteHandleTable hover_{&GetMorvane()->GetSpriteBanks(), 1};
+  SpriteHandleTable hover_{&GetMorvane()->Scene().sprite_banks, 1};
   int32_t last_hovered_ = 0;
   screen_kit::KeyboardCursor cursor_;
 };
@@ -189,7 +189,7 @@ void TitleScreen::FreeHoverSprite() {
 
 void TitleScreen::UpdateCursor(CMorvane& app, std::span<const ScreenPoint> points, std::span<const Caption> captions) {
   cursor_.Update(app, points);
-  int32_t h = app.GetButtonManager().GetHoverId();
+  int32_t h = app.Ui().button_manager.GetHoverId();
   if (h < 0 || h >= static_cast<int32_t>(captions.size())) h = 0;
   if (h != last_hovered_ && hover_.Index(0) != -1) {
     const Caption& c = captions[h];
@@ -373,9 +373,9 @@ void TitleScreen::SetUp(CMorvane& app, int32_t entry) {
 }
 
 void TitleScreen::MenuSetUp(CMorvane& app, int32_t& sub_state) {
-  app.GetButtonManager().ClearAllContext();
+  app.Ui().button_manager.ClearAllContext();
   app.PushTitleContext(MENU_TITLE);
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   app.SetRenderSuspended(false);
   if (app.Stages().stage_record.music != kTitleMusic) app.PlayBGM(kTitleMusic);
   sub_state = TITLE_MENU;
@@ -415,7 +415,7 @@ void TitleScreen::Menu(CMorvane& app, int32_t& sub_state) {
       break;
     case kTitleConfig:
       app.PlaySystemVoice(kVoiceConfig, kAnyCharacter);
-      app.GetButtonManager().SetEnable(false);
+      app.Ui().button_manager.SetEnable(false);
       OpenScreen(app, GAMESTAGE_CONFIG, sub_state, TITLE_BACK);
       break;
     case kTitleExtras:
@@ -454,7 +454,7 @@ void TitleScreen::Extras(CMorvane& app, int32_t& sub_state) {
     }
   } else if (clicked == kExtrasBack) {
     app.PlaySystemSE(kClickSound);
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     last_hovered_ = -1;
     sub_state = TITLE_MENU_SETUP;
   }
@@ -469,7 +469,7 @@ void TitleScreen::Initialise(CMorvane& app, int32_t& sub_state) {
     sub_state = clicked == kInitDelete ? TITLE_DELETE_ASKED : TITLE_RESET_ASKED;
   } else if (clicked == kInitBack) {
     app.PlaySystemSE(kClickSound);
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     last_hovered_ = -1;
     sub_state = TITLE_MENU_SETUP;
   }
@@ -500,9 +500,9 @@ void TitleScreen::QuitAnswered(CMorvane& app, int32_t& sub_state) {
 
 void TitleScreen::StartGame(CMorvane& app) {
   app.ResetStageState();
-  app.GetButtonManager().SetEnable(false);
+  app.Ui().button_manager.SetEnable(false);
   app.InitNewGame();
-  app.GetButtonManager().ClearContext();
+  app.Ui().button_manager.ClearContext();
   app.Stages().stage_record.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
   FreeHoverSprite();
   ReleaseSheet(app);
@@ -513,7 +513,7 @@ void TitleScreen::ReleaseSheet(CMorvane& app) {
   app.WaitRenderIdle();
   // The device keeps the last frame's textures bound, and the sheet's memory with them, until the
   // next frame binds others; every draw binds what it uses, so they can be let go now.
-  if (plat::Device* device = app.GetD3D().GetDevice()) {
+  if (plat::Device* device = app.Graphics().d3d.GetDevice()) {
     for (uint32_t stage = 0; stage < kTextureStages; ++stage) device->SetTexture(stage, nullptr);
   }
   app.GetTexture(kSheetTexture)->Release();
@@ -522,7 +522,7 @@ void TitleScreen::ReleaseSheet(CMorvane& app) {
 void TitleScreen::Continue(CMorvane& app, int32_t slot) {
   if (!app.LoadSlotAsNewGame(slot)) return;
   app.Stages().stage_record.sub_states[GAMESTAGE_TITLE] = TITLE_SETUP;
-  app.GetButtonManager().Pop();
+  app.Ui().button_manager.Pop();
   FreeHoverSprite();
   ReleaseSheet(app);
   app.RestoreScene();

@@ -39,7 +39,7 @@ void LoadMapPictures(CMorvane& app) {
 
 // The system pointer onto game point (x, y); the buttons see it at the next update.
 void PutPointer(CMorvane& app, int32_t x, int32_t y) {
-  const plat::GfxPoint client = app.GetD3D().GameToClient(x, y);
+  const plat::GfxPoint client = app.Graphics().d3d.GameToClient(x, y);
   plat::Point screen{client.x, client.y};
   app.GetMainWnd().ClientToScreen(&screen);
   plat::SetCursorPos(screen.x, screen.y);
@@ -69,7 +69,7 @@ class MapScreen {
         app.ShowMessageWindow(false);
         LoadMapPictures(app);
         app.PushMap2Context(&destinations_);
-        app.GetButtonManager().SetEnable(true);
+        app.Ui().button_manager.SetEnable(true);
         app.SetRenderSuspended(false);
         sub_state = kRunning;
         break;
@@ -78,8 +78,8 @@ class MapScreen {
         break;
       case kBackFromMenu:
         app.WaitRenderIdle();
-        app.GetButtonManager().Pop();
-        app.GetButtonManager().SetEnable(true);
+        app.Ui().button_manager.Pop();
+        app.Ui().button_manager.SetEnable(true);
         LoadMapPictures(app);
         // The same destinations' context as at the set-up.
         app.PushMap2Context(&destinations_);
@@ -102,8 +102,8 @@ class MapScreen {
     if (app.IsPressed(INPUT_MENU) || app.IsReleased(INPUT_MOUSE1)) clicked = kMenuId;
     WalkPointer(app);
     if (clicked == kMenuId) {
-      app.GetButtonManager().Pop();
-      app.GetButtonManager().Push(kMenuContext);
+      app.Ui().button_manager.Pop();
+      app.Ui().button_manager.Push(kMenuContext);
       app.PushStage(GAMESTAGE_SYSTEMMENU);
       handles_.FreeAll();
       return kBackFromMenu;
@@ -130,11 +130,13 @@ class MapScreen {
   MapDestinations destinations_;
   int32_t focus_ = 1;
   // Kept for the screen's sprites; the map draws none of its own.
-  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), 1};
+  SpriteHandleTable handles_{&GetMorvane()->Scene().sprite_banks, 1};
 };
 
 }  // namespace
 
+// The interpreter hands over the map scene's destinations (copied; null changes nothing) before it
+// switches to the stage.
 void CMorvane::SetMapDestinations(const MapDestinations* destinations) {
   if (destinations != nullptr) MapScreen::Get().SetDestinations(*destinations);
 }

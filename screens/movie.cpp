@@ -18,6 +18,7 @@ constexpr int32_t kFrameSurface = 4;
 
 }  // namespace
 
+// Opens movie-table entry n (0..9) from "movie.fpk" in the first player.
 bool CMorvane::LoadVideo(int32_t n) {
   if (n < 0 || n >= kMovieTableEntries) return false;
   CVMRVideo& video = graphics_.videos[0];
@@ -39,6 +40,7 @@ bool CMorvane::LoadVideo(int32_t n) {
   return true;
 }
 
+// A delay above 0 arms the movie voice to start that many frames from now; 0 disarms it.
 void CMorvane::SetMovieVoice(int32_t character, int32_t number, int32_t delay) {
   if (delay > 0) {
     scene_.movie_voice = MovieVoice{true, character, number, GetFrameCount() + static_cast<uint32_t>(delay)};
@@ -47,6 +49,7 @@ void CMorvane::SetMovieVoice(int32_t character, int32_t number, int32_t delay) {
   }
 }
 
+// The movie event message of the main window.
 void CMorvane::OnMovieEvent() {
   graphics_.videos[0].HandleEvents();
 }
@@ -82,7 +85,7 @@ class MovieScreen {
     app.Graphics().kg_manager.FreeAll();
     const int32_t n = app.Stages().stage_record.movie;
     if (n < 0 || n >= kMovieTableEntries) return kMovieLeave;
-    CD3D9& d3d = app.GetD3D();
+    CD3D9& d3d = app.Graphics().d3d;
     CVMRVideo& video = app.Graphics().videos[0];
     d3d.SetDialogBoxMode(true);
     // The window renderer is asked for only where the platform has one.
@@ -128,12 +131,14 @@ class MovieScreen {
     app.GetSurface(kFrameSurface)->Release();
     app.SetMovieVoice(0, 0, 0);
     // Back to what the screen mode had: full screen keeps it on for the game's boxes.
-    CD3D9& d3d = app.GetD3D();
+    CD3D9& d3d = app.Graphics().d3d;
     d3d.SetDialogBoxMode(!d3d.IsWindowed());
     app.PopStage();
   }
 };
 
+// One movie of the table, full-window, then back to the stage below. The screen sets the movie
+// flags itself.
 void CMorvane::StageMovie() {
   MovieScreen::Get().Step(*this);
 }

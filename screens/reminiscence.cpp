@@ -90,7 +90,7 @@ int32_t PageCount(int32_t category) {
 constexpr GalleryKind kRecollection = {kCategories, GAMESTAGE_CGMODE, &PageCount};
 
 int32_t SceneMark(CMorvane& app, int32_t category, int32_t scene) {
-  return app.GetPersistentCells().Get(PersistentCells::kEndingBase + 100 + 10 * category + scene);
+  return app.Scenario().persistent_cells.Get(PersistentCells::kEndingBase + 100 + 10 * category + scene);
 }
 
 class ReminiscenceScreen final : public GalleryScreen {
@@ -112,7 +112,7 @@ class ReminiscenceScreen final : public GalleryScreen {
     app.ShowMessageWindow(false);
     app.SetRenderSuspended(true);
     app.PlaySystemVoice(kSystemVoiceSituation, -1);
-    CButtonManager& buttons = app.GetButtonManager();
+    CButtonManager& buttons = app.Ui().button_manager;
     buttons.Push(kReminiscenceContextName);
     buttons.Load(kHitMap, kButtonMapArchive);
     buttons.SetEnable(true);
@@ -121,7 +121,7 @@ class ReminiscenceScreen final : public GalleryScreen {
 
   int32_t BuildPage(CMorvane& app) override {
     nav_.page_count = PageCount(nav_.category);
-    app.GetButtonManager().ClearAllButton();
+    app.Ui().button_manager.ClearAllButton();
     app.AddReminiscenceButtons(nav_.category);
     char name[32];
     std::snprintf(name, sizeof name, "RMTM%02d%02d.KG", nav_.category + 1, nav_.page);
@@ -166,7 +166,7 @@ class ReminiscenceScreen final : public GalleryScreen {
     app.Scenario().script_state.replay = true;
     app.WaitRenderIdle();
     app.RestoreScene();
-    app.GetButtonManager().Push("DUMMY");
+    app.Ui().button_manager.Push("DUMMY");
     handles_.FreeAll();
     return kBackFromReplay;
   }
@@ -177,8 +177,8 @@ class ReminiscenceScreen final : public GalleryScreen {
 
   int32_t BackFromReplay(CMorvane& app) {
     app.Scenario().script_state.replay = false;
-    app.GetButtonManager().Pop();
-    app.GetButtonManager().SetEnable(true);
+    app.Ui().button_manager.Pop();
+    app.Ui().button_manager.SetEnable(true);
     app.StopBGM();
     app.StopVoice();
     app.StopSE();

@@ -125,7 +125,7 @@ struct SaveLoadState {
   int32_t page = 0;
   int32_t chosen = 0;
   SlotView slots[kSlotsPerPage];
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles{&GetMorvane()->Scene().sprite_banks, kHandleCount};
   screen_kit::KeyboardCursor cursor;
   int32_t highlighted = -1;
   bool was_held = false;
@@ -206,14 +206,14 @@ void SaveLoadScreen::PushButtons(CMorvane& app) {
 
 void SaveLoadScreen::RebuildContext(CMorvane& app) {
   app.WaitRenderIdle();
-  app.GetButtonManager().Pop();
+  app.Ui().button_manager.Pop();
   PushButtons(app);
 }
 
 void SaveLoadScreen::SlotElements(CMorvane& app, int32_t n) {
   SaveLoadState& s = s_;
   const int32_t slot = s.page * kSlotsPerPage + n;
-  const SaveSlotSummary& summary = app.GetSaveSlotSummary(slot);
+  const SaveSlotSummary& summary = app.Scenario().save_slot_summaries[slot];
   const ScreenPoint o = SlotOrigin(n);
   const int32_t h = n * kSlotHandles;
   // The plate shows only while the slot is pointed at, also on an empty slot.
@@ -252,7 +252,8 @@ void SaveLoadScreen::SlotElements(CMorvane& app, int32_t n) {
 
 void SaveLoadScreen::PlayTime(CMorvane& app) {
   SaveLoadState& s = s_;
-  int64_t total = int64_t{app.Scenario().settings.play_time} + (plat::GetTickCount() - app.GetRunStartTime()) / 1000;
+  int64_t total =
+      int64_t{app.Scenario().settings.play_time} + (plat::GetTickCount() - app.Scenario().run_start_time) / 1000;
   total = std::max<int64_t>(total, 0);
   if (total == s.shown_time) return;
   s.shown_time = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
@@ -291,7 +292,7 @@ void SaveLoadScreen::BuildPage(CMorvane& app, int32_t& sub_state) {
 
 void SaveLoadScreen::Highlight(CMorvane& app) {
   SaveLoadState& s = s_;
-  const int32_t hover = app.GetButtonManager().GetHoverId();
+  const int32_t hover = app.Ui().button_manager.GetHoverId();
   const int32_t h = hover >= kFirstSlot && hover <= kLastSlot ? hover - kFirstSlot : -1;
   const bool held = app.IsHeld(kInputMouse0 | INPUT_OK);
   if (h == s.highlighted && held == s.was_held) return;
@@ -380,13 +381,13 @@ void SaveLoadScreen::Load(CMorvane& app, int32_t& sub_state) {
     app.WaitRenderIdle();
     s.handles.FreeAll();
     app.GetTexture(kChipTexture)->Release();
-    app.GetButtonManager().ClearAllContext();
+    app.Ui().button_manager.ClearAllContext();
     sub_state = kSetUp;
     app.SetStage(GAMESTAGE_TITLE);
     return;
   }
   // The loaded game starts with none of the screens that were open over the old one.
-  app.GetButtonManager().ClearAllContext();
+  app.Ui().button_manager.ClearAllContext();
   app.RestoreScene();
   app.ClearStageStack();
   app.WaitRenderIdle();
@@ -443,9 +444,9 @@ void SaveLoadScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   app.SetDrawCutIn(false);
   app.ShowCalendar(false);
   s.cursor.Reset();
-  s.icon_variant = GetPlayTimeButtonIndex(settings.play_time, app.GetRunStartTime());
+  s.icon_variant = GetPlayTimeButtonIndex(settings.play_time, app.Scenario().run_start_time);
   PushButtons(app);
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   app.SetRenderSuspended(true);
   sub_state = kBuild;
 }
@@ -465,6 +466,7 @@ void SaveLoadScreen::Leave(CMorvane& app, int32_t& sub_state) {
   app.RestoreDisplayState();
 }
 
+// Callers set the mode (true save) and whether the screen may switch it before pushing the stage.
 void CMorvane::SetSaveLoadMode(bool save, bool locked) {
   SaveLoadScreen::Get().SetMode(save, locked);
 }

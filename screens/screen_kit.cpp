@@ -6,7 +6,7 @@
 namespace screen_kit {
 
 void WarpPointer(CMorvane& app, int32_t x, int32_t y) {
-  const plat::GfxPoint client = app.GetD3D().GameToClient(x, y);
+  const plat::GfxPoint client = app.Graphics().d3d.GameToClient(x, y);
   plat::Point p{client.x, client.y};
   app.GetMainWnd().ClientToScreen(&p);
   plat::SetCursorPos(p.x + 2, p.y + 2);
@@ -47,7 +47,7 @@ void LeaveScreen(CMorvane& app, SpriteHandleTable& handles, std::initializer_lis
   app.WaitRenderIdle();
   app.SetRenderSuspended(true);
   handles.FreeAll();
-  app.GetButtonManager().Pop();
+  app.Ui().button_manager.Pop();
   for (int32_t slot : textures) {
     if (CDD9Texture* texture = app.GetTexture(slot)) texture->Release();
   }

@@ -165,7 +165,7 @@ struct SongState {
   int32_t volume = 0, saved_volume = 0;
   bool dragging = false;
   int32_t exit_target = screen_kit::kBackToCaller;
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles{&GetMorvane()->Scene().sprite_banks, kHandleCount};
 };
 
 // The play and pause keys by the player's state.
@@ -222,7 +222,7 @@ class SongScreen {
     app.StopBGM();
     s_.handles.Reset();
     app.PushSongContext();
-    app.GetButtonManager().SetEnable(true);
+    app.Ui().button_manager.SetEnable(true);
     RebuildSongButtons(app);
     SetLoopButton(app);
     SetExtraButton(app);
@@ -251,7 +251,7 @@ class SongScreen {
   // This frame's action: the clicked button, or the keys and mouse buttons standing for one.
   int32_t ReadAction(CMorvane& app) {
     int32_t action = app.UpdateButtons();
-    const int32_t hint = HintOf(app.GetButtonManager().GetHoverId());
+    const int32_t hint = HintOf(app.Ui().button_manager.GetHoverId());
     if (hint != s_.hint) ShowButtonHint(app, hint);
     if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) action = kBack;
     s_.focus.Update(app, kFocusPoints);
@@ -412,7 +412,7 @@ class SongScreen {
 
   static plat::GfxPoint PointerInGame(CMorvane& app) {
     const plat::Point client = app.Input().mouse.GetCursorPoint();
-    return app.GetD3D().ClientToGame(client.x, client.y);
+    return app.Graphics().d3d.ClientToGame(client.x, client.y);
   }
 
   void Place(CMorvane& app, int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
@@ -446,7 +446,7 @@ class SongScreen {
   }
 
   void RebuildSongButtons(CMorvane& app) const {
-    CButtonManager& buttons = app.GetButtonManager();
+    CButtonManager& buttons = app.Ui().button_manager;
     for (int32_t id = kFirstSong; id < kFirstSong + kSongs; ++id) buttons.DeleteButton(id);
     for (int32_t k = 0; k < kSongs; ++k) {
       if (k == s_.selected) continue;
@@ -455,7 +455,7 @@ class SongScreen {
   }
 
   void SetPlayButtons(CMorvane& app, PlayerKeys keys) {
-    CButtonManager& buttons = app.GetButtonManager();
+    CButtonManager& buttons = app.Ui().button_manager;
     buttons.DeleteButton(kPlay);
     buttons.DeleteButton(kPause);
     s_.handles.Free(kLitPlayPause);
@@ -472,13 +472,13 @@ class SongScreen {
   }
 
   void SetLoopButton(CMorvane& app) const {
-    app.GetButtonManager().DeleteButton(kLoop);
+    app.Ui().button_manager.DeleteButton(kLoop);
     app.AddButtonDef(s_.loop ? kLoopOn : kLoopOff);
   }
 
   static void SetExtraButton(CMorvane& app) {
-    app.GetButtonManager().DeleteButton(kExtra);
-    app.GetButtonManager().DeleteButton(kExtraSpare);
+    app.Ui().button_manager.DeleteButton(kExtra);
+    app.Ui().button_manager.DeleteButton(kExtraSpare);
     if (app.SPTGetFlagValue(kMusicUnlockedFlag) == 1) app.AddButtonDef(kExtraButton);
   }
 
@@ -512,12 +512,12 @@ class SongScreen {
   void ShowOverlay(CMorvane& app) {
     const int32_t index = s_.handles.Alloc(kOverlayPicture, kUpper);
     if (index != -1) app.SetSpriteImage(kUpper, index, kOverlayTexture, 0, 0, nullptr);
-    app.GetButtonManager().SetDrawLayer(1);
+    app.Ui().button_manager.SetDrawLayer(1);
   }
 
   void HideOverlay(CMorvane& app) {
     for (int32_t h : {13, 14, 15}) s_.handles.Free(h);
-    app.GetButtonManager().SetDrawLayer(0);
+    app.Ui().button_manager.SetDrawLayer(0);
   }
 
   // Stop and rewind the music, the song no longer paused.

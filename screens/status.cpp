@@ -152,7 +152,7 @@ class StatusScreen {
         handles_.FreeAll();
         BuildPage(app);
         app.SetRenderSuspended(false);
-        app.GetButtonManager().SetEnable(true);
+        app.Ui().button_manager.SetEnable(true);
         sub_state = kRunning;
         break;
       case kRunning:
@@ -161,7 +161,7 @@ class StatusScreen {
       case kLeave:
         // Drawing stays suspended: the script stage resumes it.
         screen_kit::LeaveScreen(app, handles_, {kChipTexture, kPictureTexture}, sub_state);
-        app.GetButtonManager().SetEnable(false);
+        app.Ui().button_manager.SetEnable(false);
         if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
         break;
       default:
@@ -187,7 +187,7 @@ class StatusScreen {
     if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) clicked = kBackId;
     if (clicked == kBackId) return kLeave;
     if (clicked < kFirstPageId || clicked >= kFirstPageId + kPageCount) return kRunning;
-    app.GetButtonManager().Pop();
+    app.Ui().button_manager.Pop();
     page_ = clicked - kFirstPageId;
     app.PushStatusContext(page_);
     return kBuildPage;
@@ -236,7 +236,7 @@ class StatusScreen {
   }
 
   int32_t page_ = 0;
-  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles_{&GetMorvane()->Scene().sprite_banks, kHandleCount};
 };
 
 }  // namespace

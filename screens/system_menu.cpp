@@ -54,7 +54,7 @@ class SystemMenuScreen {
   // The menu's buttons, panel and picture given back.
   void Close(CMorvane& app);
 
-  SpriteHandleTable panel_{&GetMorvane()->GetSpriteBanks(), 1};
+  SpriteHandleTable panel_{&GetMorvane()->Scene().sprite_banks, 1};
   uint32_t end_ = 0;
   screen_kit::KeyboardCursor cursor_;
   int32_t next_stage_ = GAMESTAGE_SAVELOAD;
@@ -95,7 +95,7 @@ void SystemMenuScreen::Step(CMorvane& app) {
 }
 
 void SystemMenuScreen::Close(CMorvane& app) {
-  if (context_pushed_) app.GetButtonManager().Pop();
+  if (context_pushed_) app.Ui().button_manager.Pop();
   context_pushed_ = false;
   panel_.Free(0);
   app.GetTexture(kMenuTexture)->Release();
@@ -139,7 +139,7 @@ void SystemMenuScreen::Unroll(CMorvane& app, int32_t& sub_state) {
   app.PushPopupContext();
   // The choice screen disables the buttons before it opens the menu; the menu's own items
   // must still answer the pointer.
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   context_pushed_ = true;
   sub_state = MENU_RUN;
 }
@@ -190,7 +190,7 @@ void SystemMenuScreen::OpenConfig(CMorvane& app, int32_t& sub_state) {
   app.SetSceneLayers(false);
   app.ShowHudExtra(false);
   app.PlaySystemVoice(kVoiceConfig, kAnyCharacter);
-  app.GetButtonManager().SetEnable(false);
+  app.Ui().button_manager.SetEnable(false);
   Close(app);
   sub_state = MENU_BACK_FROM_CONFIG;
   app.PushStage(GAMESTAGE_CONFIG);
@@ -203,7 +203,7 @@ void SystemMenuScreen::TitleAsked(CMorvane& app, int32_t& sub_state) {
   }
   app.WaitRenderIdle();
   Close(app);
-  app.GetButtonManager().SetEnable(false);
+  app.Ui().button_manager.SetEnable(false);
   app.ShowHudExtra(false);
   app.ResetStageState();
   app.SetStage(GAMESTAGE_TITLE);
@@ -215,7 +215,7 @@ void SystemMenuScreen::BackFromConfig(CMorvane& app, int32_t& sub_state) {
   app.ShowCalendar(true);
   app.SetSceneLayers(true);
   app.ShowHudExtra(true);
-  app.GetButtonManager().SetEnable(true);
+  app.Ui().button_manager.SetEnable(true);
   sub_state = MENU_SETUP;
   app.PopStage();
 }

@@ -89,7 +89,7 @@ class VoiceMessageScreen {
     app.LoadTexture(kPicturesB, kTextureB, nullptr);
     app.ChangeBGM(-1);
     app.PushVoiceMessageContext();
-    app.GetButtonManager().SetEnable(true);
+    app.Ui().button_manager.SetEnable(true);
     current_ = 0;
     previous_ = -1;
     PlacePicture(app, kPicture, current_);
@@ -101,7 +101,7 @@ class VoiceMessageScreen {
   // Pointing at a character shows it; clicking plays its message.
   int32_t Running(CMorvane& app) {
     int32_t clicked = app.UpdateButtons();
-    const int32_t hovered = app.GetButtonManager().GetHoverId();
+    const int32_t hovered = app.Ui().button_manager.GetHoverId();
     if (hovered >= 1 && hovered <= kItemCount && hovered - 1 != current_) {
       previous_ = current_;
       current_ = hovered - 1;
@@ -143,7 +143,7 @@ class VoiceMessageScreen {
 
   int32_t current_ = 0;
   int32_t previous_ = -1;
-  SpriteHandleTable handles_{&GetMorvane()->GetSpriteBanks(), kHandleCount};
+  SpriteHandleTable handles_{&GetMorvane()->Scene().sprite_banks, kHandleCount};
 };
 
 }  // namespace

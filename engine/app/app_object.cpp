@@ -38,6 +38,7 @@ CMorvane::~CMorvane() {
   StopRenderThread();
 }
 
+// A modal error box ("システムエラー") owned by the main window when it exists.
 int CMorvane::ErrorBox(const char* text) {
   if (main_wnd_.GetSafeHwnd() != 0) {
     return main_wnd_.MessageBox(text, texts::kErrorCaption, plat::MessageBoxType::kOk);
@@ -45,12 +46,14 @@ int CMorvane::ErrorBox(const char* text) {
   return plat::ShowMessageBox(text, texts::kErrorCaption, plat::MessageBoxType::kOk);
 }
 
+// Returns once the render thread has finished its frame.
 void CMorvane::WaitRenderIdle() {
   // Sleeps until the render thread clears the flag, rather than taking a core it may need.
   for (uint8_t busy = handoff_.render_busy.load(); busy != 0; busy = handoff_.render_busy.load())
     handoff_.render_busy.wait(busy);
 }
 
+// Acquires or releases the input devices as the window is activated or deactivated.
 void CMorvane::SetInputActive(uint32_t activation_state, plat::WindowHandle) {
   switch (activation_state & 0xFFFFu) {
     case plat::kActivateInactive:
@@ -66,6 +69,7 @@ void CMorvane::SetInputActive(uint32_t activation_state, plat::WindowHandle) {
   }
 }
 
+// The one-text log of the start-up steps; kept empty in this build.
 void CMorvane::DebugLog(const char*) {}
 
 bool CMorvane::ShowHudExtra(bool show) {
@@ -80,9 +84,4 @@ bool CMorvane::ShowHudExtra(bool show) {
 
 plat::CursorHandle CMorvane::GetCursorHandle() const {
   return input_.cursor_kind >= 0 && input_.cursor_kind < 3 ? graphics_.cursors[input_.cursor_kind] : 0;
-}
-
-CMorvane::RenderSwitches CMorvane::GetRenderSwitches() const {
-  return {handoff_.draw_background.load(),     handoff_.draw_lower_sprites.load(), handoff_.draw_characters.load(),
-          handoff_.draw_message_window.load(), handoff_.draw_upper_sprites.load(), handoff_.draw_cut_in.load()};
 }

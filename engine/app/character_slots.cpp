@@ -27,6 +27,7 @@ void CMorvane::UpdateCharacterSlots() {
   }
 }
 
+// Takes the character out of a slot (0..2; others are ignored) and out of the drawing order.
 void CMorvane::ClearKG(int32_t slot) {
   if (slot < 0 || slot > 2) return;
   stages_.stage_record.character_ids[slot] = -1;
@@ -45,6 +46,7 @@ void CMorvane::ClearKG(int32_t slot) {
   }
 }
 
+// The slot whose character stands at `position`, or -1.
 int32_t CMorvane::FindCharacterAt(int32_t position) const {
   for (int32_t i = 0; i < 3; ++i) {
     if (stages_.stage_record.character_ids[i] != -1 && stages_.stage_record.positions[i] == position) return i;
@@ -52,6 +54,8 @@ int32_t CMorvane::FindCharacterAt(int32_t position) const {
   return -1;
 }
 
+// Places KG `kg` at position code `position`, replacing the character standing there; false after
+// the box when all three slots hold other positions.
 bool CMorvane::SetKG(int32_t kg, int32_t position) {
   int32_t slot = FindCharacterAt(position);
   for (int32_t i = 0; slot < 0 && i < 3; ++i) {

@@ -92,6 +92,7 @@ bool CMorvane::InitFolders() {
   return true;
 }
 
+// The per-user save folder (created); false when none can be named or made.
 bool CMorvane::GetSaveFolder(std::string* out) {
   if (out == nullptr) return false;
   std::string base;

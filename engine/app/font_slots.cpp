@@ -45,6 +45,8 @@ bool SameFaceName(const char* a, const char* b) {
 
 }  // namespace
 
+// Takes a new message-font face into the settings; true when it differs from the face the slots
+// were made with. Forced, the slots are made again in any case.
 bool CMorvane::SetFontName(const char* face, bool force) {
   if (force) graphics_.fonts_outdated.store(true);
   if (face == nullptr || SameFaceName(face, graphics_.fonts_face_name.c_str())) return false;
@@ -57,6 +59,9 @@ bool CMorvane::SetFontName(const char* face, bool force) {
   return true;
 }
 
+// Makes the six slots (0 the system font, 1..5 the message font at the heights of the text sizes,
+// the ruby and the captions) when a new face or a force asks for it; false when a slot could not be
+// made (the others stay usable). Main thread, render thread idle.
 bool CMorvane::CreateFonts() {
   if (!graphics_.fonts_outdated.load()) return true;
   const char* face = scenario_.settings.font_face;
@@ -74,6 +79,7 @@ bool CMorvane::CreateFonts() {
   return all;
 }
 
+// Around a new device: the slots drop their device resources, then are made again as they were.
 void CMorvane::ReleaseFonts() {
   for (CFontHolder& slot : graphics_.fonts) slot.Release();
 }

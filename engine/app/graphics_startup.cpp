@@ -28,6 +28,8 @@ bool Usable(const AdapterInfo& info, bool windowed) {
 
 }  // namespace
 
+// First adapter and format index (from `start`) that can run windowed, or full screen; false when
+// none can.
 bool CMorvane::SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, int32_t* format_index) {
   const IniConfig& ini = scenario_.ini_config;
   for (int32_t f = start; f < kFormatCount; ++f) {
@@ -63,6 +65,8 @@ bool CMorvane::SearchScreenMode(bool windowed, int32_t start, int32_t* adapter, 
   return false;
 }
 
+// Chooses adapter, back-buffer format and screen mode, creates the device and surface 6, and ends
+// with the drawing objects. False after its box (the caller shows the start-up failure).
 bool CMorvane::InitGraphics() {
   IniConfig& ini = scenario_.ini_config;
   graphics_.d3d.SetWindow(plat::GetNativeWindowHandle(main_wnd_.GetSafeHwnd()));
@@ -149,7 +153,7 @@ bool CMorvane::InitDrawObjects() {
     }
   }
 
-  ResetEffectState();
+  scene_.effect = EffectState{};
   InitCalendar();
 
   scenario_.backlog.SetMax(kBacklogMax);

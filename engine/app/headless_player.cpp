@@ -344,7 +344,7 @@ bool Session::Start() {
 
 void Session::MovePointer(int32_t game_x, int32_t game_y) {
   CMorvane& game = app();
-  const plat::GfxPoint p = game.GetD3D().GameToClient(game_x, game_y);
+  const plat::GfxPoint p = game.Graphics().d3d.GameToClient(game_x, game_y);
   plat::InjectMouseMotion(game.GetMainWnd().GetSafeHwnd(), p.x, p.y, p.x - pointer_.x, p.y - pointer_.y);
   pointer_.x = p.x;
   pointer_.y = p.y;
@@ -464,7 +464,7 @@ void Session::WaitNotMet(const Wait& wait, const std::string& why) {
 
 void Session::TakeShots(int64_t frame) {
   for (auto [it, end] = options_.shots.equal_range(frame); it != end; ++it) {
-    const plat::Device* device = app().GetD3D().GetDevice();
+    const plat::Device* device = app().Graphics().d3d.GetDevice();
     std::string png, error = "nothing was presented yet";
     bool ok = false;
     if (device != nullptr) {
@@ -513,7 +513,7 @@ std::vector<std::string> Session::Boxes() const {
 
 std::vector<uint32_t> Session::PresentedPixels(int32_t* width, int32_t* height) const {
   *width = *height = 0;
-  const plat::Device* device = started_ ? app().GetD3D().GetDevice() : nullptr;
+  const plat::Device* device = started_ ? app().Graphics().d3d.GetDevice() : nullptr;
   if (device == nullptr) return {};
   plat::PresentedFrame shot = device->GetPresentedFrame();
   if (shot.count == 0) return {};

@@ -24,6 +24,7 @@ uint8_t PairedKey(uint8_t code) {
 
 }  // namespace
 
+// Creates the mouse and the keyboard for the main window and reads the key bindings.
 bool CMorvane::InitInput() {
   const plat::WindowHandle window = main_wnd_.GetSafeHwnd();
   if (!input_.mouse.Create(window, true, true)) {
@@ -40,6 +41,7 @@ bool CMorvane::InitInput() {
   return true;
 }
 
+// Reads [keyboard] of the settings file into the key codes.
 bool CMorvane::LoadKeyBindings() {
   const std::string& install = scenario_.ini_config.install_folder;
   std::vector<char> file(install.size() + sizeof kSettingsFile + 2);
@@ -55,6 +57,7 @@ bool CMorvane::LoadKeyBindings() {
   return true;
 }
 
+// This frame's input word from the mouse and the keyboard; the last one becomes the previous.
 bool CMorvane::PollInput() {
   input_.previous = input_.current;
   input_.current = 0;

@@ -41,7 +41,7 @@ intptr_t CMainWnd::OnCreate(intptr_t create_params) {
 
 void CMainWnd::OnPaint(uintptr_t) {
   CMorvane* app = GetMorvane();
-  const CD3D9& d3d = app->GetD3D();
+  const CD3D9& d3d = app->Graphics().d3d;
   if (d3d.GetAdapter() < 0) return;
   if (d3d.IsLetterboxed()) {
     const plat::GfxRect monitor = d3d.GetMonitorRect();
@@ -60,10 +60,12 @@ void CMainWnd::OnPaint(uintptr_t) {
   app->PresentLastFrame();
 }
 
+// Puts the last drawn frame on the window again (a paint of the uncovered window); a frame being
+// drawn presents itself.
 void CMorvane::PresentLastFrame() {
   // The back buffer is kept across presents, so it still holds the last frame; a frame being
   // drawn now presents itself when it is done. The next frame is composed anew all the same.
-  RedrawNextFrame();
+  handoff_.redraw_requested.store(true);
   if (IsRendering()) return;
   graphics_.d3d.Present();
 }
@@ -127,7 +129,7 @@ intptr_t CMainWnd::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lpara
       return 0;
     case plat::kMsgSize:
       // The picture is scaled anew into the changed window.
-      app->RedrawNextFrame();
+      app->Handoff().redraw_requested.store(true);
       return CQVWnd::WindowProc(message, wparam, lparam);
     default:
       return CQVWnd::WindowProc(message, wparam, lparam);

@@ -1,6 +1,7 @@
 // A new play-through, and the scene of a saved one brought back after its slot was loaded.
 #include "engine/app/morvane.h"
 
+// A new play-through.
 void CMorvane::InitNewGame() {
   scenario_.script_flags.StartNewGame();
   // Every play-through starts on the first of September with the calendar off.
@@ -29,6 +30,7 @@ void CMorvane::InitNewGame() {
   StopSE();
 }
 
+// The scene of a loaded play-through.
 bool CMorvane::RestoreScene() {
   // Read before anything stops the running overlay, which clears flag 48.
   const int32_t overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);

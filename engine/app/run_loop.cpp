@@ -72,6 +72,7 @@ int CMorvane::UnscaleFrames(int frames) const {
   return frames * g_nominal_rate / g_current_rate;
 }
 
+// Both rates must be positive; anything else is ignored.
 void CMorvane::SetFrameRates(int current, int nominal) {
   if (current <= 0 || nominal <= 0) return;
   g_current_rate = current;

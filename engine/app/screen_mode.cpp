@@ -46,6 +46,10 @@ void CMorvane::RestoreDeviceObjects(bool windowed) {
   for (CVMRVideo& video : graphics_.videos) video.OnResetDevice(&graphics_.d3d);
 }
 
+// Throws away every device-bound object, makes a new device (adapter -1: the one in use) and brings
+// the objects back. False when nothing was changed, or when the asked mode could not be made: then
+// the previous mode (or another usable one) is back in place after an error box, or, when no mode
+// can be made at all, the objects stay released.
 bool CMorvane::ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bool force) {
   if (!windowed && !scenario_.ini_config.fullscreen_mode_available) return false;
   if (windowed && !scenario_.ini_config.windowed_mode_available) return false;
@@ -99,6 +103,7 @@ bool CMorvane::ChangeScreenMode(bool windowed, bool stretch, int32_t adapter, bo
   return false;
 }
 
+// The mode key of the frame step: window -> full screen, full screen or stretched -> window.
 void CMorvane::ToggleScreenMode() {
   const int32_t stage = Stages().stage_record.stage;
   if (stage == GAMESTAGE_CONFIG || stage == GAMESTAGE_CONFIRM || stage == GAMESTAGE_MOVIE) return;

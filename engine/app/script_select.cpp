@@ -3,6 +3,8 @@
 #include "engine/app/script_select_dialog.h"
 #include "engine/script/script_state.h"
 
+// Shows the picker over the main window; on OK jumps to the chosen scene and enters the scenario.
+// False when cancelled or when the jump fails.
 bool CMorvane::StartFromChosenScene() {
   CSptSelDlg dialog;
   if (dialog.DoModal(0, ScriptSelectTemplate(), GetMainWnd().GetSafeHwnd()) != plat::kIdOk) return false;

@@ -75,6 +75,8 @@ void CMorvane::ResetStageState() {
   SetDrawCutIn(false);
 }
 
+// From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits as
+// after a confirmed quit, without asking.
 void CMorvane::RequestTermination() {
   stages_.termination_requested.store(true);
   plat::CancelMessageBoxes();                  // a question on screen is not waited for
@@ -98,8 +100,10 @@ void CMorvane::RequestQuit() {
   SetSubState(GAMESTAGE_QUIT, 0);
 }
 
+// Around a full-screen sub-screen: the background, characters, message-window and cut-in switches
+// and whether the calendar is shown.
 void CMorvane::SaveDisplayState() {
-  const RenderSwitches on = GetRenderSwitches();
+  const RenderSwitches on = handoff_.Switches();
   if (g_saved_displays.size() == kMaxSavedDisplays) g_saved_displays.erase(g_saved_displays.begin());
   g_saved_displays.push_back(
       {on.background, on.characters, on.message_window, on.cut_in, SPTGetFlagValue(FLAG_CALENDAR_SHOWN)});

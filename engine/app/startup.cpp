@@ -35,6 +35,7 @@ void CMorvane::StopFrameTimer() {
   frame_timer_id_ = 0;
 }
 
+// The start-up sequence; false ends the program (the failing step has shown its box).
 bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
   if (!CApp::InitInstance(instance, previous, command_line, show_command)) return false;
 
@@ -64,7 +65,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
     return false;
   }
 
-  run_start_time_ = plat::GetTickCount();
+  scenario_.run_start_time = plat::GetTickCount();
   SeedRandom(plat::GetTickCount());
 
   // The system data: loaded (defaults when nothing good is found) and written back at once.
@@ -111,6 +112,8 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   return true;
 }
 
+// After the run loop: writes what must be kept, stops the timer, waits (bounded) for the render
+// thread. Answers 0.
 int CMorvane::Exit() {
   SaveSysSave(nullptr);
   StopFrameTimer();
@@ -121,6 +124,7 @@ int CMorvane::Exit() {
   return 0;
 }
 
+// Releases every device-backed object; harmless when run again.
 void CMorvane::DestroyObjects() {
   DebugLog(texts::kLogTeardown);
   WaitRenderIdle();

@@ -12,6 +12,9 @@ constexpr char kAnimationArchive[] = "data.fpk";
 
 }  // namespace
 
+// Animated sprites: a definition file of "data.fpk" into the tables, its pictures into texture
+// slots 18..21 from "chip.fpk", and a sprite slot made kind 6, which the render snapshot draws
+// frame by frame (engine/render/animation_draw.cpp).
 bool CMorvane::LoadAnimation(const char* file) {
   ui_.animation_reader.SetAnimationTables(&ui_.anim_textures, &ui_.anim_patterns, &ui_.animations);
   return ui_.animation_reader.LoadAnimationFile(file, kAnimationArchive);

@@ -8,6 +8,7 @@ bool CMorvane::LoadFileTables() {
   return read;
 }
 
+// Name of picture id (empty for an undefined one), null outside 0..7999.
 const char* CMorvane::GetBmpFileName(int32_t id) const {
   if (id < 0 || id >= kPictureTableSize) return nullptr;
   return scenario_.resource_tables.pictures[id].name.GetString();

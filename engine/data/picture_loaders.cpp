@@ -27,6 +27,8 @@ std::string InstallArchive(const std::string& install, const char* archive) {
 
 }  // namespace
 
+// CDD9Surface::Load into `surface`; when the card is full, once more after the character cache is
+// emptied and then in system memory.
 bool CMorvane::LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, const char* archive) {
   const plat::Format format = graphics_.d3d.GetBackBufferFormat();
   if (surface->Load(&graphics_.d3d, format, file, archive, false)) return true;
@@ -38,6 +40,9 @@ bool CMorvane::LoadSurfaceWithRetry(CDD9Surface* surface, const char* file, cons
   return surface->Load(&graphics_.d3d, format, file, archive, true);
 }
 
+// Picture ids 0..7999 name picture-table entries; LoadCG also takes kBackgroundBlack and
+// kBackgroundWhite. A null archive means "chip.fpk", an empty one a plain file. The loaders answer
+// false after the box (numbers, kinds) or the log line (reading, decoding).
 bool CMorvane::LoadCG(int32_t id, int32_t layer) {
   WaitRenderIdle();
   ResetViewport();

@@ -15,6 +15,8 @@ SaveTime Now() {
 
 }  // namespace
 
+// Saves the running game into slot 0..99; title null takes the current scene's. Other slots of the
+// file survive any failure.
 bool CMorvane::SaveGame(int32_t slot, const char* title) {
   WaitRenderIdle();
   if (slot < 0 || slot >= kSaveSlotCount) return false;
@@ -26,7 +28,8 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   p.size = kSavePayloadSize;
   p.saved_at = Now();
   p.game_date = GameDate(SPTGetFlagValue(FLAG_MONTH), SPTGetFlagValue(FLAG_DAY));
-  p.play_time = scenario_.settings.play_time + static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
+  p.play_time =
+      scenario_.settings.play_time + static_cast<int32_t>((plat::GetTickCount() - scenario_.run_start_time) / 1000);
   SetSaveTitle(&p, title != nullptr ? title : scene->title);
   p.background = stages_.stage_record.background;
   for (int i = 0; i < 3; ++i) {
@@ -52,6 +55,8 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   return true;
 }
 
+// Restores slot 0..99 into the running game. The slot is read and checked completely, and its scene
+// found, before anything of the running game changes.
 bool CMorvane::LoadGame(int32_t slot) {
   WaitRenderIdle();
   SaveSlotPayload p;

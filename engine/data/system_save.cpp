@@ -15,6 +15,7 @@ constexpr char kTraceLoadDone[] = "INFO: LoadSysSave \x90\xAC\x8C\xF7\n";
 
 }  // namespace
 
+// The settings block and every persistent cell to their defaults.
 void CMorvane::SetDefaultSettings() {
   std::string computer, user;
   plat::GetComputerName(&computer);
@@ -23,11 +24,12 @@ void CMorvane::SetDefaultSettings() {
   scenario_.persistent_cells.Clear();
 }
 
+// Writes "system.dat" (file name null) with the play time up to now; false after its box.
 bool CMorvane::SaveSysSave(const char* file_name) {
   // The generator is reseeded and the key drawn while the render thread is idle, as every save does.
   WaitRenderIdle();
   DebugTrace("INFO: SaveSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
-  const int32_t seconds = static_cast<int32_t>((plat::GetTickCount() - run_start_time_) / 1000);
+  const int32_t seconds = static_cast<int32_t>((plat::GetTickCount() - scenario_.run_start_time) / 1000);
   // Without a save folder (start-up has not found one) nothing is written into whatever folder is current.
   if (scenario_.ini_config.save_folder.empty() ||
       !SaveSystemDataFile(scenario_.ini_config.save_folder, file_name, scenario_.settings,
@@ -39,6 +41,8 @@ bool CMorvane::SaveSysSave(const char* file_name) {
   return true;
 }
 
+// Reads "system.dat" (file name null) over the defaults; a damaged file shows its box and the
+// newest good backup is taken. False when the defaults stay.
 bool CMorvane::LoadSysSave(const char* file_name) {
   WaitRenderIdle();
   DebugTrace("INFO: LoadSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
@@ -57,6 +61,7 @@ bool CMorvane::LoadSysSave(const char* file_name) {
   return true;
 }
 
+// Hands the reading options of the settings to the interpreter's copy.
 void CMorvane::ApplyReadingSettings() {
   ReadingSettings& r = scenario_.script_state.settings;
   r.voices_muted = scenario_.settings.voices_muted != 0;
@@ -68,6 +73,7 @@ void CMorvane::ApplyReadingSettings() {
   r.auto_wait = scenario_.settings.auto_wait;
 }
 
+// Fills the slot summaries from "gamesave.sav"; damaged records show a box and stay unlisted.
 bool CMorvane::ReadSaveSlots() {
   WaitRenderIdle();
   const SlotFileResult result = ReadSlotSummaries(scenario_.ini_config.save_folder, &scenario_.save_slot_summaries);
@@ -75,15 +81,11 @@ bool CMorvane::ReadSaveSlots() {
   return result == SlotFileResult::kOk;
 }
 
+// Deletes "gamesave.sav" and forgets the last slots.
 void CMorvane::DeleteSaveFile() {
   WaitRenderIdle();
   DeleteSaveSlotFile(scenario_.ini_config.save_folder);
   scenario_.settings.last_saved_slot = -1;
   scenario_.settings.quick_save_index = -1;
   scenario_.settings.save_load_page = 0;
-}
-
-const SaveSlotSummary& CMorvane::GetSaveSlotSummary(int32_t slot) const {
-  static const SaveSlotSummary kUnused;
-  return slot >= 0 && slot < kSaveSlotCount ? scenario_.save_slot_summaries[slot] : kUnused;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/app/morvane.h"
 
+// The command of an animated sprite's current frame; false when it shows nothing.
 bool CMorvane::AddAnimationDrawCommand(const SpriteSlot* sprite, int list) {
   if (sprite->texture < 0 || static_cast<size_t>(sprite->texture) >= ui_.animations.size()) return false;
   const Animation& animation = ui_.animations[static_cast<size_t>(sprite->texture)];

@@ -11,6 +11,7 @@ constexpr int32_t kButtonFontSlot = 2;
 
 }  // namespace
 
+// The enabled manager's current buttons into the upper draw list, by their states.
 void CMorvane::AddButtonDrawCommands() {
   if (!ui_.button_manager.IsEnabled()) return;
   for (ButtonRecord b = ui_.button_manager.GetFirstButton(); b.id >= 0; b = ui_.button_manager.GetNextButton()) {

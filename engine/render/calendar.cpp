@@ -69,7 +69,7 @@ SpriteRect PlaceChip(int32_t place) {
 }
 
 struct CalendarState {
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kCalendarSprites};
+  SpriteHandleTable handles{&GetMorvane()->Scene().sprite_banks, kCalendarSprites};
   int32_t resting_x[kCalendarSprites] = {};
 };
 
@@ -103,6 +103,8 @@ void SetChipFlag(CMorvane& app, int32_t flag, int32_t value, int32_t count, cons
 
 }  // namespace
 
+// Flags: 20 enabled, 21 month, 22 day, 23 shown, 24 place, 25 time of day, 26 the window kind that
+// picks the plate.
 void CMorvane::InitCalendar() {
   CalendarState& c = Calendar();
   c.handles.Reset();
@@ -127,6 +129,7 @@ void CMorvane::FreeCalendarSprites() {
   Calendar().handles.FreeAll();
 }
 
+// False only when the plate's sprite could not be had.
 bool CMorvane::BuildCalendar() {
   CalendarState& c = Calendar();
   FreeCalendarSprites();
@@ -165,6 +168,7 @@ bool CMorvane::BuildCalendar() {
   return true;
 }
 
+// Moves the plate `percent` of the way out of the picture (outward) or back in.
 void CMorvane::SlideCalendar(int32_t percent, bool outward) {
   CalendarState& c = Calendar();
   const int32_t shift = (outward ? percent : 100 - percent) * kSlideWidth / 100;
@@ -206,6 +210,7 @@ int32_t CMorvane::DayOfWeek(int32_t month, int32_t day) {
   return calendar_date::DayOfWeek(month, day);
 }
 
+// Month * 100 + day, carried over the year and month ends.
 int32_t CMorvane::NormalizeDate(int32_t date) {
   return calendar_date::NormalizeDate(date);
 }

@@ -145,7 +145,7 @@ constexpr KeyFrame kPairAfterImageB[] = {
 
 struct CutInState {
   KeyFrameTrack tracks[kCutInSprites];
-  SpriteHandleTable handles{&GetMorvane()->GetSpriteBanks(), kCutInSprites};
+  SpriteHandleTable handles{&GetMorvane()->Scene().sprite_banks, kCutInSprites};
   bool initialised = false;
   bool running = false;
   uint32_t start_frame = 0;
@@ -182,6 +182,7 @@ void SetUpPortrait(CMorvane& app, CutInState& c, int32_t which, int32_t y, int32
 
 }  // namespace
 
+// The character cut-in with portrait a (0..49) and b (-1 none, else 0..49); false starts nothing.
 bool CMorvane::StartCutIn(int32_t portrait_a, int32_t portrait_b) {
   if (portrait_a < 0 || portrait_a >= kPortraitCount || portrait_b < -1 || portrait_b >= kPortraitCount) return false;
   CutInState& c = CutIn();
@@ -235,6 +236,7 @@ bool CMorvane::StartCutIn(int32_t portrait_a, int32_t portrait_b) {
   return true;
 }
 
+// One step; true once it is over (150 frames) or when none runs.
 bool CMorvane::UpdateCutIn() {
   CutInState& c = CutIn();
   if (!c.running) return true;

@@ -133,6 +133,7 @@ int32_t GetAuraLevel(const CharacterSlot& k, uint32_t t) {
   return static_cast<int32_t>((t - k.aura_start) % period * 255 / period);
 }
 
+// Draws the standing characters from the render copies at snapshot frame t (render thread).
 void CMorvane::RenderCharacters(uint32_t t) {
   const StageRecord& order = Handoff().render_stage_record;
   for (int p = 0; p < 3; ++p) {

@@ -57,6 +57,8 @@ void SetMotion(SpriteSlot* s, uint32_t flags, uint32_t start, uint32_t end) {
 
 }  // namespace
 
+// The length of the next effect: flag 41 in milliseconds when set (and then cleared), at least one
+// frame; else `default_frames`.
 uint32_t CMorvane::GetEffectDuration(uint32_t default_frames) {
   const int32_t ms = SPTGetFlagValue(FLAG_EFFECT_TIME);
   if (ms == 0) return default_frames;
@@ -65,6 +67,7 @@ uint32_t CMorvane::GetEffectDuration(uint32_t default_frames) {
   return frames == 0 ? 1 : frames;
 }
 
+// Records a new running effect of `kind` lasting `frames` from now; draws nothing by itself.
 void CMorvane::StartEffect(int32_t kind, uint32_t frames) {
   scene_.effect = EffectState{};
   scene_.effect.running = 1;
@@ -76,6 +79,7 @@ void CMorvane::StartEffect(int32_t kind, uint32_t frames) {
   stages_.stage_record.effect_words[0] = stages_.stage_record.effect_words[1] = 0;
 }
 
+// Stops the overlays and the running effect, freeing its sprites and pictures.
 void CMorvane::StopEffect() {
   StopOverlays();
   if (scene_.effect.running == 0) return;
@@ -96,6 +100,7 @@ void CMorvane::StopEffect() {
   graphics_.surfaces[kEffectSurface].Release();
 }
 
+// The last presented frame into texture slot `slot`; false when the back buffer cannot be had.
 bool CMorvane::CaptureScreen(int32_t slot) {
   WaitRenderIdle();
   CDD9Texture* texture = GetTexture(slot);
@@ -115,11 +120,13 @@ bool CMorvane::CaptureScreen(int32_t slot) {
   return ok;
 }
 
+// The effects-off option, or skipping (mode or key) when effects are cut while skipping.
 bool CMorvane::IsSkipRequested() {
   if (scenario_.settings.effects_off != 0) return true;
   return scenario_.settings.effects_cut_while_skipping != 0 && (scenario_.script_state.skip_mode || IsHeld(INPUT_SKIP));
 }
 
+// The frame step's part: ends the effect by time or skip, else runs its kind's step.
 void CMorvane::UpdateEffect() {
   stages_.stage_record.effect_words[0] = stages_.stage_record.effect_words[1] = 0;
   if (Passed(GetFrameCount(), scene_.effect.end_frame) || IsSkipRequested()) {
@@ -163,6 +170,8 @@ void CMorvane::UpdateEffect() {
   }
 }
 
+// A sprite of the effect in `bank` showing texture `texture` (source null: all of it) at (x, y),
+// its handle kept in entry `handle`; null when no slot was free.
 SpriteSlot* CMorvane::AddEffectSprite(int32_t handle, int32_t bank, int32_t texture, int32_t x, int32_t y,
                                       const SpriteRect* source) {
   scene_.effect.bank = bank;
@@ -178,6 +187,7 @@ SpriteSlot* CMorvane::GetEffectSprite(int32_t handle) {
   return index < 0 ? nullptr : GetSprite(scene_.effect.bank, index);
 }
 
+// Texture slot 22 as a white 256 x 256 picture.
 void CMorvane::MakeWhiteEffectTexture() {
   WaitRenderIdle();
   CDD9Texture& texture = graphics_.textures[kEffectTexture];
@@ -188,6 +198,7 @@ void CMorvane::MakeWhiteEffectTexture() {
   surface.Detach();
 }
 
+// Size of a capture texture (the screen's when it has none).
 void CMorvane::GetCaptureSize(int32_t slot, int32_t* width, int32_t* height) {
   const CDD9Texture* texture = GetTexture(slot);
   *width = texture != nullptr ? texture->GetWidth() : 0;
@@ -200,6 +211,7 @@ void CMorvane::GetCaptureSize(int32_t slot, int32_t* width, int32_t* height) {
 
 // --- Quake.
 
+// Mode: 0 both axes, 1 vertical, 2 horizontal.
 void CMorvane::StartQuake(int32_t mode) {
   StopEffect();
   StartEffect(EFFECT_QUAKE, GetEffectDuration(kQuakeDefaultFrames));
@@ -398,6 +410,7 @@ void CMorvane::StartZoomFlash() {
   AddZoomFlashSprite();
 }
 
+// The zoom flash's copy of capture 23 (handle 1), growing threefold as it fades.
 void CMorvane::AddZoomFlashSprite() {
   int32_t a = 0, b = 0;
   GetCaptureSize(kCaptureTexture, &a, &b);
@@ -428,7 +441,7 @@ void CMorvane::StartZoomFlashToWhite() {
     SetMotion(s, kMotionAlpha, scene_.effect.start_frame, scene_.effect.end_frame);
   }
   AddZoomFlashSprite();
-  SetPendingBackground(kBackgroundWhite);
+  scenario_.script_state.pending_background = kBackgroundWhite;
 }
 
 // --- Wave.
@@ -456,6 +469,9 @@ void CMorvane::UpdateWaveOverlay() {
 
 // --- Effects no script starts.
 
+// Offered, started by nothing: a turning, growing picture; four shots along entry `path` of the
+// bullet paths (StartBulletEffect); a hole picture whose middle part scrolls (StartHoleEffect). The
+// first two answer false without their picture (or, for the bullet, a path).
 bool CMorvane::StartFxEffect() {
   StopEffect();
   const uint32_t frames = GetEffectDuration(kFxFrames);

@@ -20,6 +20,7 @@ constexpr char kFontChangeFailed[] =
 
 }  // namespace
 
+// Hands the frame to the render thread, or skips drawing it.
 void CMorvane::DrawFrame() {
   if (handoff_.render_suspended.load()) return;
   // A frame whose predecessor is still being drawn is not drawn; the next one shows its changes.
@@ -92,6 +93,8 @@ void CMorvane::RenderThreadProc() {
   }
 }
 
+// Copies what the render thread reads (stage record, characters, message window, viewport) and
+// builds both draw lists from the sprite banks. Main thread, while the render thread is idle.
 bool CMorvane::BuildRenderSnapshot() {
   // Layers 1 and 2 put the buttons first in the upper list, under the cut-in and the upper
   // sprites; layer 0 puts them above the upper sprites.
@@ -145,6 +148,9 @@ bool CMorvane::BuildRenderSnapshot() {
   return true;
 }
 
+// Takes what the render copies' layers read beside them, as it stands now: the flags the
+// characters' position codes name, the window kind (flag 26) and the window's opacity. Part of the
+// snapshot; tests that fill the render copies themselves call it before drawing.
 void CMorvane::TakeRenderFlags() {
   // The script writes these on this thread while the render thread draws the frame before.
   for (CharacterSlot& k : handoff_.render_character_slots) {
@@ -163,6 +169,7 @@ void CMorvane::TakeRenderFlags() {
   handoff_.render_window_opacity = scenario_.settings.window_opacity;
 }
 
+// The render thread's body: one frame at the snapshot frame, then the busy flag cleared.
 int CMorvane::RenderFrame() {
   RenderSnapshot(handoff_.snapshot_frame.load());
   handoff_.render_busy.store(0);
@@ -170,11 +177,12 @@ int CMorvane::RenderFrame() {
   return 0;
 }
 
+// Draws and presents one frame at time t from the render copies and the draw lists.
 void CMorvane::RenderSnapshot(uint32_t t) {
   // What this thread draws now is the frame itself, not a change to the pictures it is drawn from.
   plat::ComposingScope composing;
   // Read once, so a switch changed by the main thread mid-frame takes effect on the next frame.
-  const RenderSwitches on = GetRenderSwitches();
+  const RenderSwitches on = handoff_.Switches();
   // The movie screen with a playing movie draws only the movie.
   if (handoff_.render_movie_playing.load() && scene_.movie_screen.load() && RenderMovieFrame()) {
     handoff_.composed_over_previous.store(true);

@@ -37,6 +37,7 @@ bool ClipToScreen(plat::GfxRect* dest, plat::GfxRect* source, int32_t screen_wid
 
 }  // namespace
 
+// True when the background covered the whole screen.
 bool CMorvane::RenderBackground() {
   CDD9Surface& background = graphics_.surfaces[kBackgroundSurface];
   CDD9Surface& copy = graphics_.surfaces[kCopySurface];

@@ -5,17 +5,20 @@
 #include "base/sjis_scan.h"
 #include "engine/app/morvane.h"
 
+// 0 the lower list, 1 the upper list, -1 both.
 void CMorvane::ClearDrawLists(int which) {
   if (which == kLowerDrawList || which == kBothDrawLists) handoff_.draw_lists[0].clear();
   if (which == kUpperDrawList || which == kBothDrawLists) handoff_.draw_lists[1].clear();
 }
 
+// Appends a copy to list 0 or 1; false for a null command, and nothing for another list.
 bool CMorvane::AddDrawCommand(const DrawCommand* command, int list) {
   if (command == nullptr) return false;
   if (list == kLowerDrawList || list == kUpperDrawList) handoff_.draw_lists[list].push_back(*command);
   return true;
 }
 
+// The slot's commands at the current frame; false when nothing was appended.
 bool CMorvane::AddSpriteDrawCommand(const SpriteSlot* sprite, int list) {
   if (sprite == nullptr || !sprite->in_use) return false;
   if (sprite->texture == -1 && (sprite->kind == SPRITE_IMAGE || sprite->kind == SPRITE_SURFACE)) return false;
@@ -52,6 +55,8 @@ bool CMorvane::AddSpriteDrawCommand(const SpriteSlot* sprite, int list) {
   return AddDrawCommand(&end, list);
 }
 
+// An opaque-state image command (no tint, no rotation) of `source` at (x, y); a null source leaves
+// the command untouched. Answers the slot.
 int32_t CMorvane::MakeImageDrawCommand(DrawCommand* command, int32_t slot, int32_t x, int32_t y,
                                        const SpriteRect* source, int32_t alpha) {
   if (command == nullptr || source == nullptr) return slot;
@@ -72,6 +77,7 @@ int32_t CMorvane::MakeImageDrawCommand(DrawCommand* command, int32_t slot, int32
   return slot;
 }
 
+// Draws every active command of list 0 or 1 in order; 0, or -1 for another list.
 int CMorvane::ExecuteDrawList(int list) {
   if (list != kLowerDrawList && list != kUpperDrawList) return -1;
   for (const DrawCommand& command : handoff_.draw_lists[list]) {

@@ -97,6 +97,7 @@ bool SameMessageWindowLook(const MessageWindow& a, const MessageWindow& b) {
   return true;
 }
 
+// The message window from its render copy, with its text (render thread).
 void CMorvane::RenderMessageWindowLayer() {
   MessageWindow& w = handoff_.render_message_window;
   if (w.visible == 0) return;

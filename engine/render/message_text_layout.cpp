@@ -35,6 +35,8 @@ void CMorvane::ReportUndefinedTextCode(const MessageWindow& window) {
   ErrorBox(kUndefinedTextCode);
 }
 
+// Lays out and draws the first `count` characters of the page (-1: all); -1 when the end of the
+// fourth line was reached, else 0.
 int CMorvane::LayoutMessageText(int count) {
   MessageWindow& w = handoff_.render_message_window;
   w.ResetLayoutCursor();

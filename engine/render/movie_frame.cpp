@@ -2,6 +2,7 @@
 // plays), and the draw lists' movie kind, a player's texture drawn like a picture.
 #include "engine/app/morvane.h"
 
+// The movie frame; true when it drew the frame.
 bool CMorvane::RenderMovieFrame() {
   CVMRVideo& video = graphics_.videos[0];
   const int32_t w = video.GetVideoWidth(), h = video.GetVideoHeight();

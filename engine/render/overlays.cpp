@@ -106,7 +106,7 @@ struct OverlayState {
   bool petals_reset = false;
   Petal petals[2][kPetalsPerGroup];  // by bank: 0 far, 1 near
 
-  SpriteHandleTable caption{&GetMorvane()->GetSpriteBanks(), kCaptionSprites};
+  SpriteHandleTable caption{&GetMorvane()->Scene().sprite_banks, kCaptionSprites};
   int32_t caption_state = 0;
 };
 
@@ -118,6 +118,9 @@ OverlayState& Overlays() {
 
 // ---- Stars.
 
+// Stars and petals: particles as sprites with their picture in texture slot 22. Flags 48 (1 stars,
+// 3 petals, 0 none) and 49 (the parameter) record the running overlay, so a loaded scene or a
+// returning screen starts it again.
 void CMorvane::StartStars(int32_t area_type) {
   // The two overlays share the picture slot and flag 48: the one started last takes over.
   if (IsPetalsRunning()) StopPetals();
@@ -140,6 +143,7 @@ void CMorvane::StopStars() {
   graphics_.textures[kOverlayTexture].Release();
 }
 
+// The band of area type 0..2, 5 or 6 (any other: no stars); every particle waits anew.
 void CMorvane::ResetStarParticles(int32_t area_type) {
   OverlayState& o = Overlays();
   o.star_area = StarArea{};
@@ -314,11 +318,13 @@ bool CMorvane::IsPetalsRunning() const {
 
 // ---- Both.
 
+// Stops stars and petals where they run; the screen effects' stop begins with it.
 void CMorvane::StopOverlays() {
   if (IsStarsRunning()) StopStars();
   if (IsPetalsRunning()) StopPetals();
 }
 
+// Starts the overlay of kind `kind` (as in flag 48) with its parameter; other kinds start nothing.
 void CMorvane::RestartOverlay(int32_t kind, int32_t parameter) {
   switch (kind) {
     case OVERLAY_STARS:
@@ -335,6 +341,7 @@ void CMorvane::RestartOverlay(int32_t kind, int32_t parameter) {
   }
 }
 
+// The frame step's overlay step: stars, then petals, each while it runs.
 void CMorvane::UpdateOverlays() {
   if (IsStarsRunning()) UpdateStars();
   if (IsPetalsRunning()) UpdatePetals();
@@ -342,6 +349,7 @@ void CMorvane::UpdateOverlays() {
 
 // ---- The music caption.
 
+// The music caption: two bank-1 sprites reserved for the whole run, never showing anything.
 void CMorvane::InitCaption() {
   OverlayState& o = Overlays();
   o.caption.Reset();

@@ -83,6 +83,8 @@ void SetStartPoint(PictureCutInState& c) {
 
 }  // namespace
 
+// The picture cut-in is stage 14; its picture (texture slot 13) stays drawn while the scene's
+// cut-in flag (cg_shown) is set.
 void CMorvane::PrepareCutInStage(int32_t picture, int32_t entry_mode, int32_t entry_edge) {
   PictureCutInState& c = g_picture_cut_in;
   c.picture = picture;
@@ -132,6 +134,7 @@ void CMorvane::StageCutIn() {
   }
 }
 
+// The picture's draw commands at the snapshot frame, into the upper list (render snapshot).
 void CMorvane::AnimateCutIn() {
   const PictureCutInState& c = g_picture_cut_in;
   const int32_t w = c.width, h = c.height;

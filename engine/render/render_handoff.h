@@ -19,6 +19,12 @@
 #include "engine/ui/message_window.h"
 #include "platform/system/thread.h"
 
+// The layer switches as one value.
+struct RenderSwitches {
+  bool background, lower_sprites, characters, message_window, upper_sprites, cut_in;
+  bool operator==(const RenderSwitches&) const = default;
+};
+
 struct RenderHandoff {
   // ---- Main thread's half: set by the game, read by both threads.
   // Set while the render thread draws a frame; cleared (and waiters woken) when it is done.
@@ -32,6 +38,10 @@ struct RenderHandoff {
   std::atomic<bool> draw_message_window{false};
   std::atomic<bool> draw_upper_sprites{true};
   std::atomic<bool> draw_cut_in{false};
+  RenderSwitches Switches() const {
+    return {draw_background.load(),     draw_lower_sprites.load(), draw_characters.load(),
+            draw_message_window.load(), draw_upper_sprites.load(), draw_cut_in.load()};
+  }
   // The frame the render copies were taken at.
   std::atomic<uint32_t> snapshot_frame{0};
   // The render thread: started with the first drawn frame, woken for each one after, stopped
@@ -48,6 +58,7 @@ struct RenderHandoff {
   static bool StillFrameSkippingAtStart();
   bool still_frame_skipping = StillFrameSkippingAtStart();
   uint64_t composed_frames = 0;
+  // The next frame is composed whatever it shows (the window was uncovered or resized).
   std::atomic<bool> redraw_requested{false};
   bool looked_valid = false;
   FrameLook looked;

@@ -14,7 +14,7 @@
 FrameLook CMorvane::FrameLookNow() {
   FrameLook look;
   look.picture_changes = plat::PictureChangeCount();
-  const RenderSwitches on = GetRenderSwitches();
+  const RenderSwitches on = handoff_.Switches();
   const bool switches[6] = {on.background,     on.lower_sprites, on.characters,
                             on.message_window, on.upper_sprites, on.cut_in};
   std::memcpy(look.switches, switches, sizeof switches);
@@ -38,6 +38,8 @@ FrameLook CMorvane::FrameLookNow() {
   return look;
 }
 
+// Main thread with the render thread idle: whether the frame just snapshotted would look exactly as
+// the last one composed (RememberFrameLook keeps what the next one is compared with).
 bool CMorvane::IsStillFrame(const FrameLook& look) {
   if (!handoff_.still_frame_skipping) return false;
   // A request is taken by the frame it makes composed.

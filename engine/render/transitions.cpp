@@ -57,6 +57,7 @@ void PlaceAt(SpriteSlot* s, const SpriteRect& r, bool end) {
 
 // --- Cross-fade.
 
+// The transitions take `background` as the pending background.
 void CMorvane::StartTransition(int32_t background) {
   StopEffect();
   const uint32_t frames = GetEffectDuration(kTransitionDefaultFrames);
@@ -66,7 +67,7 @@ void CMorvane::StartTransition(int32_t background) {
     s->width = W;
     s->height = H;
   }
-  SetPendingBackground(background);
+  scenario_.script_state.pending_background = background;
 }
 
 void CMorvane::UpdateTransition() {
@@ -93,7 +94,7 @@ void CMorvane::StartMaskTransition(int32_t mask, int32_t background) {
     s->texture_end = kEffectTexture;
     SetMotion(s, kMotionAlpha | kMotionCrossFadeAlt, scene_.effect.start_frame, scene_.effect.end_frame);
   }
-  SetPendingBackground(background);
+  scenario_.script_state.pending_background = background;
 }
 
 // --- Strips.
@@ -127,7 +128,7 @@ void CMorvane::StartStripTransition(int32_t type, int32_t background) {
                 start + kStripTravelSteps * step);
     }
   }
-  SetPendingBackground(background);
+  scenario_.script_state.pending_background = background;
 }
 
 // --- Slide.
@@ -146,7 +147,7 @@ void CMorvane::StartSlideTransition(int32_t direction, int32_t background) {
   scene_.effect.parameters[0] = direction;
   const SpriteRect whole{0, 0, W, H};
   if (SpriteSlot* s = AddEffectSprite(0, kLowerBank, kEffectSurface, 0, 0, &whole)) s->kind = SPRITE_SURFACE;
-  SetPendingBackground(background);
+  scenario_.script_state.pending_background = background;
 }
 
 void CMorvane::UpdateSlideTransition() {
@@ -249,7 +250,7 @@ void CMorvane::StartWipeTransition(int32_t direction, int32_t background) {
       SetMotion(s, flags, t0, t1);
     }
   }
-  SetPendingBackground(background);
+  scenario_.script_state.pending_background = background;
 }
 
 // --- Iris.

@@ -5,6 +5,7 @@ namespace {
 constexpr int32_t kViewportFlag = 30;
 }
 
+// Flag 30: below 100 no viewport, 100..996 the first of four flags holding the rectangle.
 void CMorvane::ApplyViewportFromFlags() {
   const int32_t first = SPTGetFlagValue(kViewportFlag);
   if (first < 0 || first > 996) {

@@ -21,6 +21,7 @@ bool Passed(uint32_t now, uint32_t deadline) {
 
 }  // namespace
 
+// An error box with a formatted text.
 void CMorvane::ScriptError(const char* format, ...) {
   char text[512];
   va_list args;

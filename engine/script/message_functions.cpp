@@ -21,6 +21,8 @@ bool InQuickSaveRange(int32_t index) {
 
 }  // namespace
 
+// The action of the right-click setting (MessageAction); `save_load_action` is what function 5
+// stands for on the calling screen. An unknown setting shows its box and gives none.
 int32_t CMorvane::MapRightClick(int32_t save_load_action) {
   switch (scenario_.settings.right_click_function) {
     case 0:
@@ -44,10 +46,13 @@ int32_t CMorvane::MapRightClick(int32_t save_load_action) {
   }
 }
 
+// The overlay of the flag copies started again after a screen.
 void CMorvane::RestartOverlay() {
   RestartOverlay(scenario_.script_state.overlay_kind, scenario_.script_state.overlay_parameter);
 }
 
+// The next quick-save slot (90..99, in turn) written; false when nothing was written (the box was
+// shown, or the stored index is not one of a quick-save slot).
 bool CMorvane::QuickSave() {
   WaitRenderIdle();
   int32_t& index = scenario_.settings.quick_save_index;
@@ -60,10 +65,13 @@ bool CMorvane::QuickSave() {
   return true;
 }
 
+// The quick-save index names a slot: a quick save has been made.
 bool CMorvane::HasQuickSave() const {
   return InQuickSaveRange(scenario_.settings.quick_save_index);
 }
 
+// The last quick save brought back as a running game (the script stage pushed over a clean stage
+// machine); false when there is none, or after the box and with the title set.
 bool CMorvane::QuickLoad() {
   const int32_t index = scenario_.settings.quick_save_index;
   if (!InQuickSaveRange(index)) return false;
@@ -74,6 +82,8 @@ bool CMorvane::QuickLoad() {
   return true;
 }
 
+// Slot 0..99 loaded into a new play-through over a clean stage machine; on failure the box says so
+// and the title comes next (stage 3 from its set-up).
 bool CMorvane::LoadSlotAsNewGame(int32_t slot) {
   ResetStageState();
   InitNewGame();
@@ -83,6 +93,8 @@ bool CMorvane::LoadSlotAsNewGame(int32_t slot) {
   return false;
 }
 
+// The layers of the scene a covering screen hides: the characters, the message window and the
+// cut-in.
 void CMorvane::SetSceneLayers(bool on) {
   SetDrawCharacters(on);
   SetDrawMessageWindow(on);
@@ -102,6 +114,7 @@ void CMorvane::EnterCoveringScreen(int32_t stage) {
   PushStage(stage);
 }
 
+// The reader's input on a complete page (sub-state 200 of the script stage).
 void CMorvane::RunMessageFunctions() {
   ScriptState& s = scenario_.script_state;
   MessageWindow& w = scenario_.message_window;
@@ -215,6 +228,7 @@ void CMorvane::RunMessageFunctions() {
   AnimatePageCursor();
 }
 
+// The sub-states the message window's functions pass through (250 to 800).
 void CMorvane::RunMessageFunctionState() {
   ScriptState& s = scenario_.script_state;
   const uint32_t now = GetFrameCount();

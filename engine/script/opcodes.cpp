@@ -103,7 +103,7 @@ bool MessageWindowSwitch(CMorvane& app, const ScriptCommand& c) {
   const bool on = c.a7 == 61;
   app.ClearMessageWindow();
   app.SetDrawMessageWindow(on);
-  app.GetButtonManager().SetEnable(on);
+  app.Ui().button_manager.SetEnable(on);
   return false;
 }
 
@@ -136,7 +136,7 @@ bool ReplayEnd(CMorvane& app, const ScriptCommand&) {
   ScriptState& s = app.Scenario().script_state;
   if (!s.replay) return true;
   SubState(app) = SCRIPT_SETUP;
-  app.GetButtonManager().Pop();
+  app.Ui().button_manager.Pop();
   app.PopStage();
   app.SetRenderSuspended(true);
   s.replay = s.auto_mode = s.skip_mode = false;
@@ -426,6 +426,7 @@ std::vector<int32_t> DefinedScriptMiscOperations() {
   return out;
 }
 
+// Executes one command of the batch; false when the batch ends after it.
 bool CMorvane::ExecuteScriptCommand(const ScriptCommand& command) {
   if (command.opcode < 0 || command.opcode > kOpcodeMax || !kOpcodes[command.opcode].defined) {
     ScriptError(interpreter_texts::kUndefinedCommand, command.opcode);

@@ -26,10 +26,10 @@ bool CutIn(CMorvane& app, const ScriptCommand& c) {
   StageRecord& record = app.Stages().stage_record;
   if (c.a7 == -1) {
     record.shown_cg = -1;
-    app.SetPictureCutInShown(false);
+    app.Scene().cg_shown = 0;
     return false;
   }
-  if (c.a7 >= 0 && c.a7 < kPictureIdCount) app.GetPersistentCells().Set(PersistentCells::kSeenBase + c.a7, 1);
+  if (c.a7 >= 0 && c.a7 < kPictureIdCount) app.Scenario().persistent_cells.Set(PersistentCells::kSeenBase + c.a7, 1);
   app.PrepareCutInStage(c.a7, c.a4, c.a5);
   record.shown_cg = c.a7;
   app.PushStage(GAMESTAGE_CUTIN);

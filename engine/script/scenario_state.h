@@ -22,6 +22,7 @@ struct ScenarioState {
 
   IniConfig ini_config;
   SettingsBlock settings = {};
+  uint32_t run_start_time = 0;  // tick count at start-up: the play time in settings grows from it
   std::array<SaveSlotSummary, kSaveSlotCount> save_slot_summaries;
   PersistentCells persistent_cells;
   ScriptFlags script_flags;  // over persistent_cells

@@ -5,6 +5,8 @@
 #include "engine/sound/sound_tables.h"
 #include "engine/sound/sound_texts.h"
 
+// Channel 1 plays the script's sound effects, channel 2 the system sounds. The players answer 0, or
+// -1 when the sound could not be opened (after the error box).
 int32_t CMorvane::PlaySoundEffect(CSoundWrap* channel, int32_t id, bool second_channel, bool looped) {
   channel->Stop();
   channel->Release();

@@ -14,6 +14,7 @@ constexpr uint32_t kDefaultFadeFrames = 120;
 
 }  // namespace
 
+// The current piece and its looped flag live in the stage record (saved with a slot).
 bool CMorvane::PlayMusic(int32_t id, bool looped) {
   StageRecord& record = stages_.stage_record;
   if (scenario_.settings.music_muted != 0) {

@@ -7,6 +7,8 @@
 #include "engine/app/morvane.h"
 #include "engine/sound/sound_texts.h"
 
+// Opens a table entry on a channel without starting it; true also when that kind of sound is muted
+// and nothing was opened. The other loaders do the same.
 bool CMorvane::LoadBGM(int32_t n) {
   sound_.music_channel.Release();
   if (n < 0 || n >= kMusicTableSize) return false;

@@ -2,6 +2,9 @@
 #include "engine/app/morvane.h"
 #include "engine/script/script_command.h"
 
+// The sound opcodes of the scenario (music change, play, fade, stop; sound effect, looped, stop).
+// `sound_played` is the batch's record that a sound effect already started in it. False for any
+// other opcode.
 bool CMorvane::RunSoundCommand(int32_t opcode, int32_t a7, bool* sound_played) {
   switch (opcode) {
     case SC_BGMCHANGE:

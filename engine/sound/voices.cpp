@@ -11,6 +11,8 @@ int32_t CMorvane::GetVoiceSettingIndex(int32_t character) {
   return kVoiceSettingIndex[character];
 }
 
+// True when no voice of the character sounds: voices muted, a character without a voice setting, or
+// its voice switched off.
 bool CMorvane::IsVoiceOff(int32_t character) const {
   if (scenario_.settings.voices_muted != 0) return true;
   const int32_t index = GetVoiceSettingIndex(character);

@@ -35,11 +35,15 @@ const ButtonContextTables* FindButtonContextTables(const char* name) {
   return nullptr;
 }
 
+// Pushes `name`, then loads `map_file` when not null. Each Push...Context below pushes the named
+// context, adds its buttons and loads its hit map from "data.fpk" where it has one.
 void CMorvane::PushButtonContext(const char* name, const char* map_file) {
   ui_.button_manager.Push(name);
   if (map_file != nullptr) ui_.button_manager.Load(map_file, kButtonMapArchive);
 }
 
+// Nothing when "Message" is already current. Quick save and load are left out during a replay, the
+// option button unless flag 27 shows it.
 void CMorvane::PushMessageContext() {
   if (std::strcmp(ui_.button_manager.GetContextName(), kMessageContextName) == 0) return;
   PushButtonContext(kMessageContextName, "meswindow.hmp");
@@ -51,6 +55,7 @@ void CMorvane::PushMessageContext() {
   }
 }
 
+// Adds the message window's option button once, or takes it away.
 void CMorvane::SetMessageOptionButton(bool on) {
   if (!on) {
     ui_.button_manager.DeleteButton(bt::kMessageOptionId);
@@ -74,6 +79,8 @@ void CMorvane::PushPopupContext() {
   }
 }
 
+// Menu 0 "Title" (continue only with a last saved slot), 1 "Omake" (id 4 only with flag 17 at 1), 2
+// "Init"; any other menu pushes nothing.
 void CMorvane::PushTitleContext(int32_t menu) {
   switch (menu) {
     case 0:
@@ -104,6 +111,7 @@ void CMorvane::PushQueryContext() {
   for (const ButtonDef& def : bt::kQueryButtons) AddButtonDef(def);
 }
 
+// The bars of the current choice; unless `bars_only`, the message window's buttons too.
 void CMorvane::PushSelectContext(bool bars_only) {
   PushButtonContext(kSelectContextName, nullptr);
   // At most five bars exist, whatever the count says.
@@ -123,6 +131,7 @@ void CMorvane::PushBacklogContext() {
   for (const ButtonDef& def : bt::kBacklogButtons) AddButtonDef(def);
 }
 
+// The voice button of backlog line 0..3, moved by (dx, dy).
 void CMorvane::AddBacklogVoiceButton(int32_t line, int32_t dx, int32_t dy) {
   if (line < 0 || line > 3) return;
   ButtonDef def = bt::kBacklogVoiceButton;
@@ -131,6 +140,7 @@ void CMorvane::AddBacklogVoiceButton(int32_t line, int32_t dx, int32_t dy) {
   AddButtonDef(def);
 }
 
+// `save` chooses the save title over the load title; the tab of `page` (0..9) is left out.
 void CMorvane::PushSaveLoadContext(bool save, int32_t page) {
   PushButtonContext(kSaveLoadContextName, "slmask.hmp");
   for (const ButtonDef& def : bt::kSaveLoadPageButtons) {
@@ -155,6 +165,7 @@ void CMorvane::PushSongContext() {
   for (const ButtonDef& def : bt::kSongButtons) AddButtonDef(def);
 }
 
+// The gallery's buttons but the tab of `category`.
 void CMorvane::AddCGModeButtons(int32_t category) {
   for (int32_t i = 0; i < bt::kCGModeFixedCount; ++i) {
     const ButtonDef& def = bt::kCGModeButtons[i];
@@ -163,6 +174,7 @@ void CMorvane::AddCGModeButtons(int32_t category) {
   }
 }
 
+// A thumbnail of place 0..7.
 void CMorvane::AddCGThumbnailButton(int32_t place) {
   if (place < 0 || place > 7) return;
   AddButtonDef(bt::kCGModeButtons[bt::kCGModeThumbnailEntry + place]);
@@ -181,6 +193,7 @@ void CMorvane::AddReminiscenceSceneButton(int32_t place) {
   AddButtonDef(bt::kReminiscenceButtons[bt::kReminiscenceSceneEntry + place]);
 }
 
+// Back, then destinations 1..5 each when its flag is set.
 void CMorvane::PushMapContext(bool first, bool second, bool third, bool fourth, bool fifth) {
   PushButtonContext(kMapContextName, "map.hmp");
   AddButtonDef(bt::kMapButtons[0]);
@@ -190,6 +203,7 @@ void CMorvane::PushMapContext(bool first, bool second, bool third, bool fourth, 
   }
 }
 
+// Back, then the button of each of the first seven active destinations whose jump / 10 is 1..7.
 void CMorvane::PushMap2Context(const MapDestinations* destinations) {
   if (destinations == nullptr) return;
   PushButtonContext(kMap2ContextName, "mapmask.hmp");
@@ -203,6 +217,7 @@ void CMorvane::PushMap2Context(const MapDestinations* destinations) {
   }
 }
 
+// Back and the button of each ending seen.
 void CMorvane::PushEndListContext() {
   PushButtonContext(kEndListContextName, "ed.hmp");
   AddButtonDef(bt::kEndListButtons[0]);
@@ -214,6 +229,7 @@ void CMorvane::PushEndListContext() {
   }
 }
 
+// Back and the page tabs but that of `page`.
 void CMorvane::PushStatusContext(int32_t page) {
   PushButtonContext(kStatusContextName, "status.hmp");
   for (size_t i = 0; i < bt::kStatusButtons.size(); ++i) {

@@ -6,7 +6,7 @@
 //                       buttons.Load("my.hmp", "data.fpk")   // only for a screen hit-tested by map
 //                       buttons.SetEnable(true);
 //   running sub-states: int32_t id = app.UpdateButtons();    // once a frame; -1 when nothing was clicked
-//                       app.GetButtonManager().GetHoverId()  // the button under the pointer, -1 none
+//                       app.Ui().button_manager.GetHoverId()  // the button under the pointer, -1 none
 //   leave sub-state:    buttons.Pop();                       // the screen below gets its buttons back
 // A click is the release of the left button (or the page key) over a button that was pressed; the
 // renderer draws the current context's buttons by their state while the manager is enabled.

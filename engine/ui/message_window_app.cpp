@@ -21,6 +21,7 @@ void CMorvane::SetMessageWindowLayoutPlain() {
   scenario_.message_window.chip_drawn = 0;
 }
 
+// The option button's notice image, shown for 60 frames.
 void CMorvane::StartOptionNotice() {
   if (scenario_.option_notice_running) return;
   scenario_.message_window.option_notice = 1;
@@ -49,6 +50,7 @@ constexpr int32_t kPageCursorCells = 52;
 
 }  // namespace
 
+// The waiting page's cursor: one step after every four frames.
 void CMorvane::AnimatePageCursor() {
   const uint32_t now = GetFrameCount();
   if (now - scenario_.message_window.cursor_frame > kPageCursorFrames) {

@@ -2,6 +2,7 @@
 #include "engine/app/morvane.h"
 #include "engine/data/picture_texts.h"
 
+// The message window's chip sheet and initial state.
 bool CMorvane::InitMessageWindow() {
   if (!LoadTexture(picture_texts::kMessageChip, 5, nullptr)) return false;
   MessageWindow& w = scenario_.message_window;

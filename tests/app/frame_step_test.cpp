@@ -128,8 +128,8 @@ TEST(FrameStep, ThePictureSequenceMovesOnAfterExactly300Frames) {
   app.PushStage(GAMESTAGE_PICTURES);
   h.Step();  // set-up: the deadline is 300 frames after the set-up frame
   EXPECT_EQ(h.SubState(GAMESTAGE_PICTURES), 100);
-  EXPECT_FALSE(app.GetRenderSwitches().message_window);
-  EXPECT_FALSE(app.GetRenderSwitches().characters);
+  EXPECT_FALSE(app.Handoff().Switches().message_window);
+  EXPECT_FALSE(app.Handoff().Switches().characters);
   h.Step(299);
   EXPECT_EQ(h.SubState(GAMESTAGE_PICTURES), 100);
   h.Step();

@@ -100,7 +100,7 @@ TEST_P(ModeSearch, SettlesOnAdapterAndFormat) {
   EXPECT_EQ(ini.windowed_format_index, c.windowed_format);
   EXPECT_EQ(ini.fullscreen_adapter, c.fullscreen_adapter);
   EXPECT_EQ(ini.fullscreen_format_index, c.fullscreen_format);
-  CD3D9& d3d = h.App().GetD3D();
+  CD3D9& d3d = h.App().Graphics().d3d;
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_TRUE(d3d.IsWindowed());
   EXPECT_EQ(d3d.GetAdapter(), c.windowed_adapter);
@@ -122,7 +122,7 @@ TEST_F(GraphicsStartup, NoUsableModeIsFatal) {
   EXPECT_EQ(boxes[0].caption, Sjis("致命エラー"));
   EXPECT_EQ(boxes[0].type, plat::MessageBoxType::kOk);
   EXPECT_EQ(boxes[1].text, Sjis("グラフィックの初期化が失敗しました"));
-  EXPECT_FALSE(h_.App().GetD3D().IsCreated());
+  EXPECT_FALSE(h_.App().Graphics().d3d.IsCreated());
 }
 
 struct UnavailableCase {
@@ -164,14 +164,14 @@ TEST_P(AskedModeMissing, AsksAndOkTakesTheOtherModeCancelStops) {
     EXPECT_FALSE(started);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, Sjis("グラフィックの初期化が失敗しました"));
-    EXPECT_FALSE(h.App().GetD3D().IsCreated());
+    EXPECT_FALSE(h.App().Graphics().d3d.IsCreated());
     return;
   }
   ASSERT_TRUE(started);
   EXPECT_EQ(boxes.size(), 1u);
   const bool windowed = !c.full_screen_only;
-  EXPECT_TRUE(h.App().GetD3D().IsCreated());
-  EXPECT_EQ(h.App().GetD3D().IsWindowed(), windowed);
+  EXPECT_TRUE(h.App().Graphics().d3d.IsCreated());
+  EXPECT_EQ(h.App().Graphics().d3d.IsWindowed(), windowed);
   EXPECT_EQ(h.App().Scenario().ini_config.window, windowed);
   EXPECT_EQ(h.App().Scenario().settings.screen_mode, windowed ? 0 : 1);
 }
@@ -193,7 +193,7 @@ TEST_F(GraphicsStartup, LeavesTheDrawingObjectsReady) {
   h_.WriteSettings("[general]\neconomy=true\n");
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   // Surface 6 is screen-sized in the back buffer's format; the capture textures are screen-sized.
   CDD9Surface* s6 = app.GetSurface(6);
   EXPECT_EQ(s6->GetWidth(), 800);

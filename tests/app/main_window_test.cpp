@@ -211,7 +211,7 @@ TEST(MainWindow, APaintPresentsTheLastFrameAgainWhileNothingIsDrawn) {
   ASSERT_TRUE(h.Start());
   CMorvane& app = h.App();
   h.Step(2);
-  const auto presented = [&] { return app.GetD3D().GetDevice()->GetPresentedFrame(); };
+  const auto presented = [&] { return app.Graphics().d3d.GetDevice()->GetPresentedFrame(); };
   const plat::PresentedFrame last = presented();
   ASSERT_GT(last.count, 0u);
   // A screen setting itself up (or a question in a box) holds the drawing.

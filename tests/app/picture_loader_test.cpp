@@ -58,7 +58,7 @@ class PictureLoaders : public ::testing::Test {
     App().Graphics().kg_manager.ReleaseAll();
     for (int i = 0; i < kTextureCount; ++i) App().GetTexture(i)->Release();
     for (int i = 0; i < kSurfaceCount; ++i) App().GetSurface(i)->Release();
-    App().GetD3D().Release();
+    App().Graphics().d3d.Release();
     plat::ResetAdapterProfiles();
   }
   CMorvane& App() { return h_.App(); }
@@ -68,7 +68,7 @@ class PictureLoaders : public ::testing::Test {
     h_.ClearBoxes();
     return out;
   }
-  int32_t Seen(int32_t id) { return App().GetPersistentCells().Get(PersistentCells::kSeenBase + id); }
+  int32_t Seen(int32_t id) { return App().Scenario().persistent_cells.Get(PersistentCells::kSeenBase + id); }
   // Puts one character picture into the cache, as a drawn frame does.
   void FillCache() {
     App().Graphics().kg_manager.Get(CQVString("CHARA.KG"));

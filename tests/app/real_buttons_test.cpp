@@ -36,7 +36,7 @@ TEST_F(RealButtons, ThePointerLightsAButtonAndAClickIsReportedOnce) {
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
   ASSERT_TRUE(app.LoadTexture("menu.kg", 8, nullptr));
-  CButtonManager& buttons = app.GetButtonManager();
+  CButtonManager& buttons = app.Ui().button_manager;
   buttons.Push("Menu");
   for (int32_t i = 0; i < 3; ++i) {
     buttons.AddButton(

@@ -187,10 +187,10 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
   // The mode key there and back: the same scene, text and all.
   app.ToggleScreenMode();
   h.Step(3);
-  EXPECT_FALSE(app.GetD3D().IsWindowed());
+  EXPECT_FALSE(app.Graphics().d3d.IsWindowed());
   app.ToggleScreenMode();
   h.Step(3);
-  EXPECT_TRUE(app.GetD3D().IsWindowed());
+  EXPECT_TRUE(app.Graphics().d3d.IsWindowed());
   const std::vector<uint32_t> again = testing_support::SettledClientScreen(h, display);
   ASSERT_EQ(again.size(), shown.size());
   int differing = 0;

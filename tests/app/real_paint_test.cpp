@@ -42,7 +42,7 @@ class RealPaint : public testing_support::RealDisplayGame {};
 TEST_F(RealPaint, APaintBlackensTheLetterboxBarsAndPresentsTheLastFrame) {
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   const plat::WindowHandle window = h_.Window();
   // A monitor-sized window on the 1280 x 1024 screen: the 4:3 picture fills 1280 x 960 between
   // two bars of 32 lines.

@@ -48,7 +48,7 @@ TEST_F(RealScreenMode, DeviceOnTheGameWindowSwitchesToFullScreenAndBack) {
 
   ASSERT_TRUE(h.Start());
   CMorvane& app = h.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   const plat::WindowHandle window = h.Window();
   ASSERT_TRUE(d3d.IsCreated());
   EXPECT_TRUE(d3d.IsWindowed());

@@ -88,8 +88,8 @@ TEST_F(RealScriptSelect, ADoubleClickChoosesOverTheGameWindowWhichKeepsItsFrame)
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
   app.SetRenderSuspended(true);
-  ASSERT_TRUE(app.GetD3D().Clear(0x000000FF, nullptr, 0));  // red
-  ASSERT_TRUE(app.GetD3D().Present());
+  ASSERT_TRUE(app.Graphics().d3d.Clear(0x000000FF, nullptr, 0));  // red
+  ASSERT_TRUE(app.Graphics().d3d.Present());
   testing_support::XClient x(display().name());
   unsigned long game = 0;
   for (int i = 0; i < 100 && game == 0; ++i) {

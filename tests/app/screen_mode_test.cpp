@@ -51,7 +51,7 @@ class ScreenMode : public ::testing::Test {
     h_.App().SetStage(GAMESTAGE_NONE10);
     h_.Step();  // the window's activation reaches the input devices
     CMorvane& app = h_.App();
-    CD3D9* d3d = &app.GetD3D();
+    CD3D9* d3d = &app.Graphics().d3d;
     ASSERT_TRUE(app.GetTexture(kTextureSlot)->LoadImageFile(d3d, "tex.bmp", nullptr, 0, false));
     ASSERT_TRUE(app.GetSurface(0)->Load(d3d, d3d->GetBackBufferFormat(), "bg.bmp", nullptr, false));
     ASSERT_NE(app.Graphics().kg_manager.Get("chara.kg"), app.Graphics().kg_manager.GetFallback());
@@ -94,7 +94,7 @@ class ScreenMode : public ::testing::Test {
 TEST_F(ScreenMode, ModeKeyGoesFullScreenAndBackLosingNothing) {
   StartWithPictures();
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   ASSERT_TRUE(d3d.IsWindowed());
 
   PressModeKey();
@@ -125,25 +125,25 @@ TEST_F(ScreenMode, ModeKeyGoesFullScreenAndBackLosingNothing) {
 TEST_F(ScreenMode, ModeKeyDoesNothingInConfigurationConfirmationAndMovie) {
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
-  const plat::Device* device = app.GetD3D().GetDevice();
+  const plat::Device* device = app.Graphics().d3d.GetDevice();
   for (int32_t stage : {GAMESTAGE_CONFIG, GAMESTAGE_CONFIRM, GAMESTAGE_MOVIE}) {
     app.SetStage(stage);
     app.ToggleScreenMode();
-    EXPECT_EQ(app.GetD3D().GetDevice(), device) << stage;
+    EXPECT_EQ(app.Graphics().d3d.GetDevice(), device) << stage;
     EXPECT_EQ(app.Scenario().settings.screen_mode, 0) << stage;
   }
   // A setting outside 0..2 leaves the mode alone too.
   app.SetStage(GAMESTAGE_LOGO);
   app.Scenario().settings.screen_mode = 3;
   app.ToggleScreenMode();
-  EXPECT_EQ(app.GetD3D().GetDevice(), device);
-  EXPECT_TRUE(app.GetD3D().IsWindowed());
+  EXPECT_EQ(app.Graphics().d3d.GetDevice(), device);
+  EXPECT_TRUE(app.Graphics().d3d.IsWindowed());
 }
 
 TEST_F(ScreenMode, LostDeviceIsRebuiltForcedWithTheSamePictures) {
   StartWithPictures();
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   const int32_t slot = app.Graphics().kg_manager.FindSlot("chara.kg");
 
   plat::LoseGraphicsDevices(true);
@@ -162,7 +162,7 @@ TEST_F(ScreenMode, LostDeviceIsRebuiltForcedWithTheSamePictures) {
 TEST_F(ScreenMode, AStretchedWindowAskedAgainIsNothingToChange) {
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   ASSERT_TRUE(app.ChangeScreenMode(true, true, -1, false));
   ASSERT_TRUE(d3d.IsLetterboxed());
   const plat::Device* device = d3d.GetDevice();
@@ -176,7 +176,7 @@ TEST_F(ScreenMode, AStretchedWindowAskedAgainIsNothingToChange) {
 TEST_F(ScreenMode, MaximiseAndRestoreOfTheWindow) {
   StartWithPictures();
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
 
   // Not while the configuration screen is up.
   app.SetStage(GAMESTAGE_CONFIG);
@@ -226,7 +226,7 @@ TEST_F(ScreenMode, FailedChangeGoesBackToThePreviousMode) {
   plat::SetAdapterProfiles(WindowOnlyThenFull());
   StartWithPictures();
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   ASSERT_EQ(d3d.GetAdapter(), 0);
 
   PressModeKey();
@@ -246,7 +246,7 @@ TEST_F(ScreenMode, FailedChangeThatCannotGoBackTakesTheOtherMode) {
   plat::SetAdapterProfiles(WindowOnlyThenFull());
   StartWithPictures();
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   std::vector<plat::AdapterProfile> broken = WindowOnlyThenFull();
   broken[0].device_creation_fails = true;
   plat::SetAdapterProfiles(broken);
@@ -265,7 +265,7 @@ TEST_F(ScreenMode, FailedChangeThatCannotGoBackTakesTheOtherMode) {
 TEST_F(ScreenMode, NoModeAtAllIsToldAndTheNextPressTriesAgain) {
   StartWithPictures();
   CMorvane& app = h_.App();
-  CD3D9& d3d = app.GetD3D();
+  CD3D9& d3d = app.Graphics().d3d;
   plat::AdapterProfile broken = plat::DefaultAdapterProfile();
   broken.device_creation_fails = true;
   plat::SetAdapterProfiles({broken});

@@ -15,7 +15,7 @@ TEST(AppSprites, TheApplicationObjectOwnsBothBanks) {
   ASSERT_GE(upper, 0);
   EXPECT_EQ(app->SetSpriteText(1, upper, 0, 8, 9, "hello"), upper);
   EXPECT_STREQ(app->GetSprite(1, upper)->text.GetString(), "hello");
-  EXPECT_EQ(app->GetSprite(0, lower), app->GetSpriteBanks().GetSprite(0, lower));
+  EXPECT_EQ(app->GetSprite(0, lower), app->Scene().sprite_banks.GetSprite(0, lower));
   app->FreeSprite(upper, 1);
   app->FreeSprite(lower, 0);
   EXPECT_FALSE(app->GetSprite(1, upper)->in_use);
@@ -48,8 +48,8 @@ namespace {
 TEST(AppSprites, ImageSpritesTakeTheirTextureSizeAndIgnoreAFailedAllocation) {
   plat::SetAdapterProfiles({plat::DefaultAdapterProfile()});
   CMorvane* app = GetMorvane();
-  ASSERT_TRUE(testing_support::CreateTestDevice(&app->GetD3D()));
-  ASSERT_TRUE(app->GetTexture(8)->Create(&app->GetD3D(), 120, 45, false, false, plat::kFmtUnknown));
+  ASSERT_TRUE(testing_support::CreateTestDevice(&app->Graphics().d3d));
+  ASSERT_TRUE(app->GetTexture(8)->Create(&app->Graphics().d3d, 120, 45, false, false, plat::kFmtUnknown));
   const int32_t i = app->AllocSprite(1, 0);
   ASSERT_EQ(app->SetSpriteImage(1, i, 8, 5, 6, nullptr), i);
   EXPECT_EQ(app->GetSprite(1, i)->source, (SpriteRect{0, 0, 120, 45}));
@@ -65,9 +65,9 @@ TEST(AppSprites, ImageSpritesTakeTheirTextureSizeAndIgnoreAFailedAllocation) {
   EXPECT_EQ(app->SetSpriteImage(1, -1, 8, 7, 7, nullptr), -1);
   EXPECT_EQ(app->GetSprite(1, -1), nullptr);
   EXPECT_EQ(app->GetSprite(1, i)->x, before.x);
-  EXPECT_FALSE(app->GetSpriteBanks().GetFlashSprite().in_use);
+  EXPECT_FALSE(app->Scene().sprite_banks.GetFlashSprite().in_use);
   app->GetTexture(8)->Release();
-  app->GetD3D().Release();
+  app->Graphics().d3d.Release();
   plat::ResetAdapterProfiles();
 }
 

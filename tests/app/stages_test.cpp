@@ -78,7 +78,7 @@ TEST(StageStack, ResetBringsBackTheBootStageAndTheDefaultSwitches) {
     EXPECT_EQ(r.order[i], -1);
     EXPECT_EQ(r.positions[i], -1);
   }
-  EXPECT_EQ(app.GetRenderSwitches(), (CMorvane::RenderSwitches{true, true, false, false, true, false}));
+  EXPECT_EQ(app.Handoff().Switches(), (RenderSwitches{true, true, false, false, true, false}));
 }
 
 TEST(StageStack, DisplayStateComesBackAfterASubScreen) {
@@ -99,7 +99,7 @@ TEST(StageStack, DisplayStateComesBackAfterASubScreen) {
   app.SPTSetFlagValue(FLAG_CALENDAR_SHOWN, 0);
   app.SetDrawLowerSprites(false);
   app.RestoreDisplayState();
-  EXPECT_EQ(app.GetRenderSwitches(), (CMorvane::RenderSwitches{false, false, true, true, true, true}));
+  EXPECT_EQ(app.Handoff().Switches(), (RenderSwitches{false, false, true, true, true, true}));
   EXPECT_EQ(app.SPTGetFlagValue(FLAG_CALENDAR_SHOWN), 1);
 }
 

@@ -90,7 +90,7 @@ TEST(StartUp, ASuccessfulStartOpensTheWindowAndSetsTheFirstStage) {
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.Boxes().empty());
   CMorvane& app = h.App();
-  EXPECT_EQ(app.GetRunStartTime(), 123456u);
+  EXPECT_EQ(app.Scenario().run_start_time, 123456u);
 
   // An 800x600 client area, centred on the (headless 1920x1080) screen, titled with the version.
   plat::Rect client, outer;
@@ -111,7 +111,7 @@ TEST(StartUp, ASuccessfulStartOpensTheWindowAndSetsTheFirstStage) {
   EXPECT_EQ(h.Stages().background, kBackgroundBlack);
   EXPECT_EQ(app.GetFrameCount(), 0u);
   EXPECT_TRUE(app.IsFrameTimerRunning());
-  EXPECT_EQ(app.GetRenderSwitches(), (CMorvane::RenderSwitches{true, true, false, false, true, false}));
+  EXPECT_EQ(app.Handoff().Switches(), (RenderSwitches{true, true, false, false, true, false}));
   // Later relative names are taken from the install folder.
   EXPECT_EQ(plat::GetCurrentFolder(), h.InstallFolder());
   EXPECT_TRUE(std::filesystem::is_directory(h.DataHome() + "/HOLLYWICK/TOBIRUNA"));

@@ -74,7 +74,7 @@ class EffectTest : public ::testing::Test {
   // Steps until the presented frame is frame `e` of the effect (e = 0: its first) and returns it.
   Image At(uint32_t e);
   // The frame last presented and the effect frame it showed.
-  Image Presented() { return App().GetD3D().GetDevice()->GetPresentedFrame().pixels; }
+  Image Presented() { return App().Graphics().d3d.GetDevice()->GetPresentedFrame().pixels; }
   uint32_t Elapsed() { return App().GetFrameCount() - 1 - start_; }
   uint32_t Length() { return Effect().end_frame - Effect().start_frame; }
 

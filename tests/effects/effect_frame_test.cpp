@@ -45,15 +45,15 @@ TEST_F(EffectFrame, ASecondEffectReplacesTheFirstAtOnce) {
   App().StartFlash();
   Frame();
   Frame();
-  EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 1);
+  EXPECT_EQ(App().Scene().sprite_banks.GetFlashSprite().in_use, 1);
   EXPECT_EQ(SpritesInUse(App(), 1) - kept, 0);
   App().StartQuake(0);
-  EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 0);
+  EXPECT_EQ(App().Scene().sprite_banks.GetFlashSprite().in_use, 0);
   EXPECT_EQ(App().GetTexture(22)->GetTiles().size(), 0u);
   EXPECT_EQ(Effect().kind, EFFECT_QUAKE);
   EXPECT_EQ(Effect().end_frame, App().GetFrameCount() + 60);
   Frame();
-  EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 0);
+  EXPECT_EQ(App().Scene().sprite_banks.GetFlashSprite().in_use, 0);
 }
 
 struct SkipCase {
@@ -106,7 +106,7 @@ TEST_F(EffectFrame, TheReaderWaitsForAnEffectThatWaitsAndMayCutItShort) {
   EXPECT_TRUE(App().IsEffectActive());
   Frame(0);
   EXPECT_FALSE(App().IsEffectActive());
-  EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 0);
+  EXPECT_EQ(App().Scene().sprite_banks.GetFlashSprite().in_use, 0);
   for (int i = 0; i < 3 && Effect().kind != EFFECT_ZOOM_BURST; ++i) Frame();
   ASSERT_EQ(Effect().kind, EFFECT_ZOOM_BURST);
   EXPECT_EQ(Sub(), SCRIPT_WAIT_EFFECT);

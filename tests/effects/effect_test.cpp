@@ -37,7 +37,7 @@ TEST_F(Effects, FlashTurnsWhiteInTenFramesAndClearsByTheEnd) {
   ExpectImage(At(20), OldImage());
   Frame();
   EXPECT_FALSE(App().IsEffectActive());
-  EXPECT_EQ(App().GetSpriteBanks().GetFlashSprite().in_use, 0);
+  EXPECT_EQ(App().Scene().sprite_banks.GetFlashSprite().in_use, 0);
   EXPECT_EQ(App().GetTexture(22)->GetTiles().size(), 0u);
 }
 
@@ -192,11 +192,11 @@ TEST_P(Zooms, GrowFromTheCapturedScreenAndFadeAway) {
   EXPECT_EQ(Sub(), SCRIPT_WAIT_EFFECT);
   ExpectImage(At(0), Compose(c.first), 1);
   // Only the effect's own sprites in the list: the message window's buttons stay out of it.
-  App().GetButtonManager().SetEnable(false);
+  App().Ui().button_manager.SetEnable(false);
   At(15);
   // The copies of the captures, among whatever else the upper list holds (the window's buttons).
   std::vector<std::array<int32_t, 5>> copies;
-  for (const DrawCommand& d : App().GetDrawList(kUpperDrawList)) {
+  for (const DrawCommand& d : App().Handoff().draw_lists[kUpperDrawList]) {
     if (d.slot == 23 || d.slot == 24) copies.push_back({d.x, d.y, d.width, d.height, d.alpha});
   }
   EXPECT_EQ(copies, c.middle);

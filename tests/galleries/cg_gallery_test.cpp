@@ -18,7 +18,7 @@ TEST_F(GalleryTest, OnlySeenPicturesOpenAndTheViewerSkipsTheUnseen) {
   ASSERT_EQ(first.count, 3);
   for (int32_t id : {0, 2, 5}) SetSeen(id);
   Enter(GAMESTAGE_CGMODE);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "CGMode");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "CGMode");
   // Places 0 and 2 have seen pictures; place 1 has none, places 3..7 are empty.
   EXPECT_TRUE(HasButton(14));
   EXPECT_FALSE(HasButton(15));
@@ -66,7 +66,7 @@ TEST_F(GalleryTest, OnlySeenPicturesOpenAndTheViewerSkipsTheUnseen) {
   Click();
   ASSERT_TRUE(Until(GAMESTAGE_CGMODE, 100));
   EXPECT_FALSE(App().Scenario().script_state.replay);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "CGMode");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "CGMode");
   EXPECT_EQ(SpriteAt(1, 0, 0, 3), nullptr);
 
   // The KG picture shows centred over black.
@@ -79,7 +79,7 @@ TEST_F(GalleryTest, OnlySeenPicturesOpenAndTheViewerSkipsTheUnseen) {
   // Back: the logo stage again, the context popped.
   Press(INPUT_CANCEL);
   ASSERT_TRUE(Until(GAMESTAGE_LOGO, 0, 5));
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "ROOT CONTEXT");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "ROOT CONTEXT");
   EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
 }
 

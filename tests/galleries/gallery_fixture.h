@@ -51,9 +51,9 @@ class GalleryTest : public script_test::InterpreterTest {
     Frame(input);
     Frame(0);
   }
-  void SetSeen(int32_t picture) { App().GetPersistentCells().Set(picture, 1); }
-  void SetMark(int32_t n) { App().GetPersistentCells().Set(8000 + n, 1); }
-  bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
+  void SetSeen(int32_t picture) { App().Scenario().persistent_cells.Set(picture, 1); }
+  void SetMark(int32_t n) { App().Scenario().persistent_cells.Set(8000 + n, 1); }
+  bool HasButton(int32_t id) { return App().Ui().button_manager.FindButton(id).id == id; }
   const SpriteSlot* SpriteAt(int32_t bank, int32_t x, int32_t y, int32_t texture);
   std::vector<std::string> BoxTexts() { return Boxes(); }
 

@@ -19,7 +19,7 @@ TEST_F(RealGallery, SeenThumbnailsOnTheScreen) {
   WriteGalleryData(h_);
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
-  for (int32_t id : {0, 2}) app.GetPersistentCells().Set(id, 1);
+  for (int32_t id : {0, 2}) app.Scenario().persistent_cells.Set(id, 1);
   app.SetStage(GAMESTAGE_LOGO);
   app.PushStage(GAMESTAGE_CGMODE);
   for (int i = 0; i < 40 && app.GetSubState(GAMESTAGE_CGMODE) != 100; ++i) h_.Step();

@@ -9,7 +9,7 @@ TEST_F(GalleryTest, ARecollectionReplayComesBackToTheSamePage) {
   StartGallery();
   SetMark(100 + 5);  // category 0, scene 5: page 1, place 1
   Enter(GAMESTAGE_REMINISCENCE);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "ReminiscenceMode");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "ReminiscenceMode");
   for (int32_t id = 18; id <= 21; ++id) EXPECT_FALSE(HasButton(id)) << id;
   // 1 of 24 scenes: 4 %.
   EXPECT_EQ(SpriteAt(1, 578, 41, 8)->source, (SpriteRect{176, 116, 220, 158}));
@@ -27,8 +27,8 @@ TEST_F(GalleryTest, ARecollectionReplayComesBackToTheSamePage) {
   ASSERT_TRUE(Until(GAMESTAGE_REMINISCENCE, 100, 30));
   EXPECT_EQ(App().SPTGetFlagValue(600), 1) << "the scene ran";
   EXPECT_FALSE(App().Scenario().script_state.replay);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "ReminiscenceMode");
-  EXPECT_EQ(App().GetButtonManager().GetContextCount(), 2u);
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "ReminiscenceMode");
+  EXPECT_EQ(App().Ui().button_manager.GetContextCount(), 2u);
   EXPECT_TRUE(HasButton(19)) << "the same page, rebuilt";
   EXPECT_EQ(SpriteAt(1, 159, 558, 8)->source, (SpriteRect{469, 116, 498, 146}));
   EXPECT_FALSE(App().Handoff().render_suspended.load());
@@ -61,7 +61,7 @@ TEST_F(GalleryTest, AnEndingIsListedOnlyOnceItsMarkIsSet) {
   EXPECT_FALSE(App().IsEndingSeen(-1));
   EXPECT_FALSE(App().IsEndingSeen(200));
   Enter(GAMESTAGE_ENDLIST);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "ENDLIST");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "ENDLIST");
   EXPECT_TRUE(HasButton(1));
   EXPECT_TRUE(HasButton(19));
   EXPECT_FALSE(HasButton(5));
@@ -71,7 +71,7 @@ TEST_F(GalleryTest, AnEndingIsListedOnlyOnceItsMarkIsSet) {
   ASSERT_TRUE(Until(GAMESTAGE_ENDLIST, 100, 30));
   EXPECT_EQ(App().SPTGetFlagValue(601), 1);
   EXPECT_TRUE(App().IsEndingSeen(3));
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "ENDLIST");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "ENDLIST");
   EXPECT_TRUE(HasButton(5)) << "the list came back with the new ending";
   Press(INPUT_CANCEL);
   ASSERT_TRUE(Until(GAMESTAGE_LOGO, 0, 5));

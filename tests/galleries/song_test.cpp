@@ -42,7 +42,7 @@ class SongTest : public GalleryTest {
 
 TEST_F(SongTest, PlayPauseStopAndTheClock) {
   Enter(GAMESTAGE_SONG);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "SONG");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "SONG");
   EXPECT_FALSE(HasButton(12)) << "the selected song has no list button";
   for (int32_t id = 13; id <= 26; ++id) EXPECT_TRUE(HasButton(id)) << id;
   EXPECT_FALSE(HasButton(10)) << "flag 18 is 0";
@@ -97,7 +97,7 @@ TEST_F(SongTest, StepsWrapAndContinuousPlayStartsTheNextSong) {
   ASSERT_TRUE(Until(GAMESTAGE_SONG, 100));
   EXPECT_EQ(Selected(), 13);
   ClickAt(280, 560);
-  EXPECT_EQ(App().GetButtonManager().FindButton(7).source[0], (SpriteRect{847, 249, 882, 285}));
+  EXPECT_EQ(App().Ui().button_manager.FindButton(7).source[0], (SpriteRect{847, 249, 882, 285}));
   Press(INPUT_MESHIDE);
   EXPECT_NEAR(Heard(), sound_data::kBgmOggOther, 15);
   sound_data::Hear(h_, sound_data::kRate);

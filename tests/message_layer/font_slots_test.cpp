@@ -24,11 +24,11 @@ class FontSlots : public ::testing::Test {
   void SetUp() override {
     app_ = GetMorvane();
     app_->SetDefaultSettings();
-    ASSERT_TRUE(testing_support::CreateTestDevice(&app_->GetD3D()));
+    ASSERT_TRUE(testing_support::CreateTestDevice(&app_->Graphics().d3d));
   }
   void TearDown() override {
     for (int i = 0; i < kFontSlotCount; ++i) app_->GetFont(i)->Free();
-    app_->GetD3D().Release();
+    app_->Graphics().d3d.Release();
   }
   void SetFace(const std::string& face) {
     std::memset(app_->Scenario().settings.font_face, 0, sizeof app_->Scenario().settings.font_face);
@@ -116,21 +116,21 @@ TEST_F(FontSlots, ANewDeviceKeepsEachSlotsAntialiasing) {
     app_->SetFontName(app_->Scenario().settings.font_face, true);
     ASSERT_TRUE(app_->CreateFonts());
     app_->Scenario().settings.antialiased_fonts = 1;
-    app_->GetFont(3)->Create(&app_->GetD3D(), app_->Scenario().settings.font_face, 54, true);
+    app_->GetFont(3)->Create(&app_->Graphics().d3d, app_->Scenario().settings.font_face, 54, true);
 
     app_->ReleaseFonts();
-    app_->GetD3D().Release();
-    ASSERT_TRUE(testing_support::CreateTestDevice(&app_->GetD3D()));
+    app_->Graphics().d3d.Release();
+    ASSERT_TRUE(testing_support::CreateTestDevice(&app_->Graphics().d3d));
     ASSERT_TRUE(app_->RecreateFonts());
-    ASSERT_TRUE(app_->GetD3D().BeginScene());
+    ASSERT_TRUE(app_->Graphics().d3d.BeginScene());
     for (int i = 0; i < kFontSlotCount; ++i) {
       CDD9Font* font = app_->GetFont(i)->GetFont();
       ASSERT_NE(font, nullptr);
       EXPECT_EQ(font->GetAntialias(), i == 3) << "slot " << i << " d3dxfont " << d3dxfont;
-      EXPECT_EQ(font->GetD3D(), &app_->GetD3D());
+      EXPECT_EQ(font->GetD3D(), &app_->Graphics().d3d);
       EXPECT_TRUE(app_->GetFont(i)->DrawText(Sjis("字").c_str(), -1, 0, 0)) << i;
     }
-    app_->GetD3D().EndScene();
+    app_->Graphics().d3d.EndScene();
   }
 }
 

@@ -119,12 +119,12 @@ class WindowLayer : public ::testing::Test {
     app_->SetDefaultSettings();
     app_->Scenario().settings.window_opacity = 50;
     app_->Scenario().ini_config.d3dxfont = smooth;
-    ASSERT_TRUE(testing_support::CreateTestDevice(&app_->GetD3D(), kW, kH));
+    ASSERT_TRUE(testing_support::CreateTestDevice(&app_->Graphics().d3d, kW, kH));
     std::vector<uint32_t> sheet(static_cast<size_t>(kChipSize) * kChipSize);
     for (int32_t y = 0; y < kChipSize; ++y)
       for (int32_t x = 0; x < kChipSize; ++x) sheet[static_cast<size_t>(y) * kChipSize + x] = Chip(x, y);
     const std::string kg = temp_.Write("MesChip.kg", EncodeKG(kChipSize, kChipSize, sheet.data()));
-    ASSERT_TRUE(app_->GetTexture(5)->LoadKG(&app_->GetD3D(), kg.c_str(), nullptr, false));
+    ASSERT_TRUE(app_->GetTexture(5)->LoadKG(&app_->Graphics().d3d, kg.c_str(), nullptr, false));
     app_->SetFontName(app_->Scenario().settings.font_face, true);
     ASSERT_TRUE(app_->CreateFonts());
   }
@@ -132,10 +132,10 @@ class WindowLayer : public ::testing::Test {
     if (app_ == nullptr) return;
     for (int i = 0; i < kFontSlotCount; ++i) app_->GetFont(i)->Free();
     app_->GetTexture(5)->Release();
-    app_->GetD3D().Release();
+    app_->Graphics().d3d.Release();
   }
   std::vector<uint32_t> Draw() {
-    CD3D9& d3d = app_->GetD3D();
+    CD3D9& d3d = app_->Graphics().d3d;
     EXPECT_TRUE(d3d.Clear(0x000000, nullptr, 0));
     EXPECT_TRUE(d3d.BeginScene());
     // The kind and the opacity as they stand, as the snapshot takes them.

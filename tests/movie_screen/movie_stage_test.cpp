@@ -89,7 +89,7 @@ class MovieStage : public ::testing::Test {
   // The frame number the screen shows, read from the back buffer.
   int64_t OnScreen() {
     CDD9Surface back;
-    if (!h_.App().GetD3D().GetBackBuffer(&back, 0)) return -2;
+    if (!h_.App().Graphics().d3d.GetBackBuffer(&back, 0)) return -2;
     const std::vector<uint32_t> pixels = testing_support::ReadPixels(back.GetSurface());
     const int32_t w = back.GetWidth(), hgt = back.GetHeight();
     back.Detach();

@@ -34,7 +34,7 @@ struct At {
 
 TEST_F(PictureCutIn, SlideFromTheLeftAtStartMiddleEndAndRest) {
   Show(1, 3);
-  EXPECT_EQ(App().GetPersistentCells().Get(PersistentCells::kSeenBase + kCutInPicture), 1);
+  EXPECT_EQ(App().Scenario().persistent_cells.Get(PersistentCells::kSeenBase + kCutInPicture), 1);
   EXPECT_EQ(App().Stages().stage_record.shown_cg, kCutInPicture);
   // Centred at x -150 first, 550/30 pixels a frame to the right, at the centre from frame 30 on.
   const std::pair<int, int32_t> expected[] = {{0, -150}, {15, 125}, {29, 381}, {30, 400}, {31, 400}, {60, 400}};

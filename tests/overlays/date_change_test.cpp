@@ -87,14 +87,14 @@ TEST_F(DateChange, FromTheLastDayOfTheYearToTheFirst) {
   // The flags change only when the screen ends; meanwhile an empty button context silences the
   // message window's buttons.
   EXPECT_EQ(App().GetMonthFlag(), 12);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "DATECHANGE");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "DATECHANGE");
 
   StepUndrawn(400);
   EXPECT_EQ(h_.SubState(GAMESTAGE_DATECHANGE), 100);  // no auto mode: waits however long
   ClickAway();
   EXPECT_EQ(App().GetMonthFlag(), 1);
   EXPECT_EQ(App().GetDayFlag(), 1);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "Message");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "Message");
   // The calendar is back, with the new date: 1 and 1.
   EXPECT_TRUE(App().IsCalendarShown());
   int chips = 0;
@@ -110,7 +110,7 @@ TEST_F(DateChange, FromTheLastDayOfTheYearToTheFirst) {
   }
   EXPECT_EQ(chips, 6);
   for (int32_t slot : {8, 13, 14}) EXPECT_TRUE(App().GetTexture(slot)->GetTiles().empty()) << slot;
-  EXPECT_EQ(App().GetRenderSwitches(), (CMorvane::RenderSwitches{true, true, true, true, true, true}));
+  EXPECT_EQ(App().Handoff().Switches(), (RenderSwitches{true, true, true, true, true, true}));
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   EXPECT_TRUE(h_.Boxes().empty());
 }
@@ -238,7 +238,7 @@ TEST_F(DateChange, TheScreenBelowComesBackAsItWas) {
   StepUndrawn(301);
   ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_TRUE(App().Scenario().script_state.skip_mode);
-  EXPECT_TRUE(App().GetRenderSwitches().characters);
+  EXPECT_TRUE(App().Handoff().Switches().characters);
   EXPECT_EQ(App().GetMonthFlag(), 10);
   EXPECT_EQ(App().GetDayFlag(), 3);
   EXPECT_EQ(CountInUse(1), 2 + 7);  // the caption's two and the calendar: plate, 1, 0, 3, weekday, time, place

@@ -121,7 +121,7 @@ std::vector<const SpriteSlot*> OverlayTest::SpritesInUse(int32_t bank) {
 
 std::vector<DrawCommand> OverlayTest::UpperCommands(int32_t slot) {
   std::vector<DrawCommand> out;
-  for (const DrawCommand& c : App().GetDrawList(kUpperDrawList)) {
+  for (const DrawCommand& c : App().Handoff().draw_lists[kUpperDrawList]) {
     if (c.active && c.slot == slot) out.push_back(c);
   }
   return out;

@@ -38,7 +38,7 @@ class OverlayTest : public script_test::InterpreterTest {
   int CountInUse(int32_t bank) { return static_cast<int>(SpritesInUse(bank).size()); }
   // The commands of the upper draw list made from texture slot `slot` at the last snapshot.
   std::vector<DrawCommand> UpperCommands(int32_t slot);
-  plat::PresentedFrame Presented() { return App().GetD3D().GetDevice()->GetPresentedFrame(); }
+  plat::PresentedFrame Presented() { return App().Graphics().d3d.GetDevice()->GetPresentedFrame(); }
   uint32_t Pixel(const plat::PresentedFrame& frame, int32_t x, int32_t y) {
     return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF;
   }

@@ -95,7 +95,7 @@ TEST_F(AnimationDrawTest, SizesMirrorsAndAnimationsThatShowNothing) {
   const int32_t mirrored = Sprite(2);
   App().GetSprite(1, mirrored)->width = 200;
   App().BuildRenderSnapshot();
-  const DrawList& list = App().GetDrawList(kUpperDrawList);
+  const DrawList& list = App().Handoff().draw_lists[kUpperDrawList];
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].slot, 18);
   EXPECT_EQ(list[0].width, -20) << "-50% of 20, at the sprite's 200%";
@@ -111,7 +111,7 @@ TEST_F(AnimationDrawTest, SizesMirrorsAndAnimationsThatShowNothing) {
   App().SetAnimatedSprite(1, -1, 0, 0, 0);
   Step();
   ExpectImage(Presented().pixels, PatternImage());
-  EXPECT_TRUE(App().GetDrawList(kUpperDrawList).empty());
+  EXPECT_TRUE(App().Handoff().draw_lists[kUpperDrawList].empty());
 
   // The pictures' slots are released again.
   EXPECT_FALSE(App().GetTexture(18)->GetTiles().empty());

@@ -46,7 +46,7 @@ class ButtonDrawTest : public FrameRendererTest {
     return d;
   }
 
-  CButtonManager& Buttons() { return App().GetButtonManager(); }
+  CButtonManager& Buttons() { return App().Ui().button_manager; }
   // Drives the button's state with the pointer at (x, y) at the coming frame.
   void Pointer(int32_t x, int32_t y, bool held) { Buttons().Update(App().GetFrameCount(), x, y, held); }
 
@@ -101,11 +101,11 @@ TEST_F(ButtonDrawTest, StateWithoutAChipDrawsNothing) {
   Buttons().SetButtonText(5, "x", 0, 0);
   Step();
   ExpectImage(Presented().pixels, PatternImage());
-  EXPECT_TRUE(App().GetDrawList(kUpperDrawList).empty()) << "neither picture nor text";
+  EXPECT_TRUE(App().Handoff().draw_lists[kUpperDrawList].empty()) << "neither picture nor text";
   // A slot that names no texture draws no picture; its caption still shows.
   Pointer(210, 160, true);
   App().BuildRenderSnapshot();
-  const DrawList& list = App().GetDrawList(kUpperDrawList);
+  const DrawList& list = App().Handoff().draw_lists[kUpperDrawList];
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].slot, 77);
   EXPECT_EQ(list[1].kind, DRAW_TEXT);
@@ -136,7 +136,7 @@ TEST_F(ButtonDrawTest, CaptionFollowsThePictureWithItsOffsetAndColour) {
   for (const Case& c : {Case{false, false, 0}, Case{true, false, 0}, Case{true, true, 1}}) {
     Pointer(c.over ? 210 : 0, c.over ? 160 : 0, c.held);
     App().BuildRenderSnapshot();
-    const DrawList& list = App().GetDrawList(kUpperDrawList);
+    const DrawList& list = App().Handoff().draw_lists[kUpperDrawList];
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].kind, DRAW_IMAGE);
     const DrawCommand& text = list[1];

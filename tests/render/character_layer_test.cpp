@@ -194,13 +194,13 @@ class CharacterFrames : public ::testing::Test {
 
   void SetUp() override {
     plat::SetAdapterProfiles({plat::DefaultAdapterProfile()});
-    ASSERT_TRUE(testing_support::CreateTestDevice(&App().GetD3D(), kW, kH));
+    ASSERT_TRUE(testing_support::CreateTestDevice(&App().Graphics().d3d, kW, kH));
     screen_.assign(static_cast<size_t>(kW) * kH, 0xFF000000);
   }
   void TearDown() override {
     App().Graphics().kg_manager.ReleaseAll();
     for (int i = 0; i < kTextureCount; ++i) App().GetTexture(i)->Release();
-    App().GetD3D().Release();
+    App().Graphics().d3d.Release();
     plat::ResetAdapterProfiles();
   }
   CMorvane& App() { return *GetMorvane(); }
@@ -229,7 +229,7 @@ class CharacterFrames : public ::testing::Test {
       members.push_back({p.name, EncodeKG(static_cast<uint32_t>(p.w), static_cast<uint32_t>(p.h), p.pixels.data())});
     }
     const std::string archive = dir_.Write("kg.fpk", testing_support::ArchiveBytes(members));
-    App().Graphics().kg_manager.SetDevice(&App().GetD3D());
+    App().Graphics().kg_manager.SetDevice(&App().Graphics().d3d);
     App().Graphics().kg_manager.SetPackName(CQVString(archive.c_str()));
   }
   void Place(int slot, const char* name, int32_t position) {
@@ -258,7 +258,7 @@ class CharacterFrames : public ::testing::Test {
     }
   }
   std::vector<uint32_t> Draw(uint32_t t) {
-    CD3D9& d3d = App().GetD3D();
+    CD3D9& d3d = App().Graphics().d3d;
     EXPECT_TRUE(d3d.Clear(0x000000, nullptr, 0));
     EXPECT_TRUE(d3d.BeginScene());
     App().RenderCharacters(t);
@@ -316,8 +316,8 @@ TEST_F(CharacterFrames, AMovingSwayingCharacterAndAnAuraOverAnother) {
   const Pic aura{"AURA.KG", 40, 30, Picture(40, 30, 6)};
   const Pic mask{"MASK.KG", 40, 30, std::vector<uint32_t>(40 * 30, 0xFFFFFFFF)};
   Archive({walker, still, aura, mask});
-  ASSERT_TRUE(App().GetTexture(22)->LoadKG(&App().GetD3D(), "AURA.KG", dir_.File("kg.fpk").c_str(), false));
-  ASSERT_TRUE(App().GetTexture(12)->LoadKG(&App().GetD3D(), "MASK.KG", dir_.File("kg.fpk").c_str(), false));
+  ASSERT_TRUE(App().GetTexture(22)->LoadKG(&App().Graphics().d3d, "AURA.KG", dir_.File("kg.fpk").c_str(), false));
+  ASSERT_TRUE(App().GetTexture(12)->LoadKG(&App().Graphics().d3d, "MASK.KG", dir_.File("kg.fpk").c_str(), false));
   // Slot 0 walks from the left place (200) to the right one (600) over frames 100..120 and sways;
   // at frame 110 it is half way (400) and 100 pixels down, partly below the screen.
   Place(0, "WALK.KG", 0);

@@ -50,7 +50,7 @@ int32_t FrameRendererTest::ImageSprite(int32_t bank, int32_t texture, int32_t x,
   const int32_t index = App().AllocSprite(bank, 0);
   EXPECT_GE(index, 0);
   const SpriteRect source{0, 0, w, h};
-  App().GetSpriteBanks().SetSpriteImage(bank, index, texture, x, y, &source);
+  App().Scene().sprite_banks.SetSpriteImage(bank, index, texture, x, y, &source);
   return index;
 }
 

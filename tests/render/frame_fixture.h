@@ -32,7 +32,7 @@ class FrameRendererTest : public ::testing::Test {
   void TearDown() override;
 
   CMorvane& App() { return harness_.App(); }
-  CD3D9& D3D() { return App().GetD3D(); }
+  CD3D9& D3D() { return App().Graphics().d3d; }
 
   // Surface 0 from the pattern (or another picture).
   void FillBackground(const std::function<uint32_t(int32_t, int32_t)>& pixel = Pattern);

@@ -26,7 +26,7 @@ TEST_F(FrameRendererTest, LayersStackInOrderAndEachSwitchHidesItsLayer) {
   ImageSprite(0, 2, 110, 110, 40, 40);  // a later slot of the bank covers an earlier one
   ImageSprite(1, 3, 120, 120, 40, 40);  // the upper bank covers the lower one
   // The flash sprite is the last of all, over every upper sprite.
-  SpriteSlot& flash = App().GetSpriteBanks().GetFlashSprite();
+  SpriteSlot& flash = App().Scene().sprite_banks.GetFlashSprite();
   flash.in_use = 1;
   flash.kind = SPRITE_IMAGE;
   flash.texture = 4;

@@ -47,7 +47,7 @@ TEST_F(Snapshot, MotionHoldsItsStartValuesBeforeAndItsEndValuesAfter) {
     const SpriteSlot s = MovingSprite(now + c.start_offset);
     App().ClearDrawLists(kBothDrawLists);
     ASSERT_TRUE(App().AddSpriteDrawCommand(&s, kLowerDrawList));
-    const DrawList& list = App().GetDrawList(kLowerDrawList);
+    const DrawList& list = App().Handoff().draw_lists[kLowerDrawList];
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].x, c.x);
     EXPECT_EQ(list[0].alpha, c.alpha);
@@ -97,8 +97,8 @@ TEST_F(Snapshot, EachMotionFlagMovesItsOwnProperties) {
     s.motion_flags = c.flags;
     App().ClearDrawLists(kBothDrawLists);
     ASSERT_TRUE(App().AddSpriteDrawCommand(&s, kUpperDrawList));
-    ASSERT_EQ(App().GetDrawList(kUpperDrawList).size(), 1u);
-    const DrawCommand& d = App().GetDrawList(kUpperDrawList)[0];
+    ASSERT_EQ(App().Handoff().draw_lists[kUpperDrawList].size(), 1u);
+    const DrawCommand& d = App().Handoff().draw_lists[kUpperDrawList][0];
     const std::vector<int32_t> got = {
         d.x,         d.y,     d.width,   d.height,  d.alpha,       d.tint_amount, d.tint_red,     d.tint_green,
         d.tint_blue, d.angle, d.pivot_x, d.pivot_y, d.source.left, d.source.top,  d.source.right, d.source.bottom};
@@ -140,7 +140,7 @@ TEST_F(Snapshot, CrossFadeGivesOneThenTwoThenOneCommand) {
     s.motion_end = s.motion_start + 10;
     App().ClearDrawLists(kBothDrawLists);
     ASSERT_TRUE(App().AddSpriteDrawCommand(&s, kLowerDrawList));
-    const DrawList& list = App().GetDrawList(kLowerDrawList);
+    const DrawList& list = App().Handoff().draw_lists[kLowerDrawList];
     ASSERT_EQ(list.size(), c.commands.size());
     for (size_t i = 0; i < list.size(); ++i) {
       EXPECT_EQ(list[i].slot, c.commands[i].slot) << i;
@@ -153,8 +153,8 @@ TEST_F(Snapshot, CrossFadeGivesOneThenTwoThenOneCommand) {
   s.motion_start = now - 5;
   App().ClearDrawLists(kBothDrawLists);
   ASSERT_TRUE(App().AddSpriteDrawCommand(&s, kLowerDrawList));
-  ASSERT_EQ(App().GetDrawList(kLowerDrawList).size(), 1u);
-  EXPECT_EQ(App().GetDrawList(kLowerDrawList)[0].slot, 3 | 4 << 16);
+  ASSERT_EQ(App().Handoff().draw_lists[kLowerDrawList].size(), 1u);
+  EXPECT_EQ(App().Handoff().draw_lists[kLowerDrawList][0].slot, 3 | 4 << 16);
 }
 
 TEST_F(Snapshot, SpritesWithoutAPictureAndBadArgumentsAddNothing) {
@@ -178,7 +178,7 @@ TEST_F(Snapshot, SpritesWithoutAPictureAndBadArgumentsAddNothing) {
     s.texture = c.texture;
     EXPECT_EQ(App().AddSpriteDrawCommand(&s, kUpperDrawList), c.added);
     if (c.added) ++expected_size;
-    EXPECT_EQ(App().GetDrawList(kUpperDrawList).size(), expected_size);
+    EXPECT_EQ(App().Handoff().draw_lists[kUpperDrawList].size(), expected_size);
   }
   // The handle of no slot finds no record, and nothing is written through it.
   EXPECT_FALSE(App().AddSpriteDrawCommand(App().GetSprite(0, -1), kLowerDrawList));
@@ -186,8 +186,8 @@ TEST_F(Snapshot, SpritesWithoutAPictureAndBadArgumentsAddNothing) {
   DrawCommand c;
   App().AddDrawCommand(&c, 2);
   App().AddDrawCommand(&c, -1);
-  EXPECT_TRUE(App().GetDrawList(kLowerDrawList).empty());
-  EXPECT_EQ(App().GetDrawList(kUpperDrawList).size(), expected_size);
+  EXPECT_TRUE(App().Handoff().draw_lists[kLowerDrawList].empty());
+  EXPECT_EQ(App().Handoff().draw_lists[kUpperDrawList].size(), expected_size);
 }
 
 TEST_F(Snapshot, TextSpritesCarryTheirTextAndColour) {
@@ -195,7 +195,7 @@ TEST_F(Snapshot, TextSpritesCarryTheirTextAndColour) {
   ASSERT_EQ(App().SetSpriteText(1, index, 2, 40, 50, "abc"), index);
   App().ClearDrawLists(kBothDrawLists);
   ASSERT_TRUE(App().AddSpriteDrawCommand(App().GetSprite(1, index), kUpperDrawList));
-  const DrawCommand& d = App().GetDrawList(kUpperDrawList)[0];
+  const DrawCommand& d = App().Handoff().draw_lists[kUpperDrawList][0];
   EXPECT_EQ(d.kind, DRAW_TEXT);
   EXPECT_EQ(d.slot, 2);
   EXPECT_STREQ(d.text.GetString(), "abc");
@@ -204,7 +204,7 @@ TEST_F(Snapshot, TextSpritesCarryTheirTextAndColour) {
   App().GetSprite(1, index)->kind = SPRITE_IMAGE;
   App().ClearDrawLists(kBothDrawLists);
   ASSERT_TRUE(App().AddSpriteDrawCommand(App().GetSprite(1, index), kUpperDrawList));
-  EXPECT_TRUE(App().GetDrawList(kUpperDrawList)[0].text.IsEmpty());
+  EXPECT_TRUE(App().Handoff().draw_lists[kUpperDrawList][0].text.IsEmpty());
 }
 
 TEST_F(Snapshot, ImageCommandFromARectangle) {
@@ -242,14 +242,14 @@ TEST_F(Snapshot, ListsFollowTheBanksInSlotOrder) {
     s->x = x;
   };
   for (int32_t i : {5, 0, 399}) place(App().GetSprite(0, i), 1000 + i);
-  place(&App().GetSpriteBanks().GetReservedSprite(0), 1400);
+  place(&App().Scene().sprite_banks.GetReservedSprite(0), 1400);
   for (int32_t i : {7, 0}) place(App().GetSprite(1, i), 2000 + i);
-  place(&App().GetSpriteBanks().GetFlashSprite(), 2400);
+  place(&App().Scene().sprite_banks.GetFlashSprite(), 2400);
   App().GetSprite(1, 3)->in_use = 0;
   Step();
   auto xs = [&](int list) {
     std::vector<int32_t> out;
-    for (const DrawCommand& d : App().GetDrawList(list)) out.push_back(d.x);
+    for (const DrawCommand& d : App().Handoff().draw_lists[list]) out.push_back(d.x);
     return out;
   };
   EXPECT_EQ(xs(kLowerDrawList), (std::vector<int32_t>{1000, 1005, 1399, 1400}));

@@ -64,7 +64,7 @@ TEST_F(RenderThread, FrameFoundBusyIsDroppedAndTheNextOneShowsTheLaterState) {
     EXPECT_TRUE(App().IsRendering());
     ImageSprite(0, 1, 0, 0, 10, 10);
     App().DrawFrame();  // dropped: no snapshot, nothing started
-    EXPECT_TRUE(App().GetDrawList(kLowerDrawList).empty());
+    EXPECT_TRUE(App().Handoff().draw_lists[kLowerDrawList].empty());
   }
   App().WaitRenderIdle();
   EXPECT_FALSE(App().IsRendering());
@@ -84,17 +84,17 @@ TEST_F(RenderThread, SuspendedOrLostScreenDrawsNothing) {
   ImageSprite(0, 1, 0, 0, 10, 10);
   Step(3);
   EXPECT_EQ(Presented().count, before);
-  EXPECT_TRUE(App().GetDrawList(kLowerDrawList).empty());  // not even a snapshot
+  EXPECT_TRUE(App().Handoff().draw_lists[kLowerDrawList].empty());  // not even a snapshot
   App().SetRenderSuspended(false);
   Step();
   EXPECT_EQ(Presented().count, before + 1);
-  EXPECT_EQ(App().GetDrawList(kLowerDrawList).size(), 1u);
+  EXPECT_EQ(App().Handoff().draw_lists[kLowerDrawList].size(), 1u);
 
   plat::LoseGraphicsDevices(false);
   App().ClearDrawLists(kBothDrawLists);
   Step(2);
   EXPECT_FALSE(App().IsRendering());
-  EXPECT_TRUE(App().GetDrawList(kLowerDrawList).empty());
+  EXPECT_TRUE(App().Handoff().draw_lists[kLowerDrawList].empty());
   EXPECT_EQ(Presented().count, before + 1);
 }
 

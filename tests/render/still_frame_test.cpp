@@ -111,7 +111,7 @@ TEST_F(StillFrame, UncoveredScreensPaintsLostDevicesAndTheSwitchAlwaysDraw) {
   EXPECT_EQ(Frames(1, "device reset"), 1u);
   EXPECT_EQ(Frames(2, "still"), 0u);
 
-  App().SetStillFrameSkipping(false);
+  App().Handoff().still_frame_skipping = false;
   EXPECT_EQ(Frames(5, "skipping off"), 5u);
 }
 

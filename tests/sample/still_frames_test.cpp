@@ -47,7 +47,7 @@ struct Frame {
 
 std::vector<Frame> Play(bool skip_still_frames) {
   CMorvane& app = *GetMorvane();
-  app.SetStillFrameSkipping(skip_still_frames);
+  app.Handoff().still_frame_skipping = skip_still_frames;
   headless_player::Options options;
   options.install_folder = kGame;
   options.frames = kFrames;
@@ -56,7 +56,7 @@ std::vector<Frame> Play(bool skip_still_frames) {
   std::vector<Frame> frames;
   options.after_frame = [&](int64_t) {
     Frame f;
-    if (const plat::Device* device = app.GetD3D().GetDevice()) {
+    if (const plat::Device* device = app.Graphics().d3d.GetDevice()) {
       const plat::PresentedFrame shown = device->GetPresentedFrame();
       f.picture = std::hash<std::string_view>()(
           std::string_view(reinterpret_cast<const char*>(shown.pixels.data()), shown.pixels.size() * sizeof(uint32_t)));

@@ -126,7 +126,7 @@ TEST_F(LoadGameApp, ASavedGameComesBackWithItsCharactersFlagsAndPage) {
   ASSERT_TRUE(App().RestoreScene());
   EXPECT_EQ(App().Stages().stage_record.stage, GAMESTAGE_SCRIPT);
   EXPECT_EQ(App().GetStackedStage(0), GAMESTAGE_BOOT);
-  EXPECT_EQ(App().GetRenderSwitches(), (CMorvane::RenderSwitches{true, true, true, true, true, true}));
+  EXPECT_EQ(App().Handoff().Switches(), (RenderSwitches{true, true, true, true, true, true}));
   App().SetSubState(GAMESTAGE_SCRIPT, SCRIPT_BATCH);
   ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
   EXPECT_EQ(Line(0), "one");
@@ -157,8 +157,8 @@ TEST_F(LoadGameApp, ADamagedSlotIsRefusedBeforeAnythingChangesAndHidesOnlyItself
   h_.AnswerBoxesWith(plat::kAnswerOk);
   App().ReadSaveSlots();
   h_.ClearBoxes();
-  EXPECT_TRUE(App().GetSaveSlotSummary(12).used);
-  EXPECT_FALSE(App().GetSaveSlotSummary(13).used);
+  EXPECT_TRUE(App().Scenario().save_slot_summaries[12].used);
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[13].used);
 }
 
 TEST_F(LoadGameApp, ASlotWhoseSceneOrPageIsNotThereIsRefusedBeforeAnythingChanges) {

@@ -89,7 +89,7 @@ TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
   EXPECT_EQ(p.position, position);
   EXPECT_EQ(p.flags[3], 1);
   EXPECT_EQ(p.flags[999], -9);
-  const SaveSlotSummary& summary = App().GetSaveSlotSummary(42);
+  const SaveSlotSummary& summary = App().Scenario().save_slot_summaries[42];
   EXPECT_TRUE(summary.used);
   EXPECT_EQ(summary.game_date, 512);
   EXPECT_EQ(summary.flag50, 77);
@@ -115,7 +115,7 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   ASSERT_EQ(h_.Boxes().size(), 1u);
   EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が開けませんでした"));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
-  EXPECT_FALSE(App().GetSaveSlotSummary(2).used);
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[2].used);
   EXPECT_EQ(App().Scenario().settings.last_saved_slot, 1);
 
   // A write that fails keeps the old file whole and shows the other box.
@@ -129,7 +129,7 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   ASSERT_EQ(h_.Boxes().size(), 1u);
   EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が異常です"));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
-  EXPECT_FALSE(App().GetSaveSlotSummary(2).used);
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[2].used);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ TEST_F(SaveGameApp, TheDateOfAnyMonthAndDayFlagsWrapsInsteadOfOverflowing) {
     SaveSlotPayload p;
     ASSERT_EQ(LoadSlotFromFile(Folder(), 3, &p), SlotFileResult::kOk);
     EXPECT_EQ(p.game_date, expected);
-    EXPECT_EQ(App().GetSaveSlotSummary(3).game_date, expected);
+    EXPECT_EQ(App().Scenario().save_slot_summaries[3].game_date, expected);
   }
 }
 

@@ -59,7 +59,7 @@ TEST(SystemSaveApp, StartUpLoadsAndWritesBackTheSameState) {
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.Boxes().empty());
   EXPECT_EQ(h.App().Scenario().settings.play_time, 1021);
-  EXPECT_EQ(h.App().GetPersistentCells().Get(kCellGlobalFlags + 19), 63);
+  EXPECT_EQ(h.App().Scenario().persistent_cells.Get(kCellGlobalFlags + 19), 63);
   EXPECT_EQ(h.App().SPTGetFlagValue(19), 63);
   EXPECT_EQ(h.App().Scenario().script_flags.Values()[19], 63);  // the flag array holds it too
   EXPECT_EQ(h.App().Scenario().script_state.settings.text_speed, 21);
@@ -96,7 +96,7 @@ TEST(SystemSaveApp, ExitWritesThePlayTimeAndAFailedWriteShowsItsBox) {
   save_test::WriteBytes(folder + "/system.dat", MarkedFile(3));
   ASSERT_TRUE(h.Start());
   h.App().Scenario().settings.text_speed = 0;
-  h.App().GetPersistentCells().Set(kCellEndingMarks + 5, 1);
+  h.App().Scenario().persistent_cells.Set(kCellEndingMarks + 5, 1);
   h.AdvanceClock(61500);
   h.App().Exit();
   save_test::SystemState state = save_test::DefaultState();
@@ -125,8 +125,9 @@ TEST(SystemSaveApp, SlotListingShowsDamageButKeepsTheSoundSlots) {
   ASSERT_EQ(SaveSlotToFile(folder, 4, save_test::MarkedPayload(4)), SlotFileResult::kOk);
   ASSERT_TRUE(h.Start());
   EXPECT_TRUE(h.App().ReadSaveSlots());
-  EXPECT_TRUE(h.App().GetSaveSlotSummary(3).used);
-  EXPECT_FALSE(h.App().GetSaveSlotSummary(100).used);
+  for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+    EXPECT_EQ(h.App().Scenario().save_slot_summaries[slot].used, slot == 3 || slot == 4) << slot;
+  }
 
   std::string file = ReadBytes(folder + "/gamesave.sav");
   file[212] ^= 0x40;  // record 0 (slot 3)
@@ -135,9 +136,9 @@ TEST(SystemSaveApp, SlotListingShowsDamageButKeepsTheSoundSlots) {
   EXPECT_FALSE(h.App().ReadSaveSlots());
   ASSERT_EQ(h.Boxes().size(), 1u);
   EXPECT_EQ(h.Boxes()[0].text, Sjis("セーブデータ(gamesave.sav)が異常です"));
-  EXPECT_FALSE(h.App().GetSaveSlotSummary(3).used);
-  EXPECT_TRUE(h.App().GetSaveSlotSummary(4).used);
-  EXPECT_STREQ(h.App().GetSaveSlotSummary(4).title, "slot title 4");
+  EXPECT_FALSE(h.App().Scenario().save_slot_summaries[3].used);
+  EXPECT_TRUE(h.App().Scenario().save_slot_summaries[4].used);
+  EXPECT_STREQ(h.App().Scenario().save_slot_summaries[4].title, "slot title 4");
 
   SettingsBlock& s = h.App().Scenario().settings;
   s.last_saved_slot = 4;
@@ -151,7 +152,7 @@ TEST(SystemSaveApp, SlotListingShowsDamageButKeepsTheSoundSlots) {
   h.ClearBoxes();
   EXPECT_FALSE(h.App().ReadSaveSlots());  // no file: every slot empty, nothing shown
   EXPECT_TRUE(h.Boxes().empty());
-  EXPECT_FALSE(h.App().GetSaveSlotSummary(4).used);
+  EXPECT_FALSE(h.App().Scenario().save_slot_summaries[4].used);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(BacklogTest, FourEntriesNewestAtTheBottomWithoutTheirCodes) {
   EXPECT_EQ(TextAt(31, 77), "行6");
   EXPECT_EQ(Texts().size(), 16u) << "four entries, name and one line each, with shadows";
   // Voice buttons beside entries 9 (none), 8 (k = 1), 7 (none), 6 (k = 3).
-  CButtonManager& b = App().GetButtonManager();
+  CButtonManager& b = App().Ui().button_manager;
   EXPECT_EQ(b.FindButton(4).id, -1);
   EXPECT_EQ(b.FindButton(5).hit.top, 291);
   EXPECT_EQ(b.FindButton(6).id, -1);
@@ -74,7 +74,7 @@ TEST_F(BacklogTest, AnEntryWithoutANameKeepsItsLinesInPlaceAndTheNarratorGetsNoV
   EXPECT_EQ(TextAt(31, 413), "");
   EXPECT_EQ(TextAt(31, 443), "行5");
   EXPECT_EQ(TextAt(31, 291), "名4");
-  CButtonManager& b = App().GetButtonManager();
+  CButtonManager& b = App().Ui().button_manager;
   EXPECT_EQ(b.FindButton(5).id, 5) << "entry 4 is voiced";
   EXPECT_EQ(b.FindButton(6).id, -1) << "entry 3 is the narrator's";
   EXPECT_EQ(b.FindButton(7).id, 7);
@@ -112,7 +112,7 @@ TEST_F(BacklogTest, CancelLeavesAndOneEntryNeverOpens) {
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
   EXPECT_TRUE(Texts().empty());
-  EXPECT_NE(std::string(App().GetButtonManager().GetContextName()), kBacklogContextName);
+  EXPECT_NE(std::string(App().Ui().button_manager.GetContextName()), kBacklogContextName);
   App().Scenario().backlog.Clear();
   BacklogEntry only;
   App().Scenario().backlog.Push(&only);
@@ -156,7 +156,7 @@ TEST_F(ScreenTest, AfterTenPagesTheChoiceScreenOpensTheBacklogAndGetsItsBarsBack
   for (int n = 0; n < 6 && h_.SubState(GAMESTAGE_SELECT) != 100; ++n) Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SELECT);
   EXPECT_EQ(h_.SubState(GAMESTAGE_SELECT), 100);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), kSelectContextName);
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), kSelectContextName);
   EXPECT_FALSE(App().Handoff().render_suspended.load());
 }
 

@@ -25,7 +25,7 @@ constexpr SpriteRect kDrawnPlate = {139, 168, 492, 252};
 
 // What must come back after the board: layers, calendar, title, music, buttons and bank 1.
 struct Screen {
-  CMorvane::RenderSwitches switches;
+  RenderSwitches switches;
   bool calendar;
   std::string title;
   bool music;
@@ -45,7 +45,7 @@ class BossTest : public PeripheralTest {
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 30));
   }
   Screen Take() {
-    Screen s{App().GetRenderSwitches(),
+    Screen s{App().Handoff().Switches(),
              App().IsCalendarShown(),
              WindowTitle(),
              App().Sound().music_channel.IsPlaying(),
@@ -104,7 +104,7 @@ TEST_F(BossTest, FromTheScriptPageTheBoardHidesTheGameAndTheKeyBringsItBack) {
   ASSERT_TRUE(Until(GAMESTAGE_BOSS, 200, 5));
   EXPECT_EQ(WindowTitle(), testing_support::Sjis("ＧＯ！目並べ"));
   EXPECT_FALSE(App().Sound().music_channel.IsPlaying());
-  EXPECT_EQ(App().GetRenderSwitches(), (CMorvane::RenderSwitches{false, true, false, false, true, false}));
+  EXPECT_EQ(App().Handoff().Switches(), (RenderSwitches{false, true, false, false, true, false}));
   EXPECT_FALSE(App().IsCalendarShown());
   EXPECT_EQ(ContextName(), "BOSS");
   // Bank 1 holds only the board: its background, no stones, the two side markers.
@@ -182,7 +182,7 @@ TEST_F(BossTest, OverAScreenThatKeptTheDisplayStateEachGetsItsOwnBack) {
   App().SetDrawMessageWindow(false);
   App().SetDrawCutIn(false);
   App().ShowCalendar(false);
-  App().GetButtonManager().Push("SCREEN");
+  App().Ui().button_manager.Push("SCREEN");
   App().PushStage(GAMESTAGE_EMPTY27);
   const Screen screen = Take();
 
@@ -199,7 +199,7 @@ TEST_F(BossTest, OverAScreenThatKeptTheDisplayStateEachGetsItsOwnBack) {
 
   // The screen leaves: the page's state, not the screen's, comes back.
   App().PopStage();
-  App().GetButtonManager().Pop();
+  App().Ui().button_manager.Pop();
   App().RestoreDisplayState();
   ExpectSame(page, Take());
 }

@@ -78,14 +78,14 @@ TEST_F(ChoiceTest, AChoiceClickedWithTheMouseLeadsToItsScene) {
   BeginChoice(0);
   EXPECT_EQ(ChoiceSub(), 100);
   ASSERT_EQ(App().Scenario().choice_set.count, 3);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), kSelectContextName);
-  EXPECT_EQ(plat::Cp932ToUtf8Lenient(App().GetButtonManager().FindButton(14).text.GetString()), "二つ目");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), kSelectContextName);
+  EXPECT_EQ(plat::Cp932ToUtf8Lenient(App().Ui().button_manager.FindButton(14).text.GetString()), "二つ目");
   h_.MouseMove(300, 230);  // the three-bar layout: bar 2 spans y 223..279
   Frame();
   Press(kInputMouse0);
   EXPECT_EQ(Destination(), 2);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
-  EXPECT_NE(std::string(App().GetButtonManager().GetContextName()), kSelectContextName);
+  EXPECT_NE(std::string(App().Ui().button_manager.GetContextName()), kSelectContextName);
 }
 
 struct KeyCase {
@@ -116,8 +116,8 @@ TEST_F(ChoiceTest, ATimedChoiceShowsOneBarLessAndTakesTheLastDestinationWhenTime
   BeginChoice(1);
   EXPECT_EQ(ChoiceSub(), 150);
   EXPECT_EQ(App().Scenario().choice_set.count, 2);
-  EXPECT_EQ(App().GetButtonManager().FindButton(15).id, -1);
-  EXPECT_EQ(App().GetButtonManager().FindButton(1).id, -1) << "no window function while the time runs";
+  EXPECT_EQ(App().Ui().button_manager.FindButton(15).id, -1);
+  EXPECT_EQ(App().Ui().button_manager.FindButton(1).id, -1) << "no window function while the time runs";
   for (int n = 0; n < 50; ++n) Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SELECT);
   EXPECT_EQ(Destination(20), 3);
@@ -169,7 +169,7 @@ TEST_F(ChoiceTest, ThreeChoicesUseTheirOwnMarkerPlacesAndTheMarkersFollowThePoin
 // An answer whose scene has been read before is offered in the read colour; the others in white.
 TEST_F(ChoiceTest, AnAnswerChosenBeforeIsShownInTheReadColour) {
   BeginChoice(0);
-  for (int32_t id = 13; id < 16; ++id) EXPECT_EQ(App().GetButtonManager().FindButton(id).text_color, 0xFFFFFFu);
+  for (int32_t id = 13; id < 16; ++id) EXPECT_EQ(App().Ui().button_manager.FindButton(id).text_color, 0xFFFFFFu);
   h_.MouseMove(300, 230);
   Frame();
   Press(kInputMouse0);
@@ -181,9 +181,9 @@ TEST_F(ChoiceTest, AnAnswerChosenBeforeIsShownInTheReadColour) {
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
   for (int n = 0; n < 20 && ChoiceSub() != 100; ++n) Frame();
   ASSERT_EQ(ChoiceSub(), 100);
-  EXPECT_EQ(App().GetButtonManager().FindButton(13).text_color, 0xFFFFFFu);
-  EXPECT_EQ(App().GetButtonManager().FindButton(14).text_color, 0xF5E2D0u);
-  EXPECT_EQ(App().GetButtonManager().FindButton(15).text_color, 0xFFFFFFu);
+  EXPECT_EQ(App().Ui().button_manager.FindButton(13).text_color, 0xFFFFFFu);
+  EXPECT_EQ(App().Ui().button_manager.FindButton(14).text_color, 0xF5E2D0u);
+  EXPECT_EQ(App().Ui().button_manager.FindButton(15).text_color, 0xFFFFFFu);
 }
 
 // A timed choice of ten seconds: two bars with the markers of the other layout, and a gauge whose
@@ -246,7 +246,7 @@ TEST_F(ChoiceTest, QuickSaveAndQuickLoadFromTheChoice) {
   Frame();
   ASSERT_EQ(ChoiceSub(), 100);
   EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
-  EXPECT_TRUE(App().GetSaveSlotSummary(90).used);
+  EXPECT_TRUE(App().Scenario().save_slot_summaries[90].used);
 
   // The next quick save cannot be put in place: the index stays on the save that holds.
   App().SPTSetFlagValue(300, 2);
@@ -257,7 +257,7 @@ TEST_F(ChoiceTest, QuickSaveAndQuickLoadFromTheChoice) {
   plat::SetFileFaultHook(nullptr, nullptr);
   EXPECT_EQ(Boxes().size(), 1u) << "the failure is reported";
   EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
-  EXPECT_FALSE(App().GetSaveSlotSummary(91).used);
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[91].used);
   EXPECT_EQ(ChoiceSub(), 100);
 
   // Quick load asks (the question is a box in this data set) and brings back the first save.
@@ -267,7 +267,7 @@ TEST_F(ChoiceTest, QuickSaveAndQuickLoadFromTheChoice) {
   EXPECT_EQ(Boxes().size(), 1u) << "only the question";
   ASSERT_EQ(h_.Stage(), GAMESTAGE_SELECT);
   EXPECT_EQ(App().SPTGetFlagValue(300), 1);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), kSelectContextName);
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), kSelectContextName);
   // The loaded game goes on: its choice can be answered.
   h_.MouseMove(300, 290);
   Frame();
@@ -301,7 +301,7 @@ TEST_F(ChoiceTest, AReplayAnswersFromTheAutoChoiceListWithoutShowingTheScreen) {
   App().Scenario().script_flags.SetAutoChoice(0, 1);
   App().Scenario().script_flags.SetAutoChoice(1, 7);  // names no destination: the reader is asked
   EXPECT_EQ(Destination(), 2);
-  EXPECT_EQ(App().GetButtonManager().FindButton(13).id, -1);
+  EXPECT_EQ(App().Ui().button_manager.FindButton(13).id, -1);
   // The same choice again takes entry 1, which is out of range: the bars are shown.
   App().SPTSetFlagValue(100, 0);
   ASSERT_TRUE(App().Scenario().script.Jump(0, 1, 0));
@@ -309,7 +309,7 @@ TEST_F(ChoiceTest, AReplayAnswersFromTheAutoChoiceListWithoutShowingTheScreen) {
   App().SetSubState(GAMESTAGE_SCRIPT, 0);
   for (int n = 0; n < 20 && ChoiceSub() != 100; ++n) Frame();
   EXPECT_EQ(ChoiceSub(), 100);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), kSelectContextName);
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), kSelectContextName);
 }
 
 TEST_F(ChoiceTest, SavingIsRefusedDuringAReplay) {

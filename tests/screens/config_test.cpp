@@ -43,7 +43,7 @@ class ConfigTest : public ScreenTest {
     Frame(0);
     Frame(0);
   }
-  bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
+  bool HasButton(int32_t id) { return App().Ui().button_manager.FindButton(id).id == id; }
   void Leave(int32_t id) {
     ClickButton(id);
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT, 5), 0);
@@ -300,17 +300,17 @@ TEST_F(ConfigTest, ScreenModesChangeAtOnceAndCancelGoesBack) {
   App().Scenario().ini_config.fullscreen_mode_available = false;
   ClickButton(7);
   EXPECT_EQ(Settings().screen_mode, 0);
-  EXPECT_TRUE(App().GetD3D().IsWindowed());
+  EXPECT_TRUE(App().Graphics().d3d.IsWindowed());
   ClickButton(8);  // the stretched window
   EXPECT_EQ(Settings().screen_mode, 2);
   EXPECT_EQ(Settings().stretched_window, 1);
-  EXPECT_NE(App().GetD3D().GetWindowOptions(), 0u);
+  EXPECT_NE(App().Graphics().d3d.GetWindowOptions(), 0u);
   EXPECT_FALSE(HasButton(8));
   Leave(5);
   EXPECT_EQ(Settings().screen_mode, 0);
   EXPECT_EQ(Settings().stretched_window, 0);
-  EXPECT_TRUE(App().GetD3D().IsWindowed());
-  EXPECT_EQ(App().GetD3D().GetWindowOptions(), 0u);
+  EXPECT_TRUE(App().Graphics().d3d.IsWindowed());
+  EXPECT_EQ(App().Graphics().d3d.GetWindowOptions(), 0u);
 }
 
 // The music toggle silences the piece at once and brings it back; cancel after muting it plays it
@@ -397,7 +397,7 @@ TEST_F(ConfigTest, TheControlUnderThePointerShowsItsHintFromTheHintFile) {
       "cfgGraFont=文字の書体を選びます\r\n");
   Open({{"hint.txt", hints, fpk::Packing::kAuto}});
   const auto hover = [&](int32_t id) {
-    const ButtonRecord b = App().GetButtonManager().FindButton(id);
+    const ButtonRecord b = App().Ui().button_manager.FindButton(id);
     ASSERT_EQ(b.id, id);
     h_.MouseMove(b.hit.left + 5, b.hit.top + 5);
     Frame();
@@ -430,10 +430,10 @@ TEST_F(ConfigTest, TheKeyboardCursorWalksThePagePoints) {
   Open();
   Press(INPUT_UP);  // from none: the last point, the eighth right-click function
   Frame();
-  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 25);
+  EXPECT_EQ(App().Ui().button_manager.GetHoverId(), 25);
   Press(INPUT_DOWN);  // past the last: OK
   Frame();
-  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 4);
+  EXPECT_EQ(App().Ui().button_manager.GetHoverId(), 4);
 }
 
 TEST(ConfigSliders, OffsetsClampToTheirLength) {

@@ -89,7 +89,7 @@ void GameTest::StartNewGame() {
 }
 
 std::vector<uint32_t> GameTest::Presented() {
-  return App().GetD3D().GetDevice()->GetPresentedFrame().pixels;
+  return App().Graphics().d3d.GetDevice()->GetPresentedFrame().pixels;
 }
 
 std::string GameTest::SaveFile() {

@@ -58,7 +58,7 @@ class GameTest : public ::testing::Test {
   int32_t Sub(int32_t stage) { return h_.SubState(stage); }
   // Frames until `stage` is current with sub-state `sub` (at most `limit`); false when it never was.
   bool Until(int32_t stage, int32_t sub, int limit = 600);
-  std::string ContextName() { return App().GetButtonManager().GetContextName(); }
+  std::string ContextName() { return App().Ui().button_manager.GetContextName(); }
   std::vector<uint32_t> Presented();
   std::string SaveFile();
   // The texts of the boxes shown so far, in UTF-8, one a line.

@@ -31,7 +31,7 @@ TEST_F(TitleTest, StartUpShowsTheLogoThenTheTitleMenu) {
   ASSERT_TRUE(Until(GAMESTAGE_TITLE, 110, 10));
   EXPECT_EQ(ContextName(), "Title");
   // Without a save there is no continue.
-  EXPECT_EQ(App().GetButtonManager().GetCurrentContext()->buttons.size(), 6u);
+  EXPECT_EQ(App().Ui().button_manager.GetCurrentContext()->buttons.size(), 6u);
   EXPECT_FALSE(App().Handoff().render_suspended.load());
   Frame();
   EXPECT_EQ(Presented()[300 * 800 + 100], kTitle);
@@ -92,9 +92,9 @@ scene 0/0 next=end title="first"
   ClickAt(kTitleButton[1].x, kTitleButton[1].y);
   int shown = 0;
   for (int n = 0; n < 60 && !(h_.Stage() == GAMESTAGE_SCRIPT && Sub(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_WAIT); ++n) {
-    const uint64_t before = App().GetD3D().GetDevice()->GetPresentedFrame().count;
+    const uint64_t before = App().Graphics().d3d.GetDevice()->GetPresentedFrame().count;
     Frame();
-    if (App().GetD3D().GetDevice()->GetPresentedFrame().count == before) continue;
+    if (App().Graphics().d3d.GetDevice()->GetPresentedFrame().count == before) continue;
     ++shown;
     ASSERT_NE(Presented()[300 * 800 + 100], kTitle) << "frame " << n;
   }
@@ -112,7 +112,7 @@ TEST_F(TitleTest, ContinueResumesTheLastSave) {
   App().ResetStageState();
   App().SetStage(GAMESTAGE_TITLE);
   UntilTitleMenu();
-  EXPECT_EQ(App().GetButtonManager().GetCurrentContext()->buttons.size(), 7u);
+  EXPECT_EQ(App().Ui().button_manager.GetCurrentContext()->buttons.size(), 7u);
   App().InitNewGame();
   ClickAt(kTitleButton[3].x, kTitleButton[3].y);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));
@@ -154,28 +154,28 @@ TEST_F(TitleTest, TheKeyboardAloneReachesEveryItemAndStartsTheGame) {
   const int32_t down[] = {1, 2, 5, 4, 6, 7, 3, 1};
   for (int32_t id : down) {
     Press(INPUT_DOWN);
-    EXPECT_EQ(App().GetButtonManager().GetHoverId(), id);
+    EXPECT_EQ(App().Ui().button_manager.GetHoverId(), id);
   }
   Press(INPUT_UP);
-  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 3);
+  EXPECT_EQ(App().Ui().button_manager.GetHoverId(), 3);
   Press(INPUT_UP);
-  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 7);
+  EXPECT_EQ(App().Ui().button_manager.GetHoverId(), 7);
 
   // The initialise menu's three places, then back with cancel.
   Press(INPUT_UP);
-  ASSERT_EQ(App().GetButtonManager().GetHoverId(), 6);
+  ASSERT_EQ(App().Ui().button_manager.GetHoverId(), 6);
   Press(INPUT_MESPG);
   ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
   for (int32_t id : {1, 2, 3, 1}) {
     Press(INPUT_DOWN);
-    EXPECT_EQ(App().GetButtonManager().GetHoverId(), id);
+    EXPECT_EQ(App().Ui().button_manager.GetHoverId(), id);
   }
   Press(INPUT_CANCEL);
   ASSERT_TRUE(Until(GAMESTAGE_TITLE, 110, 5));
 
   // Down to the first item and Enter.
-  for (int i = 0; i < 7 && App().GetButtonManager().GetHoverId() != 1; ++i) Press(INPUT_DOWN);
-  ASSERT_EQ(App().GetButtonManager().GetHoverId(), 1);
+  for (int i = 0; i < 7 && App().Ui().button_manager.GetHoverId() != 1; ++i) Press(INPUT_DOWN);
+  ASSERT_EQ(App().Ui().button_manager.GetHoverId(), 1);
   Press(INPUT_MESPG);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT));
   EXPECT_EQ(App().Scenario().script.GetPosition(), 4);
@@ -222,8 +222,8 @@ void QuitFromTitle(GameTest& t, testing_support::FrameHarness& h, bool keyboard)
   t.UntilTitleMenu();
   auto choose_quit = [&] {
     if (keyboard) {
-      for (int i = 0; i < 8 && t.App().GetButtonManager().GetHoverId() != 7; ++i) t.Press(INPUT_DOWN);
-      ASSERT_EQ(t.App().GetButtonManager().GetHoverId(), 7);
+      for (int i = 0; i < 8 && t.App().Ui().button_manager.GetHoverId() != 7; ++i) t.Press(INPUT_DOWN);
+      ASSERT_EQ(t.App().Ui().button_manager.GetHoverId(), 7);
       t.Press(INPUT_MESPG);
     } else {
       t.ClickAt(kTitleButton[7].x, kTitleButton[7].y);

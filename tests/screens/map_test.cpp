@@ -65,14 +65,14 @@ TEST_P(MapDestinations, AClickJumpsToTheDestinationsScene) {
   EnterMap();
   // The back button and one button per destination with a tens digit of 1..7, each once.
   EXPECT_EQ(ContextName(), "MAP2");
-  CButtonManager& buttons = App().GetButtonManager();
+  CButtonManager& buttons = App().Ui().button_manager;
   for (int32_t id : {1, 4, 5, 6}) EXPECT_EQ(buttons.FindButton(id).id, id);
   for (int32_t id : {7, 8, 9, 10}) EXPECT_EQ(buttons.FindButton(id).id, -1);
   EXPECT_FALSE(App().Scenario().message_window.visible);
 
   ClickAt(GetParam().centre.x, GetParam().centre.y);
   ExpectPage(GetParam().page);
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), "Message");
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), "Message");
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MapDestinations,
@@ -130,7 +130,7 @@ TEST_F(MapTest, TheSystemMenuOpensOverTheMapAndTheMapComesBackAsItWas) {
   ASSERT_TRUE(Until(GAMESTAGE_MAP, 100, 5));
   h_.ClearBoxes();  // the menu's sounds, which this data set lacks
   EXPECT_EQ(ContextName(), "MAP2");
-  EXPECT_EQ(App().GetButtonManager().FindButton(5).id, 5);
+  EXPECT_EQ(App().Ui().button_manager.FindButton(5).id, 5);
   EXPECT_FALSE(App().Scenario().message_window.visible);
   EXPECT_FALSE(App().Handoff().render_suspended.load());
   // The focus stayed on point 6: right goes to 5.

@@ -35,7 +35,7 @@ TEST_F(MessageFunctionsTest, QuickSaveThenQuickLoadBringsBackThePageFlagsAndChar
   Press(INPUT_QSAVE);
   AnswerConfirmation(true);
   EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
-  EXPECT_EQ(App().GetSaveSlotSummary(90).used, true);
+  EXPECT_EQ(App().Scenario().save_slot_summaries[90].used, true);
 
   TurnPage();
   App().SPTSetFlagValue(700, 99);
@@ -66,8 +66,8 @@ TEST_F(MessageFunctionsTest, QuickSavesRotateAndAnIndexOutsideTheirSlotsIsRefuse
   Press(INPUT_QSAVE);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
   EXPECT_EQ(App().Scenario().settings.quick_save_index, 0);
-  EXPECT_EQ(App().GetSaveSlotSummary(99).used, true);
-  EXPECT_EQ(App().GetSaveSlotSummary(90).used, true);
+  EXPECT_EQ(App().Scenario().save_slot_summaries[99].used, true);
+  EXPECT_EQ(App().Scenario().save_slot_summaries[90].used, true);
 
   // An index that names no quick-save slot would write into the player's own slots.
   for (int32_t bad : {-3, 10, 57}) {
@@ -76,9 +76,9 @@ TEST_F(MessageFunctionsTest, QuickSavesRotateAndAnIndexOutsideTheirSlotsIsRefuse
     EXPECT_EQ(App().Scenario().settings.quick_save_index, bad);
     EXPECT_FALSE(App().QuickLoad()) << bad;
   }
-  EXPECT_EQ(App().GetSaveSlotSummary(88).used, false);
+  EXPECT_EQ(App().Scenario().save_slot_summaries[88].used, false);
   App().ReadSaveSlots();
-  for (int32_t slot = 0; slot < 90; ++slot) EXPECT_EQ(App().GetSaveSlotSummary(slot).used, false) << slot;
+  for (int32_t slot = 0; slot < 90; ++slot) EXPECT_EQ(App().Scenario().save_slot_summaries[slot].used, false) << slot;
   // Quick load with none made does nothing.
   App().Scenario().settings.quick_save_index = -1;
   Press(INPUT_QLOAD);
@@ -149,7 +149,7 @@ TEST_F(MessageFunctionsTest, TheRightClickFunctions) {
     if (Sub(GAMESTAGE_SCRIPT) == SCRIPT_HIDDEN) Press(INPUT_MOUSE0);
     ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 20));
     EXPECT_EQ(ContextName(), "Message");
-    EXPECT_TRUE(App().GetButtonManager().IsEnabled());
+    EXPECT_TRUE(App().Ui().button_manager.IsEnabled());
   }
   // An invalid function says so on every release.
   App().Scenario().settings.right_click_function = 12;

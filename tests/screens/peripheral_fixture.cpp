@@ -58,7 +58,7 @@ std::string PeripheralTest::WindowTitle() {
 plat::Point PeripheralTest::Pointer() {
   plat::Point client;
   plat::GetCursorClientPos(h_.Window(), &client);
-  const plat::GfxPoint game = App().GetD3D().ClientToGame(client.x, client.y);
+  const plat::GfxPoint game = App().Graphics().d3d.ClientToGame(client.x, client.y);
   return {game.x, game.y};
 }
 

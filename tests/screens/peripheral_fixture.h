@@ -54,7 +54,7 @@ class PeripheralTest : public script_test::InterpreterTest {
   std::vector<const SpriteSlot*> SpritesInUse(int32_t bank);
   // The sprite of `bank` in use at (x, y), or null.
   const SpriteSlot* SpriteAt(int32_t bank, int32_t x, int32_t y);
-  std::string ContextName() { return App().GetButtonManager().GetContextName(); }
+  std::string ContextName() { return App().Ui().button_manager.GetContextName(); }
   std::string WindowTitle();
   // The pointer in game coordinates, where the system put it last.
   plat::Point Pointer();

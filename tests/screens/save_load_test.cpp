@@ -61,7 +61,7 @@ class SaveLoadTest : public ScreenTest {
       Frame();
     }
   }
-  bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
+  bool HasButton(int32_t id) { return App().Ui().button_manager.FindButton(id).id == id; }
   std::string SaveFile() { return App().Scenario().ini_config.save_folder + "/gamesave.sav"; }
   std::string FileBytes() {
     std::ifstream in(SaveFile(), std::ios::binary);
@@ -121,7 +121,7 @@ TEST_F(SaveLoadTest, ASaveIntoSlot57LoadsBackItsPageFlagsAndMusic) {
   EXPECT_FALSE(HasButton(7)) << "the current page's tab is no button";
   ChooseSlot(7);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
-  EXPECT_TRUE(App().GetSaveSlotSummary(57).used);
+  EXPECT_TRUE(App().Scenario().save_slot_summaries[57].used);
   EXPECT_EQ(App().Scenario().settings.last_saved_slot, 57);
   Press(INPUT_CANCEL);
   Frame();
@@ -147,7 +147,7 @@ TEST_F(SaveLoadTest, ASaveIntoSlot57LoadsBackItsPageFlagsAndMusic) {
   EXPECT_EQ(App().SPTGetFlagValue(150), 7);
   EXPECT_EQ(App().Stages().stage_record.music, 4);
   EXPECT_TRUE(App().Stages().stage_record.stage_stack.empty());
-  EXPECT_STREQ(App().GetButtonManager().GetContextName(), kMessageContextName);
+  EXPECT_STREQ(App().Ui().button_manager.GetContextName(), kMessageContextName);
 }
 
 TEST_F(SaveLoadTest, NoToTheQuestionChangesNothing) {
@@ -155,7 +155,7 @@ TEST_F(SaveLoadTest, NoToTheQuestionChangesNothing) {
   Open(true, false, 0);
   ChooseSlot(3, plat::kAnswerCancel);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
-  EXPECT_FALSE(App().GetSaveSlotSummary(3).used);
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[3].used);
 }
 
 TEST_F(SaveLoadTest, PagesWrapWithTheKeysAndTheModeSwitchesUnlessLocked) {
@@ -249,7 +249,7 @@ TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
   SaveSlotPayload payload;
   ASSERT_EQ(LoadSlotFromFile(App().Scenario().ini_config.save_folder, 3, &payload), SlotFileResult::kOk);
   EXPECT_EQ(payload.flags[150], 7) << "the old contents";
-  EXPECT_TRUE(App().GetSaveSlotSummary(3).used);
+  EXPECT_TRUE(App().Scenario().save_slot_summaries[3].used);
 
   // The game goes on; a save that succeeds now replaces the slot.
   Press(INPUT_CANCEL);
@@ -329,18 +329,18 @@ TEST_F(SaveLoadTest, TheKeysWalkTheSlotsAndChooseOneAndTheIconSpeaks) {
   Open(true, false, 0);
   Press(INPUT_UP);  // from no cursor: the last slot
   Frame();
-  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13 + 9);
+  EXPECT_EQ(App().Ui().button_manager.GetHoverId(), 13 + 9);
   Press(INPUT_DOWN);  // past the last: the first
   Frame();
-  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13);
+  EXPECT_EQ(App().Ui().button_manager.GetHoverId(), 13);
   Press(INPUT_DOWN);
   Frame();
-  EXPECT_EQ(App().GetButtonManager().GetHoverId(), 13 + 1);
+  EXPECT_EQ(App().Ui().button_manager.GetHoverId(), 13 + 1);
   // The page key chooses the slot under the cursor.
   h_.AnswerBoxesWith(plat::kAnswerOk);
   Press(kInputMesPg);
   for (int n = 0; n < 10 && !(h_.Stage() == GAMESTAGE_SAVELOAD && h_.SubState(GAMESTAGE_SAVELOAD) == 100); ++n) Frame();
-  EXPECT_TRUE(App().GetSaveSlotSummary(1).used);
+  EXPECT_TRUE(App().Scenario().save_slot_summaries[1].used);
 
   // The play-time icon speaks for its variant (2 below ten hours: character 6). Without a voice
   // archive the attempt names the voice.

@@ -52,11 +52,11 @@ class SaveLoadFromTitleTest : public GameTest {
     StartGame({{"bgm.tbl", "TRACK.OGG\r\nSECOND.OGG\r\n", fpk::Packing::kAuto}}, kScene);
   }
   void ClickButton(int32_t id) {
-    const ButtonRecord b = App().GetButtonManager().FindButton(id);
+    const ButtonRecord b = App().Ui().button_manager.FindButton(id);
     ASSERT_EQ(b.id, id) << "no button " << id;
     ClickAt((b.hit.left + b.hit.right) / 2, (b.hit.top + b.hit.bottom) / 2);
   }
-  bool HasButton(int32_t id) { return App().GetButtonManager().FindButton(id).id == id; }
+  bool HasButton(int32_t id) { return App().Ui().button_manager.FindButton(id).id == id; }
   // The confirmation's panel answered yes.
   void Yes() {
     ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 20));
@@ -115,7 +115,7 @@ TEST_F(SaveLoadFromTitleTest, Slot57SavedInPlayComesBackFromTheTitle) {
   ClickButton(13 + 7);
   Yes();
   ASSERT_TRUE(Until(GAMESTAGE_SAVELOAD, 100, 20));
-  EXPECT_TRUE(App().GetSaveSlotSummary(57).used);
+  EXPECT_TRUE(App().Scenario().save_slot_summaries[57].used);
   EXPECT_EQ(App().Scenario().settings.last_saved_slot, 57);
   // The menu gave way to the screen: back goes straight to the page.
   Press(INPUT_CANCEL);

@@ -38,7 +38,7 @@ class ScreenTest : public script_test::InterpreterTest {
   }
   // Points at the button's hit rectangle and clicks it.
   void ClickButton(int32_t id) {
-    const ButtonRecord b = App().GetButtonManager().FindButton(id);
+    const ButtonRecord b = App().Ui().button_manager.FindButton(id);
     ASSERT_NE(b.id, -1) << "no button " << id;
     h_.MouseMove((b.hit.left + b.hit.right) / 2, (b.hit.top + b.hit.bottom) / 2);
     Frame();

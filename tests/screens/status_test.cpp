@@ -83,7 +83,7 @@ TEST_F(StatusTest, TheFifthRowBelongsToThePagesOfTheSecondSex) {
   ToPage(8);
   EXPECT_EQ(LitMark(4), -1);
   // The page's tab is no button, the others are.
-  CButtonManager& buttons = App().GetButtonManager();
+  CButtonManager& buttons = App().Ui().button_manager;
   EXPECT_EQ(buttons.FindButton(10).id, -1);
   for (int32_t id : {1, 2, 9, 11, 12}) EXPECT_EQ(buttons.FindButton(id).id, id);
 }

@@ -23,7 +23,7 @@ class SystemMenuTest : public GameTest {
     ASSERT_TRUE(Until(GAMESTAGE_SYSTEMMENU, 200, 40));
     EXPECT_EQ(ContextName(), "Popup");
   }
-  uint64_t PresentCount() { return App().GetD3D().GetDevice()->GetPresentedFrame().count; }
+  uint64_t PresentCount() { return App().Graphics().d3d.GetDevice()->GetPresentedFrame().count; }
 };
 
 TEST_F(SystemMenuTest, OpensOverThePageAndClosesRestoringIt) {
@@ -34,7 +34,7 @@ TEST_F(SystemMenuTest, OpensOverThePageAndClosesRestoringIt) {
   Press(INPUT_CANCEL);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
   EXPECT_EQ(ContextName(), "Message");
-  EXPECT_TRUE(App().GetButtonManager().IsEnabled());
+  EXPECT_TRUE(App().Ui().button_manager.IsEnabled());
   Frame();
   Frame();
   EXPECT_EQ(Presented(), page);
@@ -94,11 +94,11 @@ TEST_F(SystemMenuTest, QuitAsksAndNoReturnsToARunningDrawingGame) {
 TEST_F(SystemMenuTest, AMenuWithoutAFreeSpriteLeavesThePageItsButtons) {
   std::vector<int32_t> taken;
   for (int32_t i; (i = App().AllocSprite(1, 0)) != -1;) taken.push_back(i);
-  const size_t contexts = App().GetButtonManager().GetContextCount();
+  const size_t contexts = App().Ui().button_manager.GetContextCount();
   Press(INPUT_MENU);
   ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_WAIT, 5));
   ASSERT_EQ(h_.Boxes().size(), 1u);
-  EXPECT_EQ(App().GetButtonManager().GetContextCount(), contexts);
+  EXPECT_EQ(App().Ui().button_manager.GetContextCount(), contexts);
   EXPECT_EQ(ContextName(), "Message");
 
   // The confirmation without sprites asks through the box.

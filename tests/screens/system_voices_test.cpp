@@ -52,8 +52,8 @@ class SystemVoices : public GameTest, public ::testing::WithParamInterface<Voice
   }
   // On a menu driven by the keyboard cursor: down until `id` is under the pointer, then Enter.
   void Choose(int32_t id) {
-    for (int i = 0; i < 8 && App().GetButtonManager().GetHoverId() != id; ++i) Press(INPUT_DOWN);
-    ASSERT_EQ(App().GetButtonManager().GetHoverId(), id);
+    for (int i = 0; i < 8 && App().Ui().button_manager.GetHoverId() != id; ++i) Press(INPUT_DOWN);
+    ASSERT_EQ(App().Ui().button_manager.GetHoverId(), id);
     Press(INPUT_MESPG);
   }
   void OpenMenu() {

@@ -39,7 +39,7 @@ TEST_F(InterpreterTest, SetUpSceneStartAndBatchTrace) {
 TEST_F(InterpreterTest, TheMessageContextFollowsTheWindow) {
   Begin(kOnePage);
   Frame();
-  CButtonManager& buttons = App().GetButtonManager();
+  CButtonManager& buttons = App().Ui().button_manager;
   EXPECT_STREQ(buttons.GetContextName(), "Message");
   EXPECT_TRUE(buttons.IsEnabled());
   App().ShowMessageWindow(false);
@@ -249,7 +249,7 @@ TEST_F(InterpreterTest, GameWideFlagsGoToTheMaskedCells) {
   Begin(source);
   ASSERT_GE(FramesUntil(SCRIPT_SCENE_END), 0);
   for (int f = 0; f < 22; ++f) {
-    const int32_t cell = App().GetPersistentCells().Get(PersistentCells::kFlagBase + f);
+    const int32_t cell = App().Scenario().persistent_cells.Get(PersistentCells::kFlagBase + f);
     if (f < 20) {
       EXPECT_EQ(cell, 100 + f) << f;
     } else {
@@ -257,7 +257,7 @@ TEST_F(InterpreterTest, GameWideFlagsGoToTheMaskedCells) {
     }
   }
   // Cells beyond the flags' are untouched by flags 20 and 21.
-  EXPECT_EQ(App().GetPersistentCells().Get(PersistentCells::kFlagBase - 1), 0);
+  EXPECT_EQ(App().Scenario().persistent_cells.Get(PersistentCells::kFlagBase - 1), 0);
 }
 
 }  // namespace

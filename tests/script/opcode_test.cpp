@@ -28,7 +28,7 @@ std::vector<OpcodeCase> Cases() {
   auto status_button = [](int32_t value, int32_t button) {
     return [value, button](CMorvane& a) {
       EXPECT_EQ(a.SPTGetFlagValue(27), value);
-      EXPECT_EQ(a.GetButtonManager().FindButton(button_tables::kMessageOptionId).id, button);
+      EXPECT_EQ(a.Ui().button_manager.FindButton(button_tables::kMessageOptionId).id, button);
     };
   };
   return {
@@ -158,8 +158,8 @@ std::vector<OpcodeCase> Cases() {
        1,
        {},
        [](CMorvane& a) {
-         EXPECT_FALSE(a.GetRenderSwitches().message_window);
-         EXPECT_FALSE(a.GetButtonManager().IsEnabled());
+         EXPECT_FALSE(a.Handoff().Switches().message_window);
+         EXPECT_FALSE(a.Ui().button_manager.IsEnabled());
        }},
       {"message window on",
        "misc 61",
@@ -167,8 +167,8 @@ std::vector<OpcodeCase> Cases() {
        1,
        {},
        [](CMorvane& a) {
-         EXPECT_TRUE(a.GetRenderSwitches().message_window);
-         EXPECT_TRUE(a.GetButtonManager().IsEnabled());
+         EXPECT_TRUE(a.Handoff().Switches().message_window);
+         EXPECT_TRUE(a.Ui().button_manager.IsEnabled());
        }},
       {"window kind", "misc 74 1", 100, 1, {}, flag(26, 1)},
       {"window kind out of range",

@@ -76,7 +76,7 @@ std::vector<Case> Cases() {
          EXPECT_EQ(t.SPTGetFlagValue(30), 0);
          EXPECT_EQ(t.SPTGetFlagValue(820), 1);
          // The loader ran: the picture is marked as seen.
-         EXPECT_EQ(t.GetPersistentCells().Get(PersistentCells::kSeenBase + 0), 1);
+         EXPECT_EQ(t.Scenario().persistent_cells.Get(PersistentCells::kSeenBase + 0), 1);
        }},
       {"a character goes to its position",
        "cg 2 11\nnop",

@@ -71,7 +71,7 @@ TEST_F(InterpreterTest, AScenarioRunsFromStartToEnd) {
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
   EXPECT_EQ(Sub(), SCRIPT_SETUP);
   EXPECT_EQ(App().Scenario().message_window.visible, 0);
-  EXPECT_EQ(App().GetButtonManager().GetContextCount(), 1u) << "only the root context is left";
+  EXPECT_EQ(App().Ui().button_manager.GetContextCount(), 1u) << "only the root context is left";
   Frame();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_LOGO);
   // Read marks: scene A1 read to its end, scene B1 (global 300) too.
@@ -190,7 +190,7 @@ scene 2/0 next=end
   flag 601 1
 )");
   // The gallery pushed itself and started the scene as a replay, silencing its own buttons.
-  CButtonManager& buttons = App().GetButtonManager();
+  CButtonManager& buttons = App().Ui().button_manager;
   buttons.Push("ReminiscenceMode");
   buttons.Push("DUMMY");
   App().SetStage(GAMESTAGE_REMINISCENCE);

@@ -22,7 +22,7 @@ void WriteQuitVoices(FrameHarness& h) {
 }
 
 uint64_t Presented(CMorvane& app) {
-  return app.GetD3D().GetDevice()->GetPresentedFrame().count;
+  return app.Graphics().d3d.GetDevice()->GetPresentedFrame().count;
 }
 
 // The game at a page of the script stage, with every quit voice at hand.
@@ -85,7 +85,7 @@ TEST_F(QuitSequence, NoLeavesTheScreenBelowBeingDrawn) {
   EXPECT_FALSE(app.Stages().quit_running);
   EXPECT_FALSE(app.Handoff().render_suspended.load());
   // A still page is not drawn again; composed every frame, each one shows that drawing goes on.
-  app.SetStillFrameSkipping(false);
+  app.Handoff().still_frame_skipping = false;
   const uint64_t before = Presented(app);
   h.Step(3);
   EXPECT_EQ(Presented(app), before + 3);

@@ -86,7 +86,7 @@ class ButtonContextsTest : public ::testing::Test {
   void TearDown() override { App().DestroyObjects(); }
 
   CMorvane& App() { return h_.App(); }
-  CButtonManager& Buttons() { return App().GetButtonManager(); }
+  CButtonManager& Buttons() { return App().Ui().button_manager; }
   std::vector<int32_t> ButtonIds() {
     std::vector<int32_t> ids;
     for (ButtonRecord b = Buttons().GetFirstButton(); b.id >= 0; b = Buttons().GetNextButton()) ids.push_back(b.id);
