@@ -1,7 +1,7 @@
 // CMorvane: the application object and the one long-lived owner in the engine. Exactly one
 // exists, the static global theApp; code everywhere reaches it through GetMorvane. Game logic
 // (stage handlers, loaders, script operations) is written as its methods, spread over the source
-// files of their areas.
+// files of their areas: each group below names its files, and a method's notes sit at its definition.
 #pragma once
 
 #include <atomic>
@@ -57,9 +57,7 @@ class CMorvane : public CApp {
   bool Init(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command);
   int Exit();
   void DestroyObjects();
-  bool InitInstance(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) override {
-    return Init(instance, previous, command_line, show_command);
-  }
+  bool InitInstance(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) override;
   int ExitInstance() override { return Exit(); }
   void OnIdle() override {}
   int ErrorBox(const char* text);
@@ -164,9 +162,7 @@ class CMorvane : public CApp {
   int32_t SPTGetFlagValue(int32_t flag) { return scenario_.script_flags.GetFlagValue(flag); }
   void SetResultRegister(int32_t value) { scenario_.script_flags.SetResultRegister(value); }
   int32_t GetResultRegister() const { return scenario_.script_flags.GetResultRegister(); }
-  bool GetOperand(int32_t kind, int32_t value, int32_t& out) {
-    return scenario_.script_flags.GetOperand(kind, value, &out);
-  }
+  bool GetOperand(int32_t kind, int32_t value, int32_t& out);
   int32_t GetTransitionTime() { return scenario_.script_flags.GetTransitionTime(); }
   void BuildMessagePage(const ScriptCommand& command);
   bool SetMessageLine(int32_t line, const char* text) { return scenario_.message_window.SetLine(line, text); }
@@ -220,16 +216,10 @@ class CMorvane : public CApp {
   int32_t AllocSprite(int32_t bank, int32_t start) { return scene_.sprite_banks.AllocSprite(bank, start); }
   void FreeSprite(int32_t index, int32_t bank) { scene_.sprite_banks.FreeSprite(index, bank); }
   SpriteSlot* GetSprite(int32_t bank, int32_t index) { return scene_.sprite_banks.GetSprite(bank, index); }
-  int32_t SetSpriteText(int32_t bank, int32_t index, int32_t font, int32_t x, int32_t y, const char* text) {
-    return scene_.sprite_banks.SetSpriteText(bank, index, font, x, y, text);
-  }
+  int32_t SetSpriteText(int32_t bank, int32_t index, int32_t font, int32_t x, int32_t y, const char* text);
   void ResetViewport() { scene_.viewport.Reset(); }
-  void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    scene_.viewport.Set(left, top, right, bottom);
-  }
-  void MoveViewport(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t frames) {
-    scene_.viewport.Move(left, top, right, bottom, frames, GetFrameCount());
-  }
+  void SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void MoveViewport(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t frames);
   void UpdateViewport() { scene_.viewport.Update(GetFrameCount()); }
   void ApplyViewportFromFlags();
 

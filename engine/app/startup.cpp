@@ -35,6 +35,10 @@ void CMorvane::StopFrameTimer() {
   frame_timer_id_ = 0;
 }
 
+bool CMorvane::InitInstance(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
+  return Init(instance, previous, command_line, show_command);
+}
+
 // The start-up sequence; false ends the program (the failing step has shown its box).
 bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
   if (!CApp::InitInstance(instance, previous, command_line, show_command)) return false;

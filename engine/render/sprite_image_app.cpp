@@ -26,3 +26,7 @@ int32_t CMorvane::SetSpriteImageEx(int32_t bank, int32_t index, int32_t texture,
   return scene_.sprite_banks.SetSpriteImageEx(bank, index, texture, x, y, pivot_x, pivot_y, w1, w2, h1, h2,
                                               source != nullptr ? source : &whole);
 }
+
+int32_t CMorvane::SetSpriteText(int32_t bank, int32_t index, int32_t font, int32_t x, int32_t y, const char* text) {
+  return scene_.sprite_banks.SetSpriteText(bank, index, font, x, y, text);
+}

@@ -5,6 +5,14 @@ namespace {
 constexpr int32_t kViewportFlag = 30;
 }
 
+void CMorvane::SetViewport(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  scene_.viewport.Set(left, top, right, bottom);
+}
+
+void CMorvane::MoveViewport(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t frames) {
+  scene_.viewport.Move(left, top, right, bottom, frames, GetFrameCount());
+}
+
 // Flag 30: below 100 no viewport, 100..996 the first of four flags holding the rectangle.
 void CMorvane::ApplyViewportFromFlags() {
   const int32_t first = SPTGetFlagValue(kViewportFlag);

@@ -31,6 +31,10 @@ void CMorvane::ScriptError(const char* format, ...) {
   ErrorBox(text);
 }
 
+bool CMorvane::GetOperand(int32_t kind, int32_t value, int32_t& out) {
+  return scenario_.script_flags.GetOperand(kind, value, &out);
+}
+
 void CMorvane::ShowMessageWindow(bool show) {
   scenario_.message_window.visible = show ? 1 : 0;
   scenario_.message_window.hover_id = -1;
