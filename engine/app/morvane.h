@@ -232,16 +232,16 @@ class CMorvane : public CApp {
   // --- Fonts and the message-window layer (font_slots.cpp, engine/render/message_layer*.cpp).
   CFontHolder* GetFont(int32_t slot) { return slot >= 0 && slot < kFontSlotCount ? &graphics_.fonts[slot] : nullptr; }
   bool SetFontName(const char* face, bool force);
-  bool CreateFonts();
+  bool CreateFonts();  // main thread, render thread idle
   void ReleaseFonts();
   bool RecreateFonts();
-  void RenderMessageWindowLayer();
+  void RenderMessageWindowLayer();  // render thread
   int LayoutMessageText(int count);
 
-  // --- Frame renderer and render thread (engine/render/frame_renderer*.cpp).
+  // --- Frame renderer (engine/render/frame_renderer*.cpp); render_handoff.h says which thread touches what.
   void TakeRenderFlags();
-  bool BuildRenderSnapshot();
-  int RenderFrame();
+  bool BuildRenderSnapshot();  // main thread, render thread idle
+  int RenderFrame();           // render thread
   void RenderSnapshot(uint32_t t);
   void ClearDrawLists(int which);
   bool AddDrawCommand(const DrawCommand* command, int list);
@@ -262,7 +262,7 @@ class CMorvane : public CApp {
   bool MessageWindowHook(bool) { return true; }  // the window needs nothing more at set-up
   bool SetKG(int32_t kg, int32_t position);
   int32_t FindCharacterAt(int32_t position) const;
-  void RenderCharacters(uint32_t t);
+  void RenderCharacters(uint32_t t);  // render thread
   void InitNewGame();
   bool RestoreScene();
   bool LoadGame(int32_t slot);

@@ -1,6 +1,6 @@
 // The application object's scenario: flags and persistent cells, the script and its state, the
-// choice set, the history, the message window, the resource tables, the settings and the slot
-// summaries.
+// choice set, the history, the message window, the resource tables, the settings (with the run's
+// start time, which the play time counts from) and the slot summaries.
 #pragma once
 
 #include <array>
@@ -22,7 +22,7 @@ struct ScenarioState {
 
   IniConfig ini_config;
   SettingsBlock settings = {};
-  uint32_t run_start_time = 0;  // tick count at start-up: the play time in settings grows from it
+  uint32_t run_start_time = 0;  // tick count at start-up
   std::array<SaveSlotSummary, kSaveSlotCount> save_slot_summaries;
   PersistentCells persistent_cells;
   ScriptFlags script_flags;  // over persistent_cells
