@@ -38,7 +38,7 @@ CMorvane::~CMorvane() {
   StopRenderThread();
 }
 
-// A modal error box ("システムエラー") owned by the main window when it exists.
+// A modal error box (caption kErrorCaption) owned by the main window when it exists.
 int CMorvane::ErrorBox(const char* text) {
   if (main_wnd_.GetSafeHwnd() != 0) {
     return main_wnd_.MessageBox(text, texts::kErrorCaption, plat::MessageBoxType::kOk);

@@ -60,8 +60,7 @@ void CMainWnd::OnPaint(uintptr_t) {
   app->PresentLastFrame();
 }
 
-// Puts the last drawn frame on the window again (a paint of the uncovered window); a frame being
-// drawn presents itself.
+// Puts the last drawn frame on the window again (a paint of the uncovered window).
 void CMorvane::PresentLastFrame() {
   // The back buffer is kept across presents, so it still holds the last frame; a frame being
   // drawn now presents itself when it is done. The next frame is composed anew all the same.

@@ -55,9 +55,10 @@ void PlaceAt(SpriteSlot* s, const SpriteRect& r, bool end) {
 
 }  // namespace
 
+// Every transition below takes its `background` as the pending background.
+
 // --- Cross-fade.
 
-// The transitions take `background` as the pending background.
 void CMorvane::StartTransition(int32_t background) {
   StopEffect();
   const uint32_t frames = GetEffectDuration(kTransitionDefaultFrames);
