@@ -16,8 +16,9 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz targets"
   exit 0
 fi
-# The whole run is bounded: FUZZ_TOTAL_SECONDS (default 150) is shared out over the targets,
-# at least 5 s each; FUZZ_SECONDS fixes the time per target instead.
+# The whole run is bounded: FUZZ_TOTAL_SECONDS (default 150) of fuzzing is shared out over the
+# targets, at least 5 s each, and they run one per core at a time; FUZZ_SECONDS fixes the time per
+# target instead.
 build=build-san
 cmake -S . -B "$build" -G Ninja "${options[@]}" >/dev/null
 names=()
@@ -25,18 +26,40 @@ for t in "${targets[@]}"; do names+=("fuzz_$(basename "$t" .cpp)"); done
 cmake --build "$build" -j"$(nproc)" --target "${names[@]}"
 seconds=${FUZZ_SECONDS:-$(( ${FUZZ_TOTAL_SECONDS:-150} / ${#targets[@]} ))}
 [ "$seconds" -ge 5 ] || seconds=5
-for t in "${targets[@]}"; do
-  name=$(basename "$t" .cpp)
-  corpus="fuzz/corpus/$name"
-  work="$build/corpus/$name"
+# One target per core at a time; a failing target's log is shown once all have ended.
+fuzz_one() {
+  local name=$1 corpus="fuzz/corpus/$1" work="$build/corpus/$1"
   mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+  local status=0
+  ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    -print_final_stats=0 -artifact_prefix="$build/$name-" "$work" >"$build/$name.log" 2>&1 || status=$?
+  echo "$status" >"$build/$name.status"
+}
+jobs=$(nproc)
+running=0
+rm -f "$build"/*.status
+for t in "${targets[@]}"; do
+  name=$(basename "$t" .cpp)
   echo "fuzz: $name for ${seconds}s"
-  log="$build/$name.log"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
-    -print_final_stats=0 -artifact_prefix="$build/" "$work" >"$log" 2>&1; then
-    tail -n 60 "$log"
-    exit 1
+  fuzz_one "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
   fi
-  tail -n 1 "$log"
 done
+wait
+failed=0
+for t in "${targets[@]}"; do
+  name=$(basename "$t" .cpp)
+  log="$build/$name.log"
+  if [ "$(cat "$build/$name.status" 2>/dev/null)" != 0 ]; then
+    echo "fuzz: $name failed"
+    tail -n 60 "$log"
+    failed=1
+  else
+    echo "fuzz: $name: $(tail -n 1 "$log")"
+  fi
+done
+exit "$failed"

@@ -61,16 +61,28 @@ void FillPixels(const PixelView& view, const GfxRect& r, uint32_t argb) {
   if (bpp == 0 || r.Width() <= 0 || r.Height() <= 0) return;
   uint8_t pixel[4];
   WritePixel(view.format, pixel, argb);
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint8_t* p = At(view, r.left, y);
-    if (bpp == 4) {
-      uint32_t v;
-      std::memcpy(&v, pixel, 4);
-      for (int32_t x = 0; x < r.Width(); ++x) std::memcpy(p + x * 4, &v, 4);
+  const size_t row_bytes = static_cast<size_t>(r.Width()) * bpp;
+  uint8_t* first = At(view, r.left, r.top);
+  // Every clear of a frame comes here: whole rows are set with memset where the pixel is one
+  // byte repeated (black, white, clear), and otherwise the first row is built and copied.
+  bool one_byte = true;
+  for (int i = 1; i < bpp; ++i) one_byte = one_byte && pixel[i] == pixel[0];
+  if (one_byte) {
+    if (static_cast<size_t>(view.pitch) == row_bytes) {
+      std::memset(first, pixel[0], row_bytes * r.Height());
     } else {
-      for (int32_t x = 0; x < r.Width(); ++x) std::memcpy(p + x * bpp, pixel, static_cast<size_t>(bpp));
+      for (int32_t y = r.top; y < r.bottom; ++y) std::memset(At(view, r.left, y), pixel[0], row_bytes);
     }
+    return;
   }
+  if (bpp == 4) {
+    uint32_t v;
+    std::memcpy(&v, pixel, 4);
+    for (int32_t x = 0; x < r.Width(); ++x) std::memcpy(first + x * 4, &v, 4);
+  } else {
+    for (int32_t x = 0; x < r.Width(); ++x) std::memcpy(first + x * bpp, pixel, static_cast<size_t>(bpp));
+  }
+  for (int32_t y = r.top + 1; y < r.bottom; ++y) std::memcpy(At(view, r.left, y), first, row_bytes);
 }
 
 void StretchPixels(const PixelView& dst, const GfxRect& dst_rect, const PixelView& src, const GfxRect& src_rect,
