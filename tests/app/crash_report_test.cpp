@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_dirs.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,7 +133,7 @@ TEST(CrashReport, EachFaultAppendsAReportStartsTheBoxAndEndsWithAFailureStatus) 
   const std::string script =
       std::string("env -u MORVANE_HEADLESS -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none ") + "\"$0\" " +
       kCrashBoxSwitch + " 2>> '" + said + "' && echo shown >> '" + marker + "'";
-  const std::string program = MORVANE_BINARY_DIR "/morvane";
+  const std::string program = std::string(testing_support::BinaryDir()) + "/morvane";
   const char* const box[] = {"/bin/sh", "-c", script.c_str(), program.c_str(), nullptr};
 
   struct Case {

@@ -12,6 +12,7 @@
 #include "engine/ui/button_tables.h"
 #include "media/graphics/kg_encoder.h"
 #include "platform/image/image_file.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/scenario_data.h"
 
@@ -62,10 +63,10 @@ TEST_F(RealButtons, ThePointerLightsAButtonAndAClickIsReportedOnce) {
   EXPECT_EQ(lit[210 * kW + 400], kNormal);
   EXPECT_EQ(lit[270 * kW + 400], kHover);
   EXPECT_EQ(lit[330 * kW + 400], kNormal);
-  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::filesystem::create_directories(std::string(testing_support::BinaryDir()) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(kW, 600, lit.data(), &png));
-  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/buttons.png", std::ios::binary) << png;
+  std::ofstream(std::string(testing_support::BinaryDir()) + "/screenshots/buttons.png", std::ios::binary) << png;
 
   ASSERT_TRUE(display().Run("xdotool mousedown 1"));
   EXPECT_EQ(frames(4), -1);

@@ -14,6 +14,7 @@
 #include "media/graphics/kg_encoder.h"
 #include "platform/image/image_file.h"
 #include "platform/system/headless.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/picture_support.h"
@@ -179,10 +180,10 @@ TEST_F(RealMessageWindow, JapaneseTextTypesOutOverTheSceneAndSurvivesTheModeKey)
   EXPECT_EQ(shown[(100 + 200) * kW + 400], kDress);
   EXPECT_EQ(shown[(40 + 16) * kW + 720 + 16], kStar);
 
-  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::filesystem::create_directories(std::string(testing_support::BinaryDir()) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(kW, kH, shown.data(), &png));
-  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/message_window.png", std::ios::binary) << png;
+  std::ofstream(std::string(testing_support::BinaryDir()) + "/screenshots/message_window.png", std::ios::binary) << png;
 
   // The mode key there and back: the same scene, text and all.
   app.ToggleScreenMode();

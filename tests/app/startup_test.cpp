@@ -8,6 +8,7 @@
 #include "engine/app/morvane.h"
 #include "platform/system/file.h"
 #include "platform/system/instance_lock.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/frame_harness.h"
 
 using testing_support::FrameHarness;
@@ -121,7 +122,8 @@ TEST(StartUp, TheProgramExitsWithAFailureStatusWhenStartUpFails) {
   FrameHarness h;
   const std::string command = "env -u DISPLAY MORVANE_HEADLESS=1 HOME='" + h.HomeFolder() + "' XDG_CONFIG_HOME='" +
                               h.ConfigHome() + "' XDG_RUNTIME_DIR='" + h.Root() + "/runtime' MORVANE_SYSTEM_CONFIG='" +
-                              h.SystemConfig() + "' '" MORVANE_BINARY_DIR "/morvane' >/dev/null 2>&1";
+                              h.SystemConfig() + "' '" + std::string(testing_support::BinaryDir()) +
+                              "/morvane' >/dev/null 2>&1";
   int status = std::system(command.c_str());
   // A normal exit with status 1 (the wait status holds it in its second byte).
   EXPECT_EQ(status & 0x7F, 0);

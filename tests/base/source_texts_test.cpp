@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_dirs.h"
+
 namespace {
 
 // "file:line: literal" for each raw non-ASCII string or character literal outside comments.
@@ -62,7 +64,7 @@ std::vector<std::string> RawLiterals(const std::filesystem::path& file) {
 TEST(SourceTexts, NoRawNonAsciiStringLiteralInTheEngine) {
   std::vector<std::string> found;
   for (const char* area : {"base", "media", "engine", "screens"}) {
-    const std::filesystem::path root = std::filesystem::path(MORVANE_SOURCE_DIR) / area;
+    const std::filesystem::path root = std::filesystem::path(testing_support::SourceDir()) / area;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".cpp" && ext != ".h") continue;

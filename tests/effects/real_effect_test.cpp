@@ -11,6 +11,7 @@
 
 #include "platform/image/image_file.h"
 #include "tests/effects/effect_fixture.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/x_display.h"
 
@@ -74,10 +75,10 @@ TEST_F(RealEffects, AMaskFadeHalfWayShowsEachBackgroundWhereTheMaskSays) {
   EXPECT_GT(old_exact, 100);
   EXPECT_EQ(wrong, 0);
 
-  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::filesystem::create_directories(std::string(testing_support::BinaryDir()) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(W, H, shown.data(), &png));
-  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/mask_fade.png", std::ios::binary) << png;
+  std::ofstream(std::string(testing_support::BinaryDir()) + "/screenshots/mask_fade.png", std::ios::binary) << png;
 
   app.GetMainWnd().DestroyWindow();
   h_.PumpMessages();

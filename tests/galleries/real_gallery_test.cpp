@@ -8,6 +8,7 @@
 
 #include "platform/image/image_file.h"
 #include "tests/galleries/gallery_fixture.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/real_display_game.h"
 
 namespace gallery_test {
@@ -31,10 +32,10 @@ TEST_F(RealGallery, SeenThumbnailsOnTheScreen) {
   EXPECT_EQ(at(40, 435), 0xC0C0C0u) << "place 0's thumbnail";
   EXPECT_EQ(at(140, 435), 0x808080u) << "place 1 shows only its frame";
   EXPECT_EQ(at(300, 300), 0x000040u) << "the gallery's background";
-  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::filesystem::create_directories(std::string(testing_support::BinaryDir()) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(800, 600, shown.data(), &png));
-  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/cg_gallery.png", std::ios::binary) << png;
+  std::ofstream(std::string(testing_support::BinaryDir()) + "/screenshots/cg_gallery.png", std::ios::binary) << png;
   EXPECT_TRUE(h_.Boxes().empty());
 }
 

@@ -12,6 +12,7 @@
 #include "engine/script/script_command.h"
 #include "platform/image/image_file.h"
 #include "platform/video/movie_encoder.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/x_display.h"
 #include "tools/fpk_writer.h"
@@ -65,10 +66,10 @@ TEST_F(RealMovie, TheMovieCommandShowsTheMovieInTheWindow) {
   EXPECT_GE(number, static_cast<int64_t>(elapsed * 30) - 12) << "after " << elapsed << " s";
   // The display library's silent outputs take sound a little faster than it plays.
   EXPECT_LE(number, static_cast<int64_t>(settled * 30 * 1.1) + 3) << "after " << settled << " s";
-  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::filesystem::create_directories(std::string(testing_support::BinaryDir()) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(kW, kH, shown.data(), &png));
-  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/movie.png", std::ios::binary) << png;
+  std::ofstream(std::string(testing_support::BinaryDir()) + "/screenshots/movie.png", std::ios::binary) << png;
   // Skipped with a click, the stage leaves and the script goes on.
   h_.HoldInput(INPUT_MOUSE0);
   h_.Step();

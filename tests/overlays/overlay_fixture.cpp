@@ -7,6 +7,7 @@
 #include <random>
 
 #include "media/graphics/kg_encoder.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/picture_support.h"
 
 namespace overlay_test {
@@ -21,7 +22,7 @@ constexpr fpk::Packing kStored = fpk::Packing::kStored;
 // needs the same ones. A change of the pictures must change the name.
 void InstallCached(const std::string& install, const std::string& name, const std::string& cache_name,
                    const std::function<std::string()>& make) {
-  const std::filesystem::path dir = std::filesystem::path(MORVANE_BINARY_DIR) / "tests" / "overlay-pictures";
+  const std::filesystem::path dir = std::filesystem::path(testing_support::BinaryDir()) / "tests" / "overlay-pictures";
   const std::filesystem::path cached = dir / cache_name;
   std::error_code error;
   if (!std::filesystem::exists(cached, error)) {

@@ -9,6 +9,7 @@
 
 #include "media/graphics/kg_encoder.h"
 #include "platform/image/image_file.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/picture_support.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/scenario_data.h"
@@ -119,10 +120,10 @@ std::vector<uint32_t> Star() {
 class RealOverlays : public testing_support::RealDisplayGame {};
 
 void SavePng(const std::vector<uint32_t>& px, const char* name) {
-  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::filesystem::create_directories(std::string(testing_support::BinaryDir()) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(kW, kH, px.data(), &png));
-  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/" + name, std::ios::binary) << png;
+  std::ofstream(std::string(testing_support::BinaryDir()) + "/screenshots/" + name, std::ios::binary) << png;
 }
 
 TEST_F(RealOverlays, DatePlateRestingPictureStarsAndPetalsOnTheScreen) {

@@ -11,6 +11,7 @@
 #include "platform/gfx/direct3d.h"
 #include "platform/image/image_surface.h"
 #include "platform/system/file.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/picture_support.h"
 
 using plat::DecodedImage;
@@ -19,7 +20,8 @@ namespace {
 
 std::string Fixture(const char* name) {
   std::string bytes;
-  EXPECT_TRUE(plat::ReadWholeFile((std::string(MORVANE_SOURCE_DIR) + "/tests/platform/data/" + name).c_str(), &bytes));
+  EXPECT_TRUE(plat::ReadWholeFile((std::string(testing_support::SourceDir()) + "/tests/platform/data/" + name).c_str(),
+                                  &bytes));
   return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/script/script_state.h"
 #include "platform/image/image_file.h"
 #include "platform/input/scancode_table.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/tool_path.h"
 
 namespace sample_test {
@@ -61,7 +62,7 @@ double Share(int64_t count, int64_t w, int64_t h) {
 }  // namespace
 
 std::string GameFolder() {
-  return MORVANE_BINARY_DIR "/sample";
+  return std::string(testing_support::BinaryDir()) + "/sample";
 }
 
 double Picture::Differs(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const {

@@ -10,6 +10,7 @@
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
 #include "platform/video/movie_encoder.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
@@ -18,7 +19,7 @@ namespace {
 
 using testing_support::TempDir;
 
-const std::string kGame = MORVANE_BINARY_DIR "/sample";
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
 
 // A new game opens with movie 0 of the table, the sample's ending movie.
 constexpr char kMovieFirst[] = R"(act A

@@ -20,11 +20,12 @@
 #include "platform/system/codepage.h"
 #include "platform/video/movie_encoder.h"
 #include "screens/config.h"
+#include "tests/support/build_dirs.h"
 #include "tools/hit_map_file.h"
 
 namespace {
 
-const std::string kGame = MORVANE_BINARY_DIR "/sample";
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
 
 std::string Member(const std::string& archive, const std::string& name) {
   CFPK fpk;

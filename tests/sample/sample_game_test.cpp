@@ -17,6 +17,7 @@
 #include "media/graphics/kg_image.h"
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/game_process.h"
@@ -34,7 +35,7 @@ using testing_support::CommandResult;
 using testing_support::RunCommand;
 using testing_support::TempDir;
 
-const std::string kGame = MORVANE_BINARY_DIR "/sample";
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
 
 std::string Member(const std::string& archive, const char* name) {
   CFPK fpk;
@@ -291,7 +292,8 @@ TEST(SampleGame, RunsOnARealDisplay) {
   const std::string env = "DISPLAY=" + display.name() + " HOME=" + home.path() +
                           " XDG_CONFIG_HOME=" + home.File("config") + " XDG_DATA_HOME=" + home.File("data") +
                           " XDG_RUNTIME_DIR=" + home.path() + " SDL_AUDIODRIVER=dummy MORVANE_HEADLESS=0 ";
-  const CommandResult run = RunCommand(env + "timeout -s KILL 3 " MORVANE_BINARY_DIR "/morvane --install " + kGame);
+  const CommandResult run = RunCommand(env + "timeout -s KILL 3 " + std::string(testing_support::BinaryDir()) +
+                                       "/morvane --install " + kGame);
   EXPECT_EQ(run.status, 128 + SIGKILL) << "the game ended early: " << run.output;
   EXPECT_TRUE(std::filesystem::exists(home.File("data/HOLLYWICK/TOBIRUNA/system.dat")));
 }

@@ -16,11 +16,12 @@
 #include "engine/app/game_stage.h"
 #include "engine/app/headless_player.h"
 #include "engine/app/morvane.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const std::string kGame = MORVANE_BINARY_DIR "/sample";
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
 constexpr int64_t kFrames = 2300;
 // New game; the first page types out and waits; a window button is hovered and left; then pages
 // advance through the petals, the character coming in, moving with a new face and shaking. Each

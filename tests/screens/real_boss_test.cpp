@@ -9,6 +9,7 @@
 
 #include "media/graphics/kg_encoder.h"
 #include "platform/image/image_file.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/picture_support.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/scenario_data.h"
@@ -132,10 +133,10 @@ TEST_F(RealBoss, TheBoardCoversTheSceneUnderItsOwnTitleAndGoes) {
   // Black to move again: its marker lit, white's waiting.
   EXPECT_EQ(shown[(72 + 40) * kW + 7 + 60], kMarker);
   EXPECT_EQ(shown[(72 + 40) * kW + 654 + 60], kWaiting);
-  std::filesystem::create_directories(std::string(MORVANE_BINARY_DIR) + "/screenshots");
+  std::filesystem::create_directories(std::string(testing_support::BinaryDir()) + "/screenshots");
   std::string png;
   ASSERT_TRUE(plat::WritePng(kW, kH, shown.data(), &png));
-  std::ofstream(std::string(MORVANE_BINARY_DIR) + "/screenshots/boss.png", std::ios::binary) << png;
+  std::ofstream(std::string(testing_support::BinaryDir()) + "/screenshots/boss.png", std::ios::binary) << png;
 
   h.HoldInput(INPUT_BOSS);
   h.Step();

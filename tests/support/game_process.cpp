@@ -13,12 +13,14 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/build_dirs.h"
+
 namespace testing_support {
 
 GameProcess::GameProcess(const std::string& folder, const std::string& stderr_file,
                          const std::vector<std::string>& arguments)
     : stderr_file_(stderr_file) {
-  const std::string binary = MORVANE_BINARY_DIR "/morvane";
+  const std::string binary = std::string(testing_support::BinaryDir()) + "/morvane";
   // In the sanitizer build the game checks its leaks at exit: the session-bus buffer libdbus never
   // frees is not the game's (the test processes suppress it the same way).
   const std::string suppressions = stderr_file + ".lsan";

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "tests/support/build_dirs.h"
+
 namespace testing_support {
 
 inline std::string MorvaneToolPath() {
-  return MORVANE_BINARY_DIR "/morvane-tool";
+  return std::string(testing_support::BinaryDir()) + "/morvane-tool";
 }
 
 // Runs morvane-tool (MORVANE_TOOL, when set, names another build of it) with the arguments, already
