@@ -9,11 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -129,6 +132,26 @@ void OnDisplayReadable() {
   WaitAccess::Wake();
 }
 
+// The display library's drivers that put nothing on any screen.
+bool ShowsNothing(const char* driver) {
+  if (driver == nullptr) return true;
+  const std::string_view name = driver;
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// What the person who started the game can do about it.
+std::string DisplayAdvice() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool has_x = x != nullptr && *x != 0;
+  const bool has_wayland = wayland != nullptr && *wayland != 0;
+  if (!has_x && !has_wayland) return "set DISPLAY (or WAYLAND_DISPLAY) to the display to play on";
+  std::string named;
+  if (has_x) named = std::string("DISPLAY=") + x;
+  if (has_wayland) named += std::string(named.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+  return "cannot open " + named;
+}
+
 bool EnsureDisplay() {
   if (IsHeadless()) return false;
   if (S().sdl_ready) return true;
@@ -138,8 +161,19 @@ bool EnsureDisplay() {
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   // The program takes SIGTERM and SIGINT itself (a quit that does not ask), not as a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "morvane: no display: %s\n", SDL_GetError());
+  bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  std::string answer = opened ? "" : SDL_GetError();
+  if (const char* driver = opened ? SDL_GetCurrentVideoDriver() : nullptr; opened && ShowsNothing(driver)) {
+    // Where no display answers, the library falls back on a driver that draws into memory: the
+    // game would run unseen and wait for ever on boxes nobody can answer.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    answer = std::string(chosen != nullptr && *chosen != 0 ? "SDL_VIDEODRIVER chose" : "no display answered, only") +
+             " its '" + (driver != nullptr ? driver : "") + "' driver, which shows nothing";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    opened = false;
+  }
+  if (!opened) {
+    std::fprintf(stderr, "morvane: no display: %s (SDL: %s)\n", DisplayAdvice().c_str(), answer.c_str());
     S().sdl_failed = true;
     return false;
   }
