@@ -174,6 +174,12 @@ int ShowBoxWindow(const char* text, const char* caption, MessageBoxType type, Na
     }
   }
   SDL_DestroyWindow(window);
+  // The box had the keyboard focus; without a window manager nothing would hand it back, and the
+  // game, never told it is active again, would take no key or click.
+  if (owner != nullptr && (SDL_GetWindowFlags(owner) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MINIMIZED)) == SDL_WINDOW_SHOWN) {
+    SDL_RaiseWindow(owner);
+    SDL_SetWindowInputFocus(owner);
+  }
   return answer;
 }
 
