@@ -1,0 +1,113 @@
+// The real `morvane` binary started where there is no display (over ssh, in a plain console) and
+// with the switches a person types: it says what is wrong and ends at once, never running unseen
+// or waiting on a box nobody can see.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/system/instance_lock.h"
+#include "tests/support/build_dirs.h"
+#include "tests/support/command_run.h"
+#include "tests/support/frame_harness.h"
+#include "tests/support/game_process.h"
+
+using testing_support::FrameHarness;
+using testing_support::GameProcess;
+
+namespace {
+
+constexpr char kNoDisplay[] = "no display: set DISPLAY";
+// "多重起動エラー", "正しくインストールされていません", "メインウィンドウ"
+constexpr char kSecondCopyCaption[] =
+    "\xE5\xA4\x9A\xE9\x87\x8D\xE8\xB5\xB7\xE5\x8B\x95\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";
+constexpr char kNotInstalled[] =
+    "\xE6\xAD\xA3\xE3\x81\x97\xE3\x81\x8F\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB\xE3"
+    "\x81\x95\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93";
+constexpr char kMainWindow[] =
+    "\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xA6\xE3\x82\xA3\xE3\x83\xB3\xE3\x83\x89\xE3\x82\xA6";
+
+std::string Describe(int status) {
+  if (status == -1) return "still running";
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+void ForgetTheDisplay() {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  // The display library then picks its own driver, as it does for a person.
+  ::unsetenv("SDL_VIDEODRIVER");
+}
+
+std::string Binary() {
+  return std::string(testing_support::BinaryDir()) + "/morvane";
+}
+
+}  // namespace
+
+// Installed, not installed, a second copy, an unknown switch: each ends within two seconds with a
+// failure status, the display's absence named and its own box's text on standard error.
+TEST(NoDisplay, TheGameEndsAtOnceWithAFailureSayingWhy) {
+  struct Case {
+    const char* name;
+    bool installed;
+    bool second_copy;
+    std::vector<std::string> extra_arguments;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"installed", true, false, {}, {kNoDisplay, kMainWindow}},
+      {"not installed", false, false, {}, {kNoDisplay, kNotInstalled}},
+      {"second copy", true, true, {}, {kNoDisplay, kSecondCopyCaption}},
+      {"unknown switch", true, false, {"--windowed"}, {"unknown switch '--windowed'", kNoDisplay, kMainWindow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameHarness h;
+    ForgetTheDisplay();
+    std::vector<std::string> arguments;
+    if (c.installed) arguments = {"--install", h.InstallFolder()};
+    arguments.insert(arguments.end(), c.extra_arguments.begin(), c.extra_arguments.end());
+    plat::InstanceLock first;
+    if (c.second_copy) {
+      ASSERT_EQ(first.Acquire("tobiruna"), plat::InstanceLock::Result::kAcquired);
+    }
+
+    GameProcess game(h.StartFolder(), h.Root() + "/stderr.txt", arguments);
+    ASSERT_TRUE(game.started());
+    const int status = game.Wait(2000);
+    const std::string said = game.ErrorOutput();
+    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << Describe(status) << "\n" << said;
+    for (const std::string& text : c.said) EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+  }
+}
+
+// --help and -h list every switch on standard output and start nothing: no display, no install
+// folder, no save folder needed or made.
+TEST(CommandLine, HelpListsTheSwitchesAndStartsNothing) {
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    FrameHarness h;
+    const testing_support::CommandResult run = testing_support::RunCommand(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u MORVANE_HEADLESS timeout 5 '" + Binary() + "' " + help,
+        /*with_errors=*/false);
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"--install DIR", "--select-scene", "--crash-box", "-h, --help"}) {
+      EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(h.DataHome() + "/HOLLYWICK")) << "the game started";
+  }
+}
+
+// "--install" with nothing after it is refused, not taken as no switch at all.
+TEST(CommandLine, InstallWithoutAFolderIsRefused) {
+  FrameHarness h;
+  const testing_support::CommandResult run = testing_support::RunCommand(
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u MORVANE_HEADLESS timeout 5 '" + Binary() + "' --install");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("--install needs the install folder"), std::string::npos) << run.output;
+}
