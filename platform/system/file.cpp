@@ -389,6 +389,7 @@ HostFileWriter::~HostFileWriter() {
 
 bool HostFileWriter::Begin(const std::string& target) {
   Abandon();
+  failure_ = 0;
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -397,7 +398,10 @@ bool HostFileWriter::Begin(const std::string& target) {
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    failure_ = errno;
+    return false;
+  }
   // mkstemp's 0600 would make every tool output private; take the usual mode.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -416,6 +420,7 @@ bool HostFileWriter::Write(const void* data, size_t size) {
     ssize_t n = ::write(fd_, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure_ = errno;
       return false;
     }
     p += n;
@@ -426,10 +431,22 @@ bool HostFileWriter::Write(const void* data, size_t size) {
 
 bool HostFileWriter::Commit() {
   if (fd_ < 0) return false;
-  bool ok = !Faulted(FileOp::kFlush, temp_) && ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  bool ok = !Faulted(FileOp::kFlush, temp_);
+  if (ok && ::fsync(fd_) != 0) {
+    failure_ = errno;
+    ok = false;
+  }
+  if (::close(fd_) != 0 && ok) {
+    failure_ = errno;
+    ok = false;
+  }
   fd_ = -1;
-  ok = ok && !Faulted(FileOp::kMove, target_) && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (ok && Faulted(FileOp::kMove, target_)) {
+    ok = false;
+  } else if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    failure_ = errno;
+    ok = false;
+  }
   if (!ok) {
     Abandon();
     return false;
