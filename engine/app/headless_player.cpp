@@ -27,6 +27,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/headless.h"
 #include "platform/system/message_box.h"
+#include "platform/system/write_failure.h"
 
 namespace headless_player {
 
@@ -579,11 +580,16 @@ int Session::Finish() {
     std::fflush(out_);
   }
   plat::SetMessageBoxResponder(nullptr);
+  // The game's boxes say that a save file was not written, not why.
+  const std::string write_failure = plat::TakeFileWriteFailure();
+  if (!write_failure.empty()) {
+    std::fprintf(stderr, "morvane-tool play: a file of the game could not be written: %s\n", write_failure.c_str());
+  }
   if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
   if (!runtime_.empty()) fs::remove_all(runtime_, ec);
   if (!started_) return 1;
   if (wait_failed_) return 3;
-  return error_reported_ || !shots_ok_ ? 1 : 0;
+  return error_reported_ || !shots_ok_ || !write_failure.empty() ? 1 : 0;
 }
 
 int Play(const Options& options, std::FILE* out) {

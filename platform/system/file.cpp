@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "platform/system/codepage.h"
+#include "platform/system/write_failure.h"
 
 namespace plat {
 namespace {
@@ -22,6 +24,8 @@ std::mutex g_folder_mutex;
 std::string g_current_folder;  // empty: the process's working folder
 
 std::atomic<FileFaultHook> g_fault_hook{nullptr};
+// The error number of the last failed File write or flush (0: none since it was taken).
+std::atomic<int> g_write_failure{0};
 std::atomic<void*> g_fault_context{nullptr};
 
 }  // namespace
@@ -206,6 +210,7 @@ int64_t File::Write(const void* buffer, int64_t count) {
     ssize_t n = ::write(fd_, p + total, static_cast<size_t>(count - total));
     if (n < 0) {
       if (errno == EINTR) continue;
+      g_write_failure.store(errno);
       return -1;
     }
     total += n;
@@ -237,7 +242,17 @@ int64_t File::Size() const {
 bool File::Flush() {
   if (fd_ < 0) return false;
   if (g_fault_hook.load() != nullptr && Faulted(FileOp::kFlush, std::string())) return false;
-  return ::fsync(fd_) == 0;
+  if (::fsync(fd_) == 0) return true;
+  g_write_failure.store(errno);
+  return false;
+}
+
+std::string TakeFileWriteFailure() {
+  const int error_number = g_write_failure.exchange(0);
+  if (error_number == 0) return {};
+  std::string text = std::generic_category().message(error_number);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
 }
 
 bool FileExists(const char* path) {
