@@ -9,7 +9,7 @@ set(morvane_label_rules
   real-display
   "^(Real[A-Za-z]*|PlayedGame(/PlayedGameByWay)?|DialogDisplay|DisplayWatch|WindowPresent|MessageBoxDisplay)\\.|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|^SampleGame\\.(RunsOnARealDisplay|TheScenePickerStartsTheGameAtTheChosenScene)$"
   process
-  "^(RealGame|RealWindow|PlayedGame(/PlayedGameByWay)?|SampleGame|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|SaveTool|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\."
+  "^(RealGame|RealWindow|PlayedGame(/PlayedGameByWay)?|SampleGame|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\."
   threads
   "^(Real[A-Za-z]*|RenderThread|StillFrame|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules)\\.|TwoThreads|RenderThreadAnd"
   slow

@@ -1,7 +1,10 @@
 #include "tools/tool_io.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/system/codepage.h"
 
@@ -12,6 +15,30 @@ namespace fs = std::filesystem;
 
 void Print(std::string_view command, const std::string& message) {
   std::fprintf(stderr, "morvane-tool %.*s: %s\n", static_cast<int>(command.size()), command.data(), message.c_str());
+}
+
+// What this run has read; outputs never replace them.
+std::vector<std::string>& Inputs() {
+  static std::vector<std::string> inputs;
+  return inputs;
+}
+
+// Why `file` cannot be an output (empty when it can): it exists and is no regular file, or it is
+// one of the run's inputs.
+std::string RefusedTarget(const std::string& file, const std::string& shown) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (!fs::exists(status)) return {};
+  if (fs::is_directory(status)) return "cannot write " + shown + ": it is a folder";
+  if (!fs::is_regular_file(status)) {
+    return "cannot write " + shown + ": it is not a regular file (a FIFO, device or socket)";
+  }
+  for (const std::string& input : Inputs()) {
+    if (fs::equivalent(file, input, ec)) {
+      return "cannot write " + shown + ": it is the input " + Printable(input) + ", which writing would destroy";
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -30,12 +57,39 @@ void Report(std::string_view command, const std::string& message) {
   Print(command, message);
 }
 
+int Help(std::string_view command, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stdout);
+  std::string error;
+  if (FlushStandardOutput(&error)) return kExitOk;
+  return Fail(command, error);
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help") return true;
+  }
+  return false;
+}
+
+void NoteInput(const std::string& path) {
+  Inputs().push_back(path);
+}
+
+std::string Reason(int error_number) {
+  std::string text = std::generic_category().message(error_number);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what, std::string* out,
                std::string* error) {
   const std::string path = Printable(file);
   uint64_t size = 0;
   switch (plat::ReadHostFile(file, max_size, out, &size)) {
     case plat::HostRead::kOk:
+      NoteInput(file);
       return true;
     case plat::HostRead::kMissing:
       *error = "cannot read " + path + ": no such file";
@@ -59,30 +113,24 @@ bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what
 }
 
 bool OutputFile::Begin(const std::string& file, std::string* error) {
-  const std::string path = Printable(file);
-  shown_ = path;
+  path_ = file;
+  shown_ = Printable(file);
+  if (std::string why = RefusedTarget(file, shown_); !why.empty()) {
+    *error = why;
+    return false;
+  }
   std::error_code ec;
   fs::path target = file;
-  const fs::file_status status = fs::status(target, ec);
-  if (fs::exists(status)) {
-    if (fs::is_directory(status)) {
-      *error = "cannot write " + path + ": it is a folder";
+  if (fs::is_symlink(fs::symlink_status(target, ec)) && fs::exists(target, ec)) {
+    target = fs::canonical(target, ec);
+    if (ec) {
+      *error = "cannot write " + shown_ + ": " + ec.message();
       return false;
-    }
-    if (!fs::is_regular_file(status)) {
-      *error = "cannot write " + path + ": it is not a regular file (a FIFO, device or socket)";
-      return false;
-    }
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-      target = fs::canonical(target, ec);
-      if (ec) {
-        *error = "cannot write " + path + ": " + ec.message();
-        return false;
-      }
     }
   }
   if (!writer_.Begin(target.string())) {
-    *error = "cannot write " + path + ": cannot make a file in its folder";
+    *error = "cannot write " + shown_ + ": cannot make a file in its folder" +
+             (writer_.failure() != 0 ? " (" + Reason(writer_.failure()) + ")" : std::string());
     return false;
   }
   return true;
@@ -90,14 +138,24 @@ bool OutputFile::Begin(const std::string& file, std::string* error) {
 
 bool OutputFile::Write(std::string_view bytes, std::string* error) {
   if (writer_.Write(bytes.data(), bytes.size())) return true;
+  const int failure = writer_.failure();
   writer_.Abandon();
-  *error = "cannot write " + shown_ + " (disk full?); it is left as it was";
+  *error = "cannot write " + shown_ + (failure != 0 ? ": " + Reason(failure) : std::string(" (disk full?)")) +
+           "; it is left as it was";
   return false;
 }
 
 bool OutputFile::Commit(std::string* error) {
+  // Something else may have taken the name since Begin.
+  if (std::string why = RefusedTarget(path_, shown_); !why.empty()) {
+    writer_.Abandon();
+    *error = why;
+    return false;
+  }
   if (writer_.Commit()) return true;
-  *error = "cannot write " + shown_ + " (disk full?); it is left as it was";
+  const int failure = writer_.failure();
+  *error = "cannot write " + shown_ + (failure != 0 ? ": " + Reason(failure) : std::string(" (disk full?)")) +
+           "; it is left as it was";
   return false;
 }
 
@@ -106,8 +164,22 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string* e
   return out.Begin(path, error) && out.Write(bytes, error) && out.Commit(error);
 }
 
-bool FlushStandardOutput() {
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+bool WriteStandardOutput(std::string_view bytes, std::string* error) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+  *error = "cannot write to standard output" + (errno != 0 ? ": " + Reason(errno) : std::string());
+  return false;
+}
+
+bool FlushStandardOutput(std::string* error) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int failure = errno;
+  if (flushed && std::ferror(stdout) == 0) return true;
+  if (error != nullptr) {
+    *error = "cannot write to standard output" + (!flushed && failure != 0 ? ": " + Reason(failure) : std::string());
+  }
+  return false;
 }
 
 std::string Printable(std::string_view utf8) {

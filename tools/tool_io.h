@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system/file.h"
 
@@ -24,16 +25,31 @@ int UsageError(std::string_view command, const std::string& message);
 // Prints "morvane-tool COMMAND: message" and answers nothing (a fault that does not stop the run).
 void Report(std::string_view command, const std::string& message);
 
+// Prints `text` (a subcommand's usage and help) on standard output: kExitOk, or kExitFailure when
+// it could not be written.
+int Help(std::string_view command, std::string_view text);
+// True when the command line asks for help: "--help" anywhere before a "--".
+bool AsksForHelp(const std::vector<std::string>& args);
+
 // Reads the regular file `path` whole. Refuses (false, a message naming the file in `error`) a
 // missing file, a folder, a FIFO, device or socket, and a file larger than `max_size`, which is
 // checked before anything is read; `what` names the expected content for that message ("a save
-// file").
+// file"). The file is noted as an input (NoteInput).
 bool ReadInput(const std::string& path, uint64_t max_size, std::string_view what, std::string* out, std::string* error);
+
+// Notes `path` as an input of this run, so that no output of the run replaces it. ReadInput notes
+// what it reads; a subcommand that reads a file in another way notes it itself.
+void NoteInput(const std::string& path);
+
+// The system's text for an error number ("file too large", "no space left on device").
+std::string Reason(int error_number);
 
 // An output file written under a temporary name in its folder and renamed over `path` only by
 // Commit. The old file (when there is one) stays as it was until then; a writer dropped without
 // Commit, or a Commit that fails, leaves no temporary behind. A target that exists and is not a
-// regular file (a folder, FIFO or device) is refused; a symbolic link is written through.
+// regular file (a folder, FIFO, device or socket, or a link to one), and a target that is the same
+// file as an input of the run (by device and inode, whatever the names), are refused, at Begin
+// and again just before the rename; a symbolic link to a regular file is written through.
 class OutputFile {
  public:
   bool Begin(const std::string& path, std::string* error);
@@ -42,14 +58,18 @@ class OutputFile {
 
  private:
   plat::HostFileWriter writer_;
+  std::string path_;
   std::string shown_;  // the path as messages show it
 };
 
 // Begin, Write and Commit of a whole output at once.
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string* error);
 
-// Flushes standard output; false when anything written to it was lost (full or closed).
-bool FlushStandardOutput();
+// Writes to standard output; false with the reason in `error` when not all of it was written.
+bool WriteStandardOutput(std::string_view bytes, std::string* error);
+// Flushes standard output; false when anything written to it was lost (full, closed, or past the
+// file-size limit), with the reason in `error`.
+bool FlushStandardOutput(std::string* error = nullptr);
 
 // Text for a terminal: control characters (C0, DEL and C1) become \xHH or \u00HH, so a name or
 // title can never move the cursor, clear the screen or forge a line of its own.

@@ -27,6 +27,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/headless.h"
 #include "platform/system/message_box.h"
+#include "platform/system/write_failure.h"
 
 namespace headless_player {
 
@@ -170,6 +171,23 @@ bool ParseWait(const std::vector<std::string>& w, Wait* wait, std::string* why) 
   return true;
 }
 
+// The key name of a key event's words (from the third): one word in which '_' stands for a space
+// ("Left_Ctrl"), or a name in double quotes that may hold spaces ("\"Left Ctrl\"").
+bool KeyName(const std::vector<std::string>& w, std::string* name) {
+  if (w.size() < 3) return false;
+  if (w[2][0] == '"') {
+    std::string quoted = w[2];
+    for (size_t i = 3; i < w.size(); ++i) quoted += " " + w[i];
+    if (quoted.size() < 3 || quoted.back() != '"') return false;
+    *name = quoted.substr(1, quoted.size() - 2);
+    return name->find('"') == std::string::npos;
+  }
+  if (w.size() != 3) return false;
+  *name = w[2];
+  std::replace(name->begin(), name->end(), '_', ' ');
+  return true;
+}
+
 // An event's words after its frame.
 bool ParseEvent(const std::vector<std::string>& w, InputEvent* e, std::string* why) {
   const std::string& name = w[1];
@@ -188,13 +206,14 @@ bool ParseEvent(const std::vector<std::string>& w, InputEvent* e, std::string* w
     }
     e->kind = InputEvent::Kind::kWheel;
   } else if (name == "key" || name == "down" || name == "up") {
-    if (w.size() != 3) {
-      *why = name + " takes a key name";
+    std::string key;
+    if (!KeyName(w, &key)) {
+      *why = name + " takes a key name (with a space: \"Left Ctrl\" or Left_Ctrl)";
       return false;
     }
-    e->scancode = plat::ScancodeFromName(w[2].c_str());
+    e->scancode = plat::ScancodeFromName(key.c_str());
     if (e->scancode <= 0 || plat::KeyCodeForScancode(e->scancode) == 0) {
-      *why = "unknown key '" + w[2] + "'";
+      *why = "unknown key '" + key + "'";
       return false;
     }
     e->kind = name == "key" ? InputEvent::Kind::kKey : name == "down" ? InputEvent::Kind::kDown : InputEvent::Kind::kUp;
@@ -561,11 +580,16 @@ int Session::Finish() {
     std::fflush(out_);
   }
   plat::SetMessageBoxResponder(nullptr);
+  // The game's boxes say that a save file was not written, not why.
+  const std::string write_failure = plat::TakeFileWriteFailure();
+  if (!write_failure.empty()) {
+    std::fprintf(stderr, "morvane-tool play: a file of the game could not be written: %s\n", write_failure.c_str());
+  }
   if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
   if (!runtime_.empty()) fs::remove_all(runtime_, ec);
   if (!started_) return 1;
   if (wait_failed_) return 3;
-  return error_reported_ || !shots_ok_ ? 1 : 0;
+  return error_reported_ || !shots_ok_ || !write_failure.empty() ? 1 : 0;
 }
 
 int Play(const Options& options, std::FILE* out) {

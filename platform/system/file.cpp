@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "platform/system/codepage.h"
+#include "platform/system/write_failure.h"
 
 namespace plat {
 namespace {
@@ -22,6 +24,8 @@ std::mutex g_folder_mutex;
 std::string g_current_folder;  // empty: the process's working folder
 
 std::atomic<FileFaultHook> g_fault_hook{nullptr};
+// The error number of the last failed File write or flush (0: none since it was taken).
+std::atomic<int> g_write_failure{0};
 std::atomic<void*> g_fault_context{nullptr};
 
 }  // namespace
@@ -206,6 +210,7 @@ int64_t File::Write(const void* buffer, int64_t count) {
     ssize_t n = ::write(fd_, p + total, static_cast<size_t>(count - total));
     if (n < 0) {
       if (errno == EINTR) continue;
+      g_write_failure.store(errno);
       return -1;
     }
     total += n;
@@ -237,7 +242,17 @@ int64_t File::Size() const {
 bool File::Flush() {
   if (fd_ < 0) return false;
   if (g_fault_hook.load() != nullptr && Faulted(FileOp::kFlush, std::string())) return false;
-  return ::fsync(fd_) == 0;
+  if (::fsync(fd_) == 0) return true;
+  g_write_failure.store(errno);
+  return false;
+}
+
+std::string TakeFileWriteFailure() {
+  const int error_number = g_write_failure.exchange(0);
+  if (error_number == 0) return {};
+  std::string text = std::generic_category().message(error_number);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
 }
 
 bool FileExists(const char* path) {
@@ -389,6 +404,7 @@ HostFileWriter::~HostFileWriter() {
 
 bool HostFileWriter::Begin(const std::string& target) {
   Abandon();
+  failure_ = 0;
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -397,7 +413,10 @@ bool HostFileWriter::Begin(const std::string& target) {
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    failure_ = errno;
+    return false;
+  }
   // mkstemp's 0600 would make every tool output private; take the usual mode.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -416,6 +435,7 @@ bool HostFileWriter::Write(const void* data, size_t size) {
     ssize_t n = ::write(fd_, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      failure_ = errno;
       return false;
     }
     p += n;
@@ -426,10 +446,22 @@ bool HostFileWriter::Write(const void* data, size_t size) {
 
 bool HostFileWriter::Commit() {
   if (fd_ < 0) return false;
-  bool ok = !Faulted(FileOp::kFlush, temp_) && ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
+  bool ok = !Faulted(FileOp::kFlush, temp_);
+  if (ok && ::fsync(fd_) != 0) {
+    failure_ = errno;
+    ok = false;
+  }
+  if (::close(fd_) != 0 && ok) {
+    failure_ = errno;
+    ok = false;
+  }
   fd_ = -1;
-  ok = ok && !Faulted(FileOp::kMove, target_) && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (ok && Faulted(FileOp::kMove, target_)) {
+    ok = false;
+  } else if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    failure_ = errno;
+    ok = false;
+  }
   if (!ok) {
     Abandon();
     return false;

@@ -91,9 +91,13 @@ class HostFileWriter {
   bool Write(const void* data, size_t size);
   bool Commit();
   void Abandon();
+  // The system's error number of the step that failed last (EFBIG past the file-size limit,
+  // ENOSPC on a full disk); 0 when none did or a test hook failed it.
+  int failure() const { return failure_; }
 
  private:
   int fd_ = -1;
+  int failure_ = 0;
   std::string target_;
   std::string temp_;
 };

@@ -32,8 +32,6 @@ constexpr int64_t kEnoughVideoBytes = 8 << 20;
 constexpr size_t kEnoughAudioPackets = 40;
 constexpr int64_t kEnoughAudioBytes = 256 << 10;
 constexpr int64_t kMaxQueuedBytes = 32 << 20;
-// Larger pictures cost seconds a frame to decode and convert; the screen is 800 x 600.
-constexpr int32_t kMaxPictureSide = 2048;
 // The sound clock standing this long while running: the output takes no sound, the millisecond
 // clock moves the movie on.
 constexpr int64_t kSoundStallMs = 250;
@@ -239,9 +237,9 @@ bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
   width_ = in.video->width;
   height_ = in.video->height;
   if (width_ <= 0 || height_ <= 0) return fail("no picture size");
-  if (width_ > kMaxPictureSide || height_ > kMaxPictureSide) {
+  if (width_ > kMaxMoviePictureSide || height_ > kMaxMoviePictureSide) {
     return fail("pictures of " + std::to_string(width_) + " x " + std::to_string(height_) + " are larger than " +
-                std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide));
+                std::to_string(kMaxMoviePictureSide) + " x " + std::to_string(kMaxMoviePictureSide));
   }
   const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
   frame_rate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;

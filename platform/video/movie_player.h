@@ -20,6 +20,10 @@
 
 namespace plat {
 
+// The largest picture side the player decodes: larger pictures cost seconds a frame to decode and
+// convert, for a screen of 800 x 600. Whatever makes movies for the game keeps within it.
+inline constexpr int32_t kMaxMoviePictureSide = 2048;
+
 class SoundDevice;
 
 // Random-access bytes of a movie.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/app/headless_player.h"
-#include "media/graphics/kg_encoder.h"
 #include "platform/image/image_file.h"
+#include "platform/input/scancode_table.h"
 #include "platform/system/file.h"
 #include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
@@ -23,20 +23,9 @@
 namespace {
 
 using headless_player::InputEvent;
-using testing_support::ArchiveBytes;
 using testing_support::CommandResult;
 using testing_support::TempDir;
-
-// The least a game needs to start: empty resource tables and the message window's chip sheet.
-void WriteSmallGame(const TempDir& dir) {
-  std::vector<fpk::MemberInput> tables;
-  for (const char* name : {"charaid.tbl", "bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl", "se2.tbl", "bgm2.tbl"}) {
-    tables.push_back({name, "", fpk::Packing::kStored});
-  }
-  dir.Write("game/data.fpk", ArchiveBytes(tables));
-  const std::vector<uint32_t> sheet(800 * 416, 0xC0203048);
-  dir.Write("game/chip.fpk", ArchiveBytes({{"MesChip.kg", EncodeKG(800, 416, sheet.data())}}));
-}
+using testing_support::WriteSmallGame;
 
 CommandResult RunPlay(const std::string& args) {
   CommandResult run{0, {}};
@@ -111,6 +100,40 @@ TEST(PlayInput, RefusesBadLinesWithTheirNumber) {
     std::string error;
     EXPECT_FALSE(headless_player::ParseInput(c.text, &o, &error)) << c.text;
     EXPECT_EQ(error.rfind(c.line, 0), 0u) << c.text << " -> " << error;
+  }
+}
+
+// A key whose name holds a space (Ctrl, held, skips text) is written quoted or with '_' for the
+// space; an unclosed quote or a bare space is a bad line.
+TEST(PlayInput, KeyNamesWithASpaceAreQuotedOrUnderscored) {
+  const struct {
+    const char* line;
+    const char* key;  // the name it stands for, or null when the line is refused
+  } cases[] = {
+      {"1 down \"Left Ctrl\"\n", "Left Ctrl"},
+      {"1 down Left_Ctrl\n", "Left Ctrl"},
+      {"1 up \"Right Shift\"  # let go\n", "Right Shift"},
+      {"1 key \"Space\"\n", "Space"},
+      {"1 key Keypad_Enter\n", "Keypad Enter"},
+      {"1 down Left Ctrl\n", nullptr},
+      {"1 down \"Left Ctrl\n", nullptr},
+      {"1 down \"Left\" Ctrl\"\n", nullptr},
+      {"1 down \"\"\n", nullptr},
+      {"1 down \"No Such Key\"\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    headless_player::Options o;
+    std::string error;
+    const bool parsed = headless_player::ParseInput(c.line, &o, &error);
+    if (c.key == nullptr) {
+      EXPECT_FALSE(parsed) << c.line;
+      EXPECT_EQ(error.rfind("line 1", 0), 0u) << c.line << " -> " << error;
+      continue;
+    }
+    ASSERT_TRUE(parsed) << c.line << " -> " << error;
+    ASSERT_EQ(o.input.size(), 1u) << c.line;
+    EXPECT_EQ(o.input.begin()->second.scancode, plat::ScancodeFromName(c.key)) << c.line;
+    EXPECT_GT(o.input.begin()->second.scancode, 0) << c.line;
   }
 }
 

@@ -46,4 +46,14 @@ void PutMember(std::vector<fpk::MemberInput>* members, const std::string& name, 
   members->push_back({name, data, fpk::Packing::kAuto});
 }
 
+void WriteSmallGame(const TempDir& dir) {
+  std::vector<fpk::MemberInput> tables;
+  for (const char* name : {"charaid.tbl", "bmp.tbl", "se.tbl", "bgm.tbl", "movie.tbl", "se2.tbl", "bgm2.tbl"}) {
+    tables.push_back({name, "", fpk::Packing::kStored});
+  }
+  dir.Write("game/data.fpk", ArchiveBytes(tables));
+  const std::vector<uint32_t> sheet(800 * 416, 0xC0203048);
+  dir.Write("game/chip.fpk", ArchiveBytes({{"MesChip.kg", EncodeKG(800, 416, sheet.data())}}));
+}
+
 }  // namespace testing_support

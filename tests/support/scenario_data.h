@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tools/fpk_writer.h"
 
 namespace testing_support {
@@ -18,6 +19,10 @@ std::string ArchiveBytes(const std::vector<fpk::MemberInput>& members);
 // Archive bytes of small KG pictures under `names`, as the character archive the standing
 // characters are drawn from.
 std::string CharacterArchive(const std::vector<std::string>& names);
+
+// The least a game needs to start, in `dir`/game: empty resource tables and the message window's
+// chip sheet.
+void WriteSmallGame(const TempDir& dir);
 
 // Adds (or replaces, ignoring case) a member.
 void PutMember(std::vector<fpk::MemberInput>* members, const std::string& name, const std::string& data);

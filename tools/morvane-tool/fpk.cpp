@@ -202,6 +202,7 @@ bool OpenArchive(CFPK* reader, const std::string& path, std::string* error) {
   } else if (!reader->Create(engine_path.c_str())) {
     *error = "cannot read archive " + ShownPath(path) + ": not an .fpk archive, or damaged";
   } else {
+    tool::NoteInput(path);
     return true;
   }
   return false;
@@ -267,9 +268,7 @@ int Cat(const std::vector<std::string>& args) {
   if (!tool::ToShiftJis(args[1], &name) || !reader.Open(name.c_str())) {
     return Fail(ShownPath(archive) + ": no readable member " + tool::Printable(args[1]));
   }
-  switch (CopyMember(&reader, [](std::string_view piece) {
-    return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-  })) {
+  switch (CopyMember(&reader, [&](std::string_view piece) { return tool::WriteStandardOutput(piece, &error); })) {
     case Copy::kDone:
       return tool::kExitOk;
     case Copy::kDamaged:
@@ -277,7 +276,7 @@ int Cat(const std::vector<std::string>& args) {
     case Copy::kUnwritable:
       break;
   }
-  return Fail("cannot write to standard output");
+  return Fail(error);
 }
 
 // DIR/name for a member name, or empty when the name could leave DIR (absolute, "..", empty parts).
@@ -345,7 +344,8 @@ int Extract(const std::vector<std::string>& args) {
       continue;
     }
     if (fs::exists(path, ec) && fs::equivalent(path, archive, ec)) {
-      status = Fail(where + "member " + shown + " would replace the archive being read; skipped");
+      status =
+          Fail(where + "member " + shown + " would replace the archive being read (" + ShownPath(path) + "); skipped");
       continue;
     }
     if (!reader.Open(name.c_str())) {
@@ -370,6 +370,7 @@ int Extract(const std::vector<std::string>& args) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (tool::AsksForHelp(args)) return tool::Help(kName, std::string("usage: morvane-tool ") + kUsage);
   if (args.empty()) return Usage(std::string("usage: morvane-tool ") + kUsage);
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "pack") return Pack(rest);

@@ -57,7 +57,7 @@ int Show(const std::string& in, const std::string& out) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) {
+  if (tool::AsksForHelp(args) || (args.size() == 1 && args[0] == "help")) {
     PrintHelp(stdout);
     return tool::kExitOk;
   }

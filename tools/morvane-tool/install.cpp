@@ -15,8 +15,14 @@ constexpr char kName[] = "install";
 // The game reads the value into a buffer of this many bytes, its terminator included.
 constexpr size_t kInstallFolderCapacity = 260;
 
+constexpr char kUsage[] = "usage: morvane-tool install DIR";
+constexpr char kHelp[] =
+    "Registers DIR as the game's install folder for this user, as an installer would; the game\n"
+    "started without --install plays the game installed there.";
+
 int RunInstall(const std::vector<std::string>& args) {
-  if (args.size() != 1) return tool::UsageError(kName, "usage: morvane-tool install DIR");
+  if (tool::AsksForHelp(args)) return tool::Help(kName, std::string(kUsage) + "\n" + kHelp);
+  if (args.size() != 1) return tool::UsageError(kName, kUsage);
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::canonical(args[0], ec);
   if (ec || !std::filesystem::is_directory(dir, ec)) {

@@ -47,6 +47,7 @@ int Decode(const std::string& in, const std::string& out) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (tool::AsksForHelp(args)) return tool::Help(kName, std::string("usage: morvane-tool ") + kUsage);
   if (args.size() == 3 && args[0] == "encode") return Encode(args[1], args[2]);
   if (args.size() == 3 && args[0] == "decode") return Decode(args[1], args[2]);
   return tool::UsageError(kName, std::string("usage: morvane-tool ") + kUsage);

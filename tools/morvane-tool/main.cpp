@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "command.h"
 #include "platform/system/file.h"
+#include "platform/system/termination.h"
 #include "tools/tool_io.h"
 
 namespace {
@@ -14,9 +16,10 @@ std::vector<const MorvaneToolCommand*>& Commands() {
   return commands;
 }
 
-void PrintUsage() {
-  std::fprintf(stderr, "usage: morvane-tool COMMAND [ARGS...]\n\ncommands:\n");
-  for (const MorvaneToolCommand* c : Commands()) std::fprintf(stderr, "  %s\n", c->usage);
+void PrintUsage(FILE* out) {
+  std::fprintf(out, "usage: morvane-tool COMMAND [ARGS...]\n\ncommands:\n");
+  for (const MorvaneToolCommand* c : Commands()) std::fprintf(out, "  %s\n", c->usage);
+  std::fprintf(out, "\nmorvane-tool COMMAND --help tells more of each.\n");
 }
 
 int RunCommand(const MorvaneToolCommand& command, const std::vector<std::string>& args) {
@@ -27,9 +30,8 @@ int RunCommand(const MorvaneToolCommand& command, const std::vector<std::string>
     return tool::Fail(command.name, std::string("stopped: ") + e.what());
   }
   // Output that never reached its reader is a failure, whatever the command thought.
-  if (!tool::FlushStandardOutput() && status == tool::kExitOk) {
-    return tool::Fail(command.name, "cannot write to standard output");
-  }
+  std::string error;
+  if (!tool::FlushStandardOutput(&error) && status == tool::kExitOk) return tool::Fail(command.name, error);
   return status;
 }
 
@@ -41,14 +43,21 @@ MorvaneToolCommand::MorvaneToolCommand(const char* n, const char* u, Run r) : na
 
 int main(int argc, char** argv) {
   plat::GuardStandardStreams();
-  if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
-    PrintUsage();
-    return argc < 2 ? tool::kExitUsage : tool::kExitOk;
+  // A write past `ulimit -f` then fails and is told like any other, and its temporary is removed.
+  plat::IgnoreFileSizeLimitSignal();
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return tool::kExitUsage;
+  }
+  if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+    PrintUsage(stdout);
+    std::string error;
+    return tool::FlushStandardOutput(&error) ? tool::kExitOk : tool::Fail("help", error);
   }
   for (const MorvaneToolCommand* c : Commands()) {
     if (std::strcmp(c->name, argv[1]) == 0) return RunCommand(*c, std::vector<std::string>(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "morvane-tool: unknown command '%s'\n", argv[1]);
-  PrintUsage();
+  PrintUsage(stderr);
   return tool::kExitUsage;
 }

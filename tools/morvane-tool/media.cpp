@@ -7,21 +7,19 @@
 #include <vector>
 
 #include "command.h"
-#include "engine/data/safe_file.h"
 #include "media/sound/memory_wave_source.h"
 #include "media/sound/wave_file.h"
-#include "platform/system/file.h"
 #include "platform/video/movie_encoder.h"
+#include "platform/video/movie_player.h"
 #include "platform/video/wave_codec.h"
+#include "tools/tool_io.h"
 
 namespace {
 
-bool WriteOut(const std::string& path, const std::string& bytes) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return save_files::WriteFileSafely(folder, name.c_str(), bytes.data(), bytes.size());
-}
+constexpr char kMovie[] = "movie";
+constexpr char kWave[] = "wave";
+// A RIFF file counts its bytes in 32 bits; this is far beyond any sound a game plays.
+constexpr uint64_t kMaxWaveFile = 1u << 30;
 
 std::string Extension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
@@ -38,17 +36,24 @@ bool ParseInt(const std::string& text, int32_t min, int32_t max, int32_t* out) {
   return true;
 }
 
-int MovieUsage() {
-  std::fprintf(stderr,
-               "usage: morvane-tool movie make [--container mpeg|asf|avi|mov] [--video mpeg1video|wmv2|mpeg4|mjpeg]\n"
-               "         [--audio mp2|wmav2|pcm_s16le|none] [--size WxH] [--fps N] [--frames N | --seconds N]\n"
-               "         [--quality 1..31] OUT\n"
-               "The container and codecs default by OUT's extension (.mpg: MPEG-1 with MP2 sound, .wmv/.asf:\n"
-               "WMV2 with WMA sound, .avi: MPEG-4 part 2 with PCM, .mov: Motion JPEG with PCM); 800x600, 30\n"
-               "frames a second, 90 frames. The containers hold: mpeg mpeg1video with mp2; asf wmv2, mpeg4 or\n"
-               "mjpeg with wmav2, mp2 or pcm_s16le; avi any of the pictures with wmav2, mp2 or pcm_s16le; mov\n"
-               "mpeg4 or mjpeg with mp2 or pcm_s16le.\n");
-  return 2;
+std::string MovieHelp() {
+  const std::string side = std::to_string(plat::kMaxMoviePictureSide);
+  return "usage: morvane-tool movie make [--container mpeg|asf|avi|mov] [--video mpeg1video|wmv2|mpeg4|mjpeg]\n"
+         "         [--audio mp2|wmav2|pcm_s16le|none] [--size WxH] [--fps N] [--frames N | --seconds N]\n"
+         "         [--quality 1..31] OUT\n"
+         "The container and codecs default by OUT's extension (.mpg: MPEG-1 with MP2 sound, .wmv/.asf:\n"
+         "WMV2 with WMA sound, .avi: MPEG-4 part 2 with PCM, .mov: Motion JPEG with PCM); 800x600, 30\n"
+         "frames a second, 90 frames. Sides are even, from 32 to " +
+         side +
+         " (the game plays no larger); --fps 1..60,\n"
+         "--frames 1..1000000, --seconds 1..36000. The containers hold: mpeg mpeg1video with mp2; asf\n"
+         "wmv2, mpeg4 or mjpeg with wmav2, mp2 or pcm_s16le; avi any of the pictures with wmav2, mp2 or\n"
+         "pcm_s16le; mov mpeg4 or mjpeg with mp2 or pcm_s16le.\n";
+}
+
+// A usage error of movie make: what is wrong, then the usage.
+int MovieUsage(const std::string& why) {
+  return tool::UsageError(kMovie, why + "\n" + MovieHelp());
 }
 
 // What each container holds, as the engine's player reads it back.
@@ -82,37 +87,45 @@ int MovieMake(const std::vector<std::string>& args) {
   std::string out, container, video, audio;
   bool have_audio = false;
   int32_t seconds = 0;
+  const std::string side = std::to_string(plat::kMaxMoviePictureSide);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
-    if (a == "--container" && has_value) {
-      container = args[++i];
-    } else if (a == "--video" && has_value) {
-      video = args[++i];
-    } else if (a == "--audio" && has_value) {
-      audio = args[++i];
+    const bool option = a == "--container" || a == "--video" || a == "--audio" || a == "--size" || a == "--fps" ||
+                        a == "--frames" || a == "--seconds" || a == "--quality";
+    if (option && i + 1 == args.size()) return MovieUsage(a + " needs a value");
+    const std::string value = option ? args[++i] : std::string();
+    const std::string got = " (got '" + tool::Printable(value) + "')";
+    if (a == "--container") {
+      container = value;
+    } else if (a == "--video") {
+      video = value;
+    } else if (a == "--audio") {
+      audio = value;
       have_audio = true;
-    } else if (a == "--size" && has_value) {
-      const std::string v = args[++i];
-      const size_t x = v.find('x');
-      if (x == std::string::npos || !ParseInt(v.substr(0, x), 32, 4096, &spec.width) ||
-          !ParseInt(v.substr(x + 1), 32, 4096, &spec.height) || spec.width % 2 != 0 || spec.height % 2 != 0)
-        return MovieUsage();
-    } else if (a == "--fps" && has_value) {
-      if (!ParseInt(args[++i], 1, 60, &spec.fps)) return MovieUsage();
-    } else if (a == "--frames" && has_value) {
-      if (!ParseInt(args[++i], 1, 1000000, &spec.frames)) return MovieUsage();
-    } else if (a == "--seconds" && has_value) {
-      if (!ParseInt(args[++i], 1, 36000, &seconds)) return MovieUsage();
-    } else if (a == "--quality" && has_value) {
-      if (!ParseInt(args[++i], 1, 31, &spec.quality)) return MovieUsage();
-    } else if (!a.empty() && a[0] != '-' && out.empty()) {
-      out = a;
+    } else if (a == "--size") {
+      const size_t x = value.find('x');
+      if (x == std::string::npos || !ParseInt(value.substr(0, x), 32, plat::kMaxMoviePictureSide, &spec.width) ||
+          !ParseInt(value.substr(x + 1), 32, plat::kMaxMoviePictureSide, &spec.height) || spec.width % 2 != 0 ||
+          spec.height % 2 != 0) {
+        return MovieUsage("--size takes WxH, each side even and from 32 to " + side + got);
+      }
+    } else if (a == "--fps") {
+      if (!ParseInt(value, 1, 60, &spec.fps)) return MovieUsage("--fps takes 1 to 60" + got);
+    } else if (a == "--frames") {
+      if (!ParseInt(value, 1, 1000000, &spec.frames)) return MovieUsage("--frames takes 1 to 1000000" + got);
+    } else if (a == "--seconds") {
+      if (!ParseInt(value, 1, 36000, &seconds)) return MovieUsage("--seconds takes 1 to 36000" + got);
+    } else if (a == "--quality") {
+      if (!ParseInt(value, 1, 31, &spec.quality)) return MovieUsage("--quality takes 1 to 31" + got);
+    } else if (!a.empty() && a[0] == '-') {
+      return MovieUsage("unknown option " + tool::Printable(a));
+    } else if (!out.empty()) {
+      return MovieUsage("one output only (" + tool::Printable(out) + " and " + tool::Printable(a) + ")");
     } else {
-      return MovieUsage();
+      out = a;
     }
   }
-  if (out.empty()) return MovieUsage();
+  if (out.empty()) return MovieUsage("the output file OUT is missing");
   if (seconds > 0) spec.frames = seconds * spec.fps;
   const std::string ext = Extension(out);
   if (container.empty()) {
@@ -136,92 +149,80 @@ int MovieMake(const std::vector<std::string>& args) {
   for (const Holds& h : ContainerHolds()) {
     if (container == h.container) holds = &h;
   }
-  if (holds == nullptr) {
-    std::fprintf(stderr, "movie: unknown container '%s'\n", container.c_str());
-    return MovieUsage();
-  }
+  if (holds == nullptr) return MovieUsage("--container: unknown container '" + tool::Printable(container) + "'");
   bool known_video = false, known_audio = audio.empty();
   for (const Holds& h : ContainerHolds()) {
     known_video = known_video || Contains(h.videos, video);
     known_audio = known_audio || Contains(h.audios, audio);
   }
   if (!known_video || !known_audio) {
-    std::fprintf(stderr, "movie: unknown %s codec '%s'\n", known_video ? "sound" : "picture",
-                 (known_video ? audio : video).c_str());
-    return MovieUsage();
+    return MovieUsage(std::string(known_video ? "--audio: unknown sound" : "--video: unknown picture") + " codec '" +
+                      tool::Printable(known_video ? audio : video) + "'");
   }
   if (!Contains(holds->videos, video) || (!audio.empty() && !Contains(holds->audios, audio))) {
-    std::fprintf(stderr, "movie: the %s container does not hold %s\n", container.c_str(),
-                 (Contains(holds->videos, video) ? audio : video).c_str());
-    return MovieUsage();
+    const bool video_held = Contains(holds->videos, video);
+    return MovieUsage(std::string(video_held ? "--audio" : "--video") + ": the " + container +
+                      " container does not hold " + tool::Printable(video_held ? audio : video));
   }
   spec.container = container;
   spec.video_codec = video;
   spec.audio_codec = audio == "none" ? "" : audio;
   std::string file, error;
-  if (!plat::MakeMovie(spec, &file, &error)) {
-    std::fprintf(stderr, "movie: %s\n", error.c_str());
-    return 1;
-  }
-  if (!WriteOut(out, file)) {
-    std::fprintf(stderr, "movie: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  return 0;
+  // A name that cannot take the movie is refused before seconds go into encoding it.
+  tool::OutputFile output;
+  if (!output.Begin(out, &error)) return tool::Fail(kMovie, error);
+  if (!plat::MakeMovie(spec, &file, &error)) return tool::Fail(kMovie, error);
+  if (!output.Write(file, &error) || !output.Commit(&error)) return tool::Fail(kMovie, error);
+  return tool::kExitOk;
 }
 
 int Movie(const std::vector<std::string>& args) {
-  if (args.empty() || args[0] != "make") return MovieUsage();
+  if (tool::AsksForHelp(args)) return tool::Help(kMovie, MovieHelp());
+  if (args.empty() || args[0] != "make") return MovieUsage("movie takes make");
   return MovieMake(std::vector<std::string>(args.begin() + 1, args.end()));
 }
 
-int WaveUsage() {
+std::string WaveHelp() {
   std::string codecs;
   for (const plat::WaveEncoding& e : plat::WaveEncodings()) codecs += std::string(codecs.empty() ? "" : "|") + e.name;
-  std::fprintf(stderr,
-               "usage: morvane-tool wave make --codec %s IN.wav OUT.wav\n"
-               "IN is a 16-bit PCM WAVE file of one or two channels.\n",
-               codecs.c_str());
-  return 2;
+  return "usage: morvane-tool wave make --codec " + codecs +
+         " IN.wav OUT.wav\n"
+         "IN is a 16-bit PCM WAVE file of one or two channels.\n";
+}
+
+int WaveUsage() {
+  return tool::UsageError(kWave, WaveHelp());
 }
 
 int Wave(const std::vector<std::string>& args) {
+  if (tool::AsksForHelp(args)) return tool::Help(kWave, WaveHelp());
   if (args.size() != 5 || args[0] != "make" || args[1] != "--codec") return WaveUsage();
   bool known = false;
   for (const plat::WaveEncoding& e : plat::WaveEncodings()) known = known || args[2] == e.name;
-  if (!known) {
-    std::fprintf(stderr, "wave: unknown codec '%s'\n", args[2].c_str());
-    return WaveUsage();
-  }
-  std::string in;
-  if (!plat::ReadWholeFile(args[3].c_str(), &in)) {
-    std::fprintf(stderr, "wave: cannot read %s\n", args[3].c_str());
-    return 1;
-  }
+  if (!known) return tool::UsageError(kWave, "unknown codec '" + tool::Printable(args[2]) + "'\n" + WaveHelp());
+  std::string in, error;
+  if (!tool::ReadInput(args[3], kMaxWaveFile, "a WAVE file", &in, &error)) return tool::Fail(kWave, error);
   MemoryWaveSource source(reinterpret_cast<const uint8_t*>(in.data()), in.size());
   WaveData wave;
   if (!ReadWave(source, &wave) || wave.format.format_tag != plat::kWaveFormatPcm || wave.format.bits_per_sample != 16 ||
       wave.format.channels == 0 || wave.format.channels > 2) {
-    std::fprintf(stderr, "wave: %s is no 16-bit PCM WAVE file of one or two channels\n", args[3].c_str());
-    return 1;
+    return tool::Fail(kWave, tool::Printable(args[3]) + " is no 16-bit PCM WAVE file of one or two channels");
   }
   const size_t frames = wave.samples.size() / (2u * wave.format.channels);
   std::vector<int16_t> samples(frames * wave.format.channels);
   std::memcpy(samples.data(), wave.samples.data(), samples.size() * 2);
-  std::string file, error;
+  std::string file;
   if (!plat::EncodeWaveFile(args[2], wave.format.channels, wave.format.samples_per_sec, samples.data(), frames, &file,
                             &error)) {
-    std::fprintf(stderr, "wave: %s\n", error.c_str());
-    return 1;
+    return tool::Fail(kWave, error);
   }
-  if (!WriteOut(args[4], file)) {
-    std::fprintf(stderr, "wave: cannot write %s\n", args[4].c_str());
-    return 1;
-  }
-  return 0;
+  if (!tool::WriteOutput(args[4], file, &error)) return tool::Fail(kWave, error);
+  return tool::kExitOk;
 }
 
-const MorvaneToolCommand kMovie("movie", "movie make [options] OUT   write a numbered test-pattern movie", &Movie);
-const MorvaneToolCommand kWave("wave", "wave make --codec CODEC IN.wav OUT.wav   compress a PCM WAVE file", &Wave);
+const MorvaneToolCommand kMovieCommand(kMovie, "movie make [options] OUT   write a numbered test-pattern movie",
+                                       &Movie);
+const MorvaneToolCommand kWaveCommand(kWave, "wave make --codec CODEC IN.wav OUT.wav   compress a PCM WAVE file",
+                                      &Wave);
 
 }  // namespace

@@ -33,7 +33,9 @@ constexpr char kHelp[] =
     "  click X Y, rclick X Y  press the button at that frame, let go at the next (game coordinates)\n"
     "  move X Y, wheel N      move the pointer; turn the wheel N notches (up when N > 0)\n"
     "  key NAME               press the key at that frame, let go at the next (SDL names: Return,\n"
-    "                         Escape, Space, Up, F5...); down NAME and up NAME press or let go\n"
+    "                         Escape, Space, Up, F5...); down NAME and up NAME press or let go;\n"
+    "                         a name with a space is quoted or has _ for the space: down \"Left Ctrl\"\n"
+    "                         or down Left_Ctrl (Ctrl held skips read text)\n"
     "  shot FILE.png          write the frame presented at that frame\n"
     "  end                    end the run before that frame\n"
     "\n"
@@ -70,10 +72,19 @@ bool ParseCount(const std::string& text, int64_t* out) {
   return true;
 }
 
+// The files the game reads from a folder are inputs of the run: no shot may replace one.
+void NoteFolderInputs(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec)) tool::NoteInput(it->path().string());
+  }
+}
+
 int RunPlay(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) {
-    std::printf("%s\n%s", kUsage, kHelp);
-    return tool::FlushStandardOutput() ? tool::kExitOk : tool::kExitFailure;
+  if (tool::AsksForHelp(args) || (args.size() == 1 && args[0] == "help")) {
+    return tool::Help(kName, std::string(kUsage) + "\n" + kHelp);
   }
   headless_player::Options options;
   std::string input_file;
@@ -122,12 +133,16 @@ int RunPlay(const std::vector<std::string>& args) {
       return Bad(tool::Printable(input_file) + ": " + error);
     }
   }
+  NoteFolderInputs(options.install_folder);
+  if (!options.save_folder.empty()) NoteFolderInputs(options.save_folder);
   options.write_file = [](const std::string& path, const std::string& bytes, std::string* error) {
     return tool::WriteOutput(path, bytes, error);
   };
   InstallGameScreens();
   const int status = headless_player::Play(options, stdout);
-  return tool::FlushStandardOutput() ? status : tool::kExitFailure;
+  std::string error;
+  if (!tool::FlushStandardOutput(&error)) return tool::Fail(kName, error);
+  return status;
 }
 
 const MorvaneToolCommand kPlay(

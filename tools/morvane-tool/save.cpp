@@ -164,6 +164,7 @@ int DumpSaveSlots(const std::string& bytes) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (tool::AsksForHelp(args)) return tool::Help(kName, std::string("usage: morvane-tool ") + kUsage);
   if (args.size() != 2 || args[0] != "dump")
     return tool::UsageError(kName, std::string("usage: morvane-tool ") + kUsage);
   std::string bytes, error;

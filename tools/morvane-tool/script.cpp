@@ -123,6 +123,7 @@ bool ReadScenarioFiles(const std::string& input, std::map<std::string, std::stri
     *error = "cannot read " + input + " (a folder or an .fpk archive)";
     return false;
   }
+  tool::NoteInput(input);
   for (int32_t i = 0; i < reader.GetMemberCount(); ++i) {
     const FpkDirEntry& e = reader.GetDirectory()[i];
     const void* end = std::memchr(e.name, 0, sizeof e.name);
@@ -172,6 +173,7 @@ int Disassemble(const std::vector<std::string>& args) {
 }
 
 int Run(const std::vector<std::string>& args) {
+  if (tool::AsksForHelp(args)) return tool::Help(kName, "usage: morvane-tool " + kUsage);
   if (args.empty()) return Usage();
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "assemble") return Assemble(rest);
