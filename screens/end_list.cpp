@@ -125,6 +125,8 @@ class EndListScreen {
 
   int32_t BackFromReplay(CMorvane& app) {
     app.Scenario().script_state.replay = false;
+    // What the scene left running (an iris shut, stars, petals) would stay over the list.
+    app.StopEffect();
     app.ShowMessageWindow(false);
     app.SetDrawCharacters(false);
     app.SetDrawCutIn(false);

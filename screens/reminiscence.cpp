@@ -183,6 +183,8 @@ class ReminiscenceScreen final : public GalleryScreen {
     app.StopBGM();
     app.StopVoice();
     app.StopSE();
+    // What the scene left running (an iris shut, stars, petals) would stay over the gallery.
+    app.StopEffect();
     app.ShowMessageWindow(false);
     app.SetDrawCharacters(false);
     app.SetDrawCutIn(false);
