@@ -104,14 +104,15 @@ class EndListScreen {
   }
 
   // Ending n runs in the interpreter as a replay, the list waiting below it; false when the jump
-  // failed (after its box).
+  // failed (after its box). The jump comes first: the new game's reset blacks out the list's
+  // background, which a failed jump must leave as it was.
   bool Replay(CMorvane& app, int32_t n) {
-    handles_.FreeAll();
-    app.InitNewGame();
     const bool jumped = n < kExtraEndingFirst
                             ? app.Scenario().script.Jump(kReplayAct, 0, 10 * n)
                             : app.Scenario().script.Jump(kReplayAct, 10, 10 * (n - kExtraEndingFirst));
     if (!jumped) return false;
+    handles_.FreeAll();
+    app.InitNewGame();
     app.Scenario().script_state.replay = true;
     app.WaitRenderIdle();
     app.RestoreScene();
@@ -124,6 +125,8 @@ class EndListScreen {
 
   int32_t BackFromReplay(CMorvane& app) {
     app.Scenario().script_state.replay = false;
+    // What the scene left running (an iris shut, stars, petals) would stay over the list.
+    app.StopEffect();
     app.ShowMessageWindow(false);
     app.SetDrawCharacters(false);
     app.SetDrawCutIn(false);

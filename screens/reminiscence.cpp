@@ -157,12 +157,13 @@ class ReminiscenceScreen final : public GalleryScreen {
     }
   }
 
-  // A seen scene runs in the interpreter as a replay; the screen waits below it.
+  // A seen scene runs in the interpreter as a replay; the screen waits below it. A failed jump
+  // (after its box) leaves the screen as it was, so the new game starts only once the scene is found.
   int32_t ChoosePlace(CMorvane& app, int32_t k) override {
     const int32_t scene = kPlaces * nav_.page + k;
     if (SceneMark(app, nav_.category, scene) != 1 || places_[k].Get() != 1) return kGalleryRunning;
-    app.InitNewGame();
     if (!app.Scenario().script.Jump(kReplayAct, 1000 * (nav_.category + 1), 10 * scene)) return kGalleryRunning;
+    app.InitNewGame();
     app.Scenario().script_state.replay = true;
     app.WaitRenderIdle();
     app.RestoreScene();
@@ -182,6 +183,8 @@ class ReminiscenceScreen final : public GalleryScreen {
     app.StopBGM();
     app.StopVoice();
     app.StopSE();
+    // What the scene left running (an iris shut, stars, petals) would stay over the gallery.
+    app.StopEffect();
     app.ShowMessageWindow(false);
     app.SetDrawCharacters(false);
     app.SetDrawCutIn(false);

@@ -629,6 +629,15 @@ Canvas Mask(int n) {
   return c;
 }
 
+// The place's name as a tag in the top-right corner, clear of the calendar plate.
+void PlaceTag(Canvas* c, const std::string& label) {
+  const int width = c->TextWidth(16, label);
+  const Box tag{800 - 24 - width, 12, 800 - 8, 38};
+  c->Fill(tag, 0xFFF4F0FA);
+  c->Frame(tag, 1, 0xFF8AA4E0);
+  c->TextCentred(tag, 16, label, kInk);
+}
+
 // The horizon lies above the message window's top (y 392), so the panel shows one ground
 // through it; the place's name is a tag in the top-right corner, clear of the calendar plate.
 Canvas Scene(const std::string& label, uint32_t sky, uint32_t ground, int kind) {
@@ -647,13 +656,134 @@ Canvas Scene(const std::string& label, uint32_t sky, uint32_t ground, int kind) 
   } else {  // night: stars
     for (int i = 0; i < 80; ++i) c.Disc((i * 97) % 800, (i * 53) % (kHorizon - 10), 1 + i % 2, 0xFFFFFFE0);
   }
-  if (!label.empty()) {
-    const int width = c.TextWidth(16, label);
-    const Box tag{800 - 24 - width, 12, 800 - 8, 38};
-    c.Fill(tag, 0xFFF4F0FA);
-    c.Frame(tag, 1, 0xFF8AA4E0);
-    c.TextCentred(tag, 16, label, kInk);
+  if (!label.empty()) PlaceTag(&c, label);
+  return c;
+}
+
+// A soft light round (x, y) fading out at `radius`; `rgb` without alpha.
+void Glow(Canvas* c, int x, int y, int radius, uint32_t rgb) {
+  for (int k = 6; k >= 1; --k) c->Line(x, y, x, y, 2.0 * radius * k / 6, 0x12000000 | rgb);
+}
+
+// The night scenes of the endings: a dark sky with a moon and stars down to the horizon, and the
+// cherry trees lit pale against it, as the text has them.
+void NightSky(Canvas* c, int horizon) {
+  c->VerticalGradient({0, 0, 800, horizon}, 0xFF080C28, 0xFF2C3468);
+  for (int i = 0; i < 90; ++i) {
+    const int x = (i * 97 + 31) % 800, y = (i * 53 + 7) % std::max(horizon - 40, 1);
+    c->Line(x, y, x, y, 1.5 + i % 3 * 0.6, i % 4 == 0 ? 0xFFFFFFE0 : 0xB0E0E8FF);
   }
+  Glow(c, 636, 84, 40, 0xFFF4C8);
+  c->Disc(636, 84, 26, 0xFFFFF4C8);
+}
+
+// A cherry tree: a dark trunk from `base` up, a crown of blossom clusters, lit from below.
+void CherryTree(Canvas* c, int x, int base, int size, uint32_t blossom) {
+  c->Line(x, base, x, base - size, size / 7.0, 0xFF2A1C1C);
+  c->Line(x, base - size * 2 / 3, x - size / 2, base - size, size / 12.0, 0xFF2A1C1C);
+  c->Line(x, base - size * 2 / 3, x + size / 2, base - size * 11 / 10, size / 12.0, 0xFF2A1C1C);
+  for (int k = 0; k < 11; ++k) {
+    const int dx = (k * 37) % (size + 1) - size / 2, dy = (k * 23) % (size / 2 + 1) - size / 4;
+    const uint32_t shade = k % 3 == 0 ? 0xFFFFE8F0 : k % 3 == 1 ? blossom : 0xFFC890B0;
+    c->Line(x + dx, base - size + dy, x + dx, base - size + dy, size * 0.55, shade);
+  }
+}
+
+Canvas NightRiver() {
+  Canvas c(800, 600);
+  constexpr int kHorizon = 250, kWater = 300, kNearBank = 470;
+  NightSky(&c, kHorizon);
+  c.VerticalGradient({0, kHorizon, 800, kWater}, 0xFF1C2234, 0xFF141A28);
+  c.VerticalGradient({0, kWater, 800, kNearBank}, 0xFF1C2C54, 0xFF0C1838);
+  c.VerticalGradient({0, kNearBank, 800, 600}, 0xFF1E2620, 0xFF101410);
+  // The trees of the far bank, their lanterns, and both mirrored in the water below.
+  for (int i = 0; i < 6; ++i) {
+    const int x = 40 + i * 150, size = 110 + (i % 2) * 20;
+    for (int k = 0; k < 9; ++k) {  // the crown's reflection, broken into ripples
+      const int y = kWater + 8 + k * 11, half = size / 2 - k * 3 + (k % 2) * 8;
+      c.Line(x - half, y, x + half, y, 5, static_cast<uint32_t>(0x70 - k * 8) << 24 | 0xF0B8D0);
+    }
+    CherryTree(&c, x, kWater - 10, size, 0xFFF4C8DA);
+    Glow(&c, x + 60, kWater - 40, 22, 0xFFB060);
+    c.Line(x + 60, kWater - 40, x + 60, kWater - 40, 9, 0xFFFFC070);
+    c.Line(x + 60, kWater + 40, x + 60, kWater + 66, 3, 0x80FFB060);
+  }
+  // The moon's path on the water, and petals drifting on it.
+  for (int k = 0; k < 8; ++k) {
+    const int y = kWater + 20 + k * 18, half = 40 - k * 3;
+    c.Line(636 - half, y, 636 + half, y, 3, 0x90FFF4C8);
+  }
+  for (int k = 0; k < 70; ++k) {
+    const int x = (k * 131) % 800, y = kWater + 8 + (k * 67) % (kNearBank - kWater - 16);
+    c.Line(x, y, x + 4, y + 1, 3, 0xD0F8D0E0);
+  }
+  // The near bank's grass edge.
+  for (int x = 0; x < 800; x += 6) c.Line(x, kNearBank + 2, x + 3, kNearBank - 8 - x % 5, 2, 0xFF2C3A2C);
+  PlaceTag(&c, "夜桜の川辺");
+  return c;
+}
+
+Canvas NightRooftop() {
+  Canvas c(800, 600);
+  constexpr int kHorizon = 230, kFence = 340, kFloor = 400;
+  NightSky(&c, kHorizon);
+  // The town: roofs and lit windows, and its cherry trees in the middle, where the view starts.
+  c.VerticalGradient({0, kHorizon, 800, kFence + 20}, 0xFF202844, 0xFF181C30);
+  for (int i = 0; i < 16; ++i) {
+    const int left = i * 52 - 10, top = kHorizon - 30 + (i * 41) % 60, right = left + 40 + (i * 13) % 20;
+    c.Fill({left, top, right, kFence + 20}, 0xFF141828);
+    for (int wy = top + 8; wy < kFence; wy += 16) {
+      for (int wx = left + 6; wx + 6 < right; wx += 12) {
+        if ((wx * 7 + wy * 3 + i) % 5 < 2) c.Fill({wx, wy, wx + 6, wy + 8}, 0xFFFFD890);
+      }
+    }
+  }
+  for (int i = 0; i < 5; ++i) CherryTree(&c, 270 + i * 65, 330 - (i % 2) * 12, 70, 0xFFF4C8DA);
+  // The rooftop: the fence in front of the town, the concrete floor below.
+  c.VerticalGradient({0, kFloor, 800, 600}, 0xFF3A4254, 0xFF202634);
+  c.Fill({0, kFloor - 4, 800, kFloor}, 0xFF5A6474);
+  for (int x = 8; x < 800; x += 24) c.Line(x, kFence, x, kFloor - 4, 3, 0xFF7A8894);
+  c.Line(0, kFence, 800, kFence, 6, 0xFF8A98A4);
+  c.Line(0, kFence + 30, 800, kFence + 30, 3, 0xFF7A8894);
+  PlaceTag(&c, "夜の屋上");
+  return c;
+}
+
+Canvas HomeAtNight() {
+  Canvas c(800, 600);
+  constexpr int kGround = 380;
+  NightSky(&c, kGround);
+  c.VerticalGradient({0, kGround, 800, 600}, 0xFF1C2420, 0xFF0C100C);
+  // The house: walls, a roof drawn row by row, warm windows and the lit door.
+  const Box wall{300, 210, 620, kGround};
+  c.Fill(wall, 0xFF5A5068);
+  for (int y = 120; y < wall.top; ++y) {
+    const int half = (y - 120) * 190 / (wall.top - 120);
+    c.Fill({460 - half, y, 460 + half, y + 1}, 0xFF3A2C3C);
+  }
+  c.Fill({280, wall.top - 6, 640, wall.top}, 0xFF2C2030);
+  for (const Box& w : {Box{330, 240, 400, 300}, Box{520, 240, 590, 300}, Box{430, 150, 490, 195}}) {
+    Glow(&c, (w.left + w.right) / 2, (w.top + w.bottom) / 2, w.Width(), 0xFFD890);
+    c.Fill(w, 0xFFFFD890);
+    c.Fill({(w.left + w.right) / 2 - 2, w.top, (w.left + w.right) / 2 + 2, w.bottom}, 0xFF6A5040);
+    c.Frame(w, 3, 0xFF6A5040);
+  }
+  c.Fill({430, 300, 490, kGround}, 0xFF8A6040);
+  c.Line(482, 340, 482, 340, 6, 0xFFFFD890);
+  for (int y = kGround; y < 600; ++y) {  // the path to the door, widening towards us
+    const int half = 30 + (y - kGround) * 90 / (600 - kGround);
+    c.Fill({460 - half, y, 460 + half, y + 1}, 0xFF34362E);
+  }
+  CherryTree(&c, 170, kGround + 10, 170, 0xFFF4C8DA);
+  // A street lamp, and the petals it shows falling.
+  c.Line(720, kGround + 20, 720, 220, 6, 0xFF404850);
+  Glow(&c, 720, 218, 60, 0xFFE8B0);
+  c.Line(720, 218, 720, 218, 18, 0xFFFFE8B0);
+  for (int k = 0; k < 40; ++k) {
+    const int x = 60 + (k * 89) % 720, y = 120 + (k * 151) % 440;
+    c.Line(x, y, x + 4, y + 2, 3, 0xD0F8D0E0);
+  }
+  PlaceTag(&c, "家");
   return c;
 }
 
@@ -1194,13 +1324,17 @@ Canvas RaySheet() {
   }
   return c;
 }
+// The ripples lie over the river of the night scene only (screen rows 300 to 470 of the sheet
+// stretched over 600): the sky and the banks stay clear. Thin light crests, not a wash.
 Canvas WaveSheet() {
   Canvas c(512, 256, 0);
+  constexpr double kTop = 300 * 256 / 600.0, kBottom = 470 * 256 / 600.0;
   for (int y = 0; y < 256; ++y) {
+    const double edge = std::clamp(std::min(y - kTop, kBottom - y) / 6.0, 0.0, 1.0);
     for (int x = 0; x < 512; ++x) {
-      const double v = std::sin(x * 2 * 3.14159265 / 128 + std::sin(y / 9.0) * 2) * 0.5 + 0.5;
-      const int a = static_cast<int>(40 + 50 * v);
-      c.Put(x, y, static_cast<uint32_t>(a) << 24 | 0xA0D0F0);
+      const double v = std::sin(x * 2 * 3.14159265 / 128 + std::sin(y / 3.0) * 2) * 0.5 + 0.5;
+      const int a = static_cast<int>(110 * edge * std::max(0.0, v - 0.55) / 0.45);
+      c.Put(x, y, static_cast<uint32_t>(a) << 24 | 0xC8E0F8);
     }
   }
   return c;
@@ -1235,8 +1369,8 @@ Canvas AuraSheet(bool mask) {
 }
 
 // The story's backgrounds and event pictures ("cg.fpk"), by their place in kStoryPictureNames.
-constexpr const char* kStoryPictureNames[6] = {"BG001.BMP", "BG002.BMP", "BG003.PNG",
-                                               "EV001.BMP", "EV002.BMP", "EV003.BMP"};
+constexpr const char* kStoryPictureNames[9] = {"BG001.BMP", "BG002.BMP", "BG003.PNG", "EV001.BMP", "EV002.BMP",
+                                               "EV003.BMP", "BG004.BMP", "BG005.BMP", "BG006.BMP"};
 Canvas StoryPicture(int n) {
   switch (n) {
     case 0:
@@ -1249,8 +1383,14 @@ Canvas StoryPicture(int n) {
       return Scene("玄関の扉", 0xFFF0D0A0, 0xFF806040, 0);
     case 4:
       return Scene("春の布団", 0xFFFFF0F0, 0xFFE0C0D0, 0);
-    default:
+    case 5:
       return Scene("花びらの川", 0xFFF8D0E0, 0xFF6080C0, 1);
+    case 6:
+      return NightRiver();
+    case 7:
+      return NightRooftop();
+    default:
+      return HomeAtNight();
   }
 }
 
@@ -1366,7 +1506,7 @@ std::vector<NamedFile> ChipSheets() {
 
 std::vector<NamedFile> ScenePictures() {
   std::vector<NamedFile> files;
-  for (int n = 0; n < 6; ++n) {
+  for (int n = 0; n < 9; ++n) {
     files.push_back({kStoryPictureNames[n], n == 2 ? StoryPicture(n).EncodePng() : StoryPicture(n).EncodeBmp()});
   }
   return files;
@@ -1393,6 +1533,9 @@ std::string PictureTable() {
   line(1, "BG001.BMP");
   line(2, "BG002.BMP");
   line(3, "BG003.PNG");
+  line(4, "BG004.BMP");
+  line(5, "BG005.BMP");
+  line(6, "BG006.BMP");
   line(10, "EV001.BMP");
   line(11, "EV002.BMP");
   line(12, "EV003.BMP");

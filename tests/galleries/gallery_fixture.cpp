@@ -46,6 +46,7 @@ void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def, boo
                                       {"CGTML0100.KG", Solid(948, 708, 0xFFA0A0A0)},
                                       {"EDBase.BMP", Bmp(800, 600, 0xFF400040)},
                                       {"EDChip.KG", Solid(1024, 1024, 0xFF808080)},
+                                      {"mask.kg", Solid(512, 264, 0xFF000000)},
                                       {"song.bmp", Bmp(800, 600, 0xFF004000)},
                                       {"songchip.kg", Solid(1024, 1024, 0xFF808080)},
                                       {"songchip2.kg", Solid(800, 600, 0xFFFFFFFF)},

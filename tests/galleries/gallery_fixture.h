@@ -17,7 +17,8 @@ inline constexpr char kPictureTable[] = "P0.BMP\rP1.BMP\rP2.BMP\rP3.BMP\rP4.BMP\
 inline constexpr char kGalleryTable[] = "# gallery\r\np0.bmp,3\r\nP3.BMP, 2\r\nK5.KG,1\r\n*\r\n";
 
 // Replays: recollection scene 5 of category 0 (act W, scene 1000, jump 50) and ending 52 (scene 10,
-// jump 20), which marks ending 3.
+// jump 20), which marks ending 3; recollection scene 6 (jump 60) and ending 53 (scene 10, jump 30)
+// end with an iris shut over the screen.
 inline constexpr char kReplayScenes[] = R"(
 act A
 scene 1/0 next=end
@@ -26,9 +27,15 @@ act W
 scene 1000/50 next=end
   flag 600 1
   misc 91
+scene 1000/60 next=end
+  misc 44
+  misc 91
 scene 10/20 next=end
   flag 601 1
   misc 90 3
+  misc 91
+scene 10/30 next=end
+  misc 44
   misc 91
 )";
 

@@ -177,6 +177,21 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     g.Shot("route-09-ending-list");
     EXPECT_GT(endings.BlocksDiffer(314, 170, 314, 134, 478, 32), 0.2) << "the ending reached is not listed";
     EXPECT_LT(endings.BlocksDiffer(314, 134, 314, 206, 478, 32), 0.05) << "an ending not reached is listed";
+    // Chosen, it replays the school's scene, and the list comes back as it was when it ends.
+    ASSERT_TRUE(g.RestPointer());
+    const Picture list = g.Frame();
+    g.Click(553, 186);
+    ASSERT_TRUE(
+        g.RunUntil([&] { return g.Scene() == "B/3/20" && g.PageWaits(); }, 600, "the school's ending replayed"));
+    g.Shot("route-09a-ending-replay");
+    EXPECT_GT(g.Frame().Differs(list), 0.5) << "the replay does not show";
+    ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_ENDLIST && g.SubState(GAMESTAGE_ENDLIST) == 100; }, 10,
+                            "the ending list after the replay"));
+    ASSERT_TRUE(g.RestPointer());
+    g.Shot("route-09b-ending-list-again");
+    EXPECT_LT(g.Frame().Differs(list), 0.02) << "the ending list did not come back as it was";
+    EXPECT_FALSE(g.App().Scenario().script_state.replay);
+    EXPECT_TRUE(g.Boxes().empty());
     ASSERT_TRUE(BackToExtras(g));
 
     // The voice messages, offered once an ending was reached.
@@ -266,6 +281,24 @@ TEST(SampleRoute, TheRiverAndHomeThenTheRecollectionReplaysTheRiver) {
   EXPECT_LT(g.Frame().Differs(gallery), 0.02) << "the gallery did not come back as it was";
   g.Click(kBackX, kBackY);
   ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 300, "the extras menu"));
+
+  // Home, replayed from the ending list: its picture, the movie (skipped by a click), and the list
+  // again in place of the closing pictures.
+  g.Click(641, 447);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_ENDLIST, 100, "the ending list"));
+  ASSERT_TRUE(g.RestPointer());
+  const Picture list = g.Frame();
+  g.Click(553, 150);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "B/3/10" && g.PageWaits(); }, 600, "home replayed"));
+  g.Shot("ending-03-home-replay");
+  EXPECT_GT(g.Frame().Brightness(300, 120, 620, 380), 40.0) << "home shows no scene";
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MOVIE; }, 5, "the movie of the replay"));
+  ASSERT_TRUE(g.Run(60));
+  g.Click(400, 300);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_ENDLIST, 100, "the ending list after the replay"));
+  ASSERT_TRUE(g.RestPointer());
+  EXPECT_LT(g.Frame().Differs(list), 0.02) << "the ending list did not come back as it was";
+  EXPECT_TRUE(g.Boxes().empty());
 }
 
 }  // namespace

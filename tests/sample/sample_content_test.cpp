@@ -157,19 +157,56 @@ TEST_F(SampleContent, EveryJumpLandsOnAScript) {
   EXPECT_GT(jumps, 0);
 }
 
-// The recollection gallery replays category c's scene k from act W, scene 1000 (c + 1), jump 10 k,
-// and lists it once the story has set mark 100 + 10 c + k; the replay ends back in the gallery.
-TEST_F(SampleContent, TheRecollectionSceneIsMarkedAndReplayable) {
-  bool marked = false;
+// Every ending and recollection scene the story marks as seen has its replay where the galleries
+// look: ending n (0..10) in act W, scene 0, jump 10 n; extra ending 50 + n in scene 10, jump 10 n;
+// category c's scene k in scene 1000 (c + 1), jump 10 k. Followed through its successors, the
+// replay comes back to the gallery (misc 91, or the end of the game) before anything would lead
+// elsewhere (the logo, the closing pictures, a choice or the map).
+TEST_F(SampleContent, EveryMarkedEndingAndSceneReplaysAndComesBack) {
+  constexpr int32_t kReplayAct = 'W' - 'A';
+  std::set<int32_t> marks;
   for (const auto& [name, commands] : scripts_) {
-    for (const ScriptCommand& c : commands) marked |= c.opcode == SC_MISC && c.a7 == 90 && c.a5 == 100;
+    if (name[0] == 'W') continue;
+    for (const ScriptCommand& c : commands) {
+      if (c.opcode == SC_MISC && c.a7 == 90) marks.insert(c.a5);
+    }
   }
-  EXPECT_TRUE(marked);
-  const auto replay = scripts_.find(ScriptName('W' - 'A', 1000, 0));
-  ASSERT_NE(replay, scripts_.end());
-  bool returns = false;
-  for (const ScriptCommand& c : replay->second) returns |= c.opcode == SC_MISC && c.a7 == 91;
-  EXPECT_TRUE(returns);
+  EXPECT_TRUE(marks.count(0) && marks.count(50) && marks.count(100)) << "the endings and the recollection";
+  for (int32_t mark : marks) {
+    SCOPED_TRACE("mark " + std::to_string(mark));
+    int32_t scene = 0, jump = 0;
+    if (mark >= 0 && mark <= 10) {
+      jump = 10 * mark;
+    } else if (mark >= 50 && mark <= 55) {
+      scene = 10;
+      jump = 10 * (mark - 50);
+    } else {
+      ASSERT_TRUE(mark >= 100 && mark < 150);
+      scene = 1000 * ((mark - 100) / 10 + 1);
+      jump = 10 * ((mark - 100) % 10);
+    }
+    const SceneRecord* r = Scene(kReplayAct, scene, jump);
+    ASSERT_NE(r, nullptr) << "no replay " << ScriptName(kReplayAct, scene, jump);
+    bool back = false;
+    for (int32_t step = 0; step < 10 && !back; ++step) {
+      const std::string here = ScriptName(r->act, r->scene, r->jump);
+      ASSERT_TRUE(r->type == SCENE_NORMAL || r->type == SCENE_PASS) << here << " asks the player";
+      for (const ScriptCommand& c : scripts_[here]) {
+        if (c.opcode == SC_MISC && c.a7 == 91) {
+          back = true;
+          break;
+        }
+        ASSERT_TRUE(c.opcode != SC_LOGO && c.opcode != SC_PICTURES) << here << " leaves for the title";
+      }
+      if (back || (r->nextAct == kEndOfGameAct && r->nextScene == kEndOfGameScene)) {
+        back = true;
+        break;
+      }
+      r = Scene(r->nextAct, r->nextScene, r->jumps[0]);
+      ASSERT_NE(r, nullptr) << here << " goes nowhere";
+    }
+    EXPECT_TRUE(back);
+  }
 }
 
 // The movies the table names are members of movie.fpk that decode picture by picture.
