@@ -19,6 +19,12 @@ void FitWindowCentred(NativeWindowHandle window, int32_t w, int32_t h, const Gfx
 // Leaves full screen (when a full-screen device is released).
 void LeaveFullScreen(NativeWindowHandle window);
 
+// Where a w x h picture goes in a client area of cw x ch: the largest rectangle of its shape,
+// centred (the rest is bars). Empty when either size is empty.
+GfxRect FitPicture(int32_t w, int32_t h, int32_t cw, int32_t ch);
+// The client size the window really has (main thread); false headless or without a window.
+bool GetClientSize(NativeWindowHandle window, int32_t* w, int32_t* h);
+
 // The cursor in screen coordinates, and screen to client of a window.
 GfxPoint GetCursorScreenPos();
 GfxPoint ScreenToClient(NativeWindowHandle window, GfxPoint p);
