@@ -347,15 +347,11 @@ plat::GfxRect CD3D9::GetPictureRect() const {
 }
 
 plat::GfxPoint CD3D9::GameToClient(int32_t x, int32_t y) const {
-  const plat::GfxRect p = GetPictureRect();
-  if (p.Width() <= 0 || p.Height() <= 0) return plat::GfxPoint{x, y};
-  return plat::GfxPoint{x * p.Width() / back_buffer_width_ + p.left, y * p.Height() / back_buffer_height_ + p.top};
+  return plat::PictureToClient(GetPictureRect(), back_buffer_width_, back_buffer_height_, plat::GfxPoint{x, y});
 }
 
 plat::GfxPoint CD3D9::ClientToGame(int32_t x, int32_t y) const {
-  const plat::GfxRect p = GetPictureRect();
-  if (p.Width() <= 0 || p.Height() <= 0) return plat::GfxPoint{x, y};
-  return plat::GfxPoint{(x - p.left) * back_buffer_width_ / p.Width(), (y - p.top) * back_buffer_height_ / p.Height()};
+  return plat::ClientToPicture(GetPictureRect(), back_buffer_width_, back_buffer_height_, plat::GfxPoint{x, y});
 }
 
 plat::GfxPoint CD3D9::GetGameCursorPos() const {
