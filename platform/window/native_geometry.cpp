@@ -5,11 +5,17 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
+
 namespace plat {
 
 Rect NativeClientRect(void* sdl_window) {
   SDL_Window* sdl = static_cast<SDL_Window*>(sdl_window);
   if (sdl == nullptr) return Rect{};
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  SDL_GetWindowPosition(sdl, &sx, &sy);
+  SDL_GetWindowSize(sdl, &sw, &sh);
+  const Rect believed{sx, sy, sx + sw, sy + sh};
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -18,14 +24,15 @@ Rect NativeClientRect(void* sdl_window) {
     int x = 0, y = 0;
     ::Window child = 0;
     if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) != 0 &&
-        XTranslateCoordinates(info.info.x11.display, info.info.x11.window, a.root, 0, 0, &x, &y, &child) != 0)
-      return Rect{x, y, x + a.width, y + a.height};
+        XTranslateCoordinates(info.info.x11.display, info.info.x11.window, a.root, 0, 0, &x, &y, &child) != 0) {
+      // A server answer larger than the library's belief is one the window manager has not yet
+      // caught up with (leaving full screen); a smaller one is a request nobody carried out.
+      if (a.width <= sw && a.height <= sh) return Rect{x, y, x + a.width, y + a.height};
+      return Rect{sx, sy, sx + std::min(sw, a.width), sy + std::min(sh, a.height)};
+    }
   }
 #endif
-  int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(sdl, &x, &y);
-  SDL_GetWindowSize(sdl, &w, &h);
-  return Rect{x, y, x + w, y + h};
+  return believed;
 }
 
 }  // namespace plat

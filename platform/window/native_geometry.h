@@ -5,7 +5,7 @@
 
 namespace plat {
 
-// The client area of an SDL window in screen coordinates. On X the server answers: after a
+// The client area of an SDL window in screen coordinates. On X the server is asked too: after a
 // full-screen request that nothing carried out (no window manager) the display library keeps the
 // size it asked for, not the one the window has.
 Rect NativeClientRect(void* sdl_window);
