@@ -224,19 +224,9 @@ bool CD3D9::CreateDevice(int adapter, bool windowed, int back_buffer_count) {
     monitor_ = monitor;
     plat::GetMonitorRect(monitor, &monitor_rect_);
   }
-  const int32_t mw = monitor_rect_.Width(), mh = monitor_rect_.Height();
-  const int32_t w = back_buffer_width_, h = back_buffer_height_;
-  if (w > 0 && h > 0) {
-    int32_t lw = w * mh / h, lh = mh;
-    if (lw > mw) {
-      lh = h * mw / w;
-      lw = mw;
-    }
-    letterbox_rect_.left = (mw - lw) / 2;
-    letterbox_rect_.right = letterbox_rect_.left + lw;
-    letterbox_rect_.top = (mh - lh) / 2;
-    letterbox_rect_.bottom = letterbox_rect_.top + lh;
-  }
+  if (back_buffer_width_ > 0 && back_buffer_height_ > 0)
+    letterbox_rect_ =
+        plat::FitPicture(back_buffer_width_, back_buffer_height_, monitor_rect_.Width(), monitor_rect_.Height());
   windowed_ = windowed;
   FitWindow();
 
@@ -292,10 +282,12 @@ bool CD3D9::EndScene() {
   return r == plat::kGfxOk;
 }
 
+// The window places the picture: centred in the client area it really has, in the picture's
+// shape. A destination worked out here would be the monitor's letterbox, wrong for a window the
+// window manager did not give the monitor's size.
 bool CD3D9::Present() {
   if (device_ == nullptr) return false;
-  const plat::GfxRect letterbox = letterbox_rect_;
-  const plat::GfxResult r = device_->Present(nullptr, IsLetterboxed() ? &letterbox : nullptr, nullptr, nullptr);
+  const plat::GfxResult r = device_->Present(nullptr, nullptr, nullptr, nullptr);
   last_result_ = r;
   return r == plat::kGfxOk;
 }
@@ -343,16 +335,23 @@ int CD3D9::TestCooperativeLevel() {
   return -1;
 }
 
+plat::GfxRect CD3D9::GetPictureRect() const {
+  int32_t cw = 0, ch = 0;
+  if (!plat::GetClientSize(window_, &cw, &ch)) {
+    // No window to ask (headless): the size it was asked to take.
+    const bool over_monitor = !windowed_ || IsLetterboxed();
+    cw = over_monitor ? monitor_rect_.Width() : back_buffer_width_;
+    ch = over_monitor ? monitor_rect_.Height() : back_buffer_height_;
+  }
+  return plat::FitPicture(back_buffer_width_, back_buffer_height_, cw, ch);
+}
+
 plat::GfxPoint CD3D9::GameToClient(int32_t x, int32_t y) const {
-  if (!IsLetterboxed() || back_buffer_width_ == 0 || back_buffer_height_ == 0) return plat::GfxPoint{x, y};
-  return plat::GfxPoint{x * letterbox_rect_.Width() / back_buffer_width_ + letterbox_rect_.left,
-                        y * letterbox_rect_.Height() / back_buffer_height_ + letterbox_rect_.top};
+  return plat::PictureToClient(GetPictureRect(), back_buffer_width_, back_buffer_height_, plat::GfxPoint{x, y});
 }
 
 plat::GfxPoint CD3D9::ClientToGame(int32_t x, int32_t y) const {
-  if (!IsLetterboxed() || letterbox_rect_.Width() == 0 || letterbox_rect_.Height() == 0) return plat::GfxPoint{x, y};
-  return plat::GfxPoint{(x - letterbox_rect_.left) * back_buffer_width_ / letterbox_rect_.Width(),
-                        (y - letterbox_rect_.top) * back_buffer_height_ / letterbox_rect_.Height()};
+  return plat::ClientToPicture(GetPictureRect(), back_buffer_width_, back_buffer_height_, plat::GfxPoint{x, y});
 }
 
 plat::GfxPoint CD3D9::GetGameCursorPos() const {

@@ -91,8 +91,11 @@ class CD3D9 {
   int TestCooperativeLevel();
 
   plat::GfxPoint GetGameCursorPos() const;
+  // Game and client coordinates meet through the picture's rectangle in the client area, where
+  // present puts it (main thread: it reads the window's size).
   plat::GfxPoint GameToClient(int32_t x, int32_t y) const;
   plat::GfxPoint ClientToGame(int32_t x, int32_t y) const;
+  plat::GfxRect GetPictureRect() const;
 
  private:
   // Texture choice for one mode: true when any list gave a format; colour_list tells whether it

@@ -177,7 +177,8 @@ GfxResult Device::Present(const GfxRect* src, const GfxRect* dst, NativeWindowHa
     StretchPixels(out, GfxRect{0, 0, source.Width(), source.Height()}, back->Pixels(), source, TextureFilter::kNone);
     return kGfxOk;
   }
-  return PresentToWindow(window, back->Pixels(), source, dst, !params_.windowed);
+  // Without a destination the picture keeps its shape in whatever size the window has.
+  return PresentToWindow(window, back->Pixels(), source, dst, true);
 }
 
 PresentedFrame Device::GetPresentedFrame() const {

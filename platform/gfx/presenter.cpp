@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/pixel_ops.h"
+#include "platform/gfx/window_fit.h"
 #include "platform/window/window.h"
 
 namespace plat {
@@ -40,17 +41,32 @@ GfxResult PutOnScreen(NativeWindowHandle window, const PixelView& picture, const
   if (w == nullptr) return kGfxErrInvalidCall;
   SDL_Surface* screen = SDL_GetWindowSurface(w);
   if (screen == nullptr) return kGfxFail;
-  GfxRect target{0, 0, screen->w, screen->h};
+  // The client area the window really has: the surface is made for the size the display library
+  // believes in, which a full-screen request nobody carried out leaves too large.
+  int32_t cw = screen->w, ch = screen->h;
+  if (!GetNativeClientSize(window, &cw, &ch) || cw <= 0 || ch <= 0) {
+    cw = screen->w;
+    ch = screen->h;
+  }
+  cw = std::min(cw, screen->w);
+  ch = std::min(ch, screen->h);
+  GfxRect target{0, 0, cw, ch};
+  SDL_Rect bars[4];
+  int bar_count = 0;
   if (dst != nullptr) {
     target = *dst;
   } else if (fit && src_rect.Width() > 0 && src_rect.Height() > 0) {
-    int32_t lw = src_rect.Width() * screen->h / src_rect.Height(), lh = screen->h;
-    if (lw > screen->w) {
-      lh = src_rect.Height() * screen->w / src_rect.Width();
-      lw = screen->w;
+    target = FitPicture(src_rect.Width(), src_rect.Height(), cw, ch);
+    const GfxRect around[4] = {{0, 0, cw, target.top},
+                               {0, target.bottom, cw, ch},
+                               {0, target.top, target.left, target.bottom},
+                               {target.right, target.top, cw, target.bottom}};
+    for (const GfxRect& b : around) {
+      if (b.Width() <= 0 || b.Height() <= 0) continue;
+      bars[bar_count] = SDL_Rect{b.left, b.top, b.Width(), b.Height()};
+      SDL_FillRect(screen, &bars[bar_count], SDL_MapRGB(screen->format, 0, 0, 0));
+      ++bar_count;
     }
-    target = GfxRect{(screen->w - lw) / 2, (screen->h - lh) / 2, (screen->w - lw) / 2 + lw, (screen->h - lh) / 2 + lh};
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
   }
   // Clip the target to the window; the source shrinks in proportion.
   GfxRect src = src_rect;
@@ -84,8 +100,10 @@ GfxResult PutOnScreen(NativeWindowHandle window, const PixelView& picture, const
                       out, screen->pitch);
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-  SDL_Rect r{clipped.left, clipped.top, clipped.Width(), clipped.Height()};
-  if (SDL_UpdateWindowSurfaceRects(w, &r, 1) != 0) return kGfxFail;
+  SDL_Rect rects[5];
+  std::copy(bars, bars + bar_count, rects);
+  rects[bar_count] = SDL_Rect{clipped.left, clipped.top, clipped.Width(), clipped.Height()};
+  if (SDL_UpdateWindowSurfaceRects(w, rects, bar_count + 1) != 0) return kGfxFail;
   const uint64_t count = g_presented.fetch_add(1) + 1;
   // A person or a test watching the game run can ask for a steady sign of life on the terminal.
   static const bool report = std::getenv("MORVANE_FRAME_REPORT") != nullptr;

@@ -48,6 +48,33 @@ void LeaveFullScreen(NativeWindowHandle window) {
   if (!IsHeadless()) LeaveNativeFullScreen(window);
 }
 
+GfxRect FitPicture(int32_t w, int32_t h, int32_t cw, int32_t ch) {
+  if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return GfxRect{};
+  int64_t lw = int64_t{w} * ch / h, lh = ch;
+  if (lw > cw) {
+    lh = int64_t{h} * cw / w;
+    lw = cw;
+  }
+  const int32_t left = static_cast<int32_t>((cw - lw) / 2), top = static_cast<int32_t>((ch - lh) / 2);
+  return GfxRect{left, top, left + static_cast<int32_t>(lw), top + static_cast<int32_t>(lh)};
+}
+
+GfxPoint PictureToClient(const GfxRect& picture, int32_t w, int32_t h, GfxPoint p) {
+  if (picture.Width() <= 0 || picture.Height() <= 0 || w <= 0 || h <= 0) return p;
+  return GfxPoint{static_cast<int32_t>(int64_t{p.x} * picture.Width() / w + picture.left),
+                  static_cast<int32_t>(int64_t{p.y} * picture.Height() / h + picture.top)};
+}
+
+GfxPoint ClientToPicture(const GfxRect& picture, int32_t w, int32_t h, GfxPoint p) {
+  if (picture.Width() <= 0 || picture.Height() <= 0 || w <= 0 || h <= 0) return p;
+  return GfxPoint{static_cast<int32_t>(int64_t{p.x - picture.left} * w / picture.Width()),
+                  static_cast<int32_t>(int64_t{p.y - picture.top} * h / picture.Height())};
+}
+
+bool GetClientSize(NativeWindowHandle window, int32_t* w, int32_t* h) {
+  return AsWindow(window) != nullptr && GetNativeClientSize(window, w, h) && *w > 0 && *h > 0;
+}
+
 GfxPoint GetCursorScreenPos() {
   if (IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return GfxPoint{};
   int x = 0, y = 0;

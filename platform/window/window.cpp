@@ -27,6 +27,7 @@
 #include "platform/system/message_box.h"
 #include "platform/window/cursor_file.h"
 #include "platform/window/display_watch.h"
+#include "platform/window/native_geometry.h"
 
 namespace plat {
 namespace {
@@ -227,10 +228,7 @@ void PlaceNative(WindowRecord& w) {
 // Brings the record's geometry in line with where the display put the native window.
 void ReadNativeGeometry(WindowRecord& w) {
   if (w.sdl == nullptr) return;
-  int x = 0, y = 0, cw = 0, ch = 0;
-  SDL_GetWindowPosition(w.sdl, &x, &y);
-  SDL_GetWindowSize(w.sdl, &cw, &ch);
-  Rect c{x, y, x + cw, y + ch};
+  Rect c = NativeClientRect(w.sdl);
   AdjustWindowRect(&c, w.style);
   w.rect = c;
 }
@@ -238,6 +236,15 @@ void ReadNativeGeometry(WindowRecord& w) {
 intptr_t SizeParam(const Rect& client) {
   return static_cast<intptr_t>((static_cast<uint32_t>(client.Height()) & 0xFFFFu) << 16 |
                                (static_cast<uint32_t>(client.Width()) & 0xFFFFu));
+}
+
+// Reads where the window is now and tells its procedure when the client size changed.
+void ReadGeometryAfterResize(WindowRecord& w) {
+  const Rect before = ClientRectOf(w);
+  ReadNativeGeometry(w);
+  const Rect after = ClientRectOf(w);
+  if (before.Width() != after.Width() || before.Height() != after.Height())
+    Enqueue({w.handle, kMsgSize, 0, SizeParam(after)});
 }
 
 void PostPaint(WindowRecord& w) {
@@ -358,6 +365,9 @@ void TranslateDisplayEvent(const SDL_Event& e) {
       if (!w->disabled) Enqueue({w->handle, kMsgClose, 0, 0});
       break;
     case SDL_WINDOWEVENT_EXPOSED:
+      // A window manager that grants a full-screen request later grows the window without a size
+      // event from the display library (it counted the size as changed when asking).
+      ReadGeometryAfterResize(*w);
       PostPaint(*w);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -375,14 +385,9 @@ void TranslateDisplayEvent(const SDL_Event& e) {
       }
       break;
     }
-    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-      const Rect before = ClientRectOf(*w);
-      ReadNativeGeometry(*w);
-      const Rect after = ClientRectOf(*w);
-      if (before.Width() != after.Width() || before.Height() != after.Height())
-        Enqueue({w->handle, kMsgSize, 0, SizeParam(after)});
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      ReadGeometryAfterResize(*w);
       break;
-    }
     case SDL_WINDOWEVENT_MAXIMIZED:
       if (w->own_maximize > 0) {
         --w->own_maximize;
@@ -1101,6 +1106,15 @@ bool IsNativeWindowOpen(NativeWindowHandle native) {
   return native != nullptr && RecordOfNative(native) != nullptr;
 }
 
+bool GetNativeClientSize(NativeWindowHandle native, int32_t* w, int32_t* h) {
+  const WindowRecord* record = native != nullptr ? RecordOfNative(native) : nullptr;
+  if (record == nullptr || w == nullptr || h == nullptr) return false;
+  const Rect c = ClientRectOf(*record);
+  *w = c.Width();
+  *h = c.Height();
+  return true;
+}
+
 void FitNativeWindowToMonitor(NativeWindowHandle native, const Rect& monitor, bool full_screen) {
   auto* sdl = static_cast<SDL_Window*>(native);
   if (sdl == nullptr) return;
@@ -1112,6 +1126,9 @@ void FitNativeWindowToMonitor(NativeWindowHandle native, const Rect& monitor, bo
   }
   if (full_screen) {
     SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The window covers the monitor only once the window manager has done it, and never where
+    // there is none: until then the record keeps where the window really is.
+    if (w != nullptr) ReadNativeGeometry(*w);
     return;
   }
   SDL_SetWindowFullscreen(sdl, 0);

@@ -199,6 +199,9 @@ bool IsInputMethodDetached(WindowHandle window);
 NativeWindowHandle GetNativeWindowHandle(WindowHandle window);
 // Whether a native handle belongs to a window of this module that is still open.
 bool IsNativeWindowOpen(NativeWindowHandle native);
+// The client size the window really has, as the last display event left it; false for a handle
+// of no open window. Display thread only.
+bool GetNativeClientSize(NativeWindowHandle native, int32_t* w, int32_t* h);
 
 // Placing a window by its native handle, as the graphics device fits the window it presents
 // into; the window's record (style, rectangle) follows, so client coordinates stay right. A

@@ -8,6 +8,7 @@
 
 #include "media/graphics/surface.h"
 #include "platform/gfx/adapter_profile.h"
+#include "platform/gfx/window_fit.h"
 #include "tests/support/gfx_support.h"
 
 using plat::AdapterProfile;
@@ -228,6 +229,67 @@ TEST(Letterbox, PointsLeftOfThePictureAreNegativeAndWindowedFramesDoNotMap) {
   EXPECT_EQ(d3d.GameToClient(100, 500), (plat::GfxPoint{100, 500}));
 }
 
+struct WindowSizeCase {
+  int32_t client_w, client_h;
+  plat::GfxRect picture;
+};
+
+// Whatever size the window manager gives the window, the 800 x 600 picture keeps its shape,
+// centred between bars, and the pointer maps through the same rectangle.
+TEST(PictureFit, AnyWindowSizeKeepsTheShapeAndMapsThePointerBothWays) {
+  const WindowSizeCase cases[] = {
+      {800, 600, {0, 0, 800, 600}},   {1000, 700, {33, 0, 966, 700}},
+      {900, 450, {150, 0, 750, 450}}, {1280, 1024, {0, 32, 1280, 992}},
+      {640, 800, {0, 160, 640, 640}}, {1920, 1080, {240, 0, 1680, 1080}},
+      {1, 1, {0, 0, 1, 1}},
+  };
+  for (const WindowSizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.client_w << "x" << c.client_h);
+    const plat::GfxRect r = plat::FitPicture(800, 600, c.client_w, c.client_h);
+    ASSERT_EQ(r, c.picture);
+    EXPECT_EQ(plat::ClientToPicture(r, 800, 600, {r.left, r.top}), (plat::GfxPoint{0, 0}));
+    EXPECT_EQ(plat::PictureToClient(r, 800, 600, {0, 0}), (plat::GfxPoint{r.left, r.top}));
+    EXPECT_EQ(plat::PictureToClient(r, 800, 600, {800, 600}), (plat::GfxPoint{r.right, r.bottom}));
+    // A point and its image come back within one client pixel's worth of game pixels.
+    const plat::GfxPoint client = plat::PictureToClient(r, 800, 600, {400, 300});
+    const plat::GfxPoint back = plat::ClientToPicture(r, 800, 600, client);
+    EXPECT_NEAR(back.x, 400, 800 / r.Width() + 1);
+    EXPECT_NEAR(back.y, 300, 600 / r.Height() + 1);
+    // A click on a bar lands outside the picture, where no button is.
+    if (r.left >= 2) {
+      EXPECT_LT(plat::ClientToPicture(r, 800, 600, {r.left - 2, 300}).x, 0);
+    }
+    if (r.right + 2 <= c.client_w) {
+      EXPECT_GE(plat::ClientToPicture(r, 800, 600, {r.right + 1, 300}).x, 800);
+    }
+    if (r.top >= 2) {
+      EXPECT_LT(plat::ClientToPicture(r, 800, 600, {10, r.top - 2}).y, 0);
+    }
+    if (r.bottom + 2 <= c.client_h) {
+      EXPECT_GE(plat::ClientToPicture(r, 800, 600, {10, r.bottom + 1}).y, 600);
+    }
+  }
+  // No area, no picture; and nothing maps through an empty rectangle.
+  EXPECT_EQ(plat::FitPicture(800, 600, 0, 600), plat::GfxRect{});
+  EXPECT_EQ(plat::ClientToPicture(plat::GfxRect{}, 800, 600, {5, 7}), (plat::GfxPoint{5, 7}));
+}
+
+// Full screen covers the monitor, so the pointer maps through the picture's place on it as in the
+// monitor-sized window (headless: the window is as it was asked to be).
+TEST(PictureFit, FullScreenMapsThePointerThroughThePicture) {
+  AdapterProfile p = plat::DefaultAdapterProfile();
+  p.monitor = plat::GfxRect{0, 0, 1280, 1024};
+  plat::SetAdapterProfiles({p});
+  CD3D9 d3d;
+  ASSERT_EQ(d3d.SetDisplayMode(800, 600, plat::kFmtX8R8G8B8), 0);
+  ASSERT_EQ(d3d.EnumAdapters(), 1);
+  ASSERT_TRUE(d3d.CreateDevice(0, false, 1));
+  EXPECT_EQ(d3d.GetPictureRect(), (plat::GfxRect{0, 32, 1280, 992}));
+  EXPECT_EQ(d3d.ClientToGame(640, 32), (plat::GfxPoint{400, 0}));
+  EXPECT_EQ(d3d.GameToClient(800, 600), (plat::GfxPoint{1280, 992}));
+  EXPECT_LT(d3d.ClientToGame(640, 10).y, 0);
+}
+
 TEST(LostDevice, CooperativeLevelFollowsTheDeviceState) {
   CD3D9 d3d;
   ASSERT_TRUE(testing_support::CreateTestDevice(&d3d));
@@ -268,7 +330,9 @@ TEST(Scene, BeginEndAndPresentKeepTheBackBuffer) {
   back.Detach();
 }
 
-TEST(Scene, LetterboxedPresentAsksForTheLetterbox) {
+// The window places the picture in the size it really has; the monitor's letterbox would be wrong
+// for a window the window manager gave another size.
+TEST(Scene, LetterboxedPresentLeavesThePlaceToTheWindow) {
   AdapterProfile p = plat::DefaultAdapterProfile();
   p.monitor = plat::GfxRect{0, 0, 1920, 1080};
   plat::SetAdapterProfiles({p});
@@ -277,8 +341,8 @@ TEST(Scene, LetterboxedPresentAsksForTheLetterbox) {
   ASSERT_TRUE(testing_support::CreateTestDevice(&d3d));
   ASSERT_TRUE(d3d.Present());
   const plat::PresentedFrame frame = d3d.GetDevice()->GetPresentedFrame();
-  EXPECT_TRUE(frame.has_destination);
-  EXPECT_EQ(frame.destination, (plat::GfxRect{240, 0, 1680, 1080}));
+  EXPECT_FALSE(frame.has_destination);
+  EXPECT_EQ(d3d.GetPictureRect(), (plat::GfxRect{240, 0, 1680, 1080}));
 }
 
 }  // namespace
