@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "base/debug_trace.h"
 #include "tests/support/trace_capture.h"
@@ -36,11 +37,15 @@ TEST(Trace, TextsOfEitherEncodingComeOutInUtf8) {
 TEST(Trace, LinesReachStandardErrorOnlyWhenAskedFor) {
   auto work = [] {
     DebugTrace("\x8E\xB8\x94s\x81\x46%s (%s)\n", "BG01.BMP", "cg.fpk");  // "失敗："
-    DebugTrace("%s", std::string(3000, 'x').c_str());
+    // A line in two pieces, the second from another thread's line.
+    DebugTrace("INFO: CScript::LoadSpt %s ", "A0000_00.spt");
+    std::thread([] { DebugTrace("%s\n", std::string(3000, 'x').c_str()); }).join();
+    DebugTrace("%s", "\x90\xAC\x8C\xF7\n");  // "成功"
     plat::WriteTrace("no line feed");
   };
   EXPECT_EQ(StandardErrorOf(false, work), "");
-  EXPECT_EQ(StandardErrorOf(true, work), "失敗：BG01.BMP (cg.fpk)\n" + std::string(3000, 'x') + "\nno line feed\n");
+  EXPECT_EQ(StandardErrorOf(true, work), "失敗：BG01.BMP (cg.fpk)\n" + std::string(3000, 'x') +
+                                             "\nINFO: CScript::LoadSpt A0000_00.spt 成功\nno line feed\n");
 }
 
 }  // namespace
