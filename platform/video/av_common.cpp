@@ -22,17 +22,24 @@ struct Loaded {
 
 const Loaded& Libraries();
 
-// Called from the decoders' threads too. A line may come in pieces; each thread gathers its own.
+// Called from the decoders' threads too. A line may come in pieces; each thread gathers its own
+// (in plain storage, which outlives the thread's other locals).
 void TraceLibraryLog(void* object, int level, const char* format, va_list args) {
   if ((level & 0xFF) > AV_LOG_WARNING || !TraceEnabled()) return;
-  thread_local std::string pending;
+  thread_local char pending[1024];
+  thread_local size_t pending_length = 0;
   thread_local int print_prefix = 1;
   char piece[1024];
   if (Libraries().api.av_log_format_line2(object, level, format, args, piece, sizeof piece, &print_prefix) < 0) return;
-  pending += piece;
-  if (!pending.empty() && pending.back() == '\n') {
-    WriteTrace(pending);
-    pending.clear();
+  std::string line(pending, pending_length);
+  line += piece;
+  pending_length = 0;
+  if (line.empty()) return;
+  if (line.back() == '\n' || line.size() >= sizeof pending) {
+    WriteTrace(line);
+  } else {
+    std::memcpy(pending, line.data(), line.size());
+    pending_length = line.size();
   }
 }
 
