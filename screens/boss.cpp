@@ -75,9 +75,9 @@ bool BossOnStack(const StageRecord& r) {
 }  // namespace
 
 // The boss-key screen; it ends a music change under way at once through the sound record.
-class BossScreen {
+class BossScreenState {
  public:
-  static BossScreen& Get() { return RunRecord<BossScreen>(); }
+  static BossScreenState& Get() { return RunRecord<BossScreenState>(); }
 
   void Step(CMorvane& app) {
     // A board already hides the game further down (its sub-state word is this one's): a second
@@ -188,7 +188,7 @@ class BossScreen {
     const int32_t column = cell % kSize, row = cell / kSize;
     PlaceStone(column, row, side_);
     DrawBoard(app);
-    if (IsLineComplete(column, row, side_)) {
+    if (IsBossLineComplete(column, row, side_)) {
       app.PlaySE(kWinSound);
       return kResult;
     }
@@ -252,7 +252,7 @@ class BossScreen {
 
   // The stone just placed wins when four more of its side lie beyond it in one direction: it must
   // end its line of five.
-  bool IsLineComplete(int32_t column, int32_t row, int32_t side) const {
+  bool IsBossLineComplete(int32_t column, int32_t row, int32_t side) const {
     static constexpr int32_t kDirections[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
     for (const auto& d : kDirections) {
       bool line = true;
@@ -295,5 +295,5 @@ class BossScreen {
 
 // The screen ends a music change under way itself.
 void CMorvane::StageBoss() {
-  BossScreen::Get().Step(*this);
+  BossScreenState::Get().Step(*this);
 }

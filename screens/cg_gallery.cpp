@@ -75,10 +75,10 @@ SpriteRect Whole(int32_t width, int32_t height) {
   return {0, 0, width, height};
 }
 
-class CGModeScreen final : public GalleryScreen {
+class CGModeState final : public GalleryScreen {
  public:
-  static CGModeScreen& Get() { return RunRecord<CGModeScreen>(); }
-  CGModeScreen()
+  static CGModeState& Get() { return RunRecord<CGModeState>(); }
+  CGModeState()
       : GalleryScreen({&kCGGallery, kCursorPoints, kFirstThumbnailId, kCGPlaces}, kHandleCount, kPercent, kPicture,
                       kShadow) {}
 
@@ -299,5 +299,5 @@ class CGModeScreen final : public GalleryScreen {
 }  // namespace
 
 void CMorvane::StageCGMode() {
-  CGModeScreen::Get().Step(*this, GAMESTAGE_CGMODE);
+  CGModeState::Get().Step(*this, GAMESTAGE_CGMODE);
 }

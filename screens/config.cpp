@@ -331,7 +331,7 @@ class ConfigScreen {
   bool Action(CMorvane& app, int32_t id, int32_t& sub_state);
   bool OptionAction(CMorvane& app, int32_t id);
   bool SoundAction(CMorvane& app, int32_t id);
-  void ShowHint(CMorvane& app, int32_t id);
+  void ShowConfigHint(CMorvane& app, int32_t id);
   void PlaceSlider(CMorvane& app, int32_t slider, int32_t offset, bool held);
   void ShowFaceName(CMorvane& app);
   void ApplyFace(CMorvane& app);
@@ -390,7 +390,7 @@ void ConfigScreen::FreeHintSprites() {
   for (int32_t i = 0; i < 4; ++i) c_.handles.Free(kHintHandle + i);
 }
 
-void ConfigScreen::ShowHint(CMorvane& app, int32_t id) {
+void ConfigScreen::ShowConfigHint(CMorvane& app, int32_t id) {
   ConfigScreenData& c = c_;
   FreeHintSprites();
   if (id == -1) return;
@@ -700,7 +700,7 @@ void ConfigScreen::Running(CMorvane& app, int32_t& sub_state) {
   const int32_t hover = app.Ui().button_manager.GetHoverId();
   if (hover != c.last_hover) {
     c.last_hover = hover;
-    ShowHint(app, hover);
+    ShowConfigHint(app, hover);
   }
   if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) id = kCancel;
   c.cursors[c.page].Update(app, kPagePoints[c.page]);

@@ -93,10 +93,10 @@ int32_t SceneMark(CMorvane& app, int32_t category, int32_t scene) {
   return app.Scenario().persistent_cells.Get(PersistentCells::kEndingBase + 100 + 10 * category + scene);
 }
 
-class ReminiscenceScreen final : public GalleryScreen {
+class ReminiscenceState final : public GalleryScreen {
  public:
-  static ReminiscenceScreen& Get() { return RunRecord<ReminiscenceScreen>(); }
-  ReminiscenceScreen()
+  static ReminiscenceState& Get() { return RunRecord<ReminiscenceState>(); }
+  ReminiscenceState()
       : GalleryScreen({&kRecollection, kCursorPoints, kFirstSceneId, kPlaces}, kHandleCount, kPercent, kPicture,
                       kShadow) {}
 
@@ -231,7 +231,7 @@ class ReminiscenceScreen final : public GalleryScreen {
 }  // namespace
 
 void CMorvane::StageReminiscence() {
-  ReminiscenceScreen::Get().Step(*this, GAMESTAGE_REMINISCENCE);
+  ReminiscenceState::Get().Step(*this, GAMESTAGE_REMINISCENCE);
 }
 
 void CMorvane::StageHold22() {

@@ -235,9 +235,9 @@ class SongScreen {
 
   int32_t ShowPlayer(CMorvane& app) {
     ShowSelectedSong(app);
-    SetPlayButtons(app, kKeysStopped);
-    ShowButtonHint(app, s_.hint);
-    ShowVolume(app, false);
+    SetSongPlayButtons(app, kKeysStopped);
+    ShowSongButtonHint(app, s_.hint);
+    ShowSongVolume(app, false);
     app.SetRenderSuspended(false);
     return kRunning;
   }
@@ -252,7 +252,7 @@ class SongScreen {
   int32_t ReadAction(CMorvane& app) {
     int32_t action = app.UpdateButtons();
     const int32_t hint = HintOf(app.Ui().button_manager.GetHoverId());
-    if (hint != s_.hint) ShowButtonHint(app, hint);
+    if (hint != s_.hint) ShowSongButtonHint(app, hint);
     if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) action = kBack;
     s_.focus.Update(app, kFocusPoints);
     if (app.IsPressed(INPUT_MESHIDE) || app.IsReleased(INPUT_MOUSE2))
@@ -276,14 +276,14 @@ class SongScreen {
         app.RewindBGM();
         s_.playing = s_.paused = false;
         s_.accumulated = 0;
-        SetPlayButtons(app, kKeysStopped);
+        SetSongPlayButtons(app, kKeysStopped);
         return kStopped;
       case kPrevious:
       case kNext:
         StopAndRewind(app);
         s_.selected = (s_.selected + (action == kPrevious ? kSongs - 1 : 1)) % kSongs;
         s_.playing = false;
-        SetPlayButtons(app, kKeysStopped);
+        SetSongPlayButtons(app, kKeysStopped);
         return kSelected;
       case kPause:
         Pause(app, now);
@@ -305,7 +305,7 @@ class SongScreen {
         StopAndRewind(app);
         app.StopSE();
         s_.playing = false;
-        SetPlayButtons(app, kKeysStopped);
+        SetSongPlayButtons(app, kKeysStopped);
         return kSelected;
     }
   }
@@ -321,7 +321,7 @@ class SongScreen {
     s_.playing = true;
     s_.paused = false;
     s_.start_time = now;
-    SetPlayButtons(app, kKeysPlaying);
+    SetSongPlayButtons(app, kKeysPlaying);
     ShowSelectedSong(app);
   }
 
@@ -330,7 +330,7 @@ class SongScreen {
     app.StopSE();
     app.StopBGM();
     s_.paused = true;
-    SetPlayButtons(app, kKeysPaused);
+    SetSongPlayButtons(app, kKeysPaused);
     s_.accumulated += now - s_.start_time;
   }
 
@@ -344,7 +344,7 @@ class SongScreen {
         return kNextSong;
       }
       s_.playing = s_.paused = false;
-      SetPlayButtons(app, kKeysStopped);
+      SetSongPlayButtons(app, kKeysStopped);
       return kStopped;
     }
     if (!app.IsHeld(INPUT_MOUSE0)) return kRunning;
@@ -353,7 +353,7 @@ class SongScreen {
       return kRunning;
     }
     s_.dragging = true;
-    ShowVolume(app, true);
+    ShowSongVolume(app, true);
     screen_kit::HoldPointer(app, true);
     return kDragging;
   }
@@ -378,7 +378,7 @@ class SongScreen {
   int32_t Dragging(CMorvane& app) {
     if (!app.IsHeld(INPUT_MOUSE0)) {
       s_.dragging = false;
-      ShowVolume(app, false);
+      ShowSongVolume(app, false);
       screen_kit::HoldPointer(app, false);
       return kRunning;
     }
@@ -386,7 +386,7 @@ class SongScreen {
     s_.volume = v * 100 / kSliderWidth;
     app.SetBGMVolume(s_.volume);
     app.Scenario().settings.music_volume = s_.volume;
-    ShowVolume(app, true);
+    ShowSongVolume(app, true);
     return kDragging;
   }
 
@@ -454,7 +454,7 @@ class SongScreen {
     }
   }
 
-  void SetPlayButtons(CMorvane& app, PlayerKeys keys) {
+  void SetSongPlayButtons(CMorvane& app, PlayerKeys keys) {
     CButtonManager& buttons = app.Ui().button_manager;
     buttons.DeleteButton(kPlay);
     buttons.DeleteButton(kPause);
@@ -492,7 +492,7 @@ class SongScreen {
     }
   }
 
-  void ShowVolume(CMorvane& app, bool held) {
+  void ShowSongVolume(CMorvane& app, bool held) {
     const int32_t w = s_.volume * kSliderWidth / 100;
     Place(app, kVolumeBar, kLower, kChipTexture, kVolumeBarAt.x, kVolumeBarAt.y,
           {kVolumeBarSourceLeft, kVolumeBarSourceTop, kVolumeBarSourceLeft + w, kVolumeBarSourceBottom});
@@ -500,7 +500,7 @@ class SongScreen {
           held ? kHeldKnobSource : kKnobSource);
   }
 
-  void ShowButtonHint(CMorvane& app, int32_t n) {
+  void ShowSongButtonHint(CMorvane& app, int32_t n) {
     s_.hint = n;
     if (n < 1 || n > 6) {
       Place(app, kHint, kUpper, kChipTexture, 0, 0, kBlank);

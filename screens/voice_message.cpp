@@ -105,7 +105,7 @@ class VoiceMessageScreen {
     if (hovered >= 1 && hovered <= kItemCount && hovered - 1 != current_) {
       previous_ = current_;
       current_ = hovered - 1;
-      AnimateChange(app);
+      AnimateVoiceMessageChange(app);
     }
     if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL)) clicked = kBackId;
     if (clicked >= 1 && clicked <= kItemCount) app.PlayVoice(kItems[clicked - 1].character, kVoiceNumber);
@@ -128,7 +128,7 @@ class VoiceMessageScreen {
   }
 
   // The previous character slides out to the left and fades, the new one slides in from the right.
-  void AnimateChange(CMorvane& app) {
+  void AnimateVoiceMessageChange(CMorvane& app) {
     const uint32_t now = app.GetFrameCount();
     for (int32_t h : {kPicture, kPreviousPicture, kCaption, kPreviousCaption}) handles_.Free(h);
     if (previous_ >= 0 && previous_ < kItemCount) {

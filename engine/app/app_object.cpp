@@ -4,6 +4,7 @@
 #include "engine/app/texts.h"
 #include "engine/app/version.h"
 #include "platform/system/message_box.h"
+#include "platform/system/trace.h"
 
 CMorvane theApp;
 
@@ -69,8 +70,10 @@ void CMorvane::SetInputActive(uint32_t activation_state, plat::WindowHandle) {
   }
 }
 
-// The one-text log of the start-up steps; kept empty in this build.
-void CMorvane::DebugLog(const char*) {}
+// The one-text log of the start-up steps and the loaders' failures: on the development trace only.
+void CMorvane::DebugLog(const char* text) {
+  if (text != nullptr) plat::WriteTrace(text);
+}
 
 bool CMorvane::ShowHudExtra(bool show) {
   if (show) {

@@ -79,7 +79,7 @@ bool CMorvane::LoadCG(int32_t id, int32_t layer) {
   const std::string archive = InstallArchive(scenario_.ini_config.install_folder, picture_texts::kPictureArchive);
   if (!LoadSurfaceWithRetry(&graphics_.surfaces[layer], entry.name.GetString(), archive.c_str())) {
     char text[400];
-    std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, id, entry.name.GetString());
+    std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, id, entry.name.GetString(), archive.c_str());
     DebugLog(text);
     return false;
   }
@@ -107,7 +107,7 @@ bool CMorvane::LoadKG(int32_t id, int32_t slot) {
   }
   if (!ok) {
     char text[400];
-    std::snprintf(text, sizeof text, picture_texts::kKgLoadFailed, id, entry.name.GetString());
+    std::snprintf(text, sizeof text, picture_texts::kKgLoadFailed, id, entry.name.GetString(), archive.c_str());
     DebugLog(text);
   }
   return ok;
@@ -119,10 +119,10 @@ bool CMorvane::LoadTexture(const char* file, int32_t slot, const char* archive) 
     ScriptError(picture_texts::kTextureRange, slot, kTextureCount);
     return false;
   }
-  if (!graphics_.textures[slot].LoadKG(&graphics_.d3d, file,
-                                       archive != nullptr ? archive : picture_texts::kPartsArchive, false)) {
+  if (archive == nullptr) archive = picture_texts::kPartsArchive;
+  if (!graphics_.textures[slot].LoadKG(&graphics_.d3d, file, archive, false)) {
     char text[400];
-    std::snprintf(text, sizeof text, picture_texts::kTextureLoadFailed, file);
+    std::snprintf(text, sizeof text, picture_texts::kTextureLoadFailed, file, archive);
     DebugLog(text);
     return false;
   }
@@ -136,10 +136,10 @@ bool CMorvane::LoadSurface(const char* file, int32_t layer, const char* archive)
     ScriptError(picture_texts::kSurfaceRange, layer, kSurfaceCount);
     return false;
   }
-  if (file == nullptr || !LoadSurfaceWithRetry(&graphics_.surfaces[layer], file,
-                                               archive != nullptr ? archive : picture_texts::kPartsArchive)) {
+  if (archive == nullptr) archive = picture_texts::kPartsArchive;
+  if (file == nullptr || !LoadSurfaceWithRetry(&graphics_.surfaces[layer], file, archive)) {
     char text[400];
-    std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, layer, file != nullptr ? file : "");
+    std::snprintf(text, sizeof text, picture_texts::kCgLoadFailed, layer, file != nullptr ? file : "", archive);
     DebugLog(text);
     return false;
   }

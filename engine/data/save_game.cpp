@@ -76,6 +76,9 @@ bool CMorvane::LoadGame(int32_t slot) {
       return false;
     }
   }
+  // The loaded game is the reader's own, also when a gallery's replay was running: it may be saved,
+  // and its end is not a replay's end (the gallery it would return to is gone with the stage stack).
+  scenario_.script_state.replay = false;
   stages_.stage_record.background = p.background;
   // Back in the order they were placed, so the drawing order is the saved one.
   for (int32_t s : p.fill_order) {

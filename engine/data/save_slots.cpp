@@ -51,9 +51,12 @@ SaveFileStatus SaveSlotFile::Read(const std::string& folder) {
   if (size < 0) return SaveFileStatus::kCannotOpen;
   // Bytes past the last possible record are never used.
   std::vector<uint8_t> bytes(static_cast<size_t>(std::min(size, kSaveFileMaxSize)));
-  const int64_t got = file.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
-  if (got < 0) return SaveFileStatus::kCannotOpen;
-  return Parse(bytes.data(), static_cast<size_t>(got));
+  // A read that ends short of the size is no image of the file: its missing records would read as
+  // empty and the next save would write them back so.
+  if (file.Read(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size())) {
+    return SaveFileStatus::kCannotOpen;
+  }
+  return Parse(bytes.data(), bytes.size());
 }
 
 SaveFileStatus SaveSlotFile::Parse(const uint8_t* data, size_t size) {

@@ -20,7 +20,7 @@ bool CMorvane::LoadBGM(int32_t n) {
   const char* archive = entry.extra == 0 ? sound_texts::kMusicArchive : sound_texts::kMusicArchiveOther;
   if (!sound_.music_channel.Open(&sound_.sound_device, name.c_str(), archive)) {
     char text[320];
-    std::snprintf(text, sizeof text, sound_texts::kBgmLoadFailed, name.c_str());
+    std::snprintf(text, sizeof text, sound_texts::kBgmLoadFailed, name.c_str(), archive);
     DebugLog(text);
     return false;
   }
@@ -38,7 +38,7 @@ bool CMorvane::LoadSoundEffect(CSoundWrap* channel, int32_t n) {
   const char* archive = scenario_.ini_config.useima ? sound_texts::kSoundArchiveIma : sound_texts::kSoundArchive;
   if (!channel->Open(&sound_.sound_device, name.c_str(), archive)) {
     char text[320];
-    std::snprintf(text, sizeof text, sound_texts::kSeLoadFailed, name.c_str());
+    std::snprintf(text, sizeof text, sound_texts::kSeLoadFailed, name.c_str(), archive);
     DebugLog(text);
     return false;
   }
@@ -60,5 +60,7 @@ bool CMorvane::LoadCV(int32_t character, int32_t number) {
   char member[32];
   std::snprintf(archive, sizeof archive, sound_texts::kVoiceArchiveFormat, character);
   std::snprintf(member, sizeof member, sound_texts::kVoiceMemberFormat, number);
-  return sound_.voice_channel.Load(&sound_.sound_device, member, archive);
+  if (sound_.voice_channel.Load(&sound_.sound_device, member, archive)) return true;
+  DebugTrace(sound_texts::kTraceLoadCvFailed, member, archive);
+  return false;
 }

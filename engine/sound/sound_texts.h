@@ -11,10 +11,10 @@ inline constexpr char kVoiceOpenFailed[] =
 // "BGMが開けませんでした\nBGM: %d"
 inline constexpr char kBgmOpenFailed[] =
     "BGM\x82\xAA\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\nBGM: %d";
-// "BGMのロードに失敗 <%s>"
-inline constexpr char kBgmLoadFailed[] = "BGM\x82\xCC\x83\x8D\x81[\x83h\x82\xC9\x8E\xB8\x94s <%s>";
-// "SEのロードに失敗 <%s>"
-inline constexpr char kSeLoadFailed[] = "SE\x82\xCC\x83\x8D\x81[\x83h\x82\xC9\x8E\xB8\x94s <%s>";
+// "BGMのロードに失敗 <%s> (%s)" (member, archive)
+inline constexpr char kBgmLoadFailed[] = "BGM\x82\xCC\x83\x8D\x81[\x83h\x82\xC9\x8E\xB8\x94s <%s> (%s)";
+// "SEのロードに失敗 <%s> (%s)" (member, archive)
+inline constexpr char kSeLoadFailed[] = "SE\x82\xCC\x83\x8D\x81[\x83h\x82\xC9\x8E\xB8\x94s <%s> (%s)";
 // "サウンドの初期化が失敗しました"
 inline constexpr char kSoundInitFailed[] =
     "\x83T\x83"
@@ -23,6 +23,7 @@ inline constexpr char kSoundInitFailed[] =
 inline constexpr char kTraceLoadBgm[] = "INFO: LoadBGM %2d %s\n";
 inline constexpr char kTraceLoadSe[] = "INFO: LoadSE %2d %s\n";
 inline constexpr char kTraceLoadCv[] = "INFO: LoadCV C[%02d] N[%2d]\n";
+inline constexpr char kTraceLoadCvFailed[] = "ERR: LoadCV <%s> (%s)\n";
 
 inline constexpr char kMusicArchive[] = "bgm.fpk";
 inline constexpr char kMusicArchiveOther[] = "bgm2.fpk";

@@ -64,7 +64,7 @@ CDD9Texture* KGManager::Get(const CQVString& name) {
         failed_names_.push_back(name);
         char text[256];
         std::snprintf(text, sizeof(text), kg_texts::kCannotOpen, name.GetString());
-        DebugTrace("%s\n", text);
+        DebugTrace("%s (%s)\n", text, archive_name_.GetString());
         if (report_error_) report_error_(text);
         return &fallback_;
       }

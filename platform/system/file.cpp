@@ -26,6 +26,7 @@ std::string g_current_folder;  // empty: the process's working folder
 std::atomic<FileFaultHook> g_fault_hook{nullptr};
 // The error number of the last failed File write or flush (0: none since it was taken).
 std::atomic<int> g_write_failure{0};
+constexpr int64_t kFaultHookReadPiece = 4096;
 std::atomic<void*> g_fault_context{nullptr};
 
 }  // namespace
@@ -186,14 +187,24 @@ void File::Close() {
 
 int64_t File::Read(void* buffer, int64_t count) {
   if (fd_ < 0 || count < 0 || (buffer == nullptr && count > 0)) return -1;
-  if (g_fault_hook.load() != nullptr && Faulted(FileOp::kRead, std::string())) return -1;
+  // Under a fault hook the read goes in pieces, each one a chance for the hook to fail it, so that
+  // a test can make an error strike after some data has come.
+  const bool hooked = g_fault_hook.load() != nullptr;
+  if (hooked && count == 0 && Faulted(FileOp::kRead, std::string())) return -1;
   int64_t total = 0;
   auto* p = static_cast<char*>(buffer);
   while (total < count) {
-    ssize_t n = ::read(fd_, p + total, static_cast<size_t>(count - total));
+    const int64_t want = hooked ? std::min(count - total, kFaultHookReadPiece) : count - total;
+    ssize_t n = -1;
+    if (hooked && Faulted(FileOp::kRead, std::string())) {
+      errno = EIO;
+    } else {
+      n = ::read(fd_, p + total, static_cast<size_t>(want));
+    }
     if (n < 0) {
       if (errno == EINTR) continue;
-      return total > 0 ? total : -1;
+      // The bytes before the error are no answer: a caller would take them for the whole file.
+      return -1;
     }
     if (n == 0) break;
     total += n;

@@ -31,7 +31,8 @@ class File {
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
 
-  // Bytes read or written, or -1 on failure. Short reads happen only at the end of the file.
+  // Bytes read or written, or -1 on failure (also when it comes after some bytes). Short reads
+  // happen only at the end of the file.
   int64_t Read(void* buffer, int64_t count);
   int64_t Write(const void* buffer, int64_t count);
   // Moves the position; false when the target would be negative or the call fails.
@@ -111,7 +112,8 @@ void GuardStandardStreams();
 namespace plat {
 
 // Test hook: lets a test make chosen file operations fail (to prove that no data is lost when a
-// disk fills or a write is cut short). Returning true makes the operation fail.
+// disk fills or a write is cut short). Returning true makes the operation fail. While a hook is
+// set, File::Read asks it before each piece of 4096 bytes, so a read can fail part-way.
 enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCopy, kCreateFolder };
 using FileFaultHook = bool (*)(FileOp op, const char* host_path, void* context);
 void SetFileFaultHook(FileFaultHook hook, void* context);

@@ -3,8 +3,12 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include "platform/system/trace.h"
 
 namespace plat::av {
 
@@ -15,6 +19,29 @@ struct Loaded {
   bool ok = false;
   std::string error;
 };
+
+const Loaded& Libraries();
+
+// Called from the decoders' threads too. A line may come in pieces; each thread gathers its own
+// (in plain storage, which outlives the thread's other locals).
+void TraceLibraryLog(void* object, int level, const char* format, va_list args) {
+  if ((level & 0xFF) > AV_LOG_WARNING || !TraceEnabled()) return;
+  thread_local char pending[1024];
+  thread_local size_t pending_length = 0;
+  thread_local int print_prefix = 1;
+  char piece[1024];
+  if (Libraries().api.av_log_format_line2(object, level, format, args, piece, sizeof piece, &print_prefix) < 0) return;
+  std::string line(pending, pending_length);
+  line += piece;
+  pending_length = 0;
+  if (line.empty()) return;
+  if (line.back() == '\n' || line.size() >= sizeof pending) {
+    WriteTrace(line);
+  } else {
+    std::memcpy(pending, line.data(), line.size());
+    pending_length = line.size();
+  }
+}
 
 Loaded OpenLibraries() {
   Loaded l;
@@ -47,8 +74,12 @@ Loaded OpenLibraries() {
   PLAT_AV_FUNCTIONS(PLAT_AV_FIND)
 #undef PLAT_AV_FIND
   l.ok = l.error.empty();
-  // Damaged input is reported through the callers' answers, not on the console.
-  if (l.ok) l.api.av_log_set_level(AV_LOG_FATAL);
+  // Damaged input is reported through the callers' answers; the library's own lines go only to the
+  // development trace.
+  if (l.ok) {
+    l.api.av_log_set_level(AV_LOG_FATAL);
+    l.api.av_log_set_callback(&TraceLibraryLog);
+  }
   return l;
 }
 

@@ -3,6 +3,7 @@
 // the picture-seen marks, and the second try when the card's memory is full.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/support/frame_harness.h"
 #include "tests/support/gfx_support.h"
 #include "tests/support/scenario_data.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
@@ -126,6 +128,52 @@ TEST_F(PictureLoaders, BadBackgroundsShowTheirBoxAndAreSeenOnlyWhenInTheTable) {
     }
   }
   EXPECT_EQ(Seen(7999), 0);
+}
+
+// A picture that cannot be read leaves a line naming its member and archive on standard error when
+// the development trace is on, and nothing without it.
+TEST_F(PictureLoaders, ReadFailuresAreTracedWithMemberAndArchiveWhenAskedFor) {
+  struct Case {
+    const char* name;
+    std::function<bool()> load;
+    const char* member;
+    const char* archive;
+  };
+  const std::string damaged = h_.WriteInstallFile("damaged.fpk", std::string(300, '\x5A'));
+  int characters = 0;
+  const Case cases[] = {
+      {"a member missing from cg.fpk", [&] { return App().LoadCG(3, 0); }, "MISSING.BMP", "cg.fpk"},
+      {"a part from a damaged archive", [&] { return App().LoadTexture("PARTS.KG", 3, damaged.c_str()); }, "PARTS.KG",
+       "damaged.fpk"},
+      // The cache tries a name only once: each run asks for another.
+      {"a character missing from kg.fpk",
+       [&] {
+         KGManager& cache = App().Graphics().kg_manager;
+         const std::string name = "NOBODY" + std::to_string(++characters) + ".KG";
+         return cache.Get(CQVString(name.c_str())) != cache.GetFallback();
+       },
+       "NOBODY", "kg.fpk"},
+      {"a damaged cg.fpk",
+       [&] {
+         h_.WriteInstallFile("cg.fpk", std::string(100, '\x01'));
+         return App().LoadCG(0, 0);
+       },
+       "BG01.BMP", "cg.fpk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool trace : {false, true}) {
+      bool loaded = true;
+      const std::string said = testing_support::StandardErrorOf(trace, [&] { loaded = c.load(); });
+      EXPECT_FALSE(loaded);
+      if (trace) {
+        EXPECT_TRUE(testing_support::LineHolds(said, {c.member, c.archive})) << said;
+      } else {
+        EXPECT_EQ(said, "");
+      }
+    }
+    h_.ClearBoxes();
+  }
 }
 
 TEST_F(PictureLoaders, AFullCardEmptiesTheCharacterCacheAndTriesAgain) {

@@ -70,6 +70,27 @@ TEST(Files, FaultHookFailsTheChosenOperation) {
   EXPECT_EQ(f.Write("x", 1), 1);
 }
 
+// An error that comes after some data fails the whole read (and a copy), instead of passing the
+// bytes before it off as the whole file.
+TEST(Files, AReadThatFailsPartWayIsAFailure) {
+  TempDir dir;
+  const std::string a = dir.Write("a.bin", std::string(10000, 'a'));
+  const std::string b = dir.File("b.bin");
+  static int reads;
+  plat::SetFileFaultHook([](plat::FileOp op, const char*, void*) { return op == plat::FileOp::kRead && ++reads > 1; },
+                         nullptr);
+  reads = 0;
+  plat::File f;
+  ASSERT_TRUE(f.Open(a.c_str(), plat::OpenMode::kOpenExisting, false));
+  std::string buffer(10000, 0);
+  EXPECT_EQ(f.Read(buffer.data(), 10000), -1);
+  reads = 0;
+  EXPECT_FALSE(plat::CopyFile(a.c_str(), b.c_str(), false));
+  plat::SetFileFaultHook(nullptr, nullptr);
+  ASSERT_TRUE(f.Seek(0, plat::SeekOrigin::kBegin));
+  EXPECT_EQ(f.Read(buffer.data(), 10000), 10000);
+}
+
 // A FIFO opened for reading would wait for a writer forever; only regular files are data.
 TEST(Files, OnlyRegularFilesOpenForReading) {
   TempDir dir;

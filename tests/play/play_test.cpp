@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -260,6 +261,19 @@ TEST(PlayTool, ExitStatusesAndOutput) {
         game + " --shot 5", game + " --wat", dir.File("missing"), game + " " + game}) {
     EXPECT_EQ(RunPlay(args).status, 2) << args;
   }
+}
+
+// With the development trace on, the game runs and ends as it does without, its lines added on
+// standard error up to the last one, which the application object's destructor writes.
+TEST(PlayTool, TheTraceAddsLinesAndChangesNothingElse) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  ::setenv("MORVANE_TRACE", "1", 1);
+  const CommandResult run = RunPlay(dir.File("game") + " --frames 3");
+  ::unsetenv("MORVANE_TRACE");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("frames 3 stage 2 scene -/-/-\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("CButtonManager::Clear"), std::string::npos) << run.output;
 }
 
 // A wait met lets the script go on from it; one not met ends the run with status 3 and names

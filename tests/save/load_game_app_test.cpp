@@ -207,6 +207,17 @@ TEST_F(LoadGameApp, WithoutAFileOrTheSlotNothingIsLoaded) {
   EXPECT_TRUE(before == saved);
 }
 
+// The save/load screen reached from a replayed scene may load a slot: the loaded game is no replay.
+TEST_F(LoadGameApp, ASlotLoadedDuringAReplayIsTheReadersGameAgain) {
+  ASSERT_TRUE(App().SaveGame(12, nullptr));
+  App().Scenario().script_state.replay = true;
+  EXPECT_FALSE(App().LoadGame(5));
+  EXPECT_TRUE(App().Scenario().script_state.replay) << "a refused load changes nothing";
+  h_.ClearBoxes();
+  ASSERT_TRUE(App().LoadGame(12));
+  EXPECT_FALSE(App().Scenario().script_state.replay);
+}
+
 TEST_F(LoadGameApp, ANewGameStartsFromTheGameWideFlagsOnly) {
   App().SPTSetFlagValue(7, 70);
   App().SPTSetFlagValue(500, 5);

@@ -132,6 +132,38 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   EXPECT_FALSE(App().Scenario().save_slot_summaries[2].used);
 }
 
+// A read error after the first piece of the file is a failure of the whole read: the save is refused
+// with its box and the file keeps every slot, and a load is refused the same way rather than taking
+// a record that was never read for an empty one.
+TEST_F(SaveGameApp, AReadErrorPartWayRefusesSavingAndLoadingAndKeepsTheFile) {
+  Begin(kThreePages);
+  for (int32_t slot : {1, 2, 3}) ASSERT_TRUE(App().SaveGame(slot, nullptr));
+  const std::string file = save_test::ReadBytes(Folder() + "/gamesave.sav");
+  ASSERT_GT(file.size(), 2 * 4096u) << "slot 3 lies past the first piece read";
+  const std::string cannot_open = testing_support::Sjis("セーブデータ(gamesave.sav)が開けませんでした");
+  const int32_t position = App().Scenario().script.GetPosition();
+  int reads = 0;
+  {
+    save_test::FaultHook hook(
+        [&reads](plat::FileOp op, int64_t, const std::string&) { return op == plat::FileOp::kRead && ++reads > 1; });
+    EXPECT_FALSE(App().SaveGame(4, nullptr));
+    ASSERT_EQ(h_.Boxes().size(), 1u);
+    EXPECT_EQ(h_.Boxes()[0].text, cannot_open);
+    reads = 0;
+    App().SPTSetFlagValue(150, 5);
+    EXPECT_FALSE(App().LoadGame(3));
+    ASSERT_EQ(h_.Boxes().size(), 2u);
+    EXPECT_EQ(h_.Boxes()[1].text, cannot_open);
+  }
+  EXPECT_GT(reads, 1) << "the read went past its first piece";
+  EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[4].used);
+  EXPECT_EQ(App().SPTGetFlagValue(150), 5);
+  EXPECT_EQ(App().Scenario().script.GetPosition(), position);
+  SaveSlotPayload p;
+  for (int32_t slot : {1, 2, 3}) EXPECT_EQ(LoadSlotFromFile(Folder(), slot, &p), SlotFileResult::kOk) << slot;
+}
+
 }  // namespace
 
 namespace {

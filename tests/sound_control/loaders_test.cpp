@@ -2,7 +2,11 @@
 // archive with a different tone, so what is heard tells where it came from.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "tests/sound_control/sound_data.h"
+#include "tests/support/trace_capture.h"
 
 using testing_support::FrameHarness;
 
@@ -69,6 +73,40 @@ TEST(SoundLoaders, EntriesThatCannotBeOpenedLeaveNothingBehind) {
   EXPECT_FALSE(app.LoadCV(3, 12)) << "no CV03.FPK";
   EXPECT_FALSE(app.LoadCV(2, 1)) << "no member 0001.ogg";
   EXPECT_TRUE(h.Boxes().empty()) << "loaders report nothing themselves";
+}
+
+// What could not be opened leaves a line naming its member and archive on standard error when the
+// development trace is on, and nothing without it.
+TEST(SoundLoaders, ReadFailuresAreTracedWithMemberAndArchiveWhenAskedFor) {
+  FrameHarness h;
+  sound_data::Start(h);
+  CMorvane& app = h.App();
+  app.Scenario().resource_tables.music[5] = {"MISSING.OGG", RESOURCE_OGG, 0};
+  h.WriteInstallFile("CV04.FPK", std::string(200, '\x33'));
+  struct Case {
+    const char* name;
+    std::function<bool()> load;
+    const char* member;
+    const char* archive;
+  } cases[] = {
+      {"music missing from bgm.fpk", [&] { return app.LoadBGM(5); }, "MISSING.OGG", "bgm.fpk"},
+      {"a voice archive that is not there", [&] { return app.LoadCV(3, 12); }, "0012.ogg", "CV03.FPK"},
+      {"a voice missing from its archive", [&] { return app.LoadCV(2, 1); }, "0001.ogg", "CV02.FPK"},
+      {"a damaged voice archive", [&] { return app.LoadCV(4, 7); }, "0007.ogg", "CV04.FPK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool trace : {false, true}) {
+      bool loaded = true;
+      const std::string said = testing_support::StandardErrorOf(trace, [&] { loaded = c.load(); });
+      EXPECT_FALSE(loaded);
+      if (trace) {
+        EXPECT_TRUE(testing_support::LineHolds(said, {c.member, c.archive})) << said;
+      } else {
+        EXPECT_EQ(said, "");
+      }
+    }
+  }
 }
 
 TEST(SoundWrap, PicksThePlayerByExtensionAndAnswersFalseWithoutOne) {

@@ -13,6 +13,7 @@
 #include "platform/system/file.h"
 #include "platform/system/headless.h"
 #include "platform/system/message_box.h"
+#include "platform/system/trace.h"
 #include "platform/window/window.h"
 
 namespace testing_support {
@@ -43,6 +44,7 @@ void ResetProcessState() {
   plat::ResetAdapterProfiles();
   plat::SetSoundDevicePolicy({});
   plat::ClearHeadlessChoice();
+  plat::ClearTraceChoice();
 }
 
 }  // namespace testing_support
