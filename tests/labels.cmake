@@ -26,6 +26,10 @@ foreach(target IN LISTS morvane_test_targets)
         list(APPEND labels ${label})
       endif()
     endwhile()
+    # The test itself learns its labels too: one that starts threads without `threads` fails
+    # (tests/support/test_main.cpp).
+    string(REPLACE ";" "," label_text "${labels}")
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION "MORVANE_TEST_LABELS=set:${label_text}")
     if(labels)
       set_tests_properties("${test}" PROPERTIES LABELS "${labels}")
     endif()
