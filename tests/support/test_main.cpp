@@ -26,7 +26,7 @@ class ThreadLabelCheck : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override { started_ = testing_support::ThreadsStarted(); }
   void OnTestEnd(const testing::TestInfo& test) override {
     const char* labels = std::getenv("MORVANE_TEST_LABELS");
-    if (labels == nullptr || started_ < 0 || testing_support::ThreadsStarted() == started_) return;
+    if (labels == nullptr || started_ < 0 || testing_support::ThreadsStarted() <= started_) return;
     std::istringstream list(labels);
     for (std::string label; std::getline(list, label, ',');) {
       if (label == "threads") return;
