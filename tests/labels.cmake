@@ -2,7 +2,9 @@
 # test_<area>_TESTS). They choose what a run takes:
 #   real-display  an X server of the test's own (Xvfb) and a real window;
 #   process       the game or a tool started as a program of its own;
-#   threads       threads started by the engine, run once more under ThreadSanitizer by ./test;
+#   threads       threads started by the engine or the test (the render thread alone, which the
+#                 frame harness runs in step, does not count), run once more under
+#                 ThreadSanitizer by ./test; a test that starts one without this label fails;
 #   slow          over about five seconds in the ordinary build;
 # `./test --quick` leaves out real-display and slow, `ctest -L threads` takes the thread tests.
 set(morvane_label_rules
@@ -11,7 +13,7 @@ set(morvane_label_rules
   process
   "^(RealGame|RealWindow|PlayedGame(/PlayedGameByWay)?|SampleGame|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\."
   threads
-  "^(Real[A-Za-z]*|RenderThread|StillFrame|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules)\\.|TwoThreads|RenderThreadAnd"
+  "^(Real[A-Za-z]*|RenderThread|StillFrame|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread)|TwoThreads|RenderThreadAnd"
   slow
   "^(PlayedGame(/PlayedGameByWay)?|RealGame|RealBoss|SampleGame|StillFrames)\\."
 )
@@ -26,6 +28,10 @@ foreach(target IN LISTS morvane_test_targets)
         list(APPEND labels ${label})
       endif()
     endwhile()
+    # The test itself learns its labels too: one that starts threads without `threads` fails
+    # (tests/support/test_main.cpp).
+    string(REPLACE ";" "," label_text "${labels}")
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION "MORVANE_TEST_LABELS=set:${label_text}")
     if(labels)
       set_tests_properties("${test}" PROPERTIES LABELS "${labels}")
     endif()

@@ -1,7 +1,8 @@
 // The hand-off between the main thread, which runs the game, and the render thread, which draws
-// it. The render thread reads only the render copies below: the snapshot fills them on the main
-// thread while the render thread is idle (the busy byte clear), and the main thread leaves them
-// alone while a frame is drawn. Everything else the two threads share is atomic.
+// it. The snapshot fills the render copies below on the main thread while the render thread is
+// idle (the busy byte clear); while a frame is drawn the main thread changes nothing the render
+// thread uses: these copies, and what docs/architecture.md lists besides them (the texture
+// cache, the textures and font slots drawn). The flags both threads change meanwhile are atomic.
 #pragma once
 
 #include <atomic>
