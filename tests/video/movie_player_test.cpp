@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "media/sound/ds_obj.h"
@@ -184,6 +185,67 @@ TEST_F(MovieTest, PicturesLateWhenDecodedDoNotWakeTheVideoThread) {
   EXPECT_EQ(Shown(video, 149), 149);
   plat::AdvanceClock(1000);
   EXPECT_TRUE(WaitEnd(video));
+}
+
+// Makes each frame of an AVI movie `factor` times as long (the stream header's time scale and the
+// main header's frame length), as a slide show of one picture every minute is written.
+void StretchAviFrames(std::string* avi, uint32_t factor) {
+  auto scale = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, avi->data() + at, 4);
+    v *= factor;
+    std::memcpy(avi->data() + at, &v, 4);
+  };
+  const size_t main_header = avi->find("avih"), stream_header = avi->find("strh");
+  ASSERT_NE(main_header, std::string::npos);
+  ASSERT_EQ(avi->compare(stream_header + 8, 4, "vids"), 0) << "the picture stream's header comes first";
+  scale(main_header + 8);     // microseconds a frame
+  scale(stream_header + 28);  // the time scale: rate / scale frames a second
+}
+
+// The movie ends when its last picture has had its own time on the screen, however slow the
+// movie's rate; without sound as with it.
+TEST_F(MovieTest, TheLastPictureStaysForItsOwnDuration) {
+  struct Case {
+    const char* member;
+    int32_t frames;
+    int64_t frame_ms;
+  };
+  const Case cases[] = {{"ONE.AVI", 5, 1000}, {"SLOW.AVI", 2, 50000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    plat::MovieSpec spec;
+    spec.container = "avi";
+    spec.video_codec = "mjpeg";
+    spec.audio_codec = "";
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 1;
+    spec.frames = c.frames;
+    std::string movie = Movie(spec);
+    ASSERT_NO_FATAL_FAILURE(StretchAviFrames(&movie, static_cast<uint32_t>(c.frame_ms / 1000)));
+    const std::string pack = Pack({{c.member, movie}});
+    plat::SetClockOverride(true, 0);
+    CVMRVideo video;
+    video.SetWindow(kWindow);
+    video.SetRenderMode(VIDEO_RENDER_GRABBER);
+    ASSERT_TRUE(video.Load(c.member, pack.c_str()));
+    ASSERT_TRUE(video.Run());
+    for (int64_t n = 0; n < c.frames; ++n) {
+      ASSERT_TRUE(WaitPicture(video, n)) << "frame " << n;
+      plat::AdvanceClock(c.frame_ms - 1);
+      video.CatchUp();
+      video.HandleEvents();
+      ASSERT_TRUE(video.IsPlaying()) << "ended a millisecond before frame " << n << " was over";
+      video.GetGrabRenderer()->CopyHeldSample();
+      EXPECT_EQ(PictureNumber(video), n);
+      plat::AdvanceClock(1);
+    }
+    video.CatchUp();
+    video.HandleEvents();
+    EXPECT_FALSE(video.IsPlaying()) << "the movie's time is over";
+    EXPECT_EQ(video.GetPlayer().GetStats().frames_shown, c.frames);
+  }
 }
 
 TEST_F(MovieTest, TheSoundClockPacesThePictures) {
