@@ -271,9 +271,13 @@ void CDSBSObj::StreamThread() {
   for (;;) {
     const int32_t event = b->WaitNotification(plat::kNotifyWaitForever);
     if (event != kNotifyStart && event != kNotifyHalf) break;  // the stop notification, or anything unexpected
-    if (!stop_request_.load()) Refill(event == kNotifyStart ? 1 : 0);
-    // A stop asked for, or the end of the member reached in the refill, takes effect now.
-    if (stop_request_.load()) b->Stop();
+    // A stop asked for takes effect at the notification after the request: the refill that asks
+    // for it at the end of the member leaves the second silent half to play out first.
+    if (stop_request_.load()) {
+      b->Stop();
+      continue;
+    }
+    Refill(event == kNotifyStart ? 1 : 0);
   }
   b->ResetNotifications();
   b->SetStreamed(false);

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-CGrabRenderer::CGrabRenderer(plat::WindowHandle window) : window_(window) {}
+CGrabRenderer::CGrabRenderer(plat::WindowHandle window, int32_t bits_per_pixel)
+    : window_(window), bits_per_pixel_(bits_per_pixel == 24 ? 24 : 32) {}
 
 CGrabRenderer::~CGrabRenderer() {
   std::lock_guard<std::mutex> lock(frame_lock_);
@@ -12,7 +13,8 @@ CGrabRenderer::~CGrabRenderer() {
 }
 
 int32_t CGrabRenderer::CheckMediaType(const plat::VideoFrameFormat& format) const {
-  return format.bits_per_pixel == 24 && format.width > 0 && format.height != 0 ? kRendererOk : kRendererFalse;
+  return format.bits_per_pixel == bits_per_pixel_ && format.width > 0 && format.height != 0 ? kRendererOk
+                                                                                            : kRendererFalse;
 }
 
 void CGrabRenderer::FreeBitmap() {
@@ -28,29 +30,35 @@ int32_t CGrabRenderer::SetMediaType(const plat::VideoFrameFormat& format) {
   const int32_t height = std::abs(format.height);
   if (format.width <= 0 || height == 0) return kRendererOk;
   // Bitmap rows are whole 32-bit words, as the samples' rows are.
-  frame_pitch_ = (format.width * 3 + 3) & ~3;
+  frame_pitch_ = (format.width * bits_per_pixel_ / 8 + 3) & ~3;
   frame_bits_.assign(static_cast<size_t>(frame_pitch_) * height, 0);
-  memory_dc_ =
-      plat::CreateMemoryDC(plat::PixelView{frame_bits_.data(), frame_pitch_, format.width, height, plat::kFmtR8G8B8});
+  memory_dc_ = plat::CreateMemoryDC(plat::PixelView{frame_bits_.data(), frame_pitch_, format.width, height,
+                                                    bits_per_pixel_ == 24 ? plat::kFmtR8G8B8 : plat::kFmtX8R8G8B8});
+  copied_number_ = -1;
   frame_width_ = format.width;
   frame_height_ = height;
   return kRendererOk;
 }
 
-void CGrabRenderer::CopySample(const plat::VideoSample& sample) {
-  if (frame_bits_.empty()) return;
+bool CGrabRenderer::CopySample(const plat::VideoSample& sample) {
+  if (frame_bits_.empty()) return false;
   // Copied row by row with each side's own row length: a width whose rows are not a multiple of
   // four bytes must not shear the picture, and a sample of another size is skipped.
-  const int32_t row = frame_width_ * 3;
+  const int32_t row = frame_width_ * bits_per_pixel_ / 8;
   if (sample.format.width != frame_width_ || std::abs(sample.format.height) != frame_height_ ||
-      sample.format.bits_per_pixel != 24 || sample.pitch < row ||
+      sample.format.bits_per_pixel != bits_per_pixel_ || sample.pitch < row ||
       sample.bits.size() < static_cast<size_t>(sample.pitch) * frame_height_)
-    return;
-  for (int32_t y = 0; y < frame_height_; ++y) {
-    std::memcpy(frame_bits_.data() + static_cast<size_t>(y) * frame_pitch_,
-                sample.bits.data() + static_cast<size_t>(y) * sample.pitch, static_cast<size_t>(row));
+    return false;
+  if (sample.pitch == frame_pitch_) {
+    std::memcpy(frame_bits_.data(), sample.bits.data(), static_cast<size_t>(frame_pitch_) * frame_height_);
+  } else {
+    for (int32_t y = 0; y < frame_height_; ++y) {
+      std::memcpy(frame_bits_.data() + static_cast<size_t>(y) * frame_pitch_,
+                  sample.bits.data() + static_cast<size_t>(y) * sample.pitch, static_cast<size_t>(row));
+    }
   }
   copied_number_ = sample.number;
+  return true;
 }
 
 int32_t CGrabRenderer::DoRenderSample(const std::shared_ptr<const plat::VideoSample>& sample) {
@@ -62,7 +70,10 @@ int32_t CGrabRenderer::DoRenderSample(const std::shared_ptr<const plat::VideoSam
   return kRendererOk;
 }
 
-void CGrabRenderer::CopyHeldSample() {
+bool CGrabRenderer::CopyHeldSample() {
   std::lock_guard<std::mutex> lock(frame_lock_);
-  if (held_sample_ != nullptr) CopySample(*held_sample_);
+  // The render thread draws more often than a movie has frames: a frame the bitmap holds already
+  // is not copied again.
+  if (held_sample_ == nullptr || held_sample_->number == copied_number_) return false;
+  return CopySample(*held_sample_);
 }

@@ -93,7 +93,9 @@ bool CVMRVideo::Load(const char* name, const char* archive) {
 bool CVMRVideo::AddRenderer() {
   if (!graph_) return false;
   if (render_mode_ == VIDEO_RENDER_GRABBER) {
-    grab_renderer_ = new CGrabRenderer(window_);
+    // Frames come in the screen's format, which the movie's frame surface has.
+    const bool screen24 = d3d_ != nullptr && d3d_->GetBackBufferFormat() == plat::kFmtR8G8B8;
+    grab_renderer_ = new CGrabRenderer(window_, screen24 ? 24 : 32);
     return true;
   }
   if (render_mode_ == VIDEO_RENDER_RENDERLESS) {

@@ -242,10 +242,12 @@ bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
                 std::to_string(kMaxMoviePictureSide) + " x " + std::to_string(kMaxMoviePictureSide));
   }
   const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
-  frame_rate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
-  if (frame_rate_ < 1 || frame_rate_ > 240) frame_rate_ = 30.0;
-  in.frame_duration_ms = static_cast<int64_t>(1000.0 / frame_rate_ + 0.5);
   in.duration_ms = in.format->duration > 0 ? in.format->duration / (AV_TIME_BASE / 1000) : -1;
+  frame_rate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
+  // Under a frame a second, a rate is believed where one frame does not outlast the whole movie.
+  const bool slow = frame_rate_ > 0 && frame_rate_ < 1 && in.duration_ms > 0 && 1000.0 / frame_rate_ <= in.duration_ms;
+  if ((frame_rate_ < 1 && !slow) || frame_rate_ > 240) frame_rate_ = 30.0;
+  in.frame_duration_ms = static_cast<int64_t>(1000.0 / frame_rate_ + 0.5);
 
   const AVCodec* audio_codec = nullptr;
   const int audio = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, in.video_stream, &audio_codec, 0);
@@ -847,14 +849,17 @@ void MoviePlayer::VideoThread() {
   {
     std::unique_lock<std::mutex> lock(in.mutex);
     errored = in.errored;
-    if (!errored && in.buffer != nullptr) {
-      // The sound plays to its end before the movie counts as complete; sound the output does
-      // not take ends with the container's length.
-      const int64_t hard_end_ms = std::max(last_end_ms, std::min(in.duration_ms, last_end_ms + kMaxTimeJumpMs)) + 500;
+    if (!errored) {
+      // The last picture stays for its own duration, and the sound plays to its end, before the
+      // movie counts as complete; sound the output does not take ends with the container's length.
+      const bool sound = in.buffer != nullptr;
+      const int64_t hard_end_ms =
+          sound ? std::max(last_end_ms, std::min(in.duration_ms, last_end_ms + kMaxTimeJumpMs)) + 500 : last_end_ms;
       auto ended = [&] {
         if (in.errored) return true;
         const int64_t now = GetClockMs();
-        return (in.audio_end_ms >= 0 && now >= in.audio_end_ms) || now >= hard_end_ms;
+        if (now < last_end_ms) return false;
+        return !sound || (in.audio_end_ms >= 0 && now >= in.audio_end_ms) || now >= hard_end_ms;
       };
       if (!wait_clock(lock, hard_end_ms, ended)) return;
       errored = in.errored;

@@ -216,9 +216,10 @@ TEST_F(CompressedWave, StaticAndStreamedPlayersSoundAlike) {
       }
     }
     EXPECT_EQ(differing, 0u) << "first differing frame " << first;
-    // The two silent halves pass, then the stream stops by itself.
+    // The two silent halves pass, then the stream stops by itself (a half of MPEG audio holds
+    // about a second).
     RenderSound(&ds_, kRate);
-    for (int i = 0; i < 100 && stream.IsPlaying(); ++i) RenderSound(&ds_, 441);
+    for (int i = 0; i < 400 && stream.IsPlaying(); ++i) RenderSound(&ds_, 441);
     // The thread notes its end just after the buffer stops; on a busy machine that takes a moment.
     for (int i = 0; i < 200 && stream.IsPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(stream.IsPlaying());
@@ -300,6 +301,48 @@ TEST_F(CompressedWave, ShortAndLoopingPcmStreams) {
   EXPECT_EQ(out[100], static_cast<int16_t>((0x10 - 0x80) << 8));
   EXPECT_EQ(out[long_samples.size() + 200], 0);
   EXPECT_EQ(out.back(), 0);
+}
+
+// A stream that does not loop plays its last data, then two silent halves, and stops where the
+// play cursor reaches the half after them; only then does it report its end.
+TEST_F(CompressedWave, AStreamEndsAfterTwoSilentHalvesBehindItsLastData) {
+  constexpr uint32_t kSlice = 300;  // no divisor of a half, so each stop falls inside one slice
+  struct Case {
+    const char* member;
+    uint32_t payload;  // bytes of 16-bit stereo samples
+    uint32_t halves;   // halves played before the stop: data, then two of silence
+  };
+  // A payload of one whole chunk ends in a refill that finds nothing left: that half is silent too.
+  const Case cases[] = {{"PARTLY.WAV", 8192 * 3 + 100, 4 + 2}, {"WHOLE.WAV", 8192, 2 + 2}};
+  std::vector<fpk::MemberInput> members;
+  for (const Case& c : cases)
+    members.push_back({c.member, testing_support::PcmWave(2, kRate, 16, std::string(c.payload, '\x10'))});
+  const std::string pack = Pack(members);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    CDSBSObj stream;
+    ASSERT_TRUE(stream.Load(&ds_, c.member, pack.c_str()));
+    ASSERT_EQ(stream.GetHalfSize(), 8192u);
+    const uint32_t stop_frame = c.halves * 8192 / 4;
+    ASSERT_TRUE(stream.Play());
+    std::vector<int16_t> heard;
+    uint32_t rendered = 0;
+    // Rendering waits for the stream thread's answers, so the buffer's own state after each slice
+    // shows whether the thread has stopped it.
+    while (stream.CDSBObj::IsPlaying() && rendered < stop_frame * 2) {
+      ASSERT_TRUE(stream.IsPlaying()) << "reported ended while the buffer plays, at frame " << rendered;
+      const auto slice = ChannelOf(RenderSound(&ds_, kSlice, kSlice), 0);
+      heard.insert(heard.end(), slice.begin(), slice.end());
+      rendered += kSlice;
+    }
+    EXPECT_EQ(rendered, (stop_frame / kSlice + 1) * kSlice) << "the buffer stopped in another slice";
+    for (int i = 0; i < 500 && stream.IsPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(stream.IsPlaying());
+    const size_t data_frames = c.payload / 4;
+    size_t off = 0;
+    for (size_t i = 0; i < heard.size(); ++i) off += heard[i] != (i < data_frames ? 0x1010 : 0);
+    EXPECT_EQ(off, 0u) << "the payload, then silence";
+  }
 }
 
 // Between its notifications the stream's thread sleeps, however long; Stop wakes it at once.

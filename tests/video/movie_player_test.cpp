@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "media/graphics/surface.h"
 #include "media/sound/ds_obj.h"
 #include "media/video/mem_stream.h"
 #include "media/video/vmr_video.h"
@@ -51,8 +53,8 @@ class MovieTest : public ::testing::Test {
   }
   static int64_t PictureNumber(CVMRVideo& video) {
     CGrabRenderer* g = video.GetGrabRenderer();
-    return plat::ReadMoviePatternNumber(g->GetFrameBits(), g->GetFrameWidth(), g->GetFrameHeight(), 3,
-                                        g->GetFramePitch());
+    return plat::ReadMoviePatternNumber(g->GetFrameBits(), g->GetFrameWidth(), g->GetFrameHeight(),
+                                        g->GetFrameBitsPerPixel() / 8, g->GetFramePitch());
   }
   // Waits for the grabbed picture to show frame `n`.
   static bool WaitPicture(CVMRVideo& video, int64_t n) {
@@ -184,6 +186,122 @@ TEST_F(MovieTest, PicturesLateWhenDecodedDoNotWakeTheVideoThread) {
   EXPECT_EQ(Shown(video, 149), 149);
   plat::AdvanceClock(1000);
   EXPECT_TRUE(WaitEnd(video));
+}
+
+// Makes each frame of an AVI movie `factor` times as long (the stream header's time scale and the
+// main header's frame length), as a slide show of one picture every minute is written.
+void StretchAviFrames(std::string* avi, uint32_t factor) {
+  auto scale = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, avi->data() + at, 4);
+    v *= factor;
+    std::memcpy(avi->data() + at, &v, 4);
+  };
+  const size_t main_header = avi->find("avih"), stream_header = avi->find("strh");
+  ASSERT_NE(main_header, std::string::npos);
+  ASSERT_EQ(avi->compare(stream_header + 8, 4, "vids"), 0) << "the picture stream's header comes first";
+  scale(main_header + 8);     // microseconds a frame
+  scale(stream_header + 28);  // the time scale: rate / scale frames a second
+}
+
+// The movie ends when its last picture has had its own time on the screen, however slow the
+// movie's rate; without sound as with it.
+TEST_F(MovieTest, TheLastPictureStaysForItsOwnDuration) {
+  struct Case {
+    const char* member;
+    int32_t frames;
+    int64_t frame_ms;
+  };
+  const Case cases[] = {{"ONE.AVI", 5, 1000}, {"SLOW.AVI", 2, 50000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    plat::MovieSpec spec;
+    spec.container = "avi";
+    spec.video_codec = "mjpeg";
+    spec.audio_codec = "";
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 1;
+    spec.frames = c.frames;
+    std::string movie = Movie(spec);
+    ASSERT_NO_FATAL_FAILURE(StretchAviFrames(&movie, static_cast<uint32_t>(c.frame_ms / 1000)));
+    const std::string pack = Pack({{c.member, movie}});
+    plat::SetClockOverride(true, 0);
+    CVMRVideo video;
+    video.SetWindow(kWindow);
+    video.SetRenderMode(VIDEO_RENDER_GRABBER);
+    ASSERT_TRUE(video.Load(c.member, pack.c_str()));
+    ASSERT_TRUE(video.Run());
+    for (int64_t n = 0; n < c.frames; ++n) {
+      ASSERT_TRUE(WaitPicture(video, n)) << "frame " << n;
+      plat::AdvanceClock(c.frame_ms - 1);
+      video.CatchUp();
+      video.HandleEvents();
+      ASSERT_TRUE(video.IsPlaying()) << "ended a millisecond before frame " << n << " was over";
+      video.GetGrabRenderer()->CopyHeldSample();
+      EXPECT_EQ(PictureNumber(video), n);
+      plat::AdvanceClock(1);
+    }
+    video.CatchUp();
+    video.HandleEvents();
+    EXPECT_FALSE(video.IsPlaying()) << "the movie's time is over";
+    EXPECT_EQ(video.GetPlayer().GetStats().frames_shown, c.frames);
+  }
+}
+
+// The grabber holds frames in the screen's own format, so the render thread's copy into the frame
+// surface converts nothing: colours, their order and the rows arrive as the movie drew them.
+TEST_F(MovieTest, GrabbedFramesReachTheScreenSurfaceInItsFormat) {
+  // Four fields, top left clockwise: red, green, yellow, blue (R, G, B).
+  const uint8_t kFields[4][3] = {{220, 40, 40}, {40, 200, 60}, {230, 220, 60}, {40, 60, 220}};
+  plat::MovieSpec spec;
+  spec.container = "avi";
+  spec.video_codec = "mjpeg";
+  spec.audio_codec = "";
+  spec.width = 160;
+  spec.height = 120;
+  spec.frames = 2;
+  spec.quality = 1;
+  spec.draw_frame = [&](int64_t, uint8_t* bgr, int32_t pitch) {
+    for (int32_t y = 0; y < spec.height; ++y) {
+      for (int32_t x = 0; x < spec.width; ++x) {
+        const int field = y < spec.height / 2 ? (x < spec.width / 2 ? 0 : 1) : (x < spec.width / 2 ? 3 : 2);
+        for (int c = 0; c < 3; ++c) bgr[y * pitch + x * 3 + c] = kFields[field][2 - c];
+      }
+    }
+  };
+  const std::string pack = Pack({{"FIELDS.AVI", Movie(spec)}});
+  CD3D9 d3d;
+  ASSERT_TRUE(testing_support::CreateTestDevice(&d3d));
+  ASSERT_EQ(d3d.GetBackBufferFormat(), plat::kFmtX8R8G8B8);
+  plat::SetClockOverride(true, 0);
+  CVMRVideo video;
+  video.SetD3D(&d3d);
+  video.SetWindow(kWindow);
+  video.SetRenderMode(VIDEO_RENDER_GRABBER);
+  ASSERT_TRUE(video.Load("FIELDS.AVI", pack.c_str()));
+  ASSERT_TRUE(video.Run());
+  ASSERT_EQ(Shown(video, 0), 0);
+  CGrabRenderer* grabber = video.GetGrabRenderer();
+  EXPECT_EQ(grabber->GetFrameBitsPerPixel(), 32);
+  EXPECT_FALSE(grabber->CopyHeldSample()) << "the frame held is copied once";
+  CDD9Surface frame;
+  ASSERT_TRUE(frame.Create(&d3d, 160, 120, d3d.GetBackBufferFormat(), false));
+  plat::DeviceContext* dc = frame.GetDC();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(plat::BitBlt(dc, 0, 0, 160, 120, grabber->GetMemoryDC(), 0, 0));
+  frame.ReleaseDC();
+  const std::vector<uint32_t> pixels = testing_support::ReadPixels(frame.GetSurface());
+  const int32_t centres[4][2] = {{40, 30}, {120, 30}, {120, 90}, {40, 90}};
+  for (int f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    const uint32_t p = pixels[static_cast<size_t>(centres[f][1]) * 160 + centres[f][0]];
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), kFields[f][0], 6);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), kFields[f][1], 6);
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), kFields[f][2], 6);
+    const uint8_t* bits = grabber->GetFrameBits() + centres[f][1] * grabber->GetFramePitch() + centres[f][0] * 4;
+    EXPECT_EQ(bits[0] | bits[1] << 8 | bits[2] << 16, static_cast<int>(p & 0xFFFFFF)) << "copied unchanged";
+  }
 }
 
 TEST_F(MovieTest, TheSoundClockPacesThePictures) {
