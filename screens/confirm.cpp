@@ -102,6 +102,12 @@ void ConfirmScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   answer_ = -1;
   sprites_.Reset();
   context_pushed_ = false;
+  // The question stands over a still copy of the last picture shown. A button still fading out
+  // from where the pointer passed on its way to the click would stay lit in that copy for as long
+  // as the question is open, so the fades end and the screen is shown once more as it stands.
+  app.Ui().button_manager.EndFades();
+  app.WaitRenderIdle();
+  app.DrawFrame();
   app.WaitRenderIdle();
   app.SetRenderSuspended(true);
   saved_cursor_kind_ = app.Input().cursor_kind;

@@ -53,6 +53,9 @@ class SystemMenuScreen {
   void Leave(CMorvane& app, int32_t& sub_state);
   // The menu's buttons, panel and picture given back.
   void Close(CMorvane& app);
+  // A question asked from the menu (back to the title, quit) stands alone over the scene: the
+  // panel and its items beneath would show round it by halves.
+  void ShowPanel(CMorvane& app, bool shown);
 
   SpriteHandleTable panel_{&GetMorvane()->Scene().sprite_banks, 1};
   uint32_t end_ = 0;
@@ -101,6 +104,12 @@ void SystemMenuScreen::Close(CMorvane& app) {
   app.GetTexture(kMenuTexture)->Release();
 }
 
+void SystemMenuScreen::ShowPanel(CMorvane& app, bool shown) {
+  if (SpriteSlot* panel = panel_.Get(0)) panel->alpha = panel->alpha_end = shown ? 255 : 0;
+  // Disabled buttons are not drawn.
+  app.Ui().button_manager.SetEnable(shown);
+}
+
 void SystemMenuScreen::SetUp(CMorvane& app, int32_t& sub_state) {
   const uint32_t now = app.GetFrameCount();
   context_pushed_ = false;
@@ -145,6 +154,8 @@ void SystemMenuScreen::Unroll(CMorvane& app, int32_t& sub_state) {
 }
 
 void SystemMenuScreen::Run(CMorvane& app, int32_t& sub_state) {
+  // Back from a question answered no.
+  ShowPanel(app, true);
   int32_t clicked = app.UpdateButtons();
   if (app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_CANCEL) || app.IsPressed(INPUT_MENU)) clicked = 1;
   if (app.IsPressed(INPUT_CONFIG)) clicked = 4;
@@ -172,10 +183,12 @@ void SystemMenuScreen::Run(CMorvane& app, int32_t& sub_state) {
       break;
     case 5:  // back to the title
       app.PlaySystemVoice(kVoiceTitle, kAnyCharacter);
+      ShowPanel(app, false);
       sub_state = MENU_TITLE_ASK;
       break;
     case 6:  // quit
       app.PlaySystemSE(kClickSound);
+      ShowPanel(app, false);
       app.RequestQuit();
       break;
     default:

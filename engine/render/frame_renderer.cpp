@@ -4,6 +4,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/render/character_layer.h"
+#include "engine/ui/button_tables.h"
 #include "platform/gfx/picture_changes.h"
 
 namespace {
@@ -13,6 +14,18 @@ constexpr int32_t kSkipButtonId = 12;
 constexpr int32_t kAutoButtonId = 11;
 // Flag 27 shows the message window's status button; without it the option notice is hidden.
 constexpr int32_t kStatusButtonFlag = 27;
+
+// The window draws its status button's picture itself, but the button belongs with the window's
+// other buttons: it shows only while the current context offers it, as they do (a menu, question
+// or timed choice over the window silences them all).
+bool CurrentContextOffers(const CButtonManager& buttons, int32_t id) {
+  const ButtonContext* context = buttons.GetCurrentContext();
+  if (context == nullptr) return false;
+  for (const ButtonRecord& b : context->buttons) {
+    if (b.id == id) return true;
+  }
+  return false;
+}
 // "フォントの変更が失敗しました\n終了してください"
 constexpr char kFontChangeFailed[] =
     "\x83t\x83H\x83\x93\x83g\x82\xCC\x95\xCF\x8DX\x82\xAA\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n"
@@ -131,7 +144,10 @@ bool CMorvane::BuildRenderSnapshot() {
   } else if (scenario_.script_state.skip_mode) {
     handoff_.render_message_window.hover_id = kSkipButtonId;
   }
-  if (SPTGetFlagValue(kStatusButtonFlag) == 0) handoff_.render_message_window.option_notice = -1;
+  if (SPTGetFlagValue(kStatusButtonFlag) == 0 ||
+      !CurrentContextOffers(ui_.button_manager, button_tables::kMessageOptionId)) {
+    handoff_.render_message_window.option_notice = -1;
+  }
   if (button_layer == 1) AddButtonDrawCommands();
 
   if (handoff_.draw_cut_in.load() && scene_.cg_shown != 0) AnimateCutIn();

@@ -224,6 +224,15 @@ void CButtonManager::Update(uint32_t now, int32_t x, int32_t y, bool held) {
   }
 }
 
+void CButtonManager::EndFades() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  ButtonContext* c = Current();
+  if (c == nullptr) return;
+  for (ButtonRecord& b : c->buttons) {
+    if (b.state == BUTTON_LEAVING) b.state = BUTTON_NORMAL;
+  }
+}
+
 bool CButtonManager::Load(const char* map_file, const char* archive) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   ButtonContext* c = Current();

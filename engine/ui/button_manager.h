@@ -119,6 +119,8 @@ class CButtonManager {
   bool SetButtonColor(int32_t id, uint32_t color);
   // One frame of hit testing and the buttons' states, with the pointer at (x, y) in game pixels.
   void Update(uint32_t now, int32_t x, int32_t y, bool held);
+  // The current context's leaving buttons normal at once, their fades cut short.
+  void EndFades();
   // The current context's hit map from an archive member; false leaves it testing by rectangle.
   bool Load(const char* map_file, const char* archive);
   // Walks the current context for drawing; the empty record (id -1) ends the walk.

@@ -89,7 +89,8 @@ void Canvas::Button(const Box& box, const std::string& label, uint32_t face, uin
   Frame(box, 1, Mix(face, 0xFF000000, 1, 2));
   const int size = std::clamp(box.Height() * 6 / 10, 8, 40);
   int fitted = size;
-  while (fitted > 8 && TextWidth(fitted, label) > box.Width() - 4) --fitted;
+  // A clear margin of five pixels each side, so no label touches its button's edge.
+  while (fitted > 8 && TextWidth(fitted, label) > box.Width() - 12) --fitted;
   TextCentred(box, fitted, label, text);
 }
 

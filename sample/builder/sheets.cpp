@@ -96,26 +96,29 @@ void CalendarChips(Canvas* c) {
 
 // The timed choice's gauge, in the rows below the window and calendar chips (the rows the choice
 // screen reads): a frame with a groove, the bar that shortens in it, and the seconds and
-// hundredths that count down beside it.
+// hundredths that count down beside it. The screen puts the frame at y 113 and the first choice
+// bar at y 137, so every piece keeps its ink to the rows that land on 113..135; the rest of each
+// chip stays clear.
 void GaugeChips(Canvas* c) {
-  const Box frame = {0, 1070, 752, 1108};
-  c->Fill(frame, 0xC0182030);
+  const Box frame = {0, 1070, 752, 1093};
+  c->Fill(frame, 0xE0182030);
   c->Frame(frame, 1, 0xFFD8E0F8);
-  c->Fill({5, 1075, 627, 1103}, 0xFF0C1018);
+  c->Fill({5, 1075, 627, 1089}, 0xFF0C1018);
   // The point between the seconds (large digits) and the hundredths (small digits).
-  c->Line(703, 1099, 703, 1099, 5, kWhite);
-  const Box bar = {0, 1108, 620, 1134};
+  c->Line(703, 1088, 703, 1088, 4, kWhite);
+  const Box bar = {0, 1108, 620, 1120};
   c->VerticalGradient(bar, 0xFFFFE08A, 0xFFE86A28);
   c->Fill({0, 1108, 620, 1110}, 0xFFFFF4D0);
-  const auto digit = [&](int d, int w, int h, int size, int x, int y) {
-    Canvas chip(w, h, 0);
-    chip.TextCentred({1, 1, w + 1, h + 1}, size, std::to_string(d), 0xFF101828);
-    chip.TextCentred({0, 0, w, h}, size, std::to_string(d), kWhite);
-    c->Blit(chip, x, y);
+  // Each digit is drawn in a box of its visible rows (`ink_top`, `ink_height`) inside its chip.
+  const auto digit = [&](int d, int w, int ink_top, int ink_height, int size, int x, int y) {
+    Canvas chip(w, ink_height, 0);
+    chip.TextCentred({1, 1, w + 1, ink_height + 1}, size, std::to_string(d), 0xFF101828);
+    chip.TextCentred({0, 0, w, ink_height}, size, std::to_string(d), kWhite);
+    c->Blit(chip, x, y + ink_top);
   };
   for (int d = 0; d < 10; ++d) {
-    digit(d, 27, 42, 40, 754 + 27 * d, 1024);
-    digit(d, 16, 22, 22, 754 + 16 * d, 1066);
+    digit(d, 27, 9, 21, 26, 754 + 27 * d, 1024);  // at y 105: rows 114..134
+    digit(d, 16, 0, 11, 14, 754 + 16 * d, 1066);  // at y 124: rows 124..134
   }
 }
 
@@ -172,8 +175,8 @@ Canvas MessageSheet() {
                                  {0, 957, 163, 988},   {163, 895, 326, 926}, {163, 926, 326, 957},
                                  {163, 957, 326, 988}, {489, 926, 652, 957}, {489, 957, 652, 988}};
   for (int i = 0; i < 12; ++i) c.Button(caption_boxes[i], captions[i], 0xFF405080, kWhite);
-  // The system menu's panel and its five items.
-  c.Fill({800, 47, 967, 271}, kPanel);
+  // The system menu's panel and its five items; opaque, as nothing of the scene may show through.
+  c.Fill({800, 47, 967, 271}, kPanel | 0xFF000000);
   c.Frame({800, 47, 967, 271}, 2, kFace);
   c.Text(810, 57, 14, "システムメニュー", kInk);  // left of the close button (x 935 on)
   const char* popup[5] = {"セーブ", "ロード", "設定", "タイトルへ", "終了"};
@@ -315,9 +318,14 @@ Canvas SaveLoadSheet() {
     c.Frame(none[i], 2, i == 0 ? kFace : i == 1 ? kPressed : kHover);
     c.TextCentred(none[i], 14, "NO IMAGE", kInk);
   }
+  // The page tabs stand in two rows 39 pixels apart (y 4 and 43), so each face keeps to the top 39
+  // rows of its 47 x 47 chip and the rows below stay clear. The pressed chip is the lit tab of
+  // the page shown.
   for (int page = 0; page < 10; ++page) {
-    ThreeStates(&c, {47 * page, 370, 47 * page + 47, 417}, 0, 47, std::to_string(page + 1));
-    c.Button({47 * page, 464, 47 * page + 47, 511}, std::to_string(page + 1), 0xFFE0A030, kWhite);
+    const std::string label = std::to_string(page + 1);
+    c.Button({47 * page, 370, 47 * page + 47, 409}, label, kFace, kWhite);
+    c.Button({47 * page, 417, 47 * page + 47, 456}, label, kHover, kWhite);
+    c.Button({47 * page, 464, 47 * page + 47, 503}, label, 0xFFE0A030, kWhite);
   }
   ThreeStates(&c, {470, 370, 589, 424}, 119, 0, "戻る");
   for (int v = 0; v < 6; ++v) {
@@ -415,9 +423,11 @@ Canvas BacklogBackground() {
   // showing through would read as a second copy of the newest entry.
   Canvas c(800, 600);
   c.VerticalGradient({0, 0, 800, 600}, 0xFF141C30, 0xFF0C1220);
-  c.Fill({0, 0, 800, 64}, 0xFF283858);
-  c.Text(24, 16, 28, "バックログ", kWhite);
-  c.Fill({767, 75, 778, 531}, 0xFF404C68);
+  // The header band ends above the oldest entry shown, whose name row starts at y 47; the scroll
+  // knob (55 high) travels from y 51 to 506.
+  c.Fill({0, 0, 800, 44}, 0xFF283858);
+  c.Text(24, 9, 24, "バックログ", kWhite);
+  c.Fill({767, 51, 778, 506}, 0xFF404C68);
   return c;
 }
 
@@ -811,17 +821,21 @@ constexpr int kGalleryTabLeft[7] = {0, 98, 588, 196, 294, 392, 490};
 
 // A category's picture: a figure or a landscape on a clear ground, its name on a plate at the top
 // (the page bar passes in front of its lower part).
+// The galleries draw a card twice, its grey shadow 20 pixels right of it; the first and third
+// cards reach the screen's right edge, so every card keeps 28 pixels on its right clear and its
+// shadow ends on the screen.
 void CategoryCard(Canvas* c, Box box, const std::string& name, uint32_t hair, int kind) {
+  const int right = box.right - 28;
   if (kind == 0) {
     const Canvas figure = Character("", hair, true).Scaled(box.Width() * 3 / 4, box.Height() - 60);
     c->BlitOver(figure, box.left + box.Width() / 8, box.top + 56);
   } else {
     const Canvas scene =
-        Scene("", 0xFF9CC8F0, 0xFF80A070, kind == 1 ? 1 : 2).Scaled(box.Width() - 16, box.Height() / 2);
+        Scene("", 0xFF9CC8F0, 0xFF80A070, kind == 1 ? 1 : 2).Scaled(right - box.left - 8, box.Height() / 2);
     c->Blit(scene, box.left + 8, box.top + 56);
-    c->Frame({box.left + 8, box.top + 56, box.right - 8, box.top + 56 + box.Height() / 2}, 3, kWhite);
+    c->Frame({box.left + 8, box.top + 56, right, box.top + 56 + box.Height() / 2}, 3, kWhite);
   }
-  const Box plate{box.left + 8, box.top + 4, box.right - 8, box.top + 48};
+  const Box plate{box.left + 8, box.top + 4, right, box.top + 48};
   c->Fill(plate, 0xE0304070);
   c->TextCentred(plate, 26, name, kWhite);
 }
@@ -1212,13 +1226,18 @@ void TallFigure(Canvas* c, Box box, const char* name, uint32_t hair) {
 
 Canvas StatusSheet(bool later) {
   Canvas c(1024, 1024, 0);
-  // The name keeps to the part of the tab its right neighbour leaves showing.
-  auto tab = [&c](Box box, int p, uint32_t face) {
-    c.Button(box, "", face, kWhite);
-    const int shown = kStatusTabShown[p];
-    int size = 17;
-    while (size > 8 && c.TextWidth(size, kStatusNames[p]) > shown - 4) --size;
-    c.TextCentred({box.left, box.top, box.left + shown, box.bottom}, size, kStatusNames[p], kWhite);
+  // Each tab's face is the part of the strip between its place and its right neighbour's, the
+  // rest of its chip clear: the lit tab of the page shown lies beneath all the other tabs, so a
+  // face reaching under a neighbour would be covered by it. The names share one size, the
+  // largest that leaves a margin in the narrowest face.
+  int size = 17;
+  for (int p = 0; p < 11; ++p) {
+    while (size > 8 && c.TextWidth(size, kStatusNames[p]) > kStatusTabShown[p] - 8) --size;
+  }
+  auto tab = [&c, size](Box box, int p, uint32_t face) {
+    const Box shown{box.left, box.top, box.left + kStatusTabShown[p], box.bottom};
+    c.Button(shown, "", face, kWhite);
+    c.TextCentred(shown, size, kStatusNames[p], kWhite);
   };
   for (int p = 0; p < 11; ++p) {
     tab({58 * p, 0, 58 * p + 58, 27}, p, kFace);

@@ -261,23 +261,32 @@ TEST_F(Snapshot, RenderCopiesTakeTheLiveRecordsWithTheModeButtonsLit) {
   App().Stages().stage_record.effect_words[1] = 34;
   App().Scenario().message_window.hover_id = 3;
   App().Scenario().message_window.option_notice = 1;
+  // The window's buttons, the status button among them.
+  App().SPTSetFlagValue(27, 1);
+  App().PushMessageContext();
   struct Case {
     bool skip, automatic;
     int32_t flag27;
+    bool menu_over_window;
     int32_t hover, notice;
   };
   const Case cases[] = {
-      {false, false, 1, 3, 1},
-      {true, false, 1, 12, 1},
-      {false, true, 0, 11, -1},
-      {true, true, 5, 11, 1},
+      {false, false, 1, false, 3, 1},
+      {true, false, 1, false, 12, 1},
+      {false, true, 0, false, 11, -1},
+      {true, true, 5, false, 11, 1},
+      // A menu's buttons silence the window's; the status button goes with them.
+      {false, false, 1, true, 3, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "skip " << c.skip << " auto " << c.automatic << " flag 27 " << c.flag27);
+    SCOPED_TRACE(testing::Message() << "skip " << c.skip << " auto " << c.automatic << " flag 27 " << c.flag27
+                                    << " menu " << c.menu_over_window);
     App().Scenario().script_state.skip_mode = c.skip;
     App().Scenario().script_state.auto_mode = c.automatic;
     App().SPTSetFlagValue(27, c.flag27);
+    if (c.menu_over_window) App().Ui().button_manager.Push("Popup");
     Step();
+    if (c.menu_over_window) App().Ui().button_manager.Pop();
     EXPECT_EQ(App().Handoff().render_message_window.hover_id, c.hover);
     EXPECT_EQ(App().Handoff().render_message_window.option_notice, c.notice);
     EXPECT_EQ(App().Handoff().render_stage_record.effect_words[0], -12);

@@ -1,0 +1,213 @@
+// The sample game's screen pictures fit the places the screens draw them at: pieces that the
+// screens put next to each other show whole, neither covering nor covered by their neighbours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/fpk.h"
+#include "engine/ui/button_tables.h"
+#include "media/graphics/kg_image.h"
+#include "tests/support/build_dirs.h"
+
+namespace {
+
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
+
+struct Sheet {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[static_cast<size_t>(y) * width + x];
+  }
+  bool Ink(int x, int y) const { return At(x, y) >> 24 != 0; }
+};
+
+Sheet LoadSheet(const char* name) {
+  Sheet sheet;
+  CFPK fpk;
+  std::string bytes;
+  if (fpk.Create((kGame + "/chip.fpk").c_str()) && fpk.Open(name)) {
+    bytes.resize(static_cast<size_t>(fpk.GetFileSize()));
+    if (fpk.Read(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size())) bytes.clear();
+  }
+  CKG kg;
+  if (bytes.empty() || !kg.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return sheet;
+  sheet.width = kg.GetWidth();
+  sheet.height = kg.GetHeight();
+  sheet.pixels.resize(static_cast<size_t>(sheet.width) * sheet.height);
+  kg.Decode(sheet.pixels.data());
+  return sheet;
+}
+
+// Where the drawn pixels of a source rectangle land on the screen when it is drawn at (x, y).
+struct Ink {
+  int pixels = 0;
+  int left = 800, top = 600, right = 0, bottom = 0;  // right and bottom exclusive
+};
+Ink InkOf(const Sheet& sheet, SpriteRect source, int x, int y) {
+  Ink ink;
+  for (int sy = source.top; sy < source.bottom; ++sy) {
+    for (int sx = source.left; sx < source.right; ++sx) {
+      if (!sheet.Ink(sx, sy)) continue;
+      ++ink.pixels;
+      const int px = x + sx - source.left, py = y + sy - source.top;
+      ink.left = std::min(ink.left, px);
+      ink.top = std::min(ink.top, py);
+      ink.right = std::max(ink.right, px + 1);
+      ink.bottom = std::max(ink.bottom, py + 1);
+    }
+  }
+  return ink;
+}
+
+std::string Describe(const Ink& ink) {
+  return "ink " + std::to_string(ink.left) + "," + std::to_string(ink.top) + " - " + std::to_string(ink.right) + "," +
+         std::to_string(ink.bottom);
+}
+
+// A timed choice shows its gauge (frame at 26, 113, the bar in it, two large and two small digits)
+// above the first choice bar, which the button manager draws over everything of bank 1.
+TEST(SampleSheets, TheTimedChoicesGaugeShowsWholeAboveTheFirstChoiceBar) {
+  const Sheet sheet = LoadSheet("MesChip.kg");
+  ASSERT_GT(sheet.width, 0);
+  const int first_bar_top = std::min(button_tables::kSelectButtons[0].hit.top,
+                                     button_tables::kSelectButtons[button_tables::kSelectThreeBarsEntry].hit.top);
+  const Ink frame = InkOf(sheet, {0, 1070, 752, 1108}, 26, 113);
+  ASSERT_GT(frame.pixels, 0);
+  EXPECT_LE(frame.bottom, first_bar_top) << "the frame, " << Describe(frame);
+  struct Piece {
+    std::string name;
+    SpriteRect source;
+    int x, y;
+  };
+  std::vector<Piece> pieces = {{"bar", {0, 1108, 620, 1134}, 32, 119}};
+  for (int d = 0; d < 10; ++d) {
+    for (const int x : {672, 697}) {
+      pieces.push_back({"large " + std::to_string(d), {754 + 27 * d, 1024, 781 + 27 * d, 1066}, x, 105});
+    }
+    for (const int x : {735, 750}) {
+      pieces.push_back({"small " + std::to_string(d), {754 + 16 * d, 1066, 770 + 16 * d, 1088}, x, 124});
+    }
+  }
+  for (const Piece& p : pieces) {
+    const Ink ink = InkOf(sheet, p.source, p.x, p.y);
+    EXPECT_GT(ink.pixels, 20) << p.name << " shows nothing";
+    EXPECT_TRUE(ink.left >= frame.left && ink.top >= frame.top && ink.right <= frame.right &&
+                ink.bottom <= frame.bottom)
+        << p.name << " leaves the frame: " << Describe(ink) << ", frame " << Describe(frame);
+  }
+}
+
+// A row of tabs drawn one over the other in order; the lit tab of the page shown is drawn first,
+// beneath them all. Every pixel of a tab must show: no tab's picture reaches over another's.
+struct Placed {
+  std::string name;
+  SpriteRect source;
+  int x, y;
+};
+void ExpectNoTabCovered(const Sheet& sheet, const std::vector<Placed>& tabs) {
+  std::vector<int> owner(800 * 600, -1);
+  std::vector<int> shown(tabs.size(), 0);
+  for (size_t t = 0; t < tabs.size(); ++t) {
+    const Placed& p = tabs[t];
+    EXPECT_GT(InkOf(sheet, p.source, p.x, p.y).pixels, 200) << p.name << " shows nothing";
+    for (int sy = p.source.top; sy < p.source.bottom; ++sy) {
+      for (int sx = p.source.left; sx < p.source.right; ++sx) {
+        if (!sheet.Ink(sx, sy)) continue;
+        const int x = p.x + sx - p.source.left, y = p.y + sy - p.source.top;
+        EXPECT_TRUE(x >= 0 && x < 800 && y >= 0 && y < 600) << p.name << " leaves the screen at " << x << "," << y;
+        if (x < 0 || x >= 800 || y < 0 || y >= 600) continue;
+        int& o = owner[static_cast<size_t>(y) * 800 + x];
+        if (o != -1) {
+          ADD_FAILURE() << tabs[t].name << " covers " << tabs[static_cast<size_t>(o)].name << " at " << x << "," << y;
+          return;
+        }
+        o = static_cast<int>(t);
+      }
+    }
+  }
+}
+
+TEST(SampleSheets, TheStatusScreensTabsShowWholeWhicheverPageIsLit) {
+  const Sheet sheet = LoadSheet("stchip.kg");
+  ASSERT_GT(sheet.width, 0);
+  const auto& buttons = button_tables::kStatusButtons;
+  for (int page = 0; page < 11; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const ButtonDef& own = buttons[static_cast<size_t>(page) + 1];
+    std::vector<Placed> tabs = {{"the lit tab", {58 * page, 81, 58 * page + 58, 108}, own.hit.left, own.hit.top}};
+    for (int other = 0; other < 11; ++other) {
+      if (other == page) continue;
+      const ButtonDef& b = buttons[static_cast<size_t>(other) + 1];
+      tabs.push_back({"tab " + std::to_string(other), b.source[0], b.hit.left, b.hit.top});
+    }
+    ExpectNoTabCovered(sheet, tabs);
+  }
+}
+
+TEST(SampleSheets, TheSaveScreensPageTabsShowWholeInTheirTwoRows) {
+  const Sheet sheet = LoadSheet("slchip.kg");
+  ASSERT_GT(sheet.width, 0);
+  const auto& buttons = button_tables::kSaveLoadPageButtons;
+  for (int page = 0; page < 10; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const ButtonDef& own = buttons[static_cast<size_t>(page) + 1];
+    std::vector<Placed> tabs = {{"the lit tab", {47 * page, 464, 47 * page + 47, 511}, own.hit.left, own.hit.top}};
+    for (int other = 0; other < 10; ++other) {
+      if (other == page) continue;
+      const ButtonDef& b = buttons[static_cast<size_t>(other) + 1];
+      tabs.push_back({"tab " + std::to_string(other), b.source[0], b.hit.left, b.hit.top});
+    }
+    ExpectNoTabCovered(sheet, tabs);
+  }
+}
+
+// The backlog's oldest entry shown starts at y 47 (its name row and voice button); the header
+// band of the background ends above it.
+TEST(SampleSheets, TheBacklogsHeaderEndsAboveTheOldestEntryShown) {
+  const Sheet sheet = LoadSheet("histback.kg");
+  ASSERT_EQ(sheet.width, 800);
+  constexpr int kOldestEntryTop = 413 - 122 * 3;
+  const uint32_t band = sheet.At(400, 0);
+  int band_bottom = 0;
+  while (band_bottom < sheet.height && sheet.At(400, band_bottom) == band) ++band_bottom;
+  EXPECT_LE(band_bottom, kOldestEntryTop);
+}
+
+// The system menu's panel hides what lies beneath it.
+TEST(SampleSheets, TheSystemMenusPanelIsOpaque) {
+  const Sheet sheet = LoadSheet("MesChip.kg");
+  ASSERT_GT(sheet.width, 0);
+  int see_through = 0;
+  for (int y = 47; y < 271; ++y) {
+    for (int x = 800; x < 967; ++x) see_through += sheet.At(x, y) >> 24 != 0xFF;
+  }
+  EXPECT_EQ(see_through, 0);
+}
+
+// A gallery's category picture is drawn with a grey shadow 20 pixels to its right; the shadow
+// must end on the screen, or it shows as a grey strip cut off at the screen's edge.
+TEST(SampleSheets, TheGalleriesCategoryPicturesShadowsEndOnTheScreen) {
+  const Sheet sheets[2] = {LoadSheet("cgchip.kg"), LoadSheet("cgchip2.kg")};
+  ASSERT_GT(sheets[0].width, 0);
+  ASSERT_GT(sheets[1].width, 0);
+  const struct {
+    int sheet, x, y;
+    SpriteRect source;
+  } pictures[7] = {{0, 400, 94, {0, 361, 400, 810}},    {0, 446, 120, {400, 297, 687, 720}},
+                   {1, 388, 94, {408, 449, 820, 898}},  {1, 478, 101, {675, 0, 892, 442}},
+                   {0, 467, 116, {687, 297, 932, 724}}, {1, 476, 115, {0, 449, 211, 877}},
+                   {1, 493, 112, {211, 449, 408, 880}}};
+  constexpr int kShadowShift = 20;
+  for (int category = 0; category < 7; ++category) {
+    const auto& p = pictures[category];
+    const Ink shadow = InkOf(sheets[p.sheet], p.source, p.x + kShadowShift, p.y);
+    EXPECT_GT(shadow.pixels, 1000) << "category " << category;
+    EXPECT_LE(shadow.right, 800) << "category " << category << ": " << Describe(shadow);
+  }
+}
+
+}  // namespace
