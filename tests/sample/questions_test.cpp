@@ -16,7 +16,7 @@ using sample_test::kMenuReady;
 using sample_test::kSaveLoadReady;
 
 // The question's panel (with its buttons) and the system menu's panel.
-constexpr int32_t kQuestionLeft = 255, kQuestionRight = 547, kQuestionBottom = 233;
+constexpr int32_t kQuestionLeft = 255, kQuestionBottom = 233;
 constexpr int32_t kMenuLeft = 320, kMenuRight = 487, kMenuBottom = 343;
 
 // Slots 0 and 1 of the save screen's page: the left column's first two rows (89 pixels apart).
