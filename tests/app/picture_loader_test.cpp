@@ -133,15 +133,9 @@ TEST_F(PictureLoaders, BadBackgroundsShowTheirBoxAndAreSeenOnlyWhenInTheTable) {
 // A picture that cannot be read leaves a line naming its member and archive on standard error when
 // the development trace is on, and nothing without it.
 TEST_F(PictureLoaders, ReadFailuresAreTracedWithMemberAndArchiveWhenAskedFor) {
-  struct Case {
-    const char* name;
-    std::function<bool()> load;
-    const char* member;
-    const char* archive;
-  };
   const std::string damaged = h_.WriteInstallFile("damaged.fpk", std::string(300, '\x5A'));
   int characters = 0;
-  const Case cases[] = {
+  const testing_support::FailingLoad cases[] = {
       {"a member missing from cg.fpk", [&] { return App().LoadCG(3, 0); }, "MISSING.BMP", "cg.fpk"},
       {"a part from a damaged archive", [&] { return App().LoadTexture("PARTS.KG", 3, damaged.c_str()); }, "PARTS.KG",
        "damaged.fpk"},
@@ -160,18 +154,8 @@ TEST_F(PictureLoaders, ReadFailuresAreTracedWithMemberAndArchiveWhenAskedFor) {
        },
        "BG01.BMP", "cg.fpk"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (bool trace : {false, true}) {
-      bool loaded = true;
-      const std::string said = testing_support::StandardErrorOf(trace, [&] { loaded = c.load(); });
-      EXPECT_FALSE(loaded);
-      if (trace) {
-        EXPECT_TRUE(testing_support::LineHolds(said, {c.member, c.archive})) << said;
-      } else {
-        EXPECT_EQ(said, "");
-      }
-    }
+  for (const testing_support::FailingLoad& c : cases) {
+    testing_support::ExpectFailureTracedOnlyWhenAsked(c);
     h_.ClearBoxes();
   }
 }

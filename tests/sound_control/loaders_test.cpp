@@ -83,30 +83,13 @@ TEST(SoundLoaders, ReadFailuresAreTracedWithMemberAndArchiveWhenAskedFor) {
   CMorvane& app = h.App();
   app.Scenario().resource_tables.music[5] = {"MISSING.OGG", RESOURCE_OGG, 0};
   h.WriteInstallFile("CV04.FPK", std::string(200, '\x33'));
-  struct Case {
-    const char* name;
-    std::function<bool()> load;
-    const char* member;
-    const char* archive;
-  } cases[] = {
+  const testing_support::FailingLoad cases[] = {
       {"music missing from bgm.fpk", [&] { return app.LoadBGM(5); }, "MISSING.OGG", "bgm.fpk"},
       {"a voice archive that is not there", [&] { return app.LoadCV(3, 12); }, "0012.ogg", "CV03.FPK"},
       {"a voice missing from its archive", [&] { return app.LoadCV(2, 1); }, "0001.ogg", "CV02.FPK"},
       {"a damaged voice archive", [&] { return app.LoadCV(4, 7); }, "0007.ogg", "CV04.FPK"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (bool trace : {false, true}) {
-      bool loaded = true;
-      const std::string said = testing_support::StandardErrorOf(trace, [&] { loaded = c.load(); });
-      EXPECT_FALSE(loaded);
-      if (trace) {
-        EXPECT_TRUE(testing_support::LineHolds(said, {c.member, c.archive})) << said;
-      } else {
-        EXPECT_EQ(said, "");
-      }
-    }
-  }
+  for (const testing_support::FailingLoad& c : cases) testing_support::ExpectFailureTracedOnlyWhenAsked(c);
 }
 
 TEST(SoundWrap, PicksThePlayerByExtensionAndAnswersFalseWithoutOne) {

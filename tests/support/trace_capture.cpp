@@ -40,4 +40,18 @@ bool LineHolds(const std::string& output, std::initializer_list<std::string> par
   return false;
 }
 
+void ExpectFailureTracedOnlyWhenAsked(const FailingLoad& load) {
+  SCOPED_TRACE(load.name);
+  for (bool trace : {false, true}) {
+    bool loaded = true;
+    const std::string said = StandardErrorOf(trace, [&] { loaded = load.load(); });
+    EXPECT_FALSE(loaded);
+    if (trace) {
+      EXPECT_TRUE(LineHolds(said, {load.member, load.archive})) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
 }  // namespace testing_support
