@@ -173,7 +173,7 @@ TEST_F(ToolOutputs, AFileSizeLimitFailsTheWriteWithItsReason) {
   Write("noise/data.bin", noise);
   ASSERT_EQ(Tool("fpk pack noise.fpk noise").status, 0);
   ASSERT_EQ(Tool("kg encode noise.png noise.kg").status, 0);
-  std::vector<int16_t> samples(200000);
+  std::vector<int16_t> samples(noise.size() / 2);
   std::memcpy(samples.data(), noise.data(), samples.size() * 2);
   Write("long.wav", testing_support::PcmWave(1, 22050, 16, testing_support::Samples16(samples)));
   std::string source = "act B\n";
