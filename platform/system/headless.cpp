@@ -4,26 +4,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/system/env_switch.h"
+
 namespace plat {
 namespace {
-
-int FromEnvironment() {
-  const char* v = std::getenv("MORVANE_HEADLESS");
-  return (v != nullptr && *v != 0 && std::strcmp(v, "0") != 0) ? 1 : 0;
-}
 
 std::atomic<int> g_headless{-1};  // -1: not decided yet
 
 }  // namespace
 
-bool IsHeadless() {
-  int v = g_headless.load();
+bool EnvironmentSwitch(const char* name, std::atomic<int>& decided) {
+  int v = decided.load();
   if (v < 0) {
+    const char* value = std::getenv(name);
     int expected = -1;
-    g_headless.compare_exchange_strong(expected, FromEnvironment());
-    v = g_headless.load();
+    decided.compare_exchange_strong(expected,
+                                    (value != nullptr && *value != 0 && std::strcmp(value, "0") != 0) ? 1 : 0);
+    v = decided.load();
   }
   return v == 1;
+}
+
+bool IsHeadless() {
+  return EnvironmentSwitch("MORVANE_HEADLESS", g_headless);
 }
 
 void SetHeadless(bool headless) {

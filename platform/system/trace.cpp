@@ -8,17 +8,13 @@
 #include <mutex>
 
 #include "platform/system/codepage.h"
+#include "platform/system/env_switch.h"
 
 namespace plat {
 namespace {
 
 std::atomic<int> g_trace{-1};  // -1: not decided yet
 std::mutex g_write_mutex;
-
-int FromEnvironment() {
-  const char* v = std::getenv("MORVANE_TRACE");
-  return (v != nullptr && *v != 0 && std::strcmp(v, "0") != 0) ? 1 : 0;
-}
 
 // The length of the well-formed UTF-8 sequence of two to four bytes at `p`, or 0.
 size_t Utf8Length(const unsigned char* p, size_t left) {
@@ -60,13 +56,7 @@ bool IsUtf8(std::string_view text) {
 }  // namespace
 
 bool TraceEnabled() {
-  int v = g_trace.load();
-  if (v < 0) {
-    int expected = -1;
-    g_trace.compare_exchange_strong(expected, FromEnvironment());
-    v = g_trace.load();
-  }
-  return v == 1;
+  return EnvironmentSwitch("MORVANE_TRACE", g_trace);
 }
 
 void ClearTraceChoice() {
