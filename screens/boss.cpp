@@ -92,11 +92,11 @@ class BossScreenState {
         sub_state = SetUp(app);
         break;
       case kNewGame:
-        ResetBoard();
+        ResetBossBoard();
         sub_state = kShowBoard;
         break;
       case kShowBoard:
-        DrawBoard(app);
+        DrawBossBoard(app);
         app.SetRenderSuspended(false);
         sub_state = kMove;
         break;
@@ -182,19 +182,19 @@ class BossScreenState {
     const plat::GfxPoint game = app.Graphics().d3d.ClientToGame(client.x, client.y);
     const int32_t cell = BossCellFromPoint(game.x, game.y);
     if (cell == -1 || board_[cell] != kEmpty) {
-      DrawBoard(app);
+      DrawBossBoard(app);
       return kMove;
     }
     const int32_t column = cell % kSize, row = cell / kSize;
-    PlaceStone(column, row, side_);
-    DrawBoard(app);
+    PlaceBossStone(column, row, side_);
+    DrawBossBoard(app);
     if (IsBossLineComplete(column, row, side_)) {
       app.PlaySE(kWinSound);
       return kResult;
     }
     if (stones_[0] + stones_[1] < kCells) {
       side_ = OtherBossPlayer(side_);
-      DrawBoard(app);
+      DrawBossBoard(app);
       return kMove;
     }
     side_ = kDrawn;
@@ -238,13 +238,13 @@ class BossScreenState {
     return kSetUp;
   }
 
-  void ResetBoard() {
+  void ResetBossBoard() {
     std::fill(std::begin(board_), std::end(board_), kEmpty);
     side_ = 0;
     stones_[0] = stones_[1] = 0;
   }
 
-  void PlaceStone(int32_t column, int32_t row, int32_t side) {
+  void PlaceBossStone(int32_t column, int32_t row, int32_t side) {
     if (!OnBoard(column, row) || (side != 0 && side != 1)) return;
     board_[row * kSize + column] = side;
     ++stones_[side];
@@ -269,7 +269,7 @@ class BossScreenState {
     app.SetSpriteImage(kBank, handles_.Alloc(handle, kBank), kChipTexture, x, y, &source);
   }
 
-  void DrawBoard(CMorvane& app) {
+  void DrawBossBoard(CMorvane& app) {
     for (int32_t cell = 0; cell < kCells; ++cell) {
       handles_.Free(kFirstStone + cell);
       const int32_t side = board_[cell];

@@ -71,11 +71,6 @@ enum SongButton : int32_t {
 };
 
 constexpr SpriteRect kBlank = {0, 0, 1, 1};
-constexpr ButtonDef kLoopOff = bt::Button(kLoop, bt::At(276, 554, {742, 249, 777, 285}), 8, 8, 8, {742, 249, 777, 285},
-                                          {777, 249, 812, 285}, {812, 249, 847, 285});
-constexpr ButtonDef kLoopOn = bt::Button(kLoop, bt::At(276, 554, {847, 249, 882, 285}), 8, 8, 8, {847, 249, 882, 285},
-                                         {777, 249, 812, 285}, {812, 249, 847, 285});
-constexpr ButtonDef kExtraButton = bt::Placed(kExtra, 462, 41, 8, {742, 417, 956, 464}, 0, 47);
 
 // The player keys' definitions in the context's table, by id.
 const ButtonDef* FindSongButton(int32_t id) {
@@ -224,8 +219,8 @@ class SongScreen {
     app.PushSongContext();
     app.Ui().button_manager.SetEnable(true);
     RebuildSongButtons(app);
-    SetLoopButton(app);
-    SetExtraButton(app);
+    SetSongLoopButton(app);
+    SetSongExtraButton(app);
     app.LoadSurface(kBasePicture, 0, nullptr);
     app.LoadTexture(kChipPicture, kChipTexture, nullptr);
     app.LoadTexture(kOverlayFile, kOverlayTexture, nullptr);
@@ -271,7 +266,7 @@ class SongScreen {
         Play(app, now);
         return kRunning;
       case kStop:
-        app.StopSE();
+        StopSongSE(app);
         app.StopBGM();
         app.RewindBGM();
         s_.playing = s_.paused = false;
@@ -290,20 +285,20 @@ class SongScreen {
         return kRunning;
       case kLoop:
         s_.loop = !s_.loop;
-        SetLoopButton(app);
+        SetSongLoopButton(app);
         return kRunning;
       case kToRecollection:
       case kToCGGallery:
         s_.exit_target = action == kToRecollection ? GAMESTAGE_REMINISCENCE : GAMESTAGE_CGMODE;
         return kLeave;
       case kExtra:
-        ShowOverlay(app);
+        ShowSongOverlay(app);
         return kOverlay;
       default:
         if (action < kFirstSong || action >= kFirstSong + kSongs) return WatchPlayer(app);
         s_.selected = action - kFirstSong;
         StopAndRewind(app);
-        app.StopSE();
+        StopSongSE(app);
         s_.playing = false;
         SetSongPlayButtons(app, kKeysStopped);
         return kSelected;
@@ -311,7 +306,7 @@ class SongScreen {
   }
 
   void Play(CMorvane& app, uint32_t now) {
-    app.StopSE();
+    StopSongSE(app);
     if (s_.paused) {
       app.Sound().music_channel.Play();
     } else {
@@ -327,7 +322,7 @@ class SongScreen {
 
   void Pause(CMorvane& app, uint32_t now) {
     if (!s_.playing || s_.paused) return;
-    app.StopSE();
+    StopSongSE(app);
     app.StopBGM();
     s_.paused = true;
     SetSongPlayButtons(app, kKeysPaused);
@@ -393,7 +388,7 @@ class SongScreen {
   int32_t Overlay(CMorvane& app) {
     if (app.IsReleased(INPUT_MOUSE0) || app.IsReleased(INPUT_MOUSE1) || app.IsPressed(INPUT_MESPG) ||
         app.IsPressed(INPUT_CANCEL)) {
-      HideOverlay(app);
+      HideSongOverlay(app);
       return kRunning;
     }
     return kOverlay;
@@ -403,7 +398,7 @@ class SongScreen {
     app.WaitRenderIdle();
     app.ReleasePatternTextures();
     app.StopBGM();
-    app.StopSE();
+    StopSongSE(app);
     app.Scenario().settings.music_volume = s_.saved_volume;
     app.SetBGMVolume(s_.saved_volume);
     screen_kit::LeaveScreen(app, s_.handles, {kChipTexture, kThumbnailTexture, kOverlayTexture}, sub_state,
@@ -471,15 +466,15 @@ class SongScreen {
     }
   }
 
-  void SetLoopButton(CMorvane& app) const {
+  void SetSongLoopButton(CMorvane& app) const {
     app.Ui().button_manager.DeleteButton(kLoop);
-    app.AddButtonDef(s_.loop ? kLoopOn : kLoopOff);
+    app.AddButtonDef(bt::kSongLoopButtons[s_.loop ? 1 : 0]);
   }
 
-  static void SetExtraButton(CMorvane& app) {
+  static void SetSongExtraButton(CMorvane& app) {
     app.Ui().button_manager.DeleteButton(kExtra);
     app.Ui().button_manager.DeleteButton(kExtraSpare);
-    if (app.SPTGetFlagValue(kMusicUnlockedFlag) == 1) app.AddButtonDef(kExtraButton);
+    if (app.SPTGetFlagValue(kMusicUnlockedFlag) == 1) app.AddButtonDef(bt::kSongExtraButton);
   }
 
   void ShowSongTime(CMorvane& app, int32_t seconds) {
@@ -509,16 +504,18 @@ class SongScreen {
     Place(app, kHint, kUpper, kChipTexture, kHintX[n], kHintY, {919, 38 * (n - 1), 1010, 38 * n});
   }
 
-  void ShowOverlay(CMorvane& app) {
+  void ShowSongOverlay(CMorvane& app) {
     const int32_t index = s_.handles.Alloc(kOverlayPicture, kUpper);
     if (index != -1) app.SetSpriteImage(kUpper, index, kOverlayTexture, 0, 0, nullptr);
     app.Ui().button_manager.SetDrawLayer(1);
   }
 
-  void HideOverlay(CMorvane& app) {
+  void HideSongOverlay(CMorvane& app) {
     for (int32_t h : {13, 14, 15}) s_.handles.Free(h);
     app.Ui().button_manager.SetDrawLayer(0);
   }
+
+  static void StopSongSE(CMorvane& app) { app.StopSE(); }
 
   // Stop and rewind the music, the song no longer paused.
   void StopAndRewind(CMorvane& app) {

@@ -205,6 +205,15 @@ inline constexpr std::array<ButtonDef, 23> kSongButtons = {
     Placed(9, 739, 35, 8, {801, 0, 860, 59}, 0, 59),
     Placed(8, 678, 35, 8, {742, 0, 801, 59}, 0, 59),
 };
+// The music mode adds these itself: continuous play (id 7) in the face of its setting, off then
+// on, both in one place; and the extra picture's button (id 10) once it is unlocked.
+inline constexpr std::array<ButtonDef, 2> kSongLoopButtons = {
+    Button(7, At(276, 554, {742, 249, 777, 285}), 8, 8, 8, {742, 249, 777, 285}, {777, 249, 812, 285},
+           {812, 249, 847, 285}),
+    Button(7, At(276, 554, {847, 249, 882, 285}), 8, 8, 8, {847, 249, 882, 285}, {777, 249, 812, 285},
+           {812, 249, 847, 285}),
+};
+inline constexpr ButtonDef kSongExtraButton = Placed(10, 462, 41, 8, {742, 417, 956, 464}, 0, 47);
 
 // ---- The CG gallery and the recollection (one map, "cgmode.hmp", serves both): back, the two
 // other galleries, the category tabs, page keys and the thumbnails.

@@ -134,7 +134,8 @@ int Build(const fs::path& source, const fs::path& out) {
     data.push_back({config_maps[page], hit_map_file::Encode(hit_map_file::MakeGrid(context))});
   }
   std::map<int, std::string> effects, effects_wave, music;
-  const std::map<int, int> effect_kinds = {{0, 1},   {1, 1},   {2, 2},   {3, 3},   {4, 4},
+  // Effect number to kind; 72 is the boss board's win.
+  const std::map<int, int> effect_kinds = {{0, 1},   {1, 1},   {2, 2},   {3, 3},   {4, 4},  {72, 5},
                                            {130, 0}, {131, 0}, {133, 3}, {165, 4}, {231, 1}};
   std::vector<NamedFile> se, se2, bgm;
   for (const auto& [id, kind] : effect_kinds) {

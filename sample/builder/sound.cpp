@@ -73,6 +73,14 @@ std::vector<float> EffectSamples(int kind) {
         s[i] = random() * static_cast<float>(0.4 * std::sin(kPi * t));
       }
       break;
+    case 5:  // fanfare: a rising major arpeggio with its chord held at the top
+      s.resize(static_cast<size_t>(kRate * 1.0));
+      for (int k = 0; k < 3; ++k) {
+        constexpr int kRising[3] = {3, 7, 10};
+        AddTone(&s, 0.1 * k, 0.25, NoteHz(kRising[k]), 0.3);
+      }
+      for (int semitones : {15, 10, 7}) AddTone(&s, 0.3, 0.7, NoteHz(semitones), 0.2);
+      break;
     default:  // bell
       AddTone(&s, 0, 0.6, NoteHz(3), 0.4);
       AddTone(&s, 0, 0.6, NoteHz(10), 0.2);

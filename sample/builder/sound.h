@@ -12,7 +12,8 @@ namespace sample {
 std::string MakeMusic(int seed, double seconds);
 // The same music as 44100 Hz stereo 16-bit samples, interleaved, for a movie's sound.
 std::vector<int16_t> MakeMovieSound(int seed, double seconds);
-// A short sound effect of one of a few kinds (0 click, 1 chime, 2 knock, 3 whoosh, 4 bell).
+// A short sound effect of one of a few kinds (0 click, 1 chime, 2 knock, 3 whoosh, 4 bell,
+// 5 fanfare).
 std::string MakeEffectOgg(int kind);
 std::string MakeEffectWave(int kind);
 // A voice speaking the kana text, pitched for the character; false when espeak-ng is missing or

@@ -2,6 +2,7 @@
 
 #include "media/graphics/kg_encoder.h"
 #include "tests/sound_control/sound_data.h"
+#include "tests/support/button_maps.h"
 #include "tests/support/picture_support.h"
 
 namespace gallery_test {
@@ -28,6 +29,8 @@ void WriteGalleryData(testing_support::FrameHarness& h_, const char* cg_def, boo
   testing_support::PutMember(&members, "bgm.tbl", music);
   for (const char* table : {"se.tbl", "movie.tbl"}) testing_support::PutMember(&members, table, "");
   if (cg_def != nullptr) testing_support::PutMember(&members, "CG.DEF", cg_def);
+  // The screens' hit maps, as a game's archive holds them: the galleries are hit-tested by map.
+  for (const fpk::MemberInput& map : testing_support::ButtonMapMembers()) members.push_back(map);
   h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes(members));
   h_.WriteInstallFile("cg.fpk", testing_support::ArchiveBytes({
                                     {"P0.BMP", Bmp(800, 600, 0xFF100000)},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,13 +62,17 @@ TEST(ButtonTables, EveryEntryFitsTheScreenAndItsSheet) {
 TEST(ButtonTables, IdsAreDistinctWithinEachContextBarTheAlternativeFaces) {
   for (const ButtonContextTables& c : kButtonContexts) {
     SCOPED_TRACE(c.name);
-    std::multiset<int32_t> ids;
+    std::map<int32_t, std::vector<SpriteRect>> places;
     for (const auto& table : c.tables)
-      for (const ButtonDef& d : table) ids.insert(d.id);
-    for (int32_t id : ids) {
-      // The three-way choice bars repeat ids 13..15 at their own tops.
-      const size_t allowed = c.name == std::string(kSelectContextName) && id >= 13 && id <= 15 ? 2 : 1;
-      EXPECT_LE(ids.count(id), allowed) << "id " << id;
+      for (const ButtonDef& d : table) places[d.id].push_back(d.hit);
+    for (const auto& [id, hits] : places) {
+      // The three-way choice bars repeat ids 13..15 at their own tops; any other id repeats only as
+      // another face of one button (continuous play off and on), in that button's place.
+      if (c.name == std::string(kSelectContextName) && id >= 13 && id <= 15) {
+        EXPECT_LE(hits.size(), 2u) << "id " << id;
+        continue;
+      }
+      for (const SpriteRect& hit : hits) EXPECT_EQ(hit, hits.front()) << "id " << id;
     }
   }
 }
@@ -275,6 +280,12 @@ TEST_F(ButtonContextsTest, SongContextAndAMissingMap) {
   App().PushSongContext();
   EXPECT_EQ(ButtonIds().size(), 23u);
   EXPECT_EQ(HoverAt(421 + 5, 111 + 28 * 14 + 5), 26);
+  // The buttons the music mode adds itself are in the map too, where their pictures show.
+  App().AddButtonDef(bt::kSongLoopButtons[1]);
+  App().AddButtonDef(bt::kSongExtraButton);
+  EXPECT_EQ(HoverAt(276 + 34, 554 + 35), 7);
+  EXPECT_EQ(HoverAt(462, 41), 10);
+  EXPECT_EQ(HoverAt(462 + 213, 41 + 46), 10);
   // A context whose map is missing from the archive tests by rectangle.
   h_.WriteInstallFile("data.fpk", testing_support::ArchiveBytes({{"other.txt", "x"}}));
   App().PushSongContext();
