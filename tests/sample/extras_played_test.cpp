@@ -25,7 +25,7 @@ constexpr int32_t CellY(int32_t j) {
 }
 constexpr int32_t kBossMove = 200, kBossResult = 310;
 
-TEST(SampleExtrasPlayed, TheBossBoardIsWonWithItsFanfareAndNoBox) {
+TEST(SampleScreens, TheBossBoardIsWonWithItsFanfareAndNoBox) {
   GameDriver g;
   ASSERT_TRUE(g.RunToTitleMenu());
   g.Key("F5");
@@ -65,7 +65,7 @@ constexpr int32_t kSongRunning = 100, kSongExtraShown = 500;
 constexpr int32_t kMusicUnlockedFlag = 18;
 constexpr int32_t kMusicModeX = 616, kMusicModeY = 407;
 
-TEST(SampleExtrasPlayed, MusicModesContinuousPlayAndExtraButtonsLightAndAnswerClicks) {
+TEST(SampleScreens, MusicModesContinuousPlayAndExtraButtonsLightAndAnswerClicks) {
   GameDriver g;
   ASSERT_TRUE(g.RunToTitleMenu());
   // As a game played to its promise leaves it (a game-wide flag, kept in the system data).
