@@ -98,6 +98,39 @@ struct Need {
   }
 };
 
+// The values a name stands for in a source file: a constant's value, an array's elements, or the
+// first field of each element of an array of records; none for anything else (a variable).
+std::vector<int32_t> ValuesOf(const std::string& source, const std::string& name) {
+  std::vector<int32_t> values;
+  if (std::isdigit(static_cast<unsigned char>(name[0]))) return {std::stoi(name)};
+  std::smatch m;
+  if (std::regex_search(source, m, std::regex("\\b" + name + R"(\s*=\s*(-?[0-9]+)\s*[;,])"))) {
+    return {std::stoi(m[1])};
+  }
+  if (!std::regex_search(source, m, std::regex("\\b" + name + R"(\s*\[[^\]]*\]\s*=\s*\{)"))) return values;
+  const size_t begin = static_cast<size_t>(m.position(0) + m.length(0));
+  const size_t end = source.find("};", begin);
+  const std::string block = source.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+  // Each element's first number: the number after each outermost brace, or every number of a
+  // flat list.
+  const bool records = block.find('{') != std::string::npos;
+  int depth = 0;
+  for (size_t i = 0; i < block.size(); ++i) {
+    const char c = block[i];
+    if (c == '{' || c == '}') {
+      depth += c == '{' ? 1 : -1;
+      if (c == '}' || depth != 1) continue;
+    } else if (records || (c != ',' && i != 0)) {
+      continue;
+    }
+    const size_t at = block.find_first_not_of(" \n\t", i + (c == '{' || c == ',' ? 1 : 0));
+    if (at != std::string::npos && (std::isdigit(static_cast<unsigned char>(block[at])) || block[at] == '-')) {
+      values.push_back(std::stoi(block.substr(at)));
+    }
+  }
+  return values;
+}
+
 class SampleCensus : public testing::Test {
  protected:
   void SetUp() override {
@@ -322,6 +355,9 @@ TEST_F(SampleCensus, WhatTheScreensNameIsInTheArchivesAndOpens) {
   }
 
   const std::regex play(R"(\bPlaySE2?\(\s*([A-Za-z_][A-Za-z0-9_]*|[0-9]+)\s*\))");
+  const std::regex music(R"(\b(?:PlayBGM|PlayBGMOnce|ChangeBGM)\(\s*([A-Za-z_][A-Za-z0-9_]*|[0-9]+)\s*\))");
+  const std::regex voice(
+      R"(\bPlayVoice\(\s*([A-Za-z_][A-Za-z0-9_]*)(?:\[[^\]]*\])?(?:\.character)?\s*,\s*([A-Za-z_][A-Za-z0-9_]*|[0-9]+)\s*\))");
   const std::regex picture(R"re("([A-Za-z0-9_]+\.(bmp|BMP|kg|KG|Kg|png|PNG|jpg|JPG))")re");
   int32_t sources = 0;
   for (const char* folder : {"screens", "engine"}) {
@@ -340,16 +376,21 @@ TEST_F(SampleCensus, WhatTheScreensNameIsInTheArchivesAndOpens) {
       for (int32_t number = 1; std::getline(lines, line); ++number) {
         const std::string code = line.substr(0, line.find("//"));
         const std::string user = short_name + ":" + std::to_string(number);
+        // Numbers and named constants of the same file; a variable (a script's operand, a
+        // setting) is not the screen's own and gives nothing.
         for (std::sregex_iterator m(code.begin(), code.end(), play), end; m != end; ++m) {
-          const std::string arg = (*m)[1];
-          if (std::isdigit(static_cast<unsigned char>(arg[0]))) {
-            Sound(std::stoi(arg), user);
-            continue;
+          for (int32_t id : ValuesOf(source, (*m)[1])) Sound(id, user + " (" + (*m)[1].str() + ")");
+        }
+        for (std::sregex_iterator m(code.begin(), code.end(), music), end; m != end; ++m) {
+          for (int32_t id : ValuesOf(source, (*m)[1])) {
+            if (id >= 0) Music(id, user + " (" + (*m)[1].str() + ")");
           }
-          // A named constant of the same file; a variable (a script's operand) is not the screen's.
-          std::smatch value;
-          if (std::regex_search(source, value, std::regex("\\b" + arg + R"(\s*=\s*([0-9]+)\s*[;,])"))) {
-            Sound(std::stoi(value[1]), user + " (" + arg + ")");
+        }
+        for (std::sregex_iterator m(code.begin(), code.end(), voice), end; m != end; ++m) {
+          for (int32_t character : ValuesOf(source, (*m)[1])) {
+            for (int32_t n : ValuesOf(source, (*m)[2])) {
+              Voice(character, n, user + " (" + (*m)[1].str() + ", " + (*m)[2].str() + ")");
+            }
           }
         }
         for (std::sregex_iterator m(code.begin(), code.end(), picture), end; m != end; ++m) {
@@ -360,6 +401,8 @@ TEST_F(SampleCensus, WhatTheScreensNameIsInTheArchivesAndOpens) {
       }
     }
   }
+  // Music mode plays its fifteen songs from music entry 2 on, by the selected place.
+  for (int32_t song = 0; song < 15; ++song) Music(2 + song, "music mode's song " + std::to_string(song + 1));
   EXPECT_GT(sources, 50);
   EXPECT_GT(ExpectAllMet(), 40u);
 }
