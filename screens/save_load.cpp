@@ -181,6 +181,17 @@ class SaveLoadScreen {
 
 }  // namespace
 
+ButtonDef SaveLoadPlayTimeIcon() {
+  ButtonDef icon{};
+  icon.id = kPlayTimeIcon;
+  icon.hit = {kIconAt.x, kIconAt.y, kIconAt.x + 51, kIconAt.y + 51};
+  icon.chip[0] = icon.chip[1] = icon.chip[2] = kChipTexture;
+  icon.source[0] = IconSource(0);
+  icon.source[1] = {0, 784, 51, 835};
+  icon.source[2] = {51, 784, 102, 835};
+  return icon;
+}
+
 int32_t GetPlayTimeButtonIndex(int32_t stored_seconds, uint32_t run_start) {
   const int64_t total = int64_t{stored_seconds} + (plat::GetTickCount() - run_start) / 1000;
   if (total < 36000) return 2;
@@ -194,13 +205,8 @@ int32_t GetPlayTimeButtonIndex(int32_t stored_seconds, uint32_t run_start) {
 void SaveLoadScreen::PushButtons(CMorvane& app) {
   SaveLoadState& s = s_;
   app.PushSaveLoadContext(s.save, s.page);
-  ButtonDef icon{};
-  icon.id = kPlayTimeIcon;
-  icon.hit = {kIconAt.x, kIconAt.y, kIconAt.x + 51, kIconAt.y + 51};
-  icon.chip[0] = icon.chip[1] = icon.chip[2] = kChipTexture;
+  ButtonDef icon = SaveLoadPlayTimeIcon();
   icon.source[0] = IconSource(s.icon_variant);
-  icon.source[1] = {0, 784, 51, 835};
-  icon.source[2] = {51, 784, 102, 835};
   app.AddButtonDef(icon);
 }
 

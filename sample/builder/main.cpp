@@ -18,6 +18,7 @@
 #include "sample/builder/sheets.h"
 #include "sample/builder/sound.h"
 #include "screens/config.h"
+#include "screens/save_load.h"
 #include "tools/fpk_writer.h"
 #include "tools/hit_map_file.h"
 #include "tools/script_text.h"
@@ -87,6 +88,7 @@ const std::map<int, const char*> kSystemVoices = {
     {9000, "ようこそ、トビルナへ"},       {9001, "トビルナ"},
     {9003, "このこえで、きこえますか？"}, {9004, "ほんとうに、おわりにしますか？"},
     {9005, "ロードしますか？"},           {9006, "セーブしますか？"},
+    {9007, "ずいぶん、あそんでるね"},  // the save/load screen's play-time icon
     {9010, "きょうは、とくべつなひだね"}, {9020, "メリークリスマス"},
     {9030, "あけまして、おめでとう"},     {9040, "チョコレート、どうぞ"},
     {9050, "きょうは、はなまつりだよ"},   {9100, "さいごまで、あそんでくれて、ありがとう"}};
@@ -124,7 +126,17 @@ int Build(const fs::path& source, const fs::path& out) {
     std::string key = context.map_file;
     for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (!maps.insert(key).second) continue;
-    data.push_back({context.map_file, hit_map_file::Encode(hit_map_file::MakeGrid(context))});
+    hit_map_file::Grid grid = hit_map_file::MakeGrid(context);
+    // The save/load screen adds its play-time icon itself; a click on it plays the icon's voice.
+    if (key == "slmask.hmp") {
+      const ButtonDef icon = SaveLoadPlayTimeIcon();
+      const hit_map_file::Grid own =
+          hit_map_file::MakeGrid({context.name, context.map_file, {std::span<const ButtonDef>(&icon, 1)}});
+      for (size_t i = 0; i < grid.cells.size(); ++i) {
+        if (own.cells[i] != 0) grid.cells[i] = own.cells[i];
+      }
+    }
+    data.push_back({context.map_file, hit_map_file::Encode(grid)});
   }
   // The configuration screen builds its pages' buttons itself; its maps come from the same list.
   const char* config_maps[3] = {"CFGGenM.hmp", "CFGGraM.hmp", "CFGSndM.hmp"};
