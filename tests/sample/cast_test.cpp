@@ -77,33 +77,38 @@ struct Route {
   const char* ending;       // its scene
 };
 
-// Every scene of acts A and B lies on one of these routes.
-constexpr Route kRoutes[] = {
-    {"up, river, the river at night", 165, 165, 704, 244, "B/3/40"},
-    {"asleep, school, home", 223, 223, 153, 453, "B/3/10"},
-    {"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"},
-};
-
-TEST(SampleRoute, EveryNamedSpeakerStandsOnTheStageAsTheySpeak) {
-  for (const Route& route : kRoutes) {
-    SCOPED_TRACE(route.name);
-    GameDriver g;
-    CastWatch cast(g);
-    ASSERT_TRUE(g.StartNewGame());
-    for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
-      ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_SELECT; }), 20, "a choice"));
-      ASSERT_TRUE(g.RunUntilChoice());
-      g.Click(400, answer);
-      ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
-    }
-    ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_MAP; }), 20, "the map"));
-    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
-    g.Click(route.map_x, route.map_y);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == route.ending; }, 120, route.ending));
-    ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() != GAMESTAGE_SCRIPT; }), 10, "the ending's end"));
-    EXPECT_GT(cast.spoken[kMina], 3);
-    EXPECT_GT(cast.spoken[kSora], 0);
+// Plays a route to its ending's last page, looking at every page on the way.
+void PlayLookingAtTheCast(const Route& route) {
+  SCOPED_TRACE(route.name);
+  GameDriver g;
+  CastWatch cast(g);
+  ASSERT_TRUE(g.StartNewGame());
+  for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
+    ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_SELECT; }), 20, "a choice"));
+    ASSERT_TRUE(g.RunUntilChoice());
+    g.Click(400, answer);
+    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
   }
+  ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_MAP; }), 20, "the map"));
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
+  g.Click(route.map_x, route.map_y);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == route.ending; }, 120, route.ending));
+  ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() != GAMESTAGE_SCRIPT; }), 10, "the ending's end"));
+  EXPECT_GT(cast.spoken[kMina], 3);
+  EXPECT_GT(cast.spoken[kSora], 0);
+}
+
+// Between them the three routes pass every scene of acts A and B.
+TEST(SampleRoute, OnTheWayUpTheRiverAndTheRiverAtNightEveryoneWhoSpeaksStands) {
+  PlayLookingAtTheCast({"up, river, the river at night", 165, 165, 704, 244, "B/3/40"});
+}
+
+TEST(SampleRoute, OnTheWayAsleepSchoolAndHomeEveryoneWhoSpeaksStands) {
+  PlayLookingAtTheCast({"asleep, school, home", 223, 223, 153, 453, "B/3/10"});
+}
+
+TEST(SampleRoute, OnTheWayUpSchoolAndTheRooftopEveryoneWhoSpeaksStands) {
+  PlayLookingAtTheCast({"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"});
 }
 
 // The recollection replays the river of petals as it was played: ミナ stands where the stars
@@ -156,7 +161,8 @@ TEST(SampleSaveLoad, EverySaveShowsThePictureOfWhereItWasMade) {
   int saved = 0;
   const auto quick_save = [&] {
     g.Key("F3");
-    ASSERT_TRUE(g.Run(10));
+    ASSERT_TRUE(g.AnswerYes("the quick save question"));
+    ASSERT_TRUE(g.RunUntilPageWaits());
     ++saved;
   };
   // The room's first page, then the page at the front door (the room has gone).
