@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -271,6 +272,27 @@ void Digits(Canvas* c, BoxOf box_of, int size, uint32_t colour) {
   for (int d = 0; d < 10; ++d) c->TextCentred(box_of(d), size, std::to_string(d), colour);
 }
 
+Canvas StoryPicture(int n);
+
+// The slot pictures 1..7 the scenario names in flag 50: each the middle of a story picture, as
+// the slot shows where it was saved; pressed a shade darker, hovered a shade lighter.
+constexpr int kSlotPictureColumns[8] = {0, 0, 444, 148, 222, 370, 296, 74};
+constexpr int kSlotPictureStory[8] = {0, 0, 9, 1, 5, 2, 8, 7};
+
+void SlotPictures(Canvas* c) {
+  for (int p = 1; p <= 7; ++p) {
+    Canvas square(600, 600);
+    square.Blit(StoryPicture(kSlotPictureStory[p]), -100, 0);
+    const Canvas small = square.Scaled(70, 70);
+    for (int row = 0; row < 3; ++row) {
+      const Box b{kSlotPictureColumns[p], 511 + 74 * row, kSlotPictureColumns[p] + 74, 585 + 74 * row};
+      c->Blit(small, b.left + 2, b.top + 2);
+      if (row != 0) c->BlitOver(Canvas(70, 70, row == 1 ? 0x50000000 : 0x40FFFFFF), b.left + 2, b.top + 2);
+      c->Frame(b, 2, row == 0 ? kFace : row == 1 ? kPressed : kHover);
+    }
+  }
+}
+
 Canvas SaveLoadSheet() {
   Canvas c(1024, 1024, 0);
   const char* modes[2] = {"セーブ", "ロード"};
@@ -312,6 +334,7 @@ Canvas SaveLoadSheet() {
       c.TextCentred(b, 20, "場面" + std::to_string(p), kInk);
     }
   }
+  SlotPictures(&c);
   const Box none[3] = {{950, 950, 1024, 1024}, {806, 292, 880, 366}, {880, 292, 954, 366}};
   for (int i = 0; i < 3; ++i) {
     c.Fill(none[i], 0xFFE0E0E8);
@@ -730,6 +753,85 @@ Canvas NightRiver() {
   // The near bank's grass edge.
   for (int x = 0; x < 800; x += 6) c.Line(x, kNearBank + 2, x + 3, kNearBank - 8 - x % 5, 2, 0xFF2C3A2C);
   PlaceTag(&c, "夜桜の川辺");
+  return c;
+}
+
+// The promise by the river at night: the water across the middle under a dark sky, far lights
+// on the other bank, and cherry trees along the near bank on either side of where the two stand,
+// their blossom pale in the lamplight.
+Canvas PromiseRiver() {
+  Canvas c(800, 600);
+  constexpr int kHorizon = 220, kWater = 250, kNearBank = 345;
+  NightSky(&c, kHorizon);
+  // The far bank: low roofs with a few lit windows, dark against the sky.
+  c.VerticalGradient({0, kHorizon - 6, 800, kWater}, 0xFF141A2C, 0xFF0E1220);
+  for (int i = 0; i < 14; ++i) {
+    const int left = i * 60 - 8, top = kHorizon - 18 + (i * 29) % 16;
+    c.Fill({left, top, left + 44, kWater}, 0xFF10141E);
+    if (i % 3 != 1) c.Fill({left + 14, top + 8, left + 22, top + 14}, 0xFFFFD890);
+  }
+  // The river: dark water, the far lights and the moon drawn out in ripples on it.
+  c.VerticalGradient({0, kWater, 800, kNearBank}, 0xFF182A58, 0xFF0C1634);
+  for (int k = 0; k < 9; ++k) {
+    const int y = kWater + 6 + k * 10;
+    c.Line(0, y, 800, y, 1, 0x30A0B8F0);
+    const int half = 34 - k * 3;
+    c.Line(636 - half, y, 636 + half, y, 3, 0x90FFF4C8);
+    for (int i = 0; i < 14; i += 3) c.Line(i * 60 + 12, y, i * 60 + 24, y, 2, 0x60FFD890);
+  }
+  // The near bank: a grassy slope with a path along it, where the two stand.
+  c.VerticalGradient({0, kNearBank, 800, 600}, 0xFF1E2A22, 0xFF0C120E);
+  c.VerticalGradient({0, kNearBank + 40, 800, kNearBank + 70}, 0xFF3A3A44, 0xFF2C2C36);
+  for (int x = 0; x < 800; x += 6) c.Line(x, kNearBank + 2, x + 3, kNearBank - 6 - x % 5, 2, 0xFF2C3A2C);
+  // Cherry trees small along the far bank, and those of the near bank on either side of the
+  // middle (where the river shows between the two standing there), each with a lamp beside it.
+  for (int i = 0; i < 7; ++i) CherryTree(&c, 60 + i * 115, kWater + 4, 52, 0xFFE8B8CC);
+  for (const int x : {40, 170, 640, 770}) {
+    CherryTree(&c, x, kNearBank + 30, 120, 0xFFF4C8DA);
+    Glow(&c, x + 40, kNearBank - 40, 22, 0xFFB060);
+    c.Line(x + 40, kNearBank - 40, x + 40, kNearBank + 30, 4, 0xFF303840);
+    c.Line(x + 40, kNearBank - 40, x + 40, kNearBank - 40, 9, 0xFFFFC070);
+  }
+  for (int k = 0; k < 60; ++k) {
+    const int x = (k * 131 + 17) % 800, y = 60 + (k * 67) % 520;
+    c.Line(x, y, x + 4, y + 2, 3, 0xD0F8D0E0);
+  }
+  PlaceTag(&c, "夜の川辺");
+  return c;
+}
+
+// The entrance seen from inside: the front door in the middle with its frosted pane (lit by the
+// morning outside), the step up to the hall, shoes on the tiles. `close` is the event picture's
+// nearer look at the door.
+Canvas Entrance(bool close) {
+  Canvas c(800, 600);
+  const int grow = close ? 40 : 0;
+  c.VerticalGradient({0, 0, 800, 420}, 0xFFF4E4C8, 0xFFD8C4A0);
+  // The door and its frame.
+  const Box frame{270 - grow, 40 - grow / 2, 530 + grow, 420};
+  c.Fill(frame, 0xFF5A3C24);
+  const Box door{frame.left + 14, frame.top + 14, frame.right - 14, 420};
+  c.VerticalGradient(door, 0xFF9A6A40, 0xFF7A5030);
+  const Box pane{door.left + 36, door.top + 30, door.right - 36, door.top + 170 + grow};
+  c.VerticalGradient(pane, 0xFFFFF8E8, 0xFFE8E0D0);
+  c.Frame(pane, 6, 0xFF5A3C24);
+  c.Fill({(pane.left + pane.right) / 2 - 3, pane.top, (pane.left + pane.right) / 2 + 3, pane.bottom}, 0xFF5A3C24);
+  c.Frame({door.left + 24, pane.bottom + 30, door.right - 24, 400}, 4, 0xFF6A4428);
+  c.Disc(door.right - 30, 290, 9, 0xFFE0C060);
+  c.Disc(door.right - 30, 290, 5, 0xFFB89040);
+  // The tiled floor of the entrance, the wooden step up to the hall and a pair of shoes.
+  c.VerticalGradient({0, 420, 800, 500}, 0xFF9C948C, 0xFF847C74);
+  for (int x = -40; x < 840; x += 80) c.Line(x, 420, x - 20, 500, 2, 0xFF746C64);
+  c.Line(0, 460, 800, 460, 2, 0xFF746C64);
+  c.VerticalGradient({0, 500, 800, 600}, 0xFFC8985C, 0xFFA87840);
+  c.Fill({0, 500, 800, 508}, 0xFF6A4428);
+  for (const int x : {330, 372}) c.Ellipse(x, 470, 18, 8, 0xFF3A4A7A);
+  // A shoe cupboard on the left, a coat hook on the right.
+  c.Fill({30, 250, 200, 420}, 0xFFB08858);
+  c.Frame({30, 250, 200, 420}, 3, 0xFF6A4428);
+  c.Line(115, 256, 115, 414, 2, 0xFF6A4428);
+  c.Line(640 + grow, 160, 740, 160, 6, 0xFF6A4428);
+  PlaceTag(&c, "玄関");
   return c;
 }
 
@@ -1388,8 +1490,8 @@ Canvas AuraSheet(bool mask) {
 }
 
 // The story's backgrounds and event pictures ("cg.fpk"), by their place in kStoryPictureNames.
-constexpr const char* kStoryPictureNames[9] = {"BG001.BMP", "BG002.BMP", "BG003.PNG", "EV001.BMP", "EV002.BMP",
-                                               "EV003.BMP", "BG004.BMP", "BG005.BMP", "BG006.BMP"};
+constexpr const char* kStoryPictureNames[10] = {"BG001.BMP", "BG002.BMP", "BG003.PNG", "EV001.BMP", "EV002.BMP",
+                                                "EV003.BMP", "BG004.BMP", "BG005.BMP", "BG006.BMP", "BG007.BMP"};
 Canvas StoryPicture(int n) {
   switch (n) {
     case 0:
@@ -1397,9 +1499,9 @@ Canvas StoryPicture(int n) {
     case 1:
       return Scene("坂道", 0xFF9CC8F0, 0xFF80A070, 1);
     case 2:
-      return Scene("夜の川辺", 0xFF101838, 0xFF203040, 2);
+      return PromiseRiver();
     case 3:
-      return Scene("玄関の扉", 0xFFF0D0A0, 0xFF806040, 0);
+      return Entrance(true);
     case 4:
       return Scene("春の布団", 0xFFFFF0F0, 0xFFE0C0D0, 0);
     case 5:
@@ -1408,8 +1510,10 @@ Canvas StoryPicture(int n) {
       return NightRiver();
     case 7:
       return NightRooftop();
-    default:
+    case 8:
       return HomeAtNight();
+    default:
+      return Entrance(false);
   }
 }
 
@@ -1525,7 +1629,7 @@ std::vector<NamedFile> ChipSheets() {
 
 std::vector<NamedFile> ScenePictures() {
   std::vector<NamedFile> files;
-  for (int n = 0; n < 9; ++n) {
+  for (int n = 0; n < static_cast<int>(std::size(kStoryPictureNames)); ++n) {
     files.push_back({kStoryPictureNames[n], n == 2 ? StoryPicture(n).EncodePng() : StoryPicture(n).EncodeBmp()});
   }
   return files;
@@ -1555,6 +1659,7 @@ std::string PictureTable() {
   line(4, "BG004.BMP");
   line(5, "BG005.BMP");
   line(6, "BG006.BMP");
+  line(7, "BG007.BMP");
   line(10, "EV001.BMP");
   line(11, "EV002.BMP");
   line(12, "EV003.BMP");
