@@ -1269,13 +1269,27 @@ Canvas StatusSheet(bool later) {
   // A trait's plain labels describe it; its level shows as stars and as the lit mark of its row.
   const char* plain[14] = {"ふつう",   "ひかえめ", "そこそこ", "なかなか", "のんびり", "しっかり", "まっすぐ",
                            "おだやか", "げんき",   "ほどほど", "きまぐれ", "ひみつ",   "ゆったり", "まじめ"};
+  // Plain label 1 is ソラ's alone, and his page's labels never follow the levels: they show the
+  // marks the story gives him (scenario.txt, flags 105..108) as stars; his page has no row of
+  // marks for 運, so his 運 is not rated. The other male page (先生) shows 運's plain label 0,
+  // which is not rated either; the female pages rate 運 (scenario.txt sets every page's levels).
+  constexpr int kSoraLevels[5] = {3, 2, 4, 3, 0};
+  constexpr int kLuck = 4;
+  auto stars = [](int level) {
+    std::string s;
+    for (int i = 0; i < level; ++i) s += "★";
+    return level > 0 ? s : std::string("―");
+  };
   for (int trait = 0; trait < 5; ++trait) {
-    for (int k = 0; k < 14; ++k) labels.push_back(plain[k]);
-    for (int level = 1; level <= 5; ++level) {
-      std::string stars;
-      for (int s = 0; s < level; ++s) stars += "★";
-      labels.push_back(stars);
+    for (int k = 0; k < 14; ++k) {
+      if (k == 1)
+        labels.push_back(stars(kSoraLevels[trait]));
+      else if (k == 0 && trait == kLuck)
+        labels.push_back(stars(0));
+      else
+        labels.push_back(plain[k]);
     }
+    for (int level = 1; level <= 5; ++level) labels.push_back(stars(level));
   }
   for (size_t cell = 0; cell < labels.size(); ++cell) {
     const int x = static_cast<int>(cell) / 30 * 140, y = 108 + static_cast<int>(cell) % 30 * 28;
@@ -1296,7 +1310,19 @@ Canvas StatusPictures() {
                   {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},   {5, {0, 514, 170, 1020}},
                   {6, {170, 514, 380, 1018}}, {7, {380, 514, 619, 1020}}, {9, {764, 514, 990, 1016}},
                   {10, {619, 514, 764, 1022}}};
-  for (const auto& p : pictures) TallFigure(&c, p.box, kStatusNames[p.page], kStatusHair[p.page]);
+  // The rectangles of the two rows share a few lines (ミナ's reaches 518, the lower row starts at
+  // 514): each figure keeps to the lines that are its own, the shared ones stay clear, so no page
+  // shows the foot of the picture above it.
+  for (const auto& p : pictures) {
+    Box own = p.box;
+    for (const auto& q : pictures) {
+      const Box& o = q.box;
+      if (&q == &p || o.left >= own.right || o.right <= own.left) continue;
+      if (o.top > p.box.top && o.top < own.bottom) own.bottom = o.top;
+      if (o.top < p.box.top && o.bottom > own.top) own.top = o.bottom;
+    }
+    TallFigure(&c, own, kStatusNames[p.page], kStatusHair[p.page]);
+  }
   return c;
 }
 

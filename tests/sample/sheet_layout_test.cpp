@@ -148,6 +148,27 @@ TEST(SampleSheets, TheStatusScreensTabsShowWholeWhicheverPageIsLit) {
   }
 }
 
+// The character pictures of the status pages share a few lines of their sheet where the two rows
+// meet: those lines stay clear, or a page shows a strip of its neighbour's picture.
+TEST(SampleSheets, TheStatusPicturesCarryNothingOfTheirNeighbours) {
+  const Sheet sheet = LoadSheet("stchip2.kg");
+  ASSERT_GT(sheet.width, 0);
+  const SpriteRect pictures[] = {
+      {693, 0, 819, 514},  {0, 0, 242, 518},      {242, 0, 470, 516},    {470, 0, 693, 512},    {819, 0, 1010, 510},
+      {0, 514, 170, 1020}, {170, 514, 380, 1018}, {380, 514, 619, 1020}, {764, 514, 990, 1016}, {619, 514, 764, 1022}};
+  for (const SpriteRect& p : pictures) {
+    EXPECT_GT(InkOf(sheet, p, 0, 0).pixels, 10000) << "a picture shows nothing at " << p.left << "," << p.top;
+    for (const SpriteRect& q : pictures) {
+      const SpriteRect shared = {std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                                 std::min(p.bottom, q.bottom)};
+      if (&p == &q || shared.left >= shared.right || shared.top >= shared.bottom) continue;
+      EXPECT_EQ(InkOf(sheet, shared, 0, 0).pixels, 0)
+          << "the pictures at " << p.left << "," << p.top << " and " << q.left << "," << q.top << " share drawn lines "
+          << shared.top << ".." << shared.bottom;
+    }
+  }
+}
+
 TEST(SampleSheets, TheSaveScreensPageTabsShowWholeInTheirTwoRows) {
   const Sheet sheet = LoadSheet("slchip.kg");
   ASSERT_GT(sheet.width, 0);
