@@ -945,7 +945,9 @@ Canvas GallerySheet() {
   c.Text(12, 826, 44, "CGモード", kInk);
   c.Fill({0, 894, 323, 978}, 0xE0FFFFFF);
   c.Text(12, 910, 44, "回想モード", kInk);
-  // Captions of the recollection's scenes kept on this sheet, by place.
+  // Captions of the recollection's scenes kept on this sheet, by place. Like the page bar's
+  // category captions they are text alone: the hovered scene's caption lies over the page bar
+  // (at 34 of its 370), whose "分類" must still show beside it.
   const struct {
     int left, top;
     const char* text;
@@ -954,11 +956,7 @@ Canvas GallerySheet() {
       {400, 792, "イベント 7"}, {704, 792, "イベント 8"}, {400, 826, "イベント 9"}, {704, 826, "イベント 10"},
       {400, 860, "背景 1"},     {704, 860, "背景 2"},     {400, 894, "背景 4"},     {704, 894, "背景 5"},
       {400, 928, "背景 6"},     {704, 928, "ミナ 1"},     {400, 962, "ミナ 2"},     {704, 962, "ミナ 3"}};
-  for (const auto& k : captions) {
-    const Box b{k.left, k.top, k.left + 304, k.top + 34};
-    c.Fill(b, 0xD0304070);
-    c.TextCentred(b, 20, k.text, kWhite);
-  }
+  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
   return c;
 }
 
@@ -979,11 +977,8 @@ Canvas GallerySheet2() {
     const char* text;
   } captions[] = {{304, 932, "イベント 5"}, {304, 966, "イベント 6"}, {608, 898, "背景 3"}, {0, 880, "ミナ 4"},
                   {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"},   {304, 898, "その他 1"}};
-  for (const auto& k : captions) {
-    const Box b{k.left, k.top, k.left + 304, k.top + 34};
-    c.Fill(b, 0xD0304070);
-    c.TextCentred(b, 20, k.text, kWhite);
-  }
+  // Text alone, as on the first sheet.
+  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
   return c;
 }
 
