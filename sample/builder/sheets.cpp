@@ -246,11 +246,13 @@ Canvas TitleSheet() {
 
 Canvas SelectSheet() {
   Canvas c(1024, 512, 0);
-  // The choice bar in three states (the choice text is drawn over it by the screen).
+  // The choice bar in three states (the choice text is drawn over it by the screen). The bars
+  // stand at x 20 and the timed choice's gauge (752 wide) at 26 above them: the face keeps to
+  // the gauge's columns, the chip's first 6 and last 5 stay clear.
   const uint32_t bars[3] = {0xD0405890, 0xE0C06890, 0xF0903060};
   for (int i = 0; i < 3; ++i) {
-    c.VerticalGradient({0, 56 * i, 763, 56 * i + 56}, bars[i] | 0x00202020, bars[i]);
-    c.Frame({0, 56 * i, 763, 56 * i + 56}, 2, kWhite);
+    c.VerticalGradient({6, 56 * i, 758, 56 * i + 56}, bars[i] | 0x00202020, bars[i]);
+    c.Frame({6, 56 * i, 758, 56 * i + 56}, 2, kWhite);
   }
   ThreeStates(&c, {763, 0, 889, 28}, 0, 28, "はい");
   ThreeStates(&c, {889, 0, 1015, 28}, 0, 28, "いいえ");
@@ -283,8 +285,10 @@ Canvas SaveLoadSheet() {
       c.Text(b.left + 200, b.top + 40, 18, m == 0 ? "ロードへ切り替え" : "セーブへ切り替え", kWhite);
     }
   }
-  c.Frame({0, 276, 403, 370}, 4, kHover);
-  c.Frame({403, 276, 806, 370}, 4, kPressed);
+  // A slot's hover and pressed frames (chips 403 x 94, drawn at the slot's origin) hug the slot's
+  // panel of the background (3..396, 3..88): the right column's ends inside the window.
+  c.Frame({1, 277, 398, 365}, 4, kHover);
+  c.Frame({404, 277, 801, 365}, 4, kPressed);
   Digits(
       &c,
       [](int d) {

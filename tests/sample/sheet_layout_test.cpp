@@ -78,6 +78,16 @@ TEST(SampleSheets, TheTimedChoicesGaugeShowsWholeAboveTheFirstChoiceBar) {
   const Ink frame = InkOf(sheet, {0, 1070, 752, 1108}, 26, 113);
   ASSERT_GT(frame.pixels, 0);
   EXPECT_LE(frame.bottom, first_bar_top) << "the frame, " << Describe(frame);
+  // The bars under it are as wide as the gauge, in each of their three states.
+  const Sheet bars = LoadSheet("selchip.kg");
+  ASSERT_GT(bars.width, 0);
+  const ButtonDef& first = button_tables::kSelectButtons[0];
+  for (int state = 0; state < 3; ++state) {
+    const Ink bar = InkOf(bars, {0, 56 * state, 763, 56 * state + 56}, first.hit.left, first.hit.top);
+    EXPECT_EQ(bar.left, frame.left) << "bar state " << state << ", " << Describe(bar) << ", gauge " << Describe(frame);
+    EXPECT_EQ(bar.right, frame.right) << "bar state " << state << ", " << Describe(bar) << ", gauge "
+                                      << Describe(frame);
+  }
   struct Piece {
     std::string name;
     SpriteRect source;
@@ -271,6 +281,25 @@ TEST(SampleSheets, TheRecollectionsCaptionsLeaveThePageBarsLabelShowing) {
     EXPECT_GT(text, 50) << "the caption at " << c.left << "," << c.top << " of sheet " << c.sheet << " shows nothing";
     EXPECT_EQ(covered, 0) << "the caption at " << c.left << "," << c.top << " of sheet " << c.sheet
                           << " covers the page bar's label";
+  }
+}
+
+// A save slot's hover and pressed frames stay within its row and, in the right column, clear of
+// the window's edge.
+TEST(SampleSheets, TheSaveSlotsFramesStayInsideTheirRowAndTheWindow) {
+  const Sheet sheet = LoadSheet("slchip.kg");
+  ASSERT_GT(sheet.width, 0);
+  for (const ButtonDef& slot : button_tables::kSaveSlotButtons) {
+    for (int state = 1; state < 3; ++state) {
+      const Ink ink = InkOf(sheet, slot.source[state], slot.hit.left, slot.hit.top);
+      const std::string what =
+          "slot " + std::to_string(slot.id) + " state " + std::to_string(state) + ", " + Describe(ink);
+      EXPECT_GT(ink.pixels, 500) << what;
+      EXPECT_GT(ink.left, 0) << what;
+      EXPECT_LT(ink.right, 800) << what;
+      EXPECT_GE(ink.top, slot.hit.top) << what;
+      EXPECT_LE(ink.bottom, slot.hit.top + 89) << what;
+    }
   }
 }
 
