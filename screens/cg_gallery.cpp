@@ -110,7 +110,7 @@ class CGModeState final : public GalleryScreen {
     for (int32_t k = 0; k < kCGPlaces; ++k) ShowPlace(app, k);
     app.SetRenderSuspended(false);
     hover_ = 0;
-    ShowHover(app);
+    ShowCGModeHoverMark(app);
     return nav_.new_category ? kGalleryCategoryIn : kGalleryRunning;
   }
 
@@ -246,7 +246,10 @@ class CGModeState final : public GalleryScreen {
     app.GetSurface(kViewerLayer)->Release();
   }
 
-  void ShowHover(CMorvane& app) override {
+  void ShowHover(CMorvane& app) override { ShowCGModeHoverMark(app); }
+
+  // The preview of the hovered thumbnail, none when nothing is hovered.
+  void ShowCGModeHoverMark(CMorvane& app) {
     if (nav_.category < 0 || nav_.category >= kCGCategories) return;
     const int32_t place = hover_ > 0 ? (hover_ - 1) % kCGPlaces + 1 : 0;
     ShowGallerySprite(app, handles_, kPreview, kLower, kGalleryPreviews, kGalleryPreviewX, kGalleryPreviewY,

@@ -132,7 +132,7 @@ class ReminiscenceState final : public GalleryScreen {
     ShowCategoryPicture(app, view_, nav_.category, nav_.new_category);
     ShowScenes(app);
     hover_ = 0;
-    ShowHover(app);
+    ShowReminiscenceHover(app);
     app.SetRenderSuspended(false);
     return nav_.new_category ? kGalleryCategoryIn : kGalleryRunning;
   }
@@ -200,8 +200,10 @@ class ReminiscenceState final : public GalleryScreen {
                             sub_state, nav_.leave_target);
   }
 
+  void ShowHover(CMorvane& app) override { ShowReminiscenceHover(app); }
+
   // The hovered scene's frame, caption and preview.
-  void ShowHover(CMorvane& app) override {
+  void ShowReminiscenceHover(CMorvane& app) {
     if (nav_.category < 0 || nav_.category >= kCategories || hover_ < 0 || hover_ > 10) return;
     const SpriteRect none = {0, 0, 0, 0};
     ShowGallerySprite(app, handles_, kHoverFrame, kUpper, kGalleryChip, 15, 419, hover_ == 0 ? none : kGalleryPageBar);

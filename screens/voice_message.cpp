@@ -92,10 +92,15 @@ class VoiceMessageScreen {
     app.Ui().button_manager.SetEnable(true);
     current_ = 0;
     previous_ = -1;
-    PlacePicture(app, kPicture, current_);
-    PlaceCaption(app, kCaption, current_);
+    ShowVoiceMessageItem(app);
     app.SetRenderSuspended(false);
     return kRunning;
+  }
+
+  // The current character's picture and caption, standing still.
+  void ShowVoiceMessageItem(CMorvane& app) {
+    PlacePicture(app, kPicture, current_);
+    PlaceCaption(app, kCaption, current_);
   }
 
   // Pointing at a character shows it; clicking plays its message.

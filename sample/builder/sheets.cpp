@@ -247,11 +247,13 @@ Canvas TitleSheet() {
 
 Canvas SelectSheet() {
   Canvas c(1024, 512, 0);
-  // The choice bar in three states (the choice text is drawn over it by the screen).
+  // The choice bar in three states (the choice text is drawn over it by the screen). The bars
+  // stand at x 20 and the timed choice's gauge (752 wide) at 26 above them: the face keeps to
+  // the gauge's columns, the chip's first 6 and last 5 stay clear.
   const uint32_t bars[3] = {0xD0405890, 0xE0C06890, 0xF0903060};
   for (int i = 0; i < 3; ++i) {
-    c.VerticalGradient({0, 56 * i, 763, 56 * i + 56}, bars[i] | 0x00202020, bars[i]);
-    c.Frame({0, 56 * i, 763, 56 * i + 56}, 2, kWhite);
+    c.VerticalGradient({6, 56 * i, 758, 56 * i + 56}, bars[i] | 0x00202020, bars[i]);
+    c.Frame({6, 56 * i, 758, 56 * i + 56}, 2, kWhite);
   }
   ThreeStates(&c, {763, 0, 889, 28}, 0, 28, "はい");
   ThreeStates(&c, {889, 0, 1015, 28}, 0, 28, "いいえ");
@@ -305,8 +307,10 @@ Canvas SaveLoadSheet() {
       c.Text(b.left + 200, b.top + 40, 18, m == 0 ? "ロードへ切り替え" : "セーブへ切り替え", kWhite);
     }
   }
-  c.Frame({0, 276, 403, 370}, 4, kHover);
-  c.Frame({403, 276, 806, 370}, 4, kPressed);
+  // A slot's hover and pressed frames (chips 403 x 94, drawn at the slot's origin) hug the slot's
+  // panel of the background (3..396, 3..88): the right column's ends inside the window.
+  c.Frame({1, 277, 398, 365}, 4, kHover);
+  c.Frame({404, 277, 801, 365}, 4, kPressed);
   Digits(
       &c,
       [](int d) {
@@ -1047,7 +1051,9 @@ Canvas GallerySheet() {
   c.Text(12, 826, 44, "CGモード", kInk);
   c.Fill({0, 894, 323, 978}, 0xE0FFFFFF);
   c.Text(12, 910, 44, "回想モード", kInk);
-  // Captions of the recollection's scenes kept on this sheet, by place.
+  // Captions of the recollection's scenes kept on this sheet, by place. Like the page bar's
+  // category captions they are text alone: the hovered scene's caption lies over the page bar
+  // (at 34 of its 370), whose "分類" must still show beside it.
   const struct {
     int left, top;
     const char* text;
@@ -1056,11 +1062,7 @@ Canvas GallerySheet() {
       {400, 792, "イベント 7"}, {704, 792, "イベント 8"}, {400, 826, "イベント 9"}, {704, 826, "イベント 10"},
       {400, 860, "背景 1"},     {704, 860, "背景 2"},     {400, 894, "背景 4"},     {704, 894, "背景 5"},
       {400, 928, "背景 6"},     {704, 928, "ミナ 1"},     {400, 962, "ミナ 2"},     {704, 962, "ミナ 3"}};
-  for (const auto& k : captions) {
-    const Box b{k.left, k.top, k.left + 304, k.top + 34};
-    c.Fill(b, 0xD0304070);
-    c.TextCentred(b, 20, k.text, kWhite);
-  }
+  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
   return c;
 }
 
@@ -1081,11 +1083,8 @@ Canvas GallerySheet2() {
     const char* text;
   } captions[] = {{304, 932, "イベント 5"}, {304, 966, "イベント 6"}, {608, 898, "背景 3"}, {0, 880, "ミナ 4"},
                   {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"},   {304, 898, "その他 1"}};
-  for (const auto& k : captions) {
-    const Box b{k.left, k.top, k.left + 304, k.top + 34};
-    c.Fill(b, 0xD0304070);
-    c.TextCentred(b, 20, k.text, kWhite);
-  }
+  // Text alone, as on the first sheet.
+  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
   return c;
 }
 
@@ -1371,13 +1370,27 @@ Canvas StatusSheet(bool later) {
   // A trait's plain labels describe it; its level shows as stars and as the lit mark of its row.
   const char* plain[14] = {"ふつう",   "ひかえめ", "そこそこ", "なかなか", "のんびり", "しっかり", "まっすぐ",
                            "おだやか", "げんき",   "ほどほど", "きまぐれ", "ひみつ",   "ゆったり", "まじめ"};
+  // Plain label 1 is ソラ's alone, and his page's labels never follow the levels: they show the
+  // marks the story gives him (scenario.txt, flags 105..108) as stars; his page has no row of
+  // marks for 運, so his 運 is not rated. The other male page (先生) shows 運's plain label 0,
+  // which is not rated either; the female pages rate 運 (scenario.txt sets every page's levels).
+  constexpr int kSoraLevels[5] = {3, 2, 4, 3, 0};
+  constexpr int kLuck = 4;
+  auto stars = [](int level) {
+    std::string s;
+    for (int i = 0; i < level; ++i) s += "★";
+    return level > 0 ? s : std::string("―");
+  };
   for (int trait = 0; trait < 5; ++trait) {
-    for (int k = 0; k < 14; ++k) labels.push_back(plain[k]);
-    for (int level = 1; level <= 5; ++level) {
-      std::string stars;
-      for (int s = 0; s < level; ++s) stars += "★";
-      labels.push_back(stars);
+    for (int k = 0; k < 14; ++k) {
+      if (k == 1)
+        labels.push_back(stars(kSoraLevels[trait]));
+      else if (k == 0 && trait == kLuck)
+        labels.push_back(stars(0));
+      else
+        labels.push_back(plain[k]);
     }
+    for (int level = 1; level <= 5; ++level) labels.push_back(stars(level));
   }
   for (size_t cell = 0; cell < labels.size(); ++cell) {
     const int x = static_cast<int>(cell) / 30 * 140, y = 108 + static_cast<int>(cell) % 30 * 28;
@@ -1398,7 +1411,19 @@ Canvas StatusPictures() {
                   {3, {470, 0, 693, 512}},    {4, {819, 0, 1010, 510}},   {5, {0, 514, 170, 1020}},
                   {6, {170, 514, 380, 1018}}, {7, {380, 514, 619, 1020}}, {9, {764, 514, 990, 1016}},
                   {10, {619, 514, 764, 1022}}};
-  for (const auto& p : pictures) TallFigure(&c, p.box, kStatusNames[p.page], kStatusHair[p.page]);
+  // The rectangles of the two rows share a few lines (ミナ's reaches 518, the lower row starts at
+  // 514): each figure keeps to the lines that are its own, the shared ones stay clear, so no page
+  // shows the foot of the picture above it.
+  for (const auto& p : pictures) {
+    Box own = p.box;
+    for (const auto& q : pictures) {
+      const Box& o = q.box;
+      if (&q == &p || o.left >= own.right || o.right <= own.left) continue;
+      if (o.top > p.box.top && o.top < own.bottom) own.bottom = o.top;
+      if (o.top < p.box.top && o.bottom > own.top) own.top = o.bottom;
+    }
+    TallFigure(&c, own, kStatusNames[p.page], kStatusHair[p.page]);
+  }
   return c;
 }
 

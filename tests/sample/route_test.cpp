@@ -93,6 +93,15 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
 
     // Act B: the promise, where the message window starts to offer the status screen.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "B/1/0" && g.PageWaits(); }, 20, "the promise"));
+    // Every page's stars (the level flags) and the mark lit in the same trait's row agree; the
+    // male pages (0 and 8) have no row for the fifth trait.
+    for (int32_t page = 1; page < 11; ++page) {
+      for (int32_t trait = 0; trait < (page == 8 ? 4 : 5); ++trait) {
+        const int32_t flag = 100 + page * 10 + trait;
+        EXPECT_GT(g.Flag(flag), 0) << "page " << page << " trait " << trait;
+        EXPECT_EQ(g.Flag(flag), g.Flag(flag + 5)) << "page " << page << " trait " << trait;
+      }
+    }
     sample_test::VisitScreen(
         g, {"status", sample_test::Click(755, 420), GAMESTAGE_STATUS, -1, {}, sample_test::Click(kBackX, kBackY)},
         [&] { return g.PageWaits(); });

@@ -78,6 +78,16 @@ TEST(SampleSheets, TheTimedChoicesGaugeShowsWholeAboveTheFirstChoiceBar) {
   const Ink frame = InkOf(sheet, {0, 1070, 752, 1108}, 26, 113);
   ASSERT_GT(frame.pixels, 0);
   EXPECT_LE(frame.bottom, first_bar_top) << "the frame, " << Describe(frame);
+  // The bars under it are as wide as the gauge, in each of their three states.
+  const Sheet bars = LoadSheet("selchip.kg");
+  ASSERT_GT(bars.width, 0);
+  const ButtonDef& first = button_tables::kSelectButtons[0];
+  for (int state = 0; state < 3; ++state) {
+    const Ink bar = InkOf(bars, {0, 56 * state, 763, 56 * state + 56}, first.hit.left, first.hit.top);
+    EXPECT_EQ(bar.left, frame.left) << "bar state " << state << ", " << Describe(bar) << ", gauge " << Describe(frame);
+    EXPECT_EQ(bar.right, frame.right) << "bar state " << state << ", " << Describe(bar) << ", gauge "
+                                      << Describe(frame);
+  }
   struct Piece {
     std::string name;
     SpriteRect source;
@@ -148,6 +158,27 @@ TEST(SampleSheets, TheStatusScreensTabsShowWholeWhicheverPageIsLit) {
   }
 }
 
+// The character pictures of the status pages share a few lines of their sheet where the two rows
+// meet: those lines stay clear, or a page shows a strip of its neighbour's picture.
+TEST(SampleSheets, TheStatusPicturesCarryNothingOfTheirNeighbours) {
+  const Sheet sheet = LoadSheet("stchip2.kg");
+  ASSERT_GT(sheet.width, 0);
+  const SpriteRect pictures[] = {
+      {693, 0, 819, 514},  {0, 0, 242, 518},      {242, 0, 470, 516},    {470, 0, 693, 512},    {819, 0, 1010, 510},
+      {0, 514, 170, 1020}, {170, 514, 380, 1018}, {380, 514, 619, 1020}, {764, 514, 990, 1016}, {619, 514, 764, 1022}};
+  for (const SpriteRect& p : pictures) {
+    EXPECT_GT(InkOf(sheet, p, 0, 0).pixels, 10000) << "a picture shows nothing at " << p.left << "," << p.top;
+    for (const SpriteRect& q : pictures) {
+      const SpriteRect shared = {std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                                 std::min(p.bottom, q.bottom)};
+      if (&p == &q || shared.left >= shared.right || shared.top >= shared.bottom) continue;
+      EXPECT_EQ(InkOf(sheet, shared, 0, 0).pixels, 0)
+          << "the pictures at " << p.left << "," << p.top << " and " << q.left << "," << q.top << " share drawn lines "
+          << shared.top << ".." << shared.bottom;
+    }
+  }
+}
+
 TEST(SampleSheets, TheSaveScreensPageTabsShowWholeInTheirTwoRows) {
   const Sheet sheet = LoadSheet("slchip.kg");
   ASSERT_GT(sheet.width, 0);
@@ -207,6 +238,68 @@ TEST(SampleSheets, TheGalleriesCategoryPicturesShadowsEndOnTheScreen) {
     const Ink shadow = InkOf(sheets[p.sheet], p.source, p.x + kShadowShift, p.y);
     EXPECT_GT(shadow.pixels, 1000) << "category " << category;
     EXPECT_LE(shadow.right, 800) << "category " << category << ": " << Describe(shadow);
+  }
+}
+
+// The recollection shows the hovered scene's caption (304 x 34) at 49, 429 over the page bar at
+// 15, 419: the bar's "分類" must show whole beside every caption.
+TEST(SampleSheets, TheRecollectionsCaptionsLeaveThePageBarsLabelShowing) {
+  const Sheet sheets[2] = {LoadSheet("cgchip.kg"), LoadSheet("cgchip2.kg")};
+  ASSERT_GT(sheets[0].width, 0);
+  ASSERT_GT(sheets[1].width, 0);
+  const Sheet& bar = sheets[0];
+  constexpr SpriteRect kBar = {0, 158, 370, 212};
+  constexpr int kBarX = 15, kBarY = 419, kCaptionX = 49, kCaptionY = 429;
+  // The label: the bar's pixels that differ from its plate.
+  const uint32_t plate = bar.At(kBar.right - 2, kBar.top + 2);
+  std::vector<bool> label(800 * 600, false);
+  int label_pixels = 0;
+  for (int sy = kBar.top; sy < kBar.bottom; ++sy) {
+    for (int sx = kBar.left; sx < kBar.right; ++sx) {
+      if (bar.At(sx, sy) == plate) continue;
+      label[static_cast<size_t>(kBarY + sy - kBar.top) * 800 + kBarX + sx - kBar.left] = true;
+      ++label_pixels;
+    }
+  }
+  ASSERT_GT(label_pixels, 50) << "the page bar has no label";
+  const struct {
+    int sheet, left, top;
+  } captions[] = {{0, 400, 724}, {0, 704, 724}, {0, 400, 758}, {0, 704, 758}, {1, 304, 932}, {1, 304, 966},
+                  {0, 400, 792}, {0, 704, 792}, {0, 400, 826}, {0, 704, 826}, {0, 400, 860}, {0, 704, 860},
+                  {1, 608, 898}, {0, 400, 894}, {0, 704, 894}, {0, 400, 928}, {0, 704, 928}, {0, 400, 962},
+                  {0, 704, 962}, {1, 0, 880},   {1, 0, 914},   {1, 0, 948},   {1, 0, 982},   {1, 304, 898}};
+  for (const auto& c : captions) {
+    const Sheet& sheet = sheets[c.sheet];
+    int text = 0, covered = 0;
+    for (int sy = c.top; sy < c.top + 34; ++sy) {
+      for (int sx = c.left; sx < c.left + 304; ++sx) {
+        if (!sheet.Ink(sx, sy)) continue;
+        ++text;
+        covered += label[static_cast<size_t>(kCaptionY + sy - c.top) * 800 + kCaptionX + sx - c.left];
+      }
+    }
+    EXPECT_GT(text, 50) << "the caption at " << c.left << "," << c.top << " of sheet " << c.sheet << " shows nothing";
+    EXPECT_EQ(covered, 0) << "the caption at " << c.left << "," << c.top << " of sheet " << c.sheet
+                          << " covers the page bar's label";
+  }
+}
+
+// A save slot's hover and pressed frames stay within its row and, in the right column, clear of
+// the window's edge.
+TEST(SampleSheets, TheSaveSlotsFramesStayInsideTheirRowAndTheWindow) {
+  const Sheet sheet = LoadSheet("slchip.kg");
+  ASSERT_GT(sheet.width, 0);
+  for (const ButtonDef& slot : button_tables::kSaveSlotButtons) {
+    for (int state = 1; state < 3; ++state) {
+      const Ink ink = InkOf(sheet, slot.source[state], slot.hit.left, slot.hit.top);
+      const std::string what =
+          "slot " + std::to_string(slot.id) + " state " + std::to_string(state) + ", " + Describe(ink);
+      EXPECT_GT(ink.pixels, 500) << what;
+      EXPECT_GT(ink.left, 0) << what;
+      EXPECT_LT(ink.right, 800) << what;
+      EXPECT_GE(ink.top, slot.hit.top) << what;
+      EXPECT_LE(ink.bottom, slot.hit.top + 89) << what;
+    }
   }
 }
 
