@@ -40,6 +40,12 @@ bool Mes(CMorvane& app, const ScriptCommand&) {
 }
 
 bool Logo(CMorvane& app, const ScriptCommand&) {
+  // The game ends here as at a last scene's end: nothing of the message window (its buttons are
+  // drawn while their context is current) stays over the logo, which must look as at start-up.
+  ScriptState& s = app.Scenario().script_state;
+  s.auto_mode = s.skip_mode = false;
+  app.ShowMessageWindow(false);
+  app.Ui().button_manager.ClearAllContext();
   app.PushStage(GAMESTAGE_LOGO);
   app.SetSubState(GAMESTAGE_LOGO, 0);
   return false;

@@ -42,6 +42,8 @@ constexpr int32_t kHeadlessPanelHeight = 40;
 // How long the display thread sleeps at most before it reads what the display reported, when the
 // display's connection cannot be watched.
 constexpr int kDisplayPollMs = 5;
+// How long a window manager that offers full screen gets to carry a request out.
+constexpr int kFullScreenWaitMs = 1000;
 
 struct WindowRecord {
   WindowHandle handle = 0;
@@ -378,7 +380,9 @@ void TranslateDisplayEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT_MOVED: {
       Rect before = w->rect;
-      ReadNativeGeometry(*w);
+      // The window may have its new size by now too (a mode change places and sizes it at once);
+      // the picture must then be drawn anew for it.
+      ReadGeometryAfterResize(*w);
       if (!(before == w->rect)) {
         Rect proposed = w->rect;
         InjectMove(w->handle, proposed);
@@ -1124,13 +1128,17 @@ void FitNativeWindowToMonitor(NativeWindowHandle native, const Rect& monitor, bo
     w->style &= ~kStyleCaption;
     w->rect = monitor;
   }
-  if (full_screen) {
+  if (full_screen && NativeFullScreenCarriedOut(sdl)) {
     SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // The window covers the monitor only once the window manager has done it, and never where
-    // there is none: until then the record keeps where the window really is.
-    if (w != nullptr) ReadNativeGeometry(*w);
-    return;
+    // The window covers the monitor once the window manager has done it; until then the record
+    // keeps where the window really is.
+    if (WaitNativeCovers(sdl, monitor, kFullScreenWaitMs)) {
+      if (w != nullptr) ReadNativeGeometry(*w);
+      return;
+    }
   }
+  // Without anyone to carry a full-screen request out (no window manager) the caption-less window
+  // covers the monitor itself, on top, as the monitor-sized window does.
   SDL_SetWindowFullscreen(sdl, 0);
   if (w != nullptr) {
     PlaceNative(*w);
@@ -1138,6 +1146,7 @@ void FitNativeWindowToMonitor(NativeWindowHandle native, const Rect& monitor, bo
     SDL_SetWindowPosition(sdl, monitor.left, monitor.top);
     SDL_SetWindowSize(sdl, monitor.Width(), monitor.Height());
   }
+  if (full_screen) SDL_RaiseWindow(sdl);
 }
 
 void FitNativeWindowCentred(NativeWindowHandle native, int32_t w, int32_t h, const Rect& monitor) {

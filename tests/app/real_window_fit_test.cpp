@@ -142,46 +142,44 @@ TEST_F(RealWindowFit, AResizedWindowLetterboxesThePictureAndClicksReachTheButton
   h_.PumpMessages();
 }
 
-// F1 to full screen where nothing carries the request out (no window manager): the window keeps its
-// size, and the picture is drawn for that size, whole, not for the monitor's.
-TEST_F(RealWindowFit, FullScreenThatKeepsTheWindowSizeDrawsForTheRealSize) {
+// F1 to full screen where nothing carries the request out (no window manager): the window covers
+// the monitor itself, and the picture is drawn whole for the monitor, between bars, with game
+// points mapped through it.
+TEST_F(RealWindowFit, FullScreenOnABareServerDrawsForTheMonitor) {
   ASSERT_TRUE(h_.Start());
   CMorvane& app = h_.App();
   CD3D9& d3d = app.Graphics().d3d;
   testing_support::XClient x(display().name());
   ASSERT_TRUE(x.connected());
+  ASSERT_FALSE(x.WindowManagerRunning());
   const unsigned long window = x.FindWindow("Version: 1.0.0.0");
   ASSERT_NE(window, 0u);
-  int32_t wx = 0, wy = 0, w = 0, h = 0;
-  ASSERT_TRUE(x.Geometry(window, &wx, &wy, &w, &h));
 
   app.ToggleScreenMode();
   h_.Step(2);
   ASSERT_FALSE(d3d.IsWindowed());
-  int32_t fx = 0, fy = 0, fw = 0, fh = 0;
-  ASSERT_TRUE(x.Geometry(window, &fx, &fy, &fw, &fh));
-  if (fw != 800 || fh != 600) GTEST_SKIP() << "the display carried the full-screen request out";
-  // The window module and the mapping follow the window as it is.
-  plat::Rect client;
-  ASSERT_TRUE(plat::GetClientRect(h_.Window(), &client));
-  EXPECT_EQ(client, (plat::Rect{0, 0, 800, 600}));
+  ASSERT_TRUE(WaitForClientSize(1280, 1024));
   plat::Point origin{0, 0};
   plat::ClientToScreen(h_.Window(), &origin);
-  EXPECT_EQ(origin, (plat::Point{fx, fy}));
-  EXPECT_EQ(d3d.GetPictureRect(), (plat::GfxRect{0, 0, 800, 600}));
+  EXPECT_EQ(origin, (plat::Point{0, 0}));
+  // 800 x 600 fitted into 1280 x 1024.
+  EXPECT_EQ(d3d.GetPictureRect(), (plat::GfxRect{0, 32, 1280, 992}));
+  EXPECT_EQ(d3d.GameToClient(800, 600), (plat::GfxPoint{1280, 992}));
 
   app.SetRenderSuspended(true);
   ASSERT_TRUE(d3d.Clear(0x000000FF, nullptr, 0));
   const plat::GfxRect corner{700, 500, 800, 600};
   ASSERT_TRUE(d3d.Clear(0x0000FF00, &corner, 1));
   ASSERT_TRUE(d3d.Present());
+  int32_t w = 0, h = 0;
   const std::vector<uint32_t> shot = Client(x, window, &w, &h, [](const std::vector<uint32_t>& px, int32_t cw) {
-    return cw == 800 && px.size() == 800u * 600u && px[595 * 800 + 795] == kGreen;
+    return cw == 1280 && px.size() == 1280u * 1024u && px[985 * 1280 + 1275] == kGreen;
   });
-  ASSERT_EQ(shot.size(), 800u * 600u);
-  EXPECT_EQ(shot[5 * 800 + 5], kRed);
-  EXPECT_EQ(shot[595 * 800 + 795], kGreen) << "the bottom-right corner of the picture is in the window";
-  EXPECT_EQ(shot[495 * 800 + 695], kRed);
+  ASSERT_EQ(shot.size(), 1280u * 1024u);
+  EXPECT_EQ(shot[10 * 1280 + 640], kBlack) << "the bar above the picture";
+  EXPECT_EQ(shot[40 * 1280 + 5], kRed);
+  EXPECT_EQ(shot[985 * 1280 + 1275], kGreen) << "the bottom-right corner of the picture is at the screen's";
+  EXPECT_EQ(shot[1000 * 1280 + 640], kBlack) << "the bar below the picture";
 
   app.GetMainWnd().DestroyWindow();
   h_.PumpMessages();

@@ -2,6 +2,10 @@
 // ending and back to the title, then the galleries showing what that route saw, then the quit.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/script/script_state.h"
@@ -309,5 +313,114 @@ TEST(SampleRoute, TheRiverAndHomeThenTheRecollectionReplaysTheRiver) {
   EXPECT_LT(g.Frame().Differs(list), 0.02) << "the ending list did not come back as it was";
   EXPECT_TRUE(g.Boxes().empty());
 }
+
+// The logo after a scenario ends must look as it does at start-up, whichever way the scenario
+// ended: a last scene that ends the game, or the extra scenario's logo command, with the message
+// window read through, in auto mode or skipping. Each way is played from start-up.
+struct WayToTheLogo {
+  const char* name;
+  // From the title's menu to the last page before the logo.
+  bool (*play)(GameDriver& g);
+};
+
+bool ReadToTheLogo(GameDriver& g) {
+  return g.ReadUntil([&] { return g.Stage() == GAMESTAGE_LOGO; }, 30, "the logo after the scenario");
+}
+
+bool StartTheExtraScenario(GameDriver& g) {
+  g.Click(kExtrasX, kExtrasY);
+  if (!g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu") || !g.Run(10)) return false;
+  g.Click(666, 487);
+  return g.RunUntilPageWaits() && g.Scene() == "G/0/0";
+}
+
+// A message window button of the page, then the game on by itself to the logo.
+bool PressToTheLogo(GameDriver& g, int32_t x, int32_t y) {
+  g.Click(x, y);
+  return g.RunUntil([&] { return g.Stage() == GAMESTAGE_LOGO; }, 3000, "the logo without the reader");
+}
+
+// Over both choices (the second answered: the river) to the map, and the place picked there.
+bool EndingFromTheMap(GameDriver& g, int32_t x, int32_t y) {
+  g.Click(kStartX, kStartY);
+  for (int choice = 0; choice < 2; ++choice) {
+    if (!g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "a choice") || !g.RunUntilChoice()) {
+      return false;
+    }
+    g.Click(400, 165);
+    if (!g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer")) return false;
+  }
+  if (!g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 30, "the map") ||
+      !g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations")) {
+    return false;
+  }
+  g.Click(x, y);
+  return ReadToTheLogo(g);
+}
+
+const WayToTheLogo kWaysToTheLogo[] = {
+    {"river_ending", [](GameDriver& g) { return EndingFromTheMap(g, 704, 244); }},
+    {"school_ending", [](GameDriver& g) { return EndingFromTheMap(g, 547, 365); }},
+    {"extra_scenario_read", [](GameDriver& g) { return StartTheExtraScenario(g) && ReadToTheLogo(g); }},
+    {"extra_scenario_auto", [](GameDriver& g) { return StartTheExtraScenario(g) && PressToTheLogo(g, 562, 582); }},
+    // Skipping needs the pages read: the second time through (a page the chance did not show
+    // the first time stops it and is read).
+    {"extra_scenario_skipped",
+     [](GameDriver& g) {
+       if (!StartTheExtraScenario(g) || !ReadToTheLogo(g) || !g.RunToTitleMenu() || !StartTheExtraScenario(g)) {
+         return false;
+       }
+       g.Click(636, 582);
+       return ReadToTheLogo(g);
+     }},
+};
+
+// The logo's frames at the same moments after its set-up each time: the white screen, the fade
+// and the logo shown. Each look also finds no button that the manager would draw.
+std::vector<Picture> LogoFrames(GameDriver& g, const std::string& way) {
+  SCOPED_TRACE(way);
+  std::vector<Picture> frames;
+  if (!g.RunUntil([&] { return g.Stage() == GAMESTAGE_LOGO && g.SubState(GAMESTAGE_LOGO) != 0; }, 10, "the logo")) {
+    return frames;
+  }
+  const int64_t start = g.frame();
+  for (const int at : {5, 30, 60, 150}) {
+    if (!g.Run(static_cast<int>(start + at - g.frame()))) return frames;
+    EXPECT_EQ(g.Stage(), GAMESTAGE_LOGO) << g.Where();
+    const ButtonContext* buttons = g.App().Ui().button_manager.GetCurrentContext();
+    EXPECT_TRUE(buttons == nullptr || buttons->buttons.empty())
+        << "buttons of context \"" << buttons->name << "\" over the logo, " << at << " frames in";
+    frames.push_back(g.Frame());
+  }
+  return frames;
+}
+
+void PrintTo(const WayToTheLogo& way, std::ostream* out) {
+  *out << way.name;
+}
+
+class SampleRouteToLogo : public ::testing::TestWithParam<WayToTheLogo> {};
+
+TEST_P(SampleRouteToLogo, TheLogoLooksAsAtStartUp) {
+  const WayToTheLogo& way = GetParam();
+  GameDriver g;
+  const std::vector<Picture> start_up = LogoFrames(g, "start-up");
+  ASSERT_EQ(start_up.size(), 4u);
+  ASSERT_TRUE(g.RunToTitleMenu());
+  ASSERT_TRUE(way.play(g)) << way.name;
+  const std::vector<Picture> again = LogoFrames(g, way.name);
+  ASSERT_EQ(again.size(), 4u);
+  g.Shot(std::string("logo-after-") + way.name);
+  for (size_t i = 0; i < again.size(); ++i) {
+    // The message window's buttons stood at the lower right.
+    EXPECT_LT(again[i].Differs(start_up[i], 440, 430, 800, 600), 0.001) << "look " << i;
+    EXPECT_LT(again[i].Differs(start_up[i]), 0.001) << "look " << i;
+  }
+  ASSERT_TRUE(g.RunToTitleMenu());
+  EXPECT_TRUE(g.Boxes().empty()) << g.Boxes().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleRoute, SampleRouteToLogo, ::testing::ValuesIn(kWaysToTheLogo),
+                         [](const ::testing::TestParamInfo<WayToTheLogo>& way) { return way.param.name; });
 
 }  // namespace

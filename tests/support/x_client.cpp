@@ -61,11 +61,39 @@ unsigned long XClient::FindWindow(const std::string& part) {
     for (unsigned int i = n; i-- > 0 && found == 0;) {
       XWindowAttributes a;
       if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-      if (TitleOf(d, children[i]).find(part) != std::string::npos) found = children[i];
+      if (TitleOf(d, children[i]).find(part) != std::string::npos) {
+        found = children[i];
+        continue;
+      }
+      // A window manager puts each window into a frame of its own.
+      Window frame_root = 0, frame_parent = 0, *inside = nullptr;
+      unsigned int m = 0;
+      if (XQueryTree(d, children[i], &frame_root, &frame_parent, &inside, &m)) {
+        for (unsigned int j = 0; j < m && found == 0; ++j) {
+          if (TitleOf(d, inside[j]).find(part) != std::string::npos) found = inside[j];
+        }
+      }
+      if (inside != nullptr) XFree(inside);
     }
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+bool XClient::WindowManagerRunning() {
+  if (display_ == nullptr) return false;
+  Display* d = D(display_);
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool named = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                        &after, &data) == Success &&
+                     data != nullptr && count == 1;
+  if (data != nullptr) XFree(data);
+  return named;
 }
 
 void XClient::MovePointer(unsigned long window, int32_t x, int32_t y) {

@@ -16,7 +16,8 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
 
   bool connected() const { return display_ != nullptr; }
-  // A top-level window whose title (UTF-8) contains `part`; 0 when none.
+  // A top-level window (or one a window manager framed) whose title (UTF-8) contains `part`; 0
+  // when none.
   unsigned long FindWindow(const std::string& part);
   // Moves the pointer to a point of the window (the server reports the motion as real).
   void MovePointer(unsigned long window, int32_t x, int32_t y);
@@ -26,6 +27,8 @@ class XClient {
   void RequestClose(unsigned long window);
   // Where the window's client area is on the screen, and its size.
   bool Geometry(unsigned long window, int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+  // Whether a window manager has named itself on the root window (its check window).
+  bool WindowManagerRunning();
   // The screen's pixels in a rectangle, 0xFFRRGGBB (faster than a whole-screen dump).
   bool CaptureRoot(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint32_t>* pixels);
 
