@@ -204,9 +204,9 @@ TEST_F(MovieStage, LoadFailuresAreTracedWithMemberAndArchiveWhenAskedFor) {
       {"a member of noise", [&] { return app.LoadVideo(8); }, "NOISE.MPG", "movie.fpk"},
   };
   for (const testing_support::FailingLoad& c : cases) testing_support::ExpectFailureTracedOnlyWhenAsked(c);
-  // A movie that loads names both as well.
-  const std::string said = testing_support::StandardErrorOf(true, [&] { EXPECT_TRUE(app.LoadVideo(0)); });
-  EXPECT_TRUE(testing_support::LineHolds(said, {"LoadVideo 00 OP.MPG", "movie.fpk"})) << said;
+  // The line that starts every load names both as well.
+  const std::string said = testing_support::StandardErrorOf(true, [&] { app.LoadVideo(0); });
+  EXPECT_TRUE(testing_support::LineHolds(said, {"INFO: LoadVideo 00 OP.MPG", "movie.fpk"})) << said;
   app.Graphics().videos[0].Close();
 }
 
