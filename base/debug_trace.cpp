@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/system/trace.h"
 
@@ -19,6 +20,22 @@ struct PendingPiece {
   size_t length;
 };
 thread_local PendingPiece t_pending;
+// Set once the thread's end has flushed its piece: whatever comes later is written at once.
+thread_local bool t_ending = false;
+
+// Writes the piece that never got its line feed when its thread (or, for the main thread, the
+// program) ends, so the last words before an end are not lost.
+struct PendingFlush {
+  ~PendingFlush() {
+    t_ending = true;
+    if (t_pending.length == 0) return;
+    plat::WriteTrace(std::string_view(t_pending.text, t_pending.length));
+    t_pending.length = 0;
+  }
+  // Touched so that it is made in the thread and its end is noted.
+  volatile bool armed = false;
+};
+thread_local PendingFlush t_flush;
 
 }  // namespace
 
@@ -45,11 +62,12 @@ void DebugTrace(const char* format, ...) {
   }
   va_end(again);
   if (piece.empty()) return;
-  if (piece.back() == '\n' || piece.size() >= sizeof t_pending.text) {
+  if (piece.back() == '\n' || piece.size() >= sizeof t_pending.text || t_ending) {
     plat::WriteTrace(piece);
   } else {
     std::memcpy(t_pending.text, piece.data(), piece.size());
     t_pending.length = piece.size();
+    t_flush.armed = true;
   }
 }
 

@@ -28,12 +28,12 @@ bool CMorvane::LoadVideo(int32_t n) {
   video.SetWindow(main_wnd_.GetSafeHwnd());
   video.SetSound(sound_.sound_device.IsCreated() ? &sound_.sound_device : nullptr);
   const ResourceEntry& entry = scenario_.resource_tables.movies[n];
-  DebugTrace(movie_texts::kTraceLoadVideo, n, entry.name.GetString());
+  DebugTrace(movie_texts::kTraceLoadVideo, n, entry.name.GetString(), movie_texts::kMovieArchive);
   const std::string name = EntryMemberName(entry.name.GetString());
   if (name.empty()) return false;
   if (!video.Load(name.c_str(), movie_texts::kMovieArchive)) {
     char text[320];
-    std::snprintf(text, sizeof text, movie_texts::kVideoLoadFailed, name.c_str());
+    std::snprintf(text, sizeof text, movie_texts::kVideoLoadFailed, name.c_str(), movie_texts::kMovieArchive);
     DebugLog(text);
     return false;
   }

@@ -581,9 +581,15 @@ int Session::Finish() {
   }
   plat::SetMessageBoxResponder(nullptr);
   // The game's boxes say that a save file was not written, not why.
-  const std::string write_failure = plat::TakeFileWriteFailure();
+  std::string failed_file;
+  const std::string write_failure = plat::TakeFileWriteFailure(&failed_file);
   if (!write_failure.empty()) {
-    std::fprintf(stderr, "morvane-tool play: a file of the game could not be written: %s\n", write_failure.c_str());
+    if (failed_file.empty()) {
+      std::fprintf(stderr, "morvane-tool play: a file of the game could not be written: %s\n", write_failure.c_str());
+    } else {
+      std::fprintf(stderr, "morvane-tool play: the game could not write %s: %s\n", failed_file.c_str(),
+                   write_failure.c_str());
+    }
   }
   if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
   if (!runtime_.empty()) fs::remove_all(runtime_, ec);

@@ -208,14 +208,16 @@ SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const Sav
 namespace {
 
 // Reads the slot file for a reading operation: kOk, or the operation's answer when the file is
-// missing or cannot be opened (`no_file`), or damaged (kAbnormal).
-SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotFileResult no_file) {
+// missing (`no_file`), there but unreadable (`unreadable`), or damaged (kAbnormal).
+SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotFileResult no_file,
+                            SlotFileResult unreadable) {
   switch (file->Read(folder)) {
     case SaveFileStatus::kOk:
       return SlotFileResult::kOk;
     case SaveFileStatus::kMissing:
-    case SaveFileStatus::kCannotOpen:
       return no_file;
+    case SaveFileStatus::kCannotOpen:
+      return unreadable;
     case SaveFileStatus::kDamaged:
       break;
   }
@@ -226,7 +228,7 @@ SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotF
 
 SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload) {
   SaveSlotFile file;
-  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kCannotOpen);
+  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kCannotOpen, SlotFileResult::kCannotOpen);
   if (read != SlotFileResult::kOk) return read;
   return file.ReadSlot(slot, payload) ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
 }
@@ -234,7 +236,9 @@ SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlo
 SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries) {
   summaries->fill(SaveSlotSummary{});
   SaveSlotFile file;
-  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kNoFile);
+  // A file that is there but cannot be read is not "no saves": listing it as empty would make the
+  // player believe them gone, while saving and loading refuse it.
+  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kNoFile, SlotFileResult::kAbnormal);
   if (read != SlotFileResult::kOk) return read;
   return file.Summarize(summaries) == 0 ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
 }

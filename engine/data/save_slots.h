@@ -169,8 +169,9 @@ SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const Sav
 // kAbnormal when the header, the index or the record cannot be used.
 SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload);
 
-// Fills the summaries (all unused first). kNoFile when there is no readable file; kAbnormal when the
-// header cannot be used or some record is damaged, the sound slots being listed all the same.
+// Fills the summaries (all unused first). kNoFile when there is no file; kAbnormal when it is there
+// but cannot be read, its header cannot be used or some record is damaged, the sound slots being
+// listed all the same.
 SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries);
 
 // Deletes "gamesave.sav" of `folder` (and a temporary file left by an interrupted write).

@@ -8,12 +8,16 @@
 #include "base/debug_trace.h"
 #include "media/sound/ds_obj.h"
 #include "media/video/mem_stream.h"
+#include "platform/video/movie_player.h"
 
 namespace {
 
-// Why a movie does not play goes to standard error: the trace has no sink in this build.
-void Report(const char* name, const std::string& why) {
-  std::fprintf(stderr, "morvane: movie %s: %s\n", name, why.c_str());
+// Why a movie does not play goes on the trace line of the step that failed, with its member and
+// archive. A codec library that cannot be loaded is the installation's fault, not the movie's: that
+// is said on standard error with or without the trace.
+void ReportMissingLibrary(const char* name) {
+  std::string why;
+  if (!plat::MovieCodecLibraryUsable(&why)) std::fprintf(stderr, "morvane: movie %s: %s\n", name, why.c_str());
 }
 
 std::string Lower(const char* name) {
@@ -117,12 +121,12 @@ bool CVMRVideo::LoadFile(const char* name) {
   player_.SetSoundDevice(sound_ != nullptr ? sound_->GetDevice() : nullptr);
   std::string error;
   if (!player_.OpenFile(name, Sink(), &error)) {
-    DebugTrace("VMR ERR: LoadFile ファイルが読み込めません: %s\n", name);
-    Report(name, error);
+    DebugTrace("VMR ERR: LoadFile ファイルが読み込めません <%s>: %s\n", name, error.c_str());
+    ReportMissingLibrary(name);
     return false;
   }
-  if (!player_.GetWarning().empty()) Report(name, player_.GetWarning());
-  name_ = name;
+  if (!player_.GetWarning().empty()) DebugTrace("VMR WARN: LoadFile <%s>: %s\n", name, player_.GetWarning().c_str());
+  name_ = "<" + std::string(name) + ">";
   DebugTrace("VMR INFO: LoadFile ムービーを読み込みました (%s)\n", name);
   return true;
 }
@@ -142,20 +146,21 @@ bool CVMRVideo::LoadFileFromPack(const char* name, const char* archive) {
     DebugTrace("VMR ERR: LoadFileFromPack メディア情報が特定できませんでした\n");
   }
   if (!GetMovieStream().Open(name, archive)) {
-    DebugTrace("VMR ERR: LoadFileFromPack ソースファイルフィルタを関連付けられません\n");
-    Report(name, std::string("no such member in ") + archive);
+    DebugTrace("VMR ERR: LoadFileFromPack ソースファイルフィルタを関連付けられません <%s> (%s)\n", name, archive);
     return false;
   }
   player_.SetSoundDevice(sound_ != nullptr ? sound_->GetDevice() : nullptr);
   std::string error;
   if (!player_.Open(&GetMovieStream(), Sink(), &error)) {
-    DebugTrace("VMR ERR: LoadFileFrompack グラフを構成できません\n");
-    Report(name, error);
+    DebugTrace("VMR ERR: LoadFileFrompack グラフを構成できません <%s> (%s): %s\n", name, archive, error.c_str());
+    ReportMissingLibrary(name);
     return false;
   }
-  if (!player_.GetWarning().empty()) Report(name, player_.GetWarning());
-  name_ = name;
-  DebugTrace("VMR INFO: LoadFile ムービーを読み込みました (%s)\n", name);
+  if (!player_.GetWarning().empty()) {
+    DebugTrace("VMR WARN: LoadFileFromPack <%s> (%s): %s\n", name, archive, player_.GetWarning().c_str());
+  }
+  name_ = "<" + std::string(name) + "> (" + archive + ")";
+  DebugTrace("VMR INFO: LoadFile ムービーを読み込みました <%s> (%s)\n", name, archive);
   return true;
 }
 
@@ -218,7 +223,9 @@ void CVMRVideo::Close() {
 void CVMRVideo::HandleEvents() {
   int32_t code = 0;
   while (player_.GetEvent(&code)) {
-    if (code == plat::kMovieEventErrorAbort) Report(name_.c_str(), player_.GetAbortReason());
+    if (code == plat::kMovieEventErrorAbort) {
+      DebugTrace("VMR ERR: HandleEvents %s: %s\n", name_.c_str(), player_.GetAbortReason().c_str());
+    }
     if (code == plat::kMovieEventComplete || code == plat::kMovieEventUserAbort ||
         code == plat::kMovieEventErrorAbort) {
       running_ = paused_ = false;

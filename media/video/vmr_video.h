@@ -88,5 +88,5 @@ class CVMRVideo {
   int32_t video_width_ = 0;
   int32_t video_height_ = 0;
   VideoRenderMode render_mode_ = VIDEO_RENDER_WINDOWLESS;
-  std::string name_;  // the movie loaded, for the reasons told
+  std::string name_;  // the movie loaded as the trace names it: <member> (archive), or <file>
 };

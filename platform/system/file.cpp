@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -24,8 +25,22 @@ std::mutex g_folder_mutex;
 std::string g_current_folder;  // empty: the process's working folder
 
 std::atomic<FileFaultHook> g_fault_hook{nullptr};
-// The error number of the last failed File write or flush (0: none since it was taken).
+// The error number of the last failed File write or flush (0: none since it was taken), and the
+// file it was written to.
 std::atomic<int> g_write_failure{0};
+std::mutex g_write_failure_mutex;
+std::string g_write_failure_path;
+
+void NoteWriteFailure(int fd, int error_number) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  {
+    std::lock_guard<std::mutex> lock(g_write_failure_mutex);
+    g_write_failure_path.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  g_write_failure.store(error_number);
+}
 constexpr int64_t kFaultHookReadPiece = 4096;
 std::atomic<void*> g_fault_context{nullptr};
 
@@ -221,7 +236,7 @@ int64_t File::Write(const void* buffer, int64_t count) {
     ssize_t n = ::write(fd_, p + total, static_cast<size_t>(count - total));
     if (n < 0) {
       if (errno == EINTR) continue;
-      g_write_failure.store(errno);
+      NoteWriteFailure(fd_, errno);
       return -1;
     }
     total += n;
@@ -254,12 +269,16 @@ bool File::Flush() {
   if (fd_ < 0) return false;
   if (g_fault_hook.load() != nullptr && Faulted(FileOp::kFlush, std::string())) return false;
   if (::fsync(fd_) == 0) return true;
-  g_write_failure.store(errno);
+  NoteWriteFailure(fd_, errno);
   return false;
 }
 
-std::string TakeFileWriteFailure() {
+std::string TakeFileWriteFailure(std::string* path) {
   const int error_number = g_write_failure.exchange(0);
+  if (path != nullptr) {
+    std::lock_guard<std::mutex> lock(g_write_failure_mutex);
+    *path = error_number != 0 ? g_write_failure_path : std::string();
+  }
   if (error_number == 0) return {};
   std::string text = std::generic_category().message(error_number);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');

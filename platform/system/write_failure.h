@@ -8,7 +8,8 @@ namespace plat {
 
 // The system's text for the error of the last write or flush of a File that failed ("file too
 // large" past the file-size limit, "no space left on device"), cleared by the call; empty when
-// none failed since the last call.
-std::string TakeFileWriteFailure();
+// none failed since the last call. `path` (optional) gets the host path of the file it was
+// written to (empty when unknown).
+std::string TakeFileWriteFailure(std::string* path = nullptr);
 
 }  // namespace plat

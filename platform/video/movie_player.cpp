@@ -175,6 +175,10 @@ MoviePlayer::~MoviePlayer() {
   Close();
 }
 
+bool MovieCodecLibraryUsable(std::string* why) {
+  return av::Load(why);
+}
+
 bool MoviePlayer::Open(MovieSource* source, VideoSink* sink, std::string* error) {
   Close();
   if (!av::Load(error)) return false;

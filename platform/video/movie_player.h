@@ -79,6 +79,10 @@ struct MovieStats {
   bool sound_started = false;  // the sound buffer plays (its clock runs)
 };
 
+// False, with the reason in `why` when given, while the codec library cannot be loaded: the
+// installation lacks it, and no movie can play.
+bool MovieCodecLibraryUsable(std::string* why = nullptr);
+
 class MoviePlayer {
  public:
   MoviePlayer();

@@ -15,6 +15,7 @@
 #include "screens/movie_texts.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/trace_capture.h"
 #include "tools/fpk_writer.h"
 
 namespace {
@@ -187,6 +188,26 @@ TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBox) {
   h_.Step();
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT) << "number 10 leaves at once, without a box";
   EXPECT_TRUE(h_.Boxes().empty());
+}
+
+// A movie that cannot be loaded is told as the other archives' members are: nothing on standard
+// error without the trace, and with it a line naming the member and movie.fpk.
+TEST_F(MovieStage, LoadFailuresAreTracedWithMemberAndArchiveWhenAskedFor) {
+  std::mt19937 random(7);
+  std::string noise(20000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  Write("movie.fpk", {{"OP.MPG", movie_}, {"BROKEN.AVI", movie_.substr(0, 8)}, {"NOISE.MPG", noise}});
+  CMorvane& app = h_.App();
+  const testing_support::FailingLoad cases[] = {
+      {"a member missing from movie.fpk", [&] { return app.LoadVideo(1); }, "MISSING.MPG", "movie.fpk"},
+      {"a member cut to 8 bytes", [&] { return app.LoadVideo(2); }, "BROKEN.AVI", "movie.fpk"},
+      {"a member of noise", [&] { return app.LoadVideo(8); }, "NOISE.MPG", "movie.fpk"},
+  };
+  for (const testing_support::FailingLoad& c : cases) testing_support::ExpectFailureTracedOnlyWhenAsked(c);
+  // The line that starts every load names both as well.
+  const std::string said = testing_support::StandardErrorOf(true, [&] { app.LoadVideo(0); });
+  EXPECT_TRUE(testing_support::LineHolds(said, {"INFO: LoadVideo 00 OP.MPG", "movie.fpk"})) << said;
+  app.Graphics().videos[0].Close();
 }
 
 TEST_F(MovieStage, TheMovieVoiceIsDisarmedByTheCommandAndPlaysWhenArmed) {

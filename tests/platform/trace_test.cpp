@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -46,6 +47,25 @@ TEST(Trace, LinesReachStandardErrorOnlyWhenAskedFor) {
   EXPECT_EQ(StandardErrorOf(false, work), "");
   EXPECT_EQ(StandardErrorOf(true, work), "失敗：BG01.BMP (cg.fpk)\n" + std::string(3000, 'x') +
                                              "\nINFO: CScript::LoadSpt A0000_00.spt 成功\nno line feed\n");
+}
+
+// A piece whose line feed never came is not lost when its thread ends, nor when the program does.
+TEST(Trace, APieceWithoutItsLineFeedIsWrittenWhenItsThreadOrTheProgramEnds) {
+  auto work = [] {
+    std::thread([] { DebugTrace("INFO: CScript::LoadSpt %s ", "A0000_00.spt"); }).join();
+    DebugTrace("%s\n", "next");
+  };
+  EXPECT_EQ(StandardErrorOf(false, work), "");
+  EXPECT_EQ(StandardErrorOf(true, work), "INFO: CScript::LoadSpt A0000_00.spt \nnext\n");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        ::setenv("MORVANE_TRACE", "1", 1);
+        plat::ClearTraceChoice();
+        DebugTrace("INFO: the last words %d", 7);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "INFO: the last words 7");
 }
 
 }  // namespace

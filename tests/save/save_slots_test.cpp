@@ -251,6 +251,9 @@ TEST_F(SaveSlots, UnreadableFileIsNeverReplaced) {
     EXPECT_EQ(Save(2, 2), SlotFileResult::kCannotOpen);
     SaveSlotPayload p;
     EXPECT_EQ(LoadSlotFromFile(dir_.path(), 1, &p), SlotFileResult::kCannotOpen);
+    // Listed, it is not "no saves": the player is told the file is abnormal.
+    std::array<SaveSlotSummary, kSaveSlotCount> summaries;
+    EXPECT_EQ(ReadSlotSummaries(dir_.path(), &summaries), SlotFileResult::kAbnormal);
   }
   EXPECT_EQ(File(), before);
   EXPECT_EQ(MarkOf(1), 1);

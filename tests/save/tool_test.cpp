@@ -48,6 +48,14 @@ TEST(SaveTool, DumpsSlotsWithSummariesAndMarksDamagedRecords) {
         "background 105", "character_kg 50 51 52", "fill_order 2 1 0", "record 1 slot 7: damaged"}) {
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
   }
+  // A file cut short inside its last record is damaged, and says so only.
+  file[212 + 4148 + 1] ^= 0x10;
+  save_test::WriteBytes(dir.File("gamesave.sav"), file.substr(0, file.size() - 100));
+  const std::string cut = RunTool("save dump '" + dir.File("gamesave.sav") + "'", &code);
+  EXPECT_EQ(code, 1) << cut;
+  EXPECT_NE(cut.find("status damaged\n"), std::string::npos) << cut;
+  EXPECT_EQ(cut.find("status ok"), std::string::npos) << cut;
+  EXPECT_NE(cut.find("record 1 slot 7: damaged"), std::string::npos) << cut;
 }
 
 }  // namespace

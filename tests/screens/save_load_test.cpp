@@ -229,6 +229,32 @@ TEST_F(SaveLoadTest, ADamagedSlotShowsAsDamagedCannotBeLoadedAndMayBeSavedOver) 
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A save file the disk fails to read part-way is not an empty one: the screen says so when it opens,
+// and neither it nor a refused save touches the file.
+TEST_F(SaveLoadTest, AnUnreadableSaveFileIsToldWhenTheScreenOpensAndKeptAsItIs) {
+  BeginAtSecondPage();
+  ASSERT_TRUE(App().SaveGame(3, nullptr));
+  const std::string before = FileBytes();
+  h_.ClearBoxes();
+  // Every read after the first piece fails.
+  static int reads;
+  reads = 0;
+  plat::SetFileFaultHook([](plat::FileOp op, const char* path,
+                            void*) { return op == plat::FileOp::kRead && std::string(path).empty() && ++reads > 1; },
+                         nullptr);
+  Open(false, false, 0);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"セーブデータ(gamesave.sav)が異常です"});
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[3].used);
+  h_.ClearBoxes();
+  Press(INPUT_MESHIDE);  // save mode: the page is built again, the box comes again
+  Frame();
+  ChooseSlot(3);
+  plat::SetFileFaultHook(nullptr, nullptr);
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+  EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
+  EXPECT_FALSE(plat::FileExists((SaveFile() + ".tmp").c_str()));
+}
+
 TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
   BeginAtSecondPage();
   ASSERT_TRUE(App().SaveGame(3, nullptr));

@@ -140,9 +140,13 @@ TEST_F(ToolErrors, ScriptAssemble) {
   Write("far.txt", "act A\nscene 10000/0\n");
   Write("jump.txt", "act A\nscript 1/100\n");
   Write("title.txt", "act A\nscene 1/0 title=\"a\\q\"\n");
+  Write("outside/keep", "outside the target");
+  Shell("mkdir linked && ln -s ../outside/keep linked/ACT_A.DAT");
   std::vector<Case> cases = NotAnInput("script assemble -o out {}");
   cases.push_back({"script assemble -o out scene.txt", 1, "cannot write out/", FullDisk()});
   cases.push_back({"script assemble -o out empty.txt", 1, "names no act"});
+  // A link planted in the folder is refused, as fpk extract refuses one, before anything is written.
+  cases.push_back({"script assemble -o linked scene.txt", 1, "cannot write linked/ACT_A.DAT: it is a symbolic link"});
   cases.push_back({"script assemble -o out far.txt", 1, "far.txt: line 2: scene 10000 is outside 0..9999"});
   cases.push_back({"script assemble -o out jump.txt", 1, "jump.txt: line 2: jump 100 is outside 0..99"});
   cases.push_back({"script assemble -o out title.txt", 1, "unknown escape"});
@@ -264,7 +268,8 @@ TEST_F(ToolErrors, Hmp) {
   cases.push_back({"hmp make SAVELOAD old.hmp", 1, "cannot write old.hmp", FullDisk()});
   cases.push_back({"hmp make SAVELOAD folder", 1, "cannot write folder: it is a folder"});
   cases.push_back({"hmp show map.hmp fifo", 1, "cannot write fifo: it is not a regular file"});
-  cases.push_back({"hmp make", 2, "usage"});
+  cases.push_back({"hmp make", 2, "morvane-tool hmp: usage: morvane-tool hmp make"});
+  cases.push_back({"hmp make Bogus out.hmp", 2, "morvane-tool hmp: no button context is named 'Bogus'"});
   RunCases(cases);
 }
 

@@ -210,6 +210,23 @@ TEST_F(ToolOutputs, AFileSizeLimitFailsTheWriteWithItsReason) {
   }
 }
 
+// A scenario of more scenes than the usual limit of open files takes is written whole, and nothing
+// is left beside it.
+TEST_F(ToolOutputs, ScriptAssembleWritesMoreScenesThanFilesMayBeOpen) {
+  std::string source = "act C\ntext: hello\n";
+  for (int scene = 0; scene < 1100; ++scene) source += "scene " + std::to_string(scene * 9) + "/0\n  wait 1\n";
+  Write("many.txt", source);
+  const Result r = Tool("script assemble -o many many.txt", "ulimit -n 1024");
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(File("many"))) {
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, 1102u) << "ACT_C.DAT, ACT_C.TXT and a script a scene";
+  EXPECT_TRUE(fs::exists(File("many/C9891_00.spt")));
+}
+
 // Every command and sub-command answers --help on standard output with status 0.
 TEST_F(ToolOutputs, EveryCommandAnswersHelp) {
   for (const char* args : {"--help",
@@ -258,6 +275,10 @@ TEST_F(ToolOutputs, MovieMakeNamesTheOptionAtFault) {
       {"--size 33x32 out.mpg", "--size"},
       {"--size 64 out.mpg", "--size"},
       {"--fps 0 out.mpg", "--fps"},
+      {"--fps 29 out.mpg", "--fps: mpeg1video takes 24, 25, 30, 50 or 60 (got 29)"},
+      {"--fps 12 --container avi --video mpeg1video out.avi", "--fps: mpeg1video"},
+      {"m.bogus", "--container is needed: m.bogus does not end in .mpg"},
+      {"movie", "--container is needed"},
       {"--frames 0 out.mpg", "--frames"},
       {"--seconds x out.mpg", "--seconds"},
       {"--quality 99 out.mpg", "--quality"},

@@ -17,21 +17,27 @@ constexpr char kName[] = "hmp";
 // The game's maps are 800 x 600; this leaves room for far larger ones without reading gigabytes.
 constexpr uint64_t kMaxHitMapFile = 8 + 8192u * 8192u;
 
-void PrintHelp(FILE* out) {
-  std::fprintf(out, "usage: morvane-tool %s\n\n", kUsage);
-  std::fprintf(out, "make: writes the 800 x 600 hit map of CONTEXT, each button's rectangle filled with its id.\n");
-  std::fprintf(out, "show: draws FILE.hmp as a PNG, id 0 black and every other id its own colour.\n\n");
-  std::fprintf(out, "contexts (map file in data.fpk, or none when tested by rectangle):\n");
+std::string HelpText() {
+  std::string text = std::string("usage: morvane-tool ") + kUsage + "\n\n" +
+                     "make: writes the 800 x 600 hit map of CONTEXT, each button's rectangle filled with its id.\n"
+                     "show: draws FILE.hmp as a PNG, id 0 black and every other id its own colour.\n\n"
+                     "contexts (map file in data.fpk, or none when tested by rectangle):\n";
   for (const ButtonContextTables& c : kButtonContexts) {
-    std::fprintf(out, "  %-18s %s\n", c.name, c.map_file != nullptr ? c.map_file : "-");
+    char line[128];
+    std::snprintf(line, sizeof line, "  %-18s %s\n", c.name, c.map_file != nullptr ? c.map_file : "-");
+    text += line;
   }
+  return text;
+}
+
+int Usage(const std::string& why) {
+  return tool::UsageError(kName, why + "usage: morvane-tool " + kUsage + " (contexts: morvane-tool hmp --help)");
 }
 
 int Make(const std::string& context, const std::string& out) {
   const ButtonContextTables* tables = FindButtonContextTables(context.c_str());
   if (tables == nullptr) {
-    return tool::Fail(kName,
-                      "no button context is named '" + tool::Printable(context) + "' (see morvane-tool hmp --help)");
+    return Usage("no button context is named '" + tool::Printable(context) + "'\n");
   }
   std::string error;
   if (!tool::WriteOutput(out, hit_map_file::Encode(hit_map_file::MakeGrid(*tables)), &error)) {
@@ -57,14 +63,10 @@ int Show(const std::string& in, const std::string& out) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (tool::AsksForHelp(args) || (args.size() == 1 && args[0] == "help")) {
-    PrintHelp(stdout);
-    return tool::kExitOk;
-  }
+  if (tool::AsksForHelp(args) || (args.size() == 1 && args[0] == "help")) return tool::Help(kName, HelpText());
   if (args.size() == 3 && args[0] == "make") return Make(args[1], args[2]);
   if (args.size() == 3 && args[0] == "show") return Show(args[1], args[2]);
-  PrintHelp(stderr);
-  return tool::kExitUsage;
+  return Usage("");
 }
 
 const MorvaneToolCommand kCommand(kName, kUsage, Run);

@@ -41,11 +41,12 @@ std::string MovieHelp() {
   return "usage: morvane-tool movie make [--container mpeg|asf|avi|mov] [--video mpeg1video|wmv2|mpeg4|mjpeg]\n"
          "         [--audio mp2|wmav2|pcm_s16le|none] [--size WxH] [--fps N] [--frames N | --seconds N]\n"
          "         [--quality 1..31] OUT\n"
-         "The container and codecs default by OUT's extension (.mpg: MPEG-1 with MP2 sound, .wmv/.asf:\n"
-         "WMV2 with WMA sound, .avi: MPEG-4 part 2 with PCM, .mov: Motion JPEG with PCM); 800x600, 30\n"
-         "frames a second, 90 frames. Sides are even, from 32 to " +
+         "The container and codecs default by OUT's extension (.mpg, .mpeg: MPEG-1 with MP2 sound;\n"
+         ".wmv, .asf: WMV2 with WMA sound; .avi: MPEG-4 part 2 with PCM; .mov: Motion JPEG with PCM;\n"
+         "any other needs --container); 800x600, 30 frames a second, 90 frames. Sides are even, from\n"
+         "32 to " +
          side +
-         " (the game plays no larger); --fps 1..60,\n"
+         " (the game plays no larger); --fps 1..60 (mpeg1video: 24, 25, 30, 50 or 60),\n"
          "--frames 1..1000000, --seconds 1..36000. The containers hold: mpeg mpeg1video with mp2; asf\n"
          "wmv2, mpeg4 or mjpeg with wmav2, mp2 or pcm_s16le; avi any of the pictures with wmav2, mp2 or\n"
          "pcm_s16le; mov mpeg4 or mjpeg with mp2 or pcm_s16le.\n";
@@ -129,7 +130,16 @@ int MovieMake(const std::vector<std::string>& args) {
   if (seconds > 0) spec.frames = seconds * spec.fps;
   const std::string ext = Extension(out);
   if (container.empty()) {
-    container = ext == ".wmv" || ext == ".asf" ? "asf" : ext == ".avi" ? "avi" : ext == ".mov" ? "mov" : "mpeg";
+    if (ext == ".mpg" || ext == ".mpeg") {
+      container = "mpeg";
+    } else if (ext == ".wmv" || ext == ".asf") {
+      container = "asf";
+    } else if (ext == ".avi" || ext == ".mov") {
+      container = ext.substr(1);
+    } else {
+      return MovieUsage("--container is needed: " + tool::Printable(out) +
+                        " does not end in .mpg, .mpeg, .wmv, .asf, .avi or .mov");
+    }
   }
   struct Defaults {
     const char* container;
@@ -163,6 +173,10 @@ int MovieMake(const std::vector<std::string>& args) {
     const bool video_held = Contains(holds->videos, video);
     return MovieUsage(std::string(video_held ? "--audio" : "--video") + ": the " + container +
                       " container does not hold " + tool::Printable(video_held ? audio : video));
+  }
+  // MPEG-1 pictures carry a frame-rate code with these whole rates only.
+  if (video == "mpeg1video" && spec.fps != 24 && spec.fps != 25 && spec.fps != 30 && spec.fps != 50 && spec.fps != 60) {
+    return MovieUsage("--fps: mpeg1video takes 24, 25, 30, 50 or 60 (got " + std::to_string(spec.fps) + ")");
   }
   spec.container = container;
   spec.video_codec = video;

@@ -82,6 +82,31 @@ void NoteFolderInputs(const std::string& folder) {
   }
 }
 
+// The save folder must take the game's files: a run that cannot save would play to its end and say
+// only that it failed. Missing, it is made; it must be a folder a file can be made in.
+int CheckSaveFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const std::string shown = tool::Printable(folder);
+  std::error_code ec;
+  if (!fs::exists(fs::status(folder, ec))) fs::create_directories(folder, ec);
+  const fs::file_status status = fs::status(folder, ec);
+  if (!fs::exists(status)) {
+    return tool::Fail(kName, "--save-dir " + shown + ": cannot make the folder" +
+                                 (ec ? " (" + tool::Reason(ec.value()) + ")" : std::string()));
+  }
+  if (!fs::is_directory(status)) {
+    return Bad("--save-dir " + shown + " is not a folder" +
+               (fs::is_regular_file(status) ? std::string(" (a file)") : std::string(" (a FIFO, device or socket)")));
+  }
+  // A file begun and dropped: made in the folder and removed, as the game's own saves are made.
+  tool::OutputFile probe;
+  std::string error;
+  if (!probe.Begin((fs::path(folder) / "system.dat").string(), &error)) {
+    return tool::Fail(kName, "--save-dir " + shown + " cannot take the save files: " + error);
+  }
+  return tool::kExitOk;
+}
+
 int RunPlay(const std::vector<std::string>& args) {
   if (tool::AsksForHelp(args) || (args.size() == 1 && args[0] == "help")) {
     return tool::Help(kName, std::string(kUsage) + "\n" + kHelp);
@@ -132,6 +157,9 @@ int RunPlay(const std::vector<std::string>& args) {
     if (!headless_player::ParseInput(text, &options, &error)) {
       return Bad(tool::Printable(input_file) + ": " + error);
     }
+  }
+  if (!options.save_folder.empty()) {
+    if (int status = CheckSaveFolder(options.save_folder); status != tool::kExitOk) return status;
   }
   NoteFolderInputs(options.install_folder);
   if (!options.save_folder.empty()) NoteFolderInputs(options.save_folder);

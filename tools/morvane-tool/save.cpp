@@ -126,19 +126,22 @@ int DumpSaveSlots(const std::string& bytes) {
     std::printf("status damaged\n");
     return tool::kExitFailure;
   }
-  std::printf("status ok\ncount %d\n", file.count());
+  // A record that cannot be read (a file cut short) makes the file damaged, said before anything else.
   int status = tool::kExitOk;
+  for (int32_t p = 0; p < file.count(); ++p) {
+    SaveSlotPayload d;
+    if (file.SlotAt(p) < 0 || !file.ReadPayload(p, &d)) status = tool::kExitFailure;
+  }
+  std::printf("status %s\ncount %d\n", status == tool::kExitOk ? "ok" : "damaged", file.count());
   for (int32_t p = 0; p < file.count(); ++p) {
     SaveSlotPayload d;
     const int32_t slot = file.SlotAt(p);
     if (slot < 0) {
       std::printf("record %d: no usable slot number\n", p);
-      status = tool::kExitFailure;
       continue;
     }
     if (!file.ReadPayload(p, &d)) {
       std::printf("record %d slot %d: damaged\n", p, slot);
-      status = tool::kExitFailure;
       continue;
     }
     const SaveSlotSummary sum = SummarizeSlot(d);
@@ -171,7 +174,7 @@ int Run(const std::vector<std::string>& args) {
   if (!tool::ReadInput(args[1], kMaxSaveFile, "a save file", &bytes, &error)) return tool::Fail(kName, error);
   const int status = bytes.size() >= 4 && std::memcmp(bytes.data(), kSaveFileMagic, 4) == 0 ? DumpSaveSlots(bytes)
                                                                                             : DumpSystemData(bytes);
-  if (status != tool::kExitOk) tool::Report(kName, args[1] + " is damaged (see the status lines)");
+  if (status != tool::kExitOk) tool::Report(kName, tool::Printable(args[1]) + " is damaged (see the status lines)");
   return status;
 }
 
