@@ -36,6 +36,10 @@ bool Faulted(FileOp op, const std::string& path) {
   return hook != nullptr && hook(op, path.c_str(), g_fault_context.load());
 }
 
+bool FileFaultHookSet() {
+  return g_fault_hook.load() != nullptr;
+}
+
 namespace {
 
 bool HostExists(const std::string& path) {
@@ -258,6 +262,10 @@ bool File::Flush() {
   return false;
 }
 
+void NoteFileWriteFailure(int error_number) {
+  if (error_number != 0) g_write_failure.store(error_number);
+}
+
 std::string TakeFileWriteFailure() {
   const int error_number = g_write_failure.exchange(0);
   if (error_number == 0) return {};
@@ -407,96 +415,6 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
   }
   ::close(fd);
   return result;
-}
-
-HostFileWriter::~HostFileWriter() {
-  Abandon();
-}
-
-bool HostFileWriter::Begin(const std::string& target) {
-  Abandon();
-  failure_ = 0;
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + "." + base + ".XXXXXX";
-  if (Faulted(FileOp::kOpen, temp)) return false;
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back(0);
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    failure_ = errno;
-    return false;
-  }
-  // mkstemp's 0600 would make every tool output private; take the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  fd_ = fd;
-  target_ = target;
-  temp_ = name.data();
-  return true;
-}
-
-bool HostFileWriter::Write(const void* data, size_t size) {
-  if (fd_ < 0) return false;
-  if (g_fault_hook.load() != nullptr && Faulted(FileOp::kWrite, temp_)) return false;
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd_, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure_ = errno;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool HostFileWriter::Commit() {
-  if (fd_ < 0) return false;
-  bool ok = !Faulted(FileOp::kFlush, temp_);
-  if (ok && ::fsync(fd_) != 0) {
-    failure_ = errno;
-    ok = false;
-  }
-  if (::close(fd_) != 0 && ok) {
-    failure_ = errno;
-    ok = false;
-  }
-  fd_ = -1;
-  if (ok && Faulted(FileOp::kMove, target_)) {
-    ok = false;
-  } else if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    failure_ = errno;
-    ok = false;
-  }
-  if (!ok) {
-    Abandon();
-    return false;
-  }
-  temp_.clear();
-  const size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
-void HostFileWriter::Abandon() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
 }
 
 void GuardStandardStreams() {

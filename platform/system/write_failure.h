@@ -10,5 +10,7 @@ namespace plat {
 // large" past the file-size limit, "no space left on device"), cleared by the call; empty when
 // none failed since the last call.
 std::string TakeFileWriteFailure();
+// Records the error number of a failed write (the atomic writer's steps); safe in a signal handler.
+void NoteFileWriteFailure(int error_number);
 
 }  // namespace plat

@@ -226,7 +226,8 @@ TEST_F(RealGame, AFileSizeLimitFailsTheWriteWithItsBoxAndKeepsTheFileWhole) {
             std::string::npos)
       << game.ErrorOutput();
   EXPECT_TRUE(read(folder / "system.dat") == before) << "the last run's file is as it was";
+  // The writer's temporaries are hidden names beside the target.
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
   }
 }
