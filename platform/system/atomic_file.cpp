@@ -169,6 +169,8 @@ bool AtomicFileWriter::Begin(const char* target) {
   if (target == nullptr || *target == 0) return Fail(ENOENT);
   if (std::strlen(target) + kMaxTempBase / 4 >= kPathCapacity) return Refuse(WriteRefusal::kTooLong);
   if (!ResolveLinks(target, target_, sizeof target_)) return Fail(errno != 0 ? errno : ENAMETOOLONG);
+  // The file the links lead to needs room for its temporary's name too.
+  if (std::strlen(target_) + kMaxTempBase / 4 >= kPathCapacity) return Refuse(WriteRefusal::kTooLong);
   if (const WriteRefusal why = CheckWriteTarget(target_); why != WriteRefusal::kNone) return Refuse(why);
   struct stat old;
   const bool replaces = ::stat(target_, &old) == 0;
