@@ -124,7 +124,7 @@ bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what
 bool OutputFile::Begin(const std::string& file, std::string* error) {
   path_ = file;
   shown_ = Printable(file);
-  if (writer_.Begin(file.c_str())) return true;
+  if (writer_.Begin(file.c_str(), /*refuse_inputs=*/true)) return true;
   if (writer_.refusal() != plat::WriteRefusal::kNone) {
     *error = Refused(writer_.refusal(), file, shown_);
   } else {

@@ -126,12 +126,12 @@ void FlushFolderOf(const char* path) {
 
 }  // namespace
 
-WriteRefusal CheckWriteTarget(const char* host_path) {
+WriteRefusal CheckWriteTarget(const char* host_path, bool refuse_inputs) {
   struct stat st;
   if (::stat(host_path, &st) != 0) return WriteRefusal::kNone;  // missing, or a link to nothing
   if (S_ISDIR(st.st_mode)) return WriteRefusal::kFolder;
   if (!S_ISREG(st.st_mode)) return WriteRefusal::kNotRegular;
-  if (IsInput(st)) return WriteRefusal::kInput;
+  if (refuse_inputs && IsInput(st)) return WriteRefusal::kInput;
   return WriteRefusal::kNone;
 }
 
@@ -161,8 +161,9 @@ bool AtomicFileWriter::Refuse(WriteRefusal why) {
   return false;
 }
 
-bool AtomicFileWriter::Begin(const char* target) {
+bool AtomicFileWriter::Begin(const char* target, bool refuse_inputs) {
   Abandon();
+  refuse_inputs_ = refuse_inputs;
   failure_ = 0;
   refusal_ = WriteRefusal::kNone;
   target_[0] = 0;
@@ -171,7 +172,8 @@ bool AtomicFileWriter::Begin(const char* target) {
   if (!ResolveLinks(target, target_, sizeof target_)) return Fail(errno != 0 ? errno : ENAMETOOLONG);
   // The file the links lead to needs room for its temporary's name too.
   if (std::strlen(target_) + kMaxTempBase / 4 >= kPathCapacity) return Refuse(WriteRefusal::kTooLong);
-  if (const WriteRefusal why = CheckWriteTarget(target_); why != WriteRefusal::kNone) return Refuse(why);
+  if (const WriteRefusal why = CheckWriteTarget(target_, refuse_inputs_); why != WriteRefusal::kNone)
+    return Refuse(why);
   struct stat old;
   const bool replaces = ::stat(target_, &old) == 0;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
@@ -251,7 +253,8 @@ bool AtomicFileWriter::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
-  if (const WriteRefusal why = CheckWriteTarget(target_); why != WriteRefusal::kNone) return Refuse(why);
+  if (const WriteRefusal why = CheckWriteTarget(target_, refuse_inputs_); why != WriteRefusal::kNone)
+    return Refuse(why);
   if (HookFails(FileOp::kMove, target_)) return Fail(0);
   if (::rename(temp_, target_) != 0) return Fail(errno);
   temp_[0] = 0;

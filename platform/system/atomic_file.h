@@ -31,8 +31,9 @@ class AtomicFileWriter {
 
   // `target` is a host path. A symbolic link to a regular file is written through (the file it
   // names is replaced); a link that leads nowhere is replaced itself. A target that exists and is
-  // no regular file, or that is a noted input, is refused (refusal() tells why).
-  bool Begin(const char* target);
+  // no regular file, or (with `refuse_inputs`) that is a noted input, is refused (refusal() tells
+  // why).
+  bool Begin(const char* target, bool refuse_inputs = false);
   // Copies the target's present content (at most `max_size` bytes) into the temporary, for a
   // writer that adds to a file; nothing when there is no target yet.
   bool CopyExisting(uint64_t max_size);
@@ -58,16 +59,17 @@ class AtomicFileWriter {
 
   int fd_ = -1;
   int failure_ = 0;
+  bool refuse_inputs_ = false;
   WriteRefusal refusal_ = WriteRefusal::kNone;
   char target_[kPathCapacity] = {};
   char temp_[kPathCapacity] = {};
 };
 
 // What an existing file at `host_path` would make a writer do (kNone: writable or absent).
-WriteRefusal CheckWriteTarget(const char* host_path);
+WriteRefusal CheckWriteTarget(const char* host_path, bool refuse_inputs);
 
-// Notes a file this process has read, so that no writer replaces it (by device and inode,
-// whatever the names). Safe from any thread.
+// Notes a file this process has read, so that no writer that refuses inputs replaces it (by
+// device and inode, whatever the names). Safe from any thread.
 void NoteInputFile(const char* host_path);
 
 // Writes `size` bytes as the whole new content of `host_path`; errors as the writer's.

@@ -40,8 +40,8 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-bool Write(const std::string& target, const std::string& bytes, plat::AtomicFileWriter* w) {
-  return w->Begin(target.c_str()) && w->Write(bytes.data(), bytes.size()) && w->Commit();
+bool Write(const std::string& target, const std::string& bytes, plat::AtomicFileWriter* w, bool refuse_inputs = false) {
+  return w->Begin(target.c_str(), refuse_inputs) && w->Write(bytes.data(), bytes.size()) && w->Commit();
 }
 
 // Makes the thing a row puts at the target; false when this machine does not allow it.
@@ -194,7 +194,8 @@ TEST(AtomicFiles, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   }
 }
 
-// A file the process noted as read is never replaced, whatever name reaches it.
+// A file the process noted as read is never replaced by a writer that refuses inputs (the tool's
+// outputs), whatever name reaches it; other writers (the game's own files) are not held by it.
 TEST(AtomicFiles, RefusesToReplaceANotedInput) {
   TempDir dir;
   const std::string input = dir.Write("in.txt", "source");
@@ -203,11 +204,14 @@ TEST(AtomicFiles, RefusesToReplaceANotedInput) {
   plat::NoteInputFile(input.c_str());
   for (const std::string& name : {input, dir.File("alias.txt"), dir.File("hard.txt"), dir.path() + "/./in.txt"}) {
     plat::AtomicFileWriter w;
-    EXPECT_FALSE(Write(name, "out", &w)) << name;
+    EXPECT_FALSE(Write(name, "out", &w, true)) << name;
     EXPECT_EQ(w.refusal(), plat::WriteRefusal::kInput) << name;
   }
   EXPECT_EQ(Read(input), "source");
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"alias.txt", "hard.txt", "in.txt"}));
+  plat::AtomicFileWriter game;
+  EXPECT_TRUE(Write(input, "saved", &game));
+  EXPECT_EQ(Read(input), "saved");
 }
 
 // The crash report's way: the old content first, then the new; an old file past the limit is left.
