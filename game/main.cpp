@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
   // Before any thread starts, so that only the watcher takes the signals.
-  plat::WatchTerminationRequests([] { GetMorvane()->RequestTermination(); });
+  plat::WatchTerminationRequests([] { return GetMorvane()->RequestTermination(); });
   const int result = GetMorvane()->Run(0, 0, command_line.c_str(), plat::kShowDefault);
   // Start-up failure is -1 from the run; the shell is told through a plain failure status.
   return result == -1 ? EXIT_FAILURE : result;

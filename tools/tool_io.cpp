@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/atomic_file.h"
 #include "platform/system/codepage.h"
 
 namespace tool {
@@ -23,22 +24,29 @@ std::vector<std::string>& Inputs() {
   return inputs;
 }
 
-// Why `file` cannot be an output (empty when it can): it exists and is no regular file, or it is
-// one of the run's inputs.
-std::string RefusedTarget(const std::string& file, const std::string& shown) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(file, ec);
-  if (!fs::exists(status)) return {};
-  if (fs::is_directory(status)) return "cannot write " + shown + ": it is a folder";
-  if (!fs::is_regular_file(status)) {
-    return "cannot write " + shown + ": it is not a regular file (a FIFO, device or socket)";
-  }
-  for (const std::string& input : Inputs()) {
-    if (fs::equivalent(file, input, ec)) {
-      return "cannot write " + shown + ": it is the input " + Printable(input) + ", which writing would destroy";
+// The message for a target the writer refused.
+std::string Refused(plat::WriteRefusal why, const std::string& file, const std::string& shown) {
+  switch (why) {
+    case plat::WriteRefusal::kFolder:
+      return "cannot write " + shown + ": it is a folder";
+    case plat::WriteRefusal::kNotRegular:
+      return "cannot write " + shown + ": it is not a regular file (a FIFO, device or socket)";
+    case plat::WriteRefusal::kInput: {
+      std::error_code ec;
+      for (const std::string& input : Inputs()) {
+        if (fs::equivalent(file, input, ec)) {
+          return "cannot write " + shown + ": it is the input " + Printable(input) + ", which writing would destroy";
+        }
+      }
+      return "cannot write " + shown + ": it is an input of this run, which writing would destroy";
     }
+    case plat::WriteRefusal::kTooLong:
+      return "cannot write " + shown + ": the name is too long";
+    case plat::WriteRefusal::kTooLarge:
+    case plat::WriteRefusal::kNone:
+      break;
   }
-  return {};
+  return "cannot write " + shown;
 }
 
 }  // namespace
@@ -75,6 +83,7 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 
 void NoteInput(const std::string& path) {
   Inputs().push_back(path);
+  plat::NoteInputFile(path.c_str());
 }
 
 std::string Reason(int error_number) {
@@ -115,47 +124,33 @@ bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what
 bool OutputFile::Begin(const std::string& file, std::string* error) {
   path_ = file;
   shown_ = Printable(file);
-  if (std::string why = RefusedTarget(file, shown_); !why.empty()) {
-    *error = why;
-    return false;
-  }
-  std::error_code ec;
-  fs::path target = file;
-  if (fs::is_symlink(fs::symlink_status(target, ec)) && fs::exists(target, ec)) {
-    target = fs::canonical(target, ec);
-    if (ec) {
-      *error = "cannot write " + shown_ + ": " + ec.message();
-      return false;
-    }
-  }
-  if (!writer_.Begin(target.string())) {
+  if (writer_.Begin(file.c_str(), /*refuse_inputs=*/true)) return true;
+  if (writer_.refusal() != plat::WriteRefusal::kNone) {
+    *error = Refused(writer_.refusal(), file, shown_);
+  } else {
     *error = "cannot write " + shown_ + ": cannot make a file in its folder" +
              (writer_.failure() != 0 ? " (" + Reason(writer_.failure()) + ")" : std::string());
-    return false;
   }
-  return true;
+  return false;
 }
 
 bool OutputFile::Write(std::string_view bytes, std::string* error) {
   if (writer_.Write(bytes.data(), bytes.size())) return true;
-  const int failure = writer_.failure();
-  writer_.Abandon();
-  *error = "cannot write " + shown_ + (failure != 0 ? ": " + Reason(failure) : std::string(" (disk full?)")) +
+  *error = "cannot write " + shown_ +
+           (writer_.failure() != 0 ? ": " + Reason(writer_.failure()) : std::string(" (disk full?)")) +
            "; it is left as it was";
   return false;
 }
 
 bool OutputFile::Commit(std::string* error) {
-  // Something else may have taken the name since Begin.
-  if (std::string why = RefusedTarget(path_, shown_); !why.empty()) {
-    writer_.Abandon();
-    *error = why;
-    return false;
-  }
   if (writer_.Commit()) return true;
-  const int failure = writer_.failure();
-  *error = "cannot write " + shown_ + (failure != 0 ? ": " + Reason(failure) : std::string(" (disk full?)")) +
-           "; it is left as it was";
+  if (writer_.refusal() != plat::WriteRefusal::kNone) {
+    *error = Refused(writer_.refusal(), path_, shown_);
+  } else {
+    *error = "cannot write " + shown_ +
+             (writer_.failure() != 0 ? ": " + Reason(writer_.failure()) : std::string(" (disk full?)")) +
+             "; it is left as it was";
+  }
   return false;
 }
 

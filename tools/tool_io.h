@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/atomic_file.h"
 #include "platform/system/file.h"
 
 namespace tool {
@@ -44,12 +45,13 @@ void NoteInput(const std::string& path);
 // The system's text for an error number ("file too large", "no space left on device").
 std::string Reason(int error_number);
 
-// An output file written under a temporary name in its folder and renamed over `path` only by
-// Commit. The old file (when there is one) stays as it was until then; a writer dropped without
-// Commit, or a Commit that fails, leaves no temporary behind. A target that exists and is not a
-// regular file (a folder, FIFO, device or socket, or a link to one), and a target that is the same
-// file as an input of the run (by device and inode, whatever the names), are refused, at Begin
-// and again just before the rename; a symbolic link to a regular file is written through.
+// An output file written through the one atomic writer (plat::AtomicFileWriter): under a unique
+// temporary name in its folder, renamed over `path` only by Commit. The old file (when there is
+// one) stays as it was until then; a writer dropped without Commit, or a Commit that fails, leaves
+// no temporary behind. A target that exists and is not a regular file (a folder, FIFO, device or
+// socket, or a link to one), and a target that is the same file as an input of the run (by device
+// and inode, whatever the names), are refused, at Begin and again just before the rename; a
+// symbolic link to a regular file is written through.
 class OutputFile {
  public:
   bool Begin(const std::string& path, std::string* error);
@@ -57,7 +59,7 @@ class OutputFile {
   bool Commit(std::string* error);
 
  private:
-  plat::HostFileWriter writer_;
+  plat::AtomicFileWriter writer_;
   std::string path_;
   std::string shown_;  // the path as messages show it
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/app/texts.h"
+#include "platform/system/atomic_file.h"
 #include "platform/system/message_box.h"
 
 namespace {
@@ -19,7 +20,16 @@ constexpr int kWordsPerFrame = 12;
 constexpr int kCodeBytes = 8;
 constexpr size_t kPathCapacity = 4096;
 
-int g_dump = -1;
+// Reports pile up in one file; an old one past this size is no report file, and is left alone.
+constexpr uint64_t kMaxOldReports = 16u << 20;
+
+// The report is written as every other file: the old reports and the new one under a temporary
+// name, renamed over the old file once complete (never into a FIFO or device put in its place).
+plat::AtomicFileWriter g_dump;
+
+bool OpenReport(const char* path) {
+  return g_dump.Begin(path) && g_dump.CopyExisting(kMaxOldReports);
+}
 // Empty: the name alone, relative to the process's working folder.
 char g_current_path[kPathCapacity] = {};
 char g_fallback_path[kPathCapacity] = {};
@@ -76,10 +86,11 @@ void OnCrash(const plat::CrashContext& context) {
 }  // namespace
 
 void OpenCrashDump(const char* product) {
-  if (g_dump >= 0) return;
-  g_dump = plat::CrashOpenAppend(g_current_path[0] != 0 ? g_current_path : kDumpFile);
-  if (g_dump < 0 && g_fallback_path[0] != 0) g_dump = plat::CrashOpenAppend(g_fallback_path);
-  if (g_dump < 0) return;
+  if (g_dump.active()) return;
+  if (!OpenReport(g_current_path[0] != 0 ? g_current_path : kDumpFile) && g_fallback_path[0] != 0) {
+    OpenReport(g_fallback_path);
+  }
+  if (!g_dump.active()) return;
   plat::CrashTime t{};
   plat::CrashLocalTime(&t);
   Line line;
@@ -142,15 +153,14 @@ void WriteCrashDump(const plat::CrashContext& context) {
 }
 
 void WriteDumpText(const char* text) {
-  if (g_dump < 0 || text == nullptr) return;
-  plat::CrashWrite(g_dump, text, Length(text));
+  if (!g_dump.active() || text == nullptr) return;
+  g_dump.Write(text, Length(text));
 }
 
 void CloseCrashDump() {
-  if (g_dump < 0) return;
+  if (!g_dump.active()) return;
   WriteDumpText("\r\n\r\n");
-  plat::CrashClose(g_dump);
-  g_dump = -1;
+  g_dump.Commit();
 }
 
 bool InstallCrashReport(const char* const* box_argv) {

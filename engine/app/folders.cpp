@@ -9,6 +9,7 @@
 #include "engine/app/texts.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
+#include "platform/system/registry.h"
 #include "platform/system/user_folders.h"
 
 namespace {
@@ -60,11 +61,23 @@ bool CMorvane::InitFolders() {
     found = profile.OpenReadOnly(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
   }
   profile.Close();
+  // A values file in the way (a FIFO, a device, a huge file) was passed over as if missing; the
+  // player is told which file, as it is the cause when no folder was found.
+  plat::RegistryFileFault fault;
+  const bool faulted = plat::TakeRegistryFileFault(&fault);
   // A registered folder that is gone is no installation either.
   if (!found || folder[0] == 0 || !plat::FolderExists(folder)) {
-    ErrorBox(texts::kNotInstalled);
+    std::string path;
+    if (faulted && plat::Utf8ToCp932(fault.path, &path)) {
+      std::string text(std::strlen(texts::kRegistryFileUnreadable) + path.size(), '\0');
+      std::snprintf(text.data(), text.size(), texts::kRegistryFileUnreadable, path.c_str());
+      ErrorBox(text.c_str());
+    } else {
+      ErrorBox(texts::kNotInstalled);
+    }
     return false;
   }
+  if (faulted) std::fprintf(stderr, "morvane: %s passed over: %s\n", fault.path.c_str(), fault.reason.c_str());
   scenario_.ini_config.install_folder = folder;
   DebugLog(texts::kLogInstallFolder);
   DebugLog(scenario_.ini_config.install_folder.c_str());

@@ -385,7 +385,8 @@ class CMorvane : public CApp {
   // Folders named on the command line (engine paths; empty: none) in place of the found ones.
   void SetInstallFolderOverride(const std::string& folder) { install_folder_override_ = folder; }
   void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
-  void RequestTermination();  // any thread
+  // Any thread. False while the run loop has not started (the request is kept for it).
+  bool RequestTermination();
 
   // --- Logo, title, system menu, message functions (screens/, engine/script/message_functions.cpp).
   void StageLogo();

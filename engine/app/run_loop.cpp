@@ -28,6 +28,7 @@ bool HasSwitch(const char* command_line, const char* name) {
 int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_line, int show_command) {
   if (!Init(instance, previous, command_line, show_command)) return -1;
   if (HasSwitch(command_line, kSelectSceneSwitch)) StartFromChosenScene();
+  stages_.run_loop_started.store(true);
   while (!quit_) {
     if (stages_.termination_requested.exchange(false)) QuitWithoutAsking();
     if (frame_timer_id_ != 0) {

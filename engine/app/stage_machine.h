@@ -12,6 +12,8 @@ struct StageMachine {
   bool quit_running = false;
   // Set from any thread when the system asks the game to end.
   std::atomic<bool> termination_requested{false};
+  // Set once the run loop, which takes those requests, has started.
+  std::atomic<bool> run_loop_started{false};
   // The stage values already reported as undefined, so each is told once, not every frame.
   std::set<int32_t> undefined_stages_reported;
 };

@@ -76,11 +76,15 @@ void CMorvane::ResetStageState() {
 }
 
 // From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits as
-// after a confirmed quit, without asking.
-void CMorvane::RequestTermination() {
+// after a confirmed quit, without asking. Before it runs the request is kept for it, but start-up
+// may be waiting on anything (a slow or endless file), so the answer tells the caller to end the
+// program itself should the loop not come.
+bool CMorvane::RequestTermination() {
   stages_.termination_requested.store(true);
-  plat::CancelMessageBoxes();                  // a question on screen is not waited for
+  plat::CancelMessageBoxes();  // a question on screen is not waited for
+  if (!stages_.run_loop_started.load()) return false;
   plat::PostMessage(0, plat::kMsgNull, 0, 0);  // wakes the run loop
+  return true;
 }
 
 // Goes straight to the quit sequence's teardown, over whatever stage runs (a question on screen

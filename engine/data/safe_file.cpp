@@ -10,35 +10,18 @@ std::string JoinPath(const std::string& folder, const char* name) {
   return folder + "\\" + name;
 }
 
-std::string TempName(const char* name) {
-  return std::string(name) + ".tmp";
-}
-
-bool WriteCompleteFile(const std::string& path, const void* data, size_t size) {
-  plat::File file;
-  if (!file.Open(path.c_str(), plat::OpenMode::kCreateAlways, true)) {
-    plat::DeleteFile(path.c_str());
-    return false;
-  }
-  const bool ok = file.Write(data, static_cast<int64_t>(size)) == static_cast<int64_t>(size) && file.Flush();
-  file.Close();
-  if (!ok) plat::DeleteFile(path.c_str());
-  return ok;
-}
-
 bool ReplaceFile(const std::string& folder, const std::string& from, const std::string& to) {
   if (!plat::MoveFile(from.c_str(), to.c_str())) return false;
   return plat::FlushFolder(folder.empty() ? "." : folder.c_str());
 }
 
+bool BeginSafeWrite(plat::AtomicFileWriter* writer, const std::string& path, const void* data, size_t size) {
+  return writer->Begin(plat::MapPath(path.c_str()).c_str()) && writer->Write(data, size);
+}
+
 bool WriteFileSafely(const std::string& folder, const char* name, const void* data, size_t size) {
-  const std::string temp = JoinPath(folder, TempName(name).c_str());
-  if (!WriteCompleteFile(temp, data, size)) return false;
-  if (!ReplaceFile(folder, temp, JoinPath(folder, name))) {
-    plat::DeleteFile(temp.c_str());  // harmless when the rename itself went through
-    return false;
-  }
-  return true;
+  plat::AtomicFileWriter writer;
+  return BeginSafeWrite(&writer, JoinPath(folder, name), data, size) && writer.Commit();
 }
 
 ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* out) {

@@ -6,23 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/atomic_file.h"
+
 namespace save_files {
 
 // folder + '\' + name (the folder may be empty: the name alone).
 std::string JoinPath(const std::string& folder, const char* name);
 
-// The temporary name a file is written under before it replaces `name`.
-std::string TempName(const char* name);
-
-// Creates or truncates `path`, writes all bytes and flushes them to the disk. On any failure the
-// partial file is deleted and the answer is false.
-bool WriteCompleteFile(const std::string& path, const void* data, size_t size);
-
 // Renames `from` over `to` (replacing it in one step) and flushes the folder's entries.
 bool ReplaceFile(const std::string& folder, const std::string& from, const std::string& to);
 
-// WriteCompleteFile under the temporary name, then ReplaceFile over `name`. On failure the old
-// file is untouched and no temporary file is left behind.
+// Starts writing `data` as the new content of the engine path `path` through the atomic writer;
+// the caller commits it (or drops it, leaving the old file as it was).
+bool BeginSafeWrite(plat::AtomicFileWriter* writer, const std::string& path, const void* data, size_t size);
+
+// Writes `name` in `folder` whole through the atomic writer. On failure the old file is untouched
+// and no temporary file is left behind.
 bool WriteFileSafely(const std::string& folder, const char* name, const void* data, size_t size);
 
 enum class ReadResult { kOk, kMissing, kCannotOpen, kReadFailed, kTooLarge };

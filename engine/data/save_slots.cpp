@@ -179,7 +179,6 @@ int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* sum
 }
 
 bool DeleteSaveSlotFile(const std::string& folder) {
-  plat::DeleteFile(save_files::JoinPath(folder, save_files::TempName(kSaveFileName).c_str()).c_str());
   const std::string path = save_files::JoinPath(folder, kSaveFileName);
   return plat::DeleteFile(path.c_str()) || !plat::FileExists(path.c_str());
 }

@@ -187,14 +187,11 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
     return false;
   }
   const std::vector<uint8_t> bytes = EncodeSystemData(settings, cells, extra_play_seconds, DrawSaveKey());
-  const std::string temp = JoinPath(folder, save_files::TempName(name).c_str());
-  if (!save_files::WriteCompleteFile(temp, bytes.data(), bytes.size())) return false;
-  if ((std::strcmp(name, kSystemDataName) == 0 && !RotateSystemBackups(folder)) ||
-      !save_files::ReplaceFile(folder, temp, JoinPath(folder, name))) {
-    plat::DeleteFile(temp.c_str());
-    return false;
-  }
-  return true;
+  // Written whole before the backups turn over, so a failed write leaves them as they were.
+  plat::AtomicFileWriter writer;
+  if (!save_files::BeginSafeWrite(&writer, JoinPath(folder, name), bytes.data(), bytes.size())) return false;
+  if (std::strcmp(name, kSystemDataName) == 0 && !RotateSystemBackups(folder)) return false;
+  return writer.Commit();
 }
 
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,

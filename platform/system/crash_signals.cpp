@@ -126,24 +126,6 @@ bool CrashReadMemory(uint64_t address, void* out, size_t size) {
   return written == static_cast<ssize_t>(size) && got == size;
 }
 
-int CrashOpenAppend(const char* path) {
-  return open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-}
-
-void CrashWrite(int fd, const char* data, size_t size) {
-  while (fd >= 0 && size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
-void CrashClose(int fd) {
-  if (fd >= 0) close(fd);
-}
-
 void CrashLocalTime(CrashTime* out) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -35,11 +35,6 @@ bool InstallCrashHandler(CrashHandler handler, const char* const* box_argv);
 // cannot be read.
 bool CrashReadMemory(uint64_t address, void* out, size_t size);
 
-// File calls for the report: descriptor or -1; writes that fail are ignored.
-int CrashOpenAppend(const char* path);
-void CrashWrite(int fd, const char* data, size_t size);
-void CrashClose(int fd);
-
 // Local time without the time-zone lock: the offset from UTC is the one in force when the handler
 // was installed.
 struct CrashTime {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -27,18 +28,25 @@ std::string g_current_folder;  // empty: the process's working folder
 std::atomic<FileFaultHook> g_fault_hook{nullptr};
 // The error number of the last failed File write or flush (0: none since it was taken), and the
 // file it was written to.
+// The path lives in a fixed buffer behind a flag rather than a lock, so that a writer in a signal
+// handler can note it; whoever finds the flag taken goes without the path.
 std::atomic<int> g_write_failure{0};
-std::mutex g_write_failure_mutex;
-std::string g_write_failure_path;
+std::atomic_flag g_write_failure_path_busy = ATOMIC_FLAG_INIT;
+char g_write_failure_path[4096];
+
+void StoreWriteFailurePath(const char* path, size_t n) {
+  if (g_write_failure_path_busy.test_and_set(std::memory_order_acquire)) return;
+  n = std::min(n, sizeof g_write_failure_path - 1);
+  if (n > 0) std::memcpy(g_write_failure_path, path, n);
+  g_write_failure_path[n] = 0;
+  g_write_failure_path_busy.clear(std::memory_order_release);
+}
 
 void NoteWriteFailure(int fd, int error_number) {
   char link[64], target[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = ::readlink(link, target, sizeof target);
-  {
-    std::lock_guard<std::mutex> lock(g_write_failure_mutex);
-    g_write_failure_path.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
-  }
+  StoreWriteFailurePath(target, n > 0 ? static_cast<size_t>(n) : 0);
   g_write_failure.store(error_number);
 }
 constexpr int64_t kFaultHookReadPiece = 4096;
@@ -49,6 +57,10 @@ std::atomic<void*> g_fault_context{nullptr};
 bool Faulted(FileOp op, const std::string& path) {
   FileFaultHook hook = g_fault_hook.load();
   return hook != nullptr && hook(op, path.c_str(), g_fault_context.load());
+}
+
+bool FileFaultHookSet() {
+  return g_fault_hook.load() != nullptr;
 }
 
 namespace {
@@ -273,11 +285,20 @@ bool File::Flush() {
   return false;
 }
 
+void NoteFileWriteFailure(int error_number, const char* path) {
+  if (error_number == 0) return;
+  StoreWriteFailurePath(path, path != nullptr ? std::strlen(path) : 0);
+  g_write_failure.store(error_number);
+}
+
 std::string TakeFileWriteFailure(std::string* path) {
   const int error_number = g_write_failure.exchange(0);
   if (path != nullptr) {
-    std::lock_guard<std::mutex> lock(g_write_failure_mutex);
-    *path = error_number != 0 ? g_write_failure_path : std::string();
+    path->clear();
+    if (error_number != 0 && !g_write_failure_path_busy.test_and_set(std::memory_order_acquire)) {
+      *path = g_write_failure_path;
+      g_write_failure_path_busy.clear(std::memory_order_release);
+    }
   }
   if (error_number == 0) return {};
   std::string text = std::generic_category().message(error_number);
@@ -426,96 +447,6 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
   }
   ::close(fd);
   return result;
-}
-
-HostFileWriter::~HostFileWriter() {
-  Abandon();
-}
-
-bool HostFileWriter::Begin(const std::string& target) {
-  Abandon();
-  failure_ = 0;
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = folder + "." + base + ".XXXXXX";
-  if (Faulted(FileOp::kOpen, temp)) return false;
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back(0);
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    failure_ = errno;
-    return false;
-  }
-  // mkstemp's 0600 would make every tool output private; take the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  fd_ = fd;
-  target_ = target;
-  temp_ = name.data();
-  return true;
-}
-
-bool HostFileWriter::Write(const void* data, size_t size) {
-  if (fd_ < 0) return false;
-  if (g_fault_hook.load() != nullptr && Faulted(FileOp::kWrite, temp_)) return false;
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd_, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure_ = errno;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool HostFileWriter::Commit() {
-  if (fd_ < 0) return false;
-  bool ok = !Faulted(FileOp::kFlush, temp_);
-  if (ok && ::fsync(fd_) != 0) {
-    failure_ = errno;
-    ok = false;
-  }
-  if (::close(fd_) != 0 && ok) {
-    failure_ = errno;
-    ok = false;
-  }
-  fd_ = -1;
-  if (ok && Faulted(FileOp::kMove, target_)) {
-    ok = false;
-  } else if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    failure_ = errno;
-    ok = false;
-  }
-  if (!ok) {
-    Abandon();
-    return false;
-  }
-  temp_.clear();
-  const size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
-void HostFileWriter::Abandon() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
 }
 
 void GuardStandardStreams() {

@@ -79,30 +79,6 @@ enum class HostRead { kOk, kMissing, kFolder, kNotRegular, kTooLarge, kFailed };
 // waiting on it; `size` (optional) gets the file's size when it is known.
 HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size = nullptr);
 
-// A file written under a unique temporary name in the target's folder, pushed to the disk and
-// renamed over the target only by Commit; dropped without Commit, it removes the temporary.
-class HostFileWriter {
- public:
-  HostFileWriter() = default;
-  ~HostFileWriter();
-  HostFileWriter(const HostFileWriter&) = delete;
-  HostFileWriter& operator=(const HostFileWriter&) = delete;
-
-  bool Begin(const std::string& target);
-  bool Write(const void* data, size_t size);
-  bool Commit();
-  void Abandon();
-  // The system's error number of the step that failed last (EFBIG past the file-size limit,
-  // ENOSPC on a full disk); 0 when none did or a test hook failed it.
-  int failure() const { return failure_; }
-
- private:
-  int fd_ = -1;
-  int failure_ = 0;
-  std::string target_;
-  std::string temp_;
-};
-
 // Gives each closed standard stream (0, 1, 2) a read-only /dev/null, so files the process opens
 // later never take their numbers and writes to a closed output still fail.
 void GuardStandardStreams();
@@ -119,5 +95,7 @@ using FileFaultHook = bool (*)(FileOp op, const char* host_path, void* context);
 void SetFileFaultHook(FileFaultHook hook, void* context);
 // For the platform's own file work outside this module: true when the hook fails the operation.
 bool Faulted(FileOp op, const std::string& host_path);
+// True while a hook is set (asked first where building the path's text would cost).
+bool FileFaultHookSet();
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 // The values file holds one line per value: type, name and data, each written in hexadecimal, so
 // any name or data survives and a damaged line is simply skipped. Writes replace the file whole
-// through a temporary file and a rename.
+// through the atomic writer.
 #include "platform/system/registry.h"
 
 #include <dirent.h>
@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <mutex>
 #include <sstream>
+#include <system_error>
 
+#include "platform/system/atomic_file.h"
+#include "platform/system/file.h"
 #include "platform/system/user_folders.h"
 
 namespace plat {
@@ -56,9 +59,50 @@ struct Value {
   std::vector<uint8_t> data;
 };
 
-std::vector<Value> ReadValues(const std::string& folder) {
-  std::vector<Value> values;
-  std::ifstream in(folder + "/" + kValuesFile);
+// Far more than any key holds; a values file past it is no file this store wrote.
+constexpr uint64_t kMaxValuesFileSize = 1 << 20;
+
+std::mutex g_fault_mutex;
+RegistryFileFault g_fault;
+
+void NoteFault(const std::string& path, std::string reason) {
+  std::lock_guard<std::mutex> lock(g_fault_mutex);
+  g_fault.path = path;
+  g_fault.reason = std::move(reason);
+}
+
+std::string ErrorText(int error_number) {
+  std::string text = std::generic_category().message(error_number);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+// Read as every small file is: only a regular file, never waiting on a FIFO, within the limit.
+// False (with the fault noted) when the file is there but cannot serve; a missing file holds no
+// values.
+bool ReadValues(const std::string& folder, std::vector<Value>* values) {
+  values->clear();
+  const std::string path = folder + "/" + kValuesFile;
+  std::string text;
+  switch (ReadHostFile(path, kMaxValuesFileSize, &text)) {
+    case HostRead::kOk:
+      break;
+    case HostRead::kMissing:
+      return true;
+    case HostRead::kFolder:
+      NoteFault(path, "it is a folder");
+      return false;
+    case HostRead::kNotRegular:
+      NoteFault(path, "it is not a regular file (a FIFO, device or socket)");
+      return false;
+    case HostRead::kTooLarge:
+      NoteFault(path, "it is larger than " + std::to_string(kMaxValuesFileSize) + " bytes");
+      return false;
+    case HostRead::kFailed:
+      NoteFault(path, "it cannot be read");
+      return false;
+  }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
@@ -70,26 +114,33 @@ std::vector<Value> ReadValues(const std::string& folder) {
     v.type = static_cast<uint32_t>(std::strtoul(type.c_str(), &end, 10));
     if (end == type.c_str() || *end != 0 || !Unhex(name, &name_bytes) || !Unhex(data, &v.data)) continue;
     v.name.assign(name_bytes.begin(), name_bytes.end());
-    values.push_back(std::move(v));
+    values->push_back(std::move(v));
   }
-  return values;
+  return true;
 }
 
 bool WriteValues(const std::string& folder, const std::vector<Value>& values) {
-  std::string path = folder + "/" + kValuesFile;
-  std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    for (const Value& v : values) {
-      out << v.type << ' ' << Hex(v.name.data(), v.name.size()) << ' ' << Hex(v.data.data(), v.data.size()) << '\n';
-    }
-    out.flush();
-    if (!out) {
-      ::unlink(temp.c_str());
-      return false;
-    }
+  const std::string path = folder + "/" + kValuesFile;
+  std::string text;
+  for (const Value& v : values) {
+    text += std::to_string(v.type) + ' ' + Hex(v.name.data(), v.name.size()) + ' ' + Hex(v.data.data(), v.data.size()) +
+            '\n';
   }
-  return ::rename(temp.c_str(), path.c_str()) == 0;
+  int failure = 0;
+  WriteRefusal refusal = WriteRefusal::kNone;
+  if (WriteFileAtomically(path.c_str(), text.data(), text.size(), &failure, &refusal)) return true;
+  switch (refusal) {
+    case WriteRefusal::kFolder:
+      NoteFault(path, "it is a folder");
+      break;
+    case WriteRefusal::kNotRegular:
+      NoteFault(path, "it is not a regular file (a FIFO, device or socket)");
+      break;
+    default:
+      NoteFault(path, failure != 0 ? ErrorText(failure) : std::string("it cannot be written"));
+      break;
+  }
+  return false;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -127,6 +178,14 @@ std::string FindSubKey(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+bool TakeRegistryFileFault(RegistryFileFault* out) {
+  std::lock_guard<std::mutex> lock(g_fault_mutex);
+  if (g_fault.path.empty()) return false;
+  if (out != nullptr) *out = g_fault;
+  g_fault = {};
+  return true;
+}
 
 std::string RegistryRootFolder(RegistryRoot root) {
   if (root == RegistryRoot::kUsers) return GetSystemConfigFolder() + "/morvane/registry/HKEY_USERS";
@@ -187,7 +246,9 @@ void RegistryKey::Close() {
 bool RegistryKey::QueryValue(const char* name, uint32_t* type, std::vector<uint8_t>* data) const {
   if (!IsOpen()) return false;
   std::string want = name != nullptr ? name : "";
-  for (Value& v : ReadValues(folder_)) {
+  std::vector<Value> values;
+  if (!ReadValues(folder_, &values)) return false;
+  for (Value& v : values) {
     if (!EqualNoCase(v.name, want)) continue;
     if (type != nullptr) *type = v.type;
     if (data != nullptr) *data = std::move(v.data);
@@ -199,7 +260,9 @@ bool RegistryKey::QueryValue(const char* name, uint32_t* type, std::vector<uint8
 bool RegistryKey::SetValue(const char* name, uint32_t type, const void* data, uint32_t size) {
   if (!IsOpen() || !writable_ || (data == nullptr && size > 0)) return false;
   std::string want = name != nullptr ? name : "";
-  std::vector<Value> values = ReadValues(folder_);
+  std::vector<Value> values;
+  // A values file that cannot be read is not replaced: what it holds is unknown.
+  if (!ReadValues(folder_, &values)) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return EqualNoCase(v.name, want); });
   if (it == values.end()) it = values.insert(values.end(), Value{type, want, {}});

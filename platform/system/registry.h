@@ -21,6 +21,16 @@ enum RegistryType : uint32_t {
   kRegDword = 4,
 };
 
+// A key's values file that is there but cannot serve (a FIFO, device or folder in its place, too
+// large, unreadable or unwritable): its values read as missing and writes to it fail, and the
+// last such file is kept here with the reason (UTF-8), for a message that names it.
+struct RegistryFileFault {
+  std::string path;
+  std::string reason;
+};
+// False when no values file failed since the last call.
+bool TakeRegistryFileFault(RegistryFileFault* out);
+
 // The host folder that holds a root's keys.
 std::string RegistryRootFolder(RegistryRoot root);
 

@@ -4,14 +4,37 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/system/thread.h"
 
 namespace plat {
 
-bool WatchTerminationRequests(void (*on_request)()) {
+namespace {
+
+// How long a request may wait for a start-up to reach the point where it is taken.
+constexpr std::chrono::seconds kStartGrace{5};
+
+// The signal's own default action, taken on this thread alone (the others keep it blocked).
+[[noreturn]] void EndBySignal(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  pthread_kill(pthread_self(), signal);
+  _exit(128 + signal);  // not reached
+}
+
+}  // namespace
+
+bool WatchTerminationRequests(bool (*on_request)()) {
   if (on_request == nullptr) return false;
   sigset_t set;
   sigemptyset(&set);
@@ -23,7 +46,15 @@ bool WatchTerminationRequests(void (*on_request)()) {
       SetThreadName("signals");
       for (;;) {
         int signal = 0;
-        if (sigwait(&set, &signal) == 0) on_request();
+        if (sigwait(&set, &signal) != 0 || on_request()) continue;
+        const auto until = std::chrono::steady_clock::now() + kStartGrace;
+        for (;;) {
+          const timespec pause = {0, 50 * 1000 * 1000};
+          if (sigtimedwait(&set, nullptr, &pause) > 0 || std::chrono::steady_clock::now() >= until) {
+            EndBySignal(signal);
+          }
+          if (on_request()) break;
+        }
       }
     }).detach();
   } catch (...) {

@@ -7,8 +7,11 @@ namespace plat {
 
 // Blocks SIGTERM and SIGINT in the calling thread (and so in every thread it starts later: call
 // it before any other thread exists) and starts a thread that waits for them and calls
-// `on_request` for each. False when the thread cannot be started.
-bool WatchTerminationRequests(void (*on_request)());
+// `on_request` for each. `on_request` answers whether the request was taken; while it is not (the
+// program is still starting and may be waiting on anything), it is asked again for a few
+// seconds, and then, or at once on a second request, the signal ends the process as it would
+// have without the watcher. False when the thread cannot be started.
+bool WatchTerminationRequests(bool (*on_request)());
 
 // A write past the process's file-size limit (`ulimit -f`) then fails with an error, as on a full
 // disk, instead of ending the program with SIGXFSZ: the writer reports it and keeps its old file.

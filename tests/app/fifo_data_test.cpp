@@ -27,9 +27,11 @@ TEST(FifoDataFiles, SettingsFileIsTakenAsMissing) {
   StartWithAFifo(h, h.InstallFolder(), "Morvane.ini");
 }
 
-TEST(FifoDataFiles, SystemDataIsTakenAsMissingAndWrittenAnew) {
+// Read as missing, and never written into or replaced: the writer refuses anything but a regular
+// file, so the FIFO stays for the player to remove.
+TEST(FifoDataFiles, SystemDataIsTakenAsMissingAndLeftAlone) {
   FrameHarness h;
   const std::string folder = h.DataHome() + "/HOLLYWICK/TOBIRUNA";
   StartWithAFifo(h, folder, "system.dat");
-  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/system.dat"));
+  EXPECT_TRUE(std::filesystem::is_fifo(folder + "/system.dat"));
 }

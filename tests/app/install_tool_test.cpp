@@ -1,10 +1,15 @@
 // morvane-tool install: the registration an installer makes, which start-up then finds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/app/morvane.h"
+#include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/tool_path.h"
 
@@ -35,4 +40,90 @@ TEST(InstallTool, RefusesWhatIsNotAFolder) {
   EXPECT_EQ(RunTool(h, "install '" + h.Root() + "/missing'"), 1);
   EXPECT_EQ(RunTool(h, "install"), 2);
   EXPECT_FALSE(h.StartUnregistered());
+}
+
+namespace {
+
+// The user's values file of the game's key, where start-up and `install` read it.
+std::string ValuesFile(const FrameHarness& h) {
+  return h.ConfigHome() + "/morvane/registry/HKEY_CURRENT_USER/Software/HOLLYWICK/TOBIRUNA/.values";
+}
+
+struct InTheWay {
+  const char* name;
+  const char* command;  // makes the thing at $V
+};
+constexpr InTheWay kInTheWay[] = {
+    {"FIFO", "mkfifo \"$V\""},
+    {"character device", "mknod \"$V\" c 1 5"},
+    {"link to /dev/zero", "ln -s /dev/zero \"$V\""},
+    {"huge file", "truncate -s 4G \"$V\""},
+};
+
+bool PutInTheWay(const std::string& values, const InTheWay& thing) {
+  std::filesystem::remove(values);
+  if (std::system(("V='" + values + "'; " + thing.command + " 2>/dev/null").c_str()) == 0) return true;
+  std::printf("row skipped: cannot make a %s here\n", thing.name);
+  return false;
+}
+
+}  // namespace
+
+// A registry file that is a FIFO, a device or a huge file neither holds start-up (no waiting, no
+// reading without end): the game stops at once with a box that names the file (in place of "not
+// installed"), or starts from the all-users registration when there is one.
+TEST(InstallTool, AValuesFileInTheWayStopsStartUpWithItsNameAtOnce) {
+  for (const InTheWay& thing : kInTheWay) {
+    for (const bool for_all_users : {false, true}) {
+      SCOPED_TRACE(std::string(thing.name) + (for_all_users ? " with an all-users registration" : ""));
+      FrameHarness h;
+      h.RegisterInstall(h.InstallFolder());
+      if (for_all_users) h.RegisterInstallForAllUsers(h.InstallFolder());
+      if (!PutInTheWay(ValuesFile(h), thing)) break;
+      const auto start = std::chrono::steady_clock::now();
+      const bool started = h.StartUnregistered();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+      if (for_all_users) {
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(h.Boxes().empty());
+        h.App().GetMainWnd().DestroyWindow();
+        h.App().CApp::ExitInstance();
+      } else {
+        EXPECT_FALSE(started);
+        ASSERT_FALSE(h.Boxes().empty());  // then start-up's own failure text
+        EXPECT_NE(h.Boxes()[0].text.find(ValuesFile(h)), std::string::npos) << h.Boxes()[0].text;
+        EXPECT_NE(h.Boxes()[0].text.find(testing_support::Sjis("インストール情報のファイルが読み込めません")),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+// `install` over such a file fails at once, naming it, and leaves it; a link planted at the old
+// fixed temporary name is not written through.
+TEST(InstallTool, RefusesAValuesFileInTheWayAndNeverWritesThroughAPlantedLink) {
+  for (const InTheWay& thing : kInTheWay) {
+    SCOPED_TRACE(thing.name);
+    FrameHarness h;
+    h.RegisterInstall(h.InstallFolder());
+    if (!PutInTheWay(ValuesFile(h), thing)) continue;
+    const testing_support::CommandResult r =
+        testing_support::RunCommand("XDG_CONFIG_HOME='" + h.ConfigHome() + "' timeout 10 '" +
+                                    testing_support::MorvaneToolPath() + "' install '" + h.InstallFolder() + "'");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(ValuesFile(h)), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(ValuesFile(h))));
+  }
+  FrameHarness h;
+  h.RegisterInstall(h.Root());
+  const std::string victim = h.Root() + "/victim.txt";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, ValuesFile(h) + ".new");
+  EXPECT_EQ(RunTool(h, "install '" + h.InstallFolder() + "'"), 0);
+  std::ifstream in(victim);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "precious");
+  ASSERT_TRUE(h.StartUnregistered());
+  EXPECT_EQ(h.App().Scenario().ini_config.install_folder, h.InstallFolder());
 }

@@ -160,6 +160,22 @@ TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
   }
 }
 
+// SIGTERM at any moment of start-up ends the game within seconds: early, by the signal itself;
+// once the run loop can take it, cleanly.
+TEST_F(RealGame, EndsOnSigtermAtAnyMomentOfStartUp) {
+  for (int delay_ms : {0, 20, 60, 150, 300, 600, 1200}) {
+    SCOPED_TRACE("SIGTERM after " + std::to_string(delay_ms) + " ms");
+    GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    game.Signal(SIGTERM);
+    const int status = game.Wait(8000);
+    ASSERT_NE(status, -1) << game.ErrorOutput();
+    EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+        << Describe(status) << "\n"
+        << game.ErrorOutput();
+  }
+}
+
 // A question on screen does not hold the end back: SIGTERM while the quit box is up still ends
 // the game cleanly.
 TEST_F(RealGame, EndsOnSigtermWhileItsQuestionIsOnScreen) {
@@ -226,7 +242,8 @@ TEST_F(RealGame, AFileSizeLimitFailsTheWriteWithItsBoxAndKeepsTheFileWhole) {
             std::string::npos)
       << game.ErrorOutput();
   EXPECT_TRUE(read(folder / "system.dat") == before) << "the last run's file is as it was";
+  // The writer's temporaries are hidden names beside the target.
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
   }
 }

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/system/registry.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -135,4 +137,51 @@ TEST_F(RegProfileTest, ADamagedValuesFileLosesOnlyItsBadLines) {
   uint32_t n;
   EXPECT_FALSE(p.GetDWORD("A", &n));  // a number of two bytes is not a number
   p.Close();
+}
+
+// A values file that is no small regular file (a FIFO with no writer, a device that never ends, a
+// huge file) is read as missing at once, without waiting or filling memory, and named for the
+// message; writes leave it where it is.
+TEST_F(RegProfileTest, AValuesFileThatIsNoSmallRegularFileIsPassedOverAndNamed) {
+  const std::string folder = dir_.path() + "/config/morvane/registry/HKEY_CURRENT_USER/Maker/Game";
+  const std::string values = folder + "/.values";
+  struct Case {
+    const char* name;
+    const char* command;  // makes the thing at $V
+  } cases[] = {
+      {"FIFO", "mkfifo \"$V\""},
+      {"character device", "mknod \"$V\" c 1 5"},
+      {"link to /dev/zero", "ln -s /dev/zero \"$V\""},
+      {"folder", "mkdir \"$V\""},
+      {"huge file", "truncate -s 2G \"$V\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      CRegProfile p;
+      ASSERT_TRUE(p.Create("Maker\\Game"));
+      ASSERT_TRUE(p.SetString("Install folder", "/games/x"));
+    }
+    std::filesystem::remove(values);
+    plat::TakeRegistryFileFault(nullptr);
+    if (std::system(("V='" + values + "'; " + c.command + " 2>/dev/null").c_str()) != 0) {
+      std::printf("row skipped: cannot make a %s here\n", c.name);
+      continue;
+    }
+    CRegProfile p;
+    ASSERT_TRUE(p.Open("Maker\\Game"));
+    char text[64];
+    EXPECT_FALSE(p.GetString("Install folder", text, sizeof text));
+    plat::RegistryFileFault fault;
+    ASSERT_TRUE(plat::TakeRegistryFileFault(&fault));
+    EXPECT_EQ(fault.path, values);
+    EXPECT_FALSE(fault.reason.empty());
+    EXPECT_FALSE(p.SetString("Install folder", "/games/y"));
+    EXPECT_TRUE(plat::TakeRegistryFileFault(&fault));
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(values)) &&
+                 std::filesystem::file_size(values) < 1024)
+        << "the thing in the way is not replaced";
+    p.Close();
+    std::filesystem::remove(values);
+  }
 }

@@ -1,8 +1,11 @@
 // Events and waits, the frame timer, threads and the single-instance lock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -10,6 +13,7 @@
 #include "platform/system/frame_timer.h"
 #include "platform/system/headless.h"
 #include "platform/system/instance_lock.h"
+#include "platform/system/termination.h"
 #include "platform/system/thread.h"
 #include "platform/window/window.h"
 #include "tests/support/temp_dir.h"
@@ -202,4 +206,30 @@ TEST(MessageQueue, PostedFromAnyThreadAndWaitedOnWithAnEvent) {
   EXPECT_FALSE(plat::GetMessage(&m));
   EXPECT_EQ(m.message, plat::kMsgQuit);
   EXPECT_EQ(m.wparam, 3u);
+}
+
+// SIGTERM and SIGINT go to the watcher. While nothing takes the request (a start-up waiting on
+// anything), the signal still ends the program: after a few seconds, or at once when it comes
+// again.
+TEST(Threads, ATerminationRequestNothingTakesStillEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    int signal;
+    int count;
+  } cases[] = {{"SIGTERM", SIGTERM, 1}, {"SIGINT twice", SIGINT, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          plat::WatchTerminationRequests([] { return false; });
+          for (int i = 0; i < c.count; ++i) {
+            ::kill(::getpid(), c.signal);
+            ::usleep(200 * 1000);
+          }
+          ::sleep(30);
+          std::_Exit(0);
+        },
+        testing::KilledBySignal(c.signal), "");
+  }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/system/atomic_file.h"
 #include "platform/system/clock.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
@@ -145,8 +146,8 @@ TEST(HostFiles, WriterReplacesTheTargetOnlyWhenComplete) {
     plat::SetFileFaultHook(
         [](plat::FileOp op, const char*, void* chosen) { return op == *static_cast<plat::FileOp*>(chosen); }, &fault);
     {
-      plat::HostFileWriter w;
-      const bool ok = w.Begin(target) && w.Write("new", 3) && w.Commit();
+      plat::AtomicFileWriter w;
+      const bool ok = w.Begin(target.c_str()) && w.Write("new", 3) && w.Commit();
       EXPECT_FALSE(ok);
     }
     plat::SetFileFaultHook(nullptr, nullptr);
@@ -158,13 +159,13 @@ TEST(HostFiles, WriterReplacesTheTargetOnlyWhenComplete) {
   TempDir dir;
   const std::string target = dir.Write("out.bin", "old");
   {
-    plat::HostFileWriter dropped;
-    ASSERT_TRUE(dropped.Begin(target));
+    plat::AtomicFileWriter dropped;
+    ASSERT_TRUE(dropped.Begin(target.c_str()));
     ASSERT_TRUE(dropped.Write("half", 4));
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-  plat::HostFileWriter w;
-  ASSERT_TRUE(w.Begin(target) && w.Write("new", 3) && w.Commit());
+  plat::AtomicFileWriter w;
+  ASSERT_TRUE(w.Begin(target.c_str()) && w.Write("new", 3) && w.Commit());
   std::string bytes;
   ASSERT_TRUE(plat::ReadWholeFile(target.c_str(), &bytes));
   EXPECT_EQ(bytes, "new");

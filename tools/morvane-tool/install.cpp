@@ -47,6 +47,10 @@ int RunInstall(const std::vector<std::string>& args) {
   bool ok = profile.Create("HOLLYWICK\\TOBIRUNA") && profile.SetString("Install folder", value.c_str());
   profile.Close();
   if (!ok) {
+    plat::RegistryFileFault fault;
+    if (plat::TakeRegistryFileFault(&fault)) {
+      return tool::Fail(kName, "cannot write the registry file " + tool::Printable(fault.path) + ": " + fault.reason);
+    }
     return tool::Fail(kName,
                       "cannot write the registry under " + plat::RegistryRootFolder(plat::RegistryRoot::kCurrentUser));
   }

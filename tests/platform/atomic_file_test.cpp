@@ -1,0 +1,229 @@
+// The one writer of every file: what it refuses, what it never writes through, and what it leaves
+// behind when a write fails.
+#include "platform/system/atomic_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Write(const std::string& target, const std::string& bytes, plat::AtomicFileWriter* w, bool refuse_inputs = false) {
+  return w->Begin(target.c_str(), refuse_inputs) && w->Write(bytes.data(), bytes.size()) && w->Commit();
+}
+
+// Makes the thing a row puts at the target; false when this machine does not allow it.
+using Maker = bool (*)(const std::string& path);
+
+bool MakeFifo(const std::string& path) {
+  return ::mkfifo(path.c_str(), 0644) == 0;
+}
+bool MakeDevice(const std::string& path) {
+  // The null device's numbers; a container may forbid making device nodes.
+  return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+}
+bool MakeLinkToZero(const std::string& path) {
+  return ::symlink("/dev/zero", path.c_str()) == 0;
+}
+bool MakeFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0755) == 0;
+}
+bool MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
+  path.copy(address.sun_path, path.size());
+  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+bool MakeLinkToFifo(const std::string& path) {
+  return MakeFifo(path + ".fifo") && ::symlink((path + ".fifo").c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+// Anything but a regular file at the target is refused before a byte is written, and again when
+// it takes the name between the start and the commit; the thing stays, no temporary is left.
+TEST(AtomicFiles, RefusesEveryTargetThatIsNoRegularFile) {
+  struct Case {
+    const char* name;
+    Maker make;
+    plat::WriteRefusal refusal;
+  } cases[] = {
+      {"FIFO", MakeFifo, plat::WriteRefusal::kNotRegular},
+      {"character device", MakeDevice, plat::WriteRefusal::kNotRegular},
+      {"link to /dev/zero", MakeLinkToZero, plat::WriteRefusal::kNotRegular},
+      {"link to a FIFO", MakeLinkToFifo, plat::WriteRefusal::kNotRegular},
+      {"socket", MakeSocket, plat::WriteRefusal::kNotRegular},
+      {"folder", MakeFolder, plat::WriteRefusal::kFolder},
+  };
+  for (const Case& c : cases) {
+    for (bool late : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (late ? ", put there after Begin" : ""));
+      TempDir dir;
+      const std::string target = dir.File("out.dat");
+      plat::AtomicFileWriter w;
+      if (late) {
+        ASSERT_TRUE(w.Begin(target.c_str()) && w.Write("new", 3));
+      }
+      if (!c.make(target)) {
+        std::printf("row skipped: cannot make a %s here\n", c.name);
+        continue;
+      }
+      std::vector<std::string> before;
+      for (const std::string& name : Entries(dir.path())) {
+        if (name.rfind(".out.dat.", 0) != 0) before.push_back(name);  // not the writer's temporary
+      }
+      const bool ok = late ? w.Commit() : Write(target, "new", &w);
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(w.refusal(), c.refusal);
+      EXPECT_EQ(Entries(dir.path()), before) << "the thing stays and no temporary is left";
+    }
+  }
+}
+
+// Temporaries are created exclusively under names nobody can foresee: a link planted at the old
+// fixed names or at any name the writer might pick is never written through, and a link to a
+// regular file at the target itself writes the file it names.
+TEST(AtomicFiles, NeverWritesThroughAPlantedLink) {
+  TempDir dir;
+  const std::string victim = dir.Write("victim.txt", "precious");
+  const std::string saves = dir.path() + "/saves";
+  fs::create_directories(saves);
+  for (const char* name : {".values.new", "gamesave.sav.tmp", "system.dat.tmp", "system.da0.tmp", ".out.dat",
+                           ".out.dat.XXXXXX", ".out.dat.0000000000000000", "out.dat.new", "out.dat.tmp"}) {
+    ASSERT_EQ(::symlink(victim.c_str(), (saves + "/" + name).c_str()), 0) << name;
+  }
+  const std::vector<std::string> planted = Entries(saves);
+  for (const char* target : {".values", "gamesave.sav", "system.dat", "out.dat"}) {
+    for (int round = 0; round < 20; ++round) {
+      plat::AtomicFileWriter w;
+      ASSERT_TRUE(Write(saves + "/" + target, "written " + std::to_string(round), &w)) << target;
+    }
+  }
+  EXPECT_EQ(Read(victim), "precious");
+  for (const std::string& name : planted) EXPECT_TRUE(fs::is_symlink(saves + "/" + name)) << name;
+  EXPECT_EQ(Entries(saves).size(), planted.size() + 4) << "only the four targets were added";
+
+  // The target a link to a regular file: that file gets the content, the link stays.
+  const std::string real = dir.Write("real.ini", "old");
+  ASSERT_EQ(::symlink(real.c_str(), dir.File("link.ini").c_str()), 0);
+  plat::AtomicFileWriter w;
+  ASSERT_TRUE(Write(dir.File("link.ini"), "new", &w));
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.ini")));
+  EXPECT_EQ(Read(real), "new");
+  // A link that leads nowhere is replaced itself, never followed to make a file where it points.
+  ASSERT_EQ(::symlink(dir.File("nowhere/made.txt").c_str(), dir.File("dangling").c_str()), 0);
+  ASSERT_TRUE(Write(dir.File("dangling"), "x", &w));
+  EXPECT_FALSE(fs::is_symlink(dir.File("dangling")));
+  EXPECT_FALSE(fs::exists(dir.File("nowhere")));
+}
+
+// A write that fails part-way (past the file-size limit, in a folder that takes no new file)
+// leaves the old file whole and no temporary, and keeps the system's reason.
+TEST(AtomicFiles, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  {
+    TempDir dir;
+    const std::string target = dir.Write("gamesave.sav", "old");
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    plat::AtomicFileWriter w;
+    const bool ok = Write(target, std::string(4096, 'x'), &w);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(w.failure(), EFBIG);
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"gamesave.sav"});
+  }
+  {
+    TempDir dir;
+    const std::string target = dir.Write("locked/system.dat", "old");
+    fs::permissions(dir.File("locked"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const int probe = ::open(dir.File("locked/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (probe >= 0) {
+      ::close(probe);
+      ::unlink(dir.File("locked/probe").c_str());
+      std::printf("row skipped: this user writes into read-only folders\n");
+    } else {
+      plat::AtomicFileWriter w;
+      EXPECT_FALSE(Write(target, "new", &w));
+      EXPECT_EQ(w.failure(), EACCES);
+      EXPECT_EQ(Read(target), "old");
+      EXPECT_EQ(Entries(dir.File("locked")), std::vector<std::string>{"system.dat"});
+    }
+    fs::permissions(dir.File("locked"), fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
+// A file the process noted as read is never replaced by a writer that refuses inputs (the tool's
+// outputs), whatever name reaches it; other writers (the game's own files) are not held by it.
+TEST(AtomicFiles, RefusesToReplaceANotedInput) {
+  TempDir dir;
+  const std::string input = dir.Write("in.txt", "source");
+  ASSERT_EQ(::symlink(input.c_str(), dir.File("alias.txt").c_str()), 0);
+  ASSERT_EQ(::link(input.c_str(), dir.File("hard.txt").c_str()), 0);
+  plat::NoteInputFile(input.c_str());
+  for (const std::string& name : {input, dir.File("alias.txt"), dir.File("hard.txt"), dir.path() + "/./in.txt"}) {
+    plat::AtomicFileWriter w;
+    EXPECT_FALSE(Write(name, "out", &w, true)) << name;
+    EXPECT_EQ(w.refusal(), plat::WriteRefusal::kInput) << name;
+  }
+  EXPECT_EQ(Read(input), "source");
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"alias.txt", "hard.txt", "in.txt"}));
+  plat::AtomicFileWriter game;
+  EXPECT_TRUE(Write(input, "saved", &game));
+  EXPECT_EQ(Read(input), "saved");
+}
+
+// The crash report's way: the old content first, then the new; an old file past the limit is left.
+TEST(AtomicFiles, CopiesTheOldContentWithinItsLimit) {
+  TempDir dir;
+  const std::string target = dir.Write("tobidump.txt", "first\r\n");
+  plat::AtomicFileWriter w;
+  ASSERT_TRUE(w.Begin(target.c_str()) && w.CopyExisting(1024) && w.Write("second\r\n", 8) && w.Commit());
+  EXPECT_EQ(Read(target), "first\r\nsecond\r\n");
+  ASSERT_TRUE(w.Begin(target.c_str()));
+  EXPECT_FALSE(w.CopyExisting(4));
+  EXPECT_EQ(w.refusal(), plat::WriteRefusal::kTooLarge);
+  EXPECT_EQ(Read(target), "first\r\nsecond\r\n");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"tobidump.txt"});
+}
