@@ -19,6 +19,7 @@ FrameLook CMorvane::FrameLookNow() {
   const bool switches[6] = {on.background,     on.lower_sprites, on.characters,
                             on.message_window, on.upper_sprites, on.cut_in};
   std::memcpy(look.switches, switches, sizeof switches);
+  look.movie_frame = handoff_.render_movie_playing.load() && scene_.movie_screen.load();
   look.window_kind = handoff_.render_window_kind;
   look.window_opacity = handoff_.render_window_opacity;
   look.scroll_x = handoff_.render_stage_record.effect_words[0];
