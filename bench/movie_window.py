@@ -40,6 +40,16 @@ def has_thread(pid, name):
     return False
 
 
+def stop(proc):
+    """Ends a run; ffplay at times hangs in its sound's shutdown and takes SIGKILL."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=3)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def wait_for(test, limit_s, what):
     end = time.monotonic() + limit_s
     while time.monotonic() < end:
@@ -90,8 +100,7 @@ def game_run(binary, game):
             print("  (the movie ended inside the measure)", file=sys.stderr)
         return cpu, x, presents
     finally:
-        proc.terminate()
-        proc.wait()
+        stop(proc)
 
 
 def ffplay_run(movie):
@@ -103,8 +112,7 @@ def ffplay_run(movie):
         cpu, x, _, _ = measure(proc.pid)
         return cpu, x
     finally:
-        proc.terminate()
-        proc.wait()
+        stop(proc)
 
 
 def summary(values):
