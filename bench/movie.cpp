@@ -1,6 +1,7 @@
 // Movies and streamed WAVE: an 800x600 MPEG-1 movie at 30 frames a second played from an archive
-// member in real time through the frame grabber, each frame copied into a screen-sized surface as
-// the render thread does (CPU share of one core); the player's decoding alone against the codec
+// member in real time through the frame grabber, each new picture copied into a screen-sized
+// surface as the render thread does (CPU share of one core; bench/movie_window.sh measures the game's
+// movie screen in a real window beside ffplay); the player's decoding alone against the codec
 // library's own decode loop over the same movie; and what a streamed IMA ADPCM sound adds to the
 // mixing of ten seconds of output.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "media/sound/dsb_obj.h"
 #include "media/sound/dsbs_obj.h"
 #include "media/video/vmr_video.h"
+#include "platform/gfx/surface.h"
 #include "platform/system/clock.h"
 #include "platform/system/headless.h"
 #include "platform/video/movie_encoder.h"
@@ -160,13 +162,11 @@ void BM_PlayToScreenSurface(benchmark::State& state) {
     const std::clock_t start = std::clock();
     const auto wall = std::chrono::steady_clock::now();
     video.Run();
-    // The render thread's part at 60 frames a second: the held frame into surface 4.
+    // The render thread's part, looked at 60 times a second: a new picture straight into the
+    // screen-sized surface, nothing between pictures.
     while (video.IsPlaying()) {
-      video.GetGrabRenderer()->CopyHeldSample();
-      if (plat::DeviceContext* dc = frame.GetDC()) {
-        plat::BitBlt(dc, 0, 0, 800, 600, video.GetGrabRenderer()->GetMemoryDC(), 0, 0);
-        frame.ReleaseDC();
-      }
+      CGrabRenderer* grabber = video.GetGrabRenderer();
+      if (grabber->HasNewSample()) grabber->DrawHeldSample(frame.GetSurface()->Pixels());
       video.HandleEvents();
       std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }

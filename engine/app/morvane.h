@@ -481,7 +481,7 @@ class CMorvane : public CApp {
   void ExecuteImageCommand(const DrawCommand& command);
   void ExecuteQuadCommand(const DrawCommand& command);
   void ExecuteTextCommand(const DrawCommand& command);
-  bool RenderMovieFrame();
+  bool RenderMovieFrame(bool* covering);
   void ExecuteMovieCommand(const DrawCommand& command);
   void ReportUndefinedTextCode(const MessageWindow& window);
   bool IsStillFrame(const FrameLook& look);

@@ -32,6 +32,8 @@ struct FrameLook {
   uint8_t viewport_active = 0;
   SpriteRect viewport;
   CharacterLook characters[3];
+  // The movie screen's frame, the movie's picture alone, in place of the scene.
+  bool movie_frame = false;
   bool operator==(const FrameLook&) const = default;
 };
 

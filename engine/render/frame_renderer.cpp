@@ -200,8 +200,9 @@ void CMorvane::RenderSnapshot(uint32_t t) {
   // Read once, so a switch changed by the main thread mid-frame takes effect on the next frame.
   const RenderSwitches on = handoff_.Switches();
   // The movie screen with a playing movie draws only the movie.
-  if (handoff_.render_movie_playing.load() && scene_.movie_screen.load() && RenderMovieFrame()) {
-    handoff_.composed_over_previous.store(true);
+  bool movie_covers = false;
+  if (handoff_.render_movie_playing.load() && scene_.movie_screen.load() && RenderMovieFrame(&movie_covers)) {
+    handoff_.composed_over_previous.store(!movie_covers);
     return;
   }
   const bool covered = on.background && RenderBackground();

@@ -3,7 +3,8 @@
 // comparison is exact: the draw lists as a whole, the message window and the standing characters
 // by what their layers read, the values the render thread reads beside them, and the platform's
 // count of changes to the pictures. Frames that change by themselves (a moving or shaking
-// character, a movie) and frames drawn over what the one before left are always composed.
+// character, a movie drawn as a picture) and frames drawn over what the one before left are always
+// composed; the movie screen's frame is composed when the player has brought a new picture.
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@ FrameLook CMorvane::FrameLookNow() {
   const bool switches[6] = {on.background,     on.lower_sprites, on.characters,
                             on.message_window, on.upper_sprites, on.cut_in};
   std::memcpy(look.switches, switches, sizeof switches);
+  look.movie_frame = handoff_.render_movie_playing.load() && scene_.movie_screen.load();
   look.window_kind = handoff_.render_window_kind;
   look.window_opacity = handoff_.render_window_opacity;
   look.scroll_x = handoff_.render_stage_record.effect_words[0];
@@ -45,7 +47,13 @@ bool CMorvane::IsStillFrame(const FrameLook& look) {
   // A request is taken by the frame it makes composed.
   if (handoff_.redraw_requested.exchange(false)) return false;
   if (!handoff_.looked_valid || handoff_.composed_over_previous.load()) return false;
-  if (handoff_.render_movie_playing.load() && scene_.movie_screen.load()) return false;
+  // The movie screen's frame is the grabbed picture alone: it changes when a new one has come. The
+  // player's clock decides which that is, so a frame without one shows the last picture on.
+  if (handoff_.render_movie_playing.load() && scene_.movie_screen.load()) {
+    const CVMRVideo& video = graphics_.videos[0];
+    CGrabRenderer* grabber = video.GetGrabRenderer();
+    if (video.GetRenderMode() != VIDEO_RENDER_GRABBER || grabber == nullptr || grabber->HasNewSample()) return false;
+  }
   for (const DrawList& list : handoff_.draw_lists) {
     for (const DrawCommand& command : list) {
       if (command.kind == DRAW_MOVIE) return false;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gfx/pixel_ops.h"
+
 CGrabRenderer::CGrabRenderer(plat::WindowHandle window, int32_t bits_per_pixel)
     : window_(window), bits_per_pixel_(bits_per_pixel == 24 ? 24 : 32) {}
 
@@ -76,4 +78,28 @@ bool CGrabRenderer::CopyHeldSample() {
   // is not copied again.
   if (held_sample_ == nullptr || held_sample_->number == copied_number_) return false;
   return CopySample(*held_sample_);
+}
+
+bool CGrabRenderer::DrawHeldSample(const plat::PixelView& target) {
+  std::lock_guard<std::mutex> lock(frame_lock_);
+  const plat::Format format = bits_per_pixel_ == 24 ? plat::kFmtR8G8B8 : plat::kFmtX8R8G8B8;
+  if (held_sample_ == nullptr || target.format != format || target.width <= 0 || target.height <= 0) return false;
+  const plat::VideoSample& sample = *held_sample_;
+  copied_number_ = sample.number;
+  const int32_t row = frame_width_ * bits_per_pixel_ / 8;
+  if (sample.format.width != frame_width_ || std::abs(sample.format.height) != frame_height_ ||
+      sample.format.bits_per_pixel != bits_per_pixel_ || sample.pitch < row ||
+      sample.bits.size() < static_cast<size_t>(sample.pitch) * frame_height_)
+    return true;
+  // The player's sample is not written to: the view only reads through its pointer.
+  const plat::PixelView source{const_cast<uint8_t*>(sample.bits.data()), sample.pitch, frame_width_, frame_height_,
+                               format};
+  plat::StretchPixels(target, plat::GfxRect{0, 0, target.width, target.height}, source,
+                      plat::GfxRect{0, 0, frame_width_, frame_height_}, plat::TextureFilter::kNone);
+  return true;
+}
+
+bool CGrabRenderer::HasNewSample() {
+  std::lock_guard<std::mutex> lock(frame_lock_);
+  return held_sample_ != nullptr && held_sample_->number != copied_number_;
 }

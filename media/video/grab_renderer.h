@@ -30,6 +30,13 @@ class CGrabRenderer : public plat::VideoSink {
   // Render thread: the held sample into the frame bitmap, then the memory DC to blit from. True
   // when the bitmap took a frame it did not hold yet.
   bool CopyHeldSample();
+  // Render thread: the held sample straight into `target` (a picture in the renderer's format),
+  // the whole sample scaled unfiltered onto the whole target, skipping the frame bitmap. False,
+  // drawing nothing, when no sample is held yet or the target has another format; true, drawing
+  // nothing, for a sample whose size is not the format's.
+  bool DrawHeldSample(const plat::PixelView& target);
+  // Whether a sample has come that has not been copied or drawn yet. Any thread.
+  bool HasNewSample();
   plat::DeviceContext* GetMemoryDC() const { return memory_dc_; }
   // The window the renderer was made for.
   plat::WindowHandle GetWindow() const { return window_; }

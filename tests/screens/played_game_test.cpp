@@ -434,7 +434,10 @@ class PlayedMovie : public PlayedGame {
   void PlayThrough(const plat::MovieSpec& spec, const char* member, const std::string& audio_driver) {
     std::string movie, error;
     ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+    // The game tells the frames it presents (every tenth).
+    ::setenv("MORVANE_FRAME_REPORT", "1", 1);
     Launch(kMovieScene, {{member, movie, fpk::Packing::kStored}}, audio_driver);
+    ::unsetenv("MORVANE_FRAME_REPORT");
     if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
     Click(kTitleButton[1].x, kTitleButton[1].y);
@@ -442,6 +445,7 @@ class PlayedMovie : public PlayedGame {
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     double first = -1, reached = -1, ended = -1;
     int64_t last = -1;
+    unsigned long presented_first = 0, presented_reached = 0;
     std::string seen;  // what the screen showed when, for a failure's message
     while (seconds() < 20 && ended < 0) {
       bool background = false;
@@ -452,12 +456,18 @@ class PlayedMovie : public PlayedGame {
         continue;
       }
       if (n < 0 || n > spec.frames) continue;
-      if (first < 0) first = seconds();
+      if (first < 0) {
+        first = seconds();
+        presented_first = testing_support::LastFramesPresented(game_->ErrorOutput());
+      }
       if (n > last) seen += std::to_string(n) + "@" + std::to_string(seconds() - first).substr(0, 4) + " ";
       last = std::max(last, n);
       // The last pictures stand a frame each before the scene's own comes back; on a loaded
       // machine a capture can take longer than that, so the last half second counts as the end.
-      if (n >= spec.frames - spec.fps / 2 && reached < 0) reached = seconds();
+      if (n >= spec.frames - spec.fps / 2 && reached < 0) {
+        reached = seconds();
+        presented_reached = testing_support::LastFramesPresented(game_->ErrorOutput());
+      }
     }
     ASSERT_GE(first, 0) << "no movie frame on the screen; the program said: " << game_->ErrorOutput();
     const double length = static_cast<double>(spec.frames) / spec.fps;
@@ -466,6 +476,12 @@ class PlayedMovie : public PlayedGame {
     const double slack = kSanitized ? 2.0 : 1.0;
     EXPECT_LT(reached - first, length + slack) << seen;
     EXPECT_GT(reached - first, length - 1) << "the pictures ran ahead of the movie's rate: " << seen;
+    // A frame is presented for each new picture, not each frame of the game (62.5 a second); the
+    // reports come every tenth frame.
+    if (reached > first) {
+      EXPECT_LE(static_cast<double>(presented_reached - presented_first), (reached - first) * spec.fps * 1.15 + 20)
+          << "frames presented while the movie played, over " << reached - first << " s";
+    }
     // The movie ends by itself and the scene goes on.
     EXPECT_GE(ended, 0) << "the movie did not end; the program said: " << game_->ErrorOutput();
     // The stage leaves when the sound has played out, and the scene's picture follows: a second

@@ -11,6 +11,8 @@
 #include "media/sound/ds_obj.h"
 #include "media/video/mem_stream.h"
 #include "media/video/vmr_video.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/surface.h"
 #include "platform/system/clock.h"
 #include "platform/video/movie_encoder.h"
 #include "tests/support/gfx_support.h"
@@ -302,6 +304,21 @@ TEST_F(MovieTest, GrabbedFramesReachTheScreenSurfaceInItsFormat) {
     const uint8_t* bits = grabber->GetFrameBits() + centres[f][1] * grabber->GetFramePitch() + centres[f][0] * 4;
     EXPECT_EQ(bits[0] | bits[1] << 8 | bits[2] << 16, static_cast<int>(p & 0xFFFFFF)) << "copied unchanged";
   }
+  // Straight into a picture of another size, as the movie screen draws into its render target:
+  // the same pixels as the long way through the frame surface, scaled alike.
+  EXPECT_FALSE(grabber->HasNewSample()) << "the frame held was copied";
+  CDD9Surface straight, long_way;
+  ASSERT_TRUE(straight.Create(&d3d, 320, 240, d3d.GetBackBufferFormat(), false));
+  ASSERT_TRUE(long_way.Create(&d3d, 320, 240, d3d.GetBackBufferFormat(), false));
+  ASSERT_TRUE(grabber->DrawHeldSample(straight.GetSurface()->Pixels()));
+  ASSERT_EQ(d3d.GetDevice()->StretchRect(frame.GetSurface(), nullptr, long_way.GetSurface(), nullptr,
+                                         plat::TextureFilter::kNone),
+            plat::kGfxOk);
+  EXPECT_TRUE(testing_support::ReadPixels(straight.GetSurface()) == testing_support::ReadPixels(long_way.GetSurface()));
+  // A picture of another format takes the long way.
+  plat::PixelView other = straight.GetSurface()->Pixels();
+  other.format = plat::kFmtA8R8G8B8;
+  EXPECT_FALSE(grabber->DrawHeldSample(other));
 }
 
 TEST_F(MovieTest, TheSoundClockPacesThePictures) {

@@ -1,0 +1,218 @@
+// Movie frames in the sample game: a movie on the movie screen composes and presents a frame for
+// each new picture and none between them, shows the same picture after every frame as when every
+// frame is composed (a slow, a fast and a silent movie keep their timing, the last picture its
+// full length), and a frame asked for between pictures is still composed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/app/game_stage.h"
+#include "engine/app/headless_player.h"
+#include "engine/app/morvane.h"
+#include "platform/system/file.h"
+#include "platform/video/movie_encoder.h"
+#include "tests/support/build_dirs.h"
+#include "tests/support/scenario_data.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
+
+// A new game opens with movie 0 of the table.
+constexpr char kMovieFirst[] = R"(act A
+text t: 映画
+scene 0/0 next=end title="映画"
+  movie 0
+  end
+)";
+constexpr char kInput[] = "wait stage 3 110\n+0 click 566 327\nwait stage 24\n+900 end\n";
+// Movie frames after which the run asks for a frame to be drawn again.
+constexpr int kRedrawAt = 40;
+
+struct Frame {
+  uint64_t picture = 0;   // hash of the last presented picture
+  uint64_t composed = 0;  // frames composed so far
+  int64_t shown = -1;     // the movie picture presented, -1 for none
+  int32_t stage = 0;
+  bool redraw_asked = false;
+};
+
+// The sample game with its story replaced by `kMovieFirst` and its movie by `movie`.
+bool WriteGame(const TempDir& dir, const std::string& movie, std::string* error) {
+  const std::string game = dir.File("game");
+  std::filesystem::create_directories(game);
+  for (const auto& entry : std::filesystem::directory_iterator(kGame)) {
+    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), game / entry.path().filename());
+  }
+  int status = -1;
+  *error = testing_support::RunTool("fpk extract " + kGame + "/data.fpk " + dir.File("data"), &status, true);
+  if (status != 0) return false;
+  std::vector<fpk::MemberInput> members;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("data"))) {
+    std::string bytes;
+    if (!plat::ReadWholeFile(entry.path().c_str(), &bytes)) return false;
+    members.push_back({entry.path().filename().string(), bytes, fpk::Packing::kAuto});
+  }
+  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(kMovieFirst)) {
+    testing_support::PutMember(&members, m.name, m.data);
+  }
+  dir.Write("game/data.fpk", testing_support::ArchiveBytes(members));
+  dir.Write("game/movie.fpk", testing_support::ArchiveBytes({{"ED.MPG", movie, fpk::Packing::kStored}}));
+  return true;
+}
+
+std::vector<Frame> Play(const std::string& game, bool skip_still_frames) {
+  CMorvane& app = *GetMorvane();
+  app.Handoff().still_frame_skipping = skip_still_frames;
+  headless_player::Options options;
+  options.install_folder = game;
+  std::string error;
+  if (!headless_player::ParseInput(kInput, &options, &error)) return {};
+  std::vector<Frame> frames;
+  int movie_frames = 0;
+  options.after_frame = [&](int64_t) {
+    Frame f;
+    if (const plat::Device* device = app.Graphics().d3d.GetDevice()) {
+      const plat::PresentedFrame shown = device->GetPresentedFrame();
+      f.picture = std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char*>(shown.pixels.data()), shown.pixels.size() * sizeof(uint32_t)));
+      if (shown.width == 800 && shown.height == 600) {
+        f.shown =
+            plat::ReadMoviePatternNumber(reinterpret_cast<const uint8_t*>(shown.pixels.data()), 800, 600, 4, 800 * 4);
+      }
+    }
+    f.composed = app.Handoff().composed_frames;
+    f.stage = app.Stages().stage_record.stage;
+    if (f.stage == GAMESTAGE_MOVIE && ++movie_frames == kRedrawAt) {
+      // As the window does when it was uncovered.
+      app.Handoff().redraw_requested.store(true);
+      f.redraw_asked = true;
+    }
+    frames.push_back(f);
+  };
+  std::FILE* out = std::fopen("/dev/null", "w");
+  const int status = headless_player::Play(options, out);
+  if (out != nullptr) std::fclose(out);
+  if (status != 0) return {};
+  return frames;
+}
+
+// The game runs once a process: each run goes to a child, which writes its frames to `file`.
+bool PlayInChild(const std::string& game, bool skip_still_frames, const std::string& file, std::vector<Frame>* frames) {
+  const pid_t child = fork();
+  if (child == -1) return false;
+  if (child == 0) {
+    const std::vector<Frame> played = Play(game, skip_still_frames);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(played.data()),
+              static_cast<std::streamsize>(played.size() * sizeof(Frame)));
+    out.close();
+    _exit(out.good() && !played.empty() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<size_t>(in.tellg());
+  frames->resize(size / sizeof(Frame));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(frames->data()), static_cast<std::streamsize>(frames->size() * sizeof(Frame)));
+  return in.good() && !frames->empty();
+}
+
+TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
+  ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
+  struct Case {
+    const char* name;
+    const char* container;
+    const char* video;
+    const char* audio;
+    int32_t fps, frames;
+  };
+  const Case cases[] = {
+      {"24 a second with sound", "mpeg", "mpeg1video", "mp2", 24, 48},
+      {"1 a second, silent", "avi", "mjpeg", "", 1, 3},
+      {"60 a second, silent", "mpeg", "mpeg1video", "", 60, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    plat::MovieSpec spec;
+    spec.container = c.container;
+    spec.video_codec = c.video;
+    spec.audio_codec = c.audio;
+    spec.width = 800;
+    spec.height = 600;
+    spec.fps = c.fps;
+    spec.frames = c.frames;
+    std::string movie, error;
+    ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+    ASSERT_TRUE(WriteGame(dir, movie, &error)) << error;
+    std::vector<Frame> reference, frames;
+    ASSERT_TRUE(PlayInChild(dir.File("game"), false, dir.File("reference"), &reference));
+    ASSERT_TRUE(PlayInChild(dir.File("game"), true, dir.File("frames"), &frames));
+    ASSERT_EQ(frames.size(), reference.size());
+
+    // The same pictures at the same frames, and the movie screen left at the same frame.
+    int mismatches = 0;
+    for (size_t i = 0; i < frames.size() && mismatches < 5; ++i) {
+      if (frames[i].picture != reference[i].picture || frames[i].stage != reference[i].stage) {
+        ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed"
+                      << " stage " << frames[i].stage << "/" << reference[i].stage << " shown " << frames[i].shown
+                      << "/" << reference[i].shown << " composed " << frames[i].composed - frames[i - 1].composed;
+        ++mismatches;
+      }
+    }
+
+    // While the movie plays: a frame for each new picture, one asked for, and the screen's first.
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i].stage != GAMESTAGE_MOVIE) continue;
+      if (first == 0) first = i;
+      last = i;
+    }
+    ASSERT_GT(first, 0u);
+    std::set<int64_t> pictures;
+    int64_t composed = 0;
+    for (size_t i = first + 1; i <= last; ++i) {
+      const uint64_t n = frames[i].composed - frames[i - 1].composed;
+      if (frames[i].shown >= 0) pictures.insert(frames[i].shown);
+      if (frames[i].picture != frames[i - 1].picture) {
+        EXPECT_EQ(n, 1u) << "frame " << i << " brings picture " << frames[i].shown;
+      } else if (frames[i - 1].redraw_asked) {
+        EXPECT_EQ(n, 1u) << "frame " << i << " was asked for";
+      } else {
+        EXPECT_EQ(n, 0u) << "frame " << i << " brings no new picture (" << frames[i].shown << ")";
+      }
+      composed += static_cast<int64_t>(n);
+    }
+    // Every picture of the movie comes on the screen, the fast one's as often as frames come.
+    const int64_t movie_frames = static_cast<int64_t>(last - first);
+    const int64_t expected = std::min<int64_t>(c.frames, movie_frames);
+    EXPECT_GE(static_cast<int64_t>(pictures.size()), expected - 2);
+    // No more frames than pictures, beside the black one before the first, the one asked for and
+    // the one the movie's end leaves: about 24 a second for the movie of 24.
+    EXPECT_LE(composed, c.frames + 3);
+    // The movie lasts its length on the game's clock of 16 ms a frame.
+    const double seconds = movie_frames * 0.016;
+    EXPECT_NEAR(seconds, static_cast<double>(c.frames) / c.fps, 0.2);
+    if (c.fps == 24) {
+      EXPECT_NEAR(static_cast<double>(composed) / seconds, 24.0, 2.0);
+    }
+    EXPECT_EQ(reference[last].composed - reference[first].composed, last - first) << "every frame composed";
+  }
+}
+
+}  // namespace
