@@ -19,6 +19,7 @@
 namespace {
 
 using sample_test::GameDriver;
+using sample_test::OpenThirdPage;
 using namespace sample_test::at;
 
 const std::string kDataArchive = sample_test::GameFolder() + "/" + kButtonMapArchive;
@@ -191,20 +192,6 @@ TEST(SampleButtons, EveryButtonOfTheTitlesScreensHitsItsId) {
     ASSERT_TRUE(g.RunUntil(extras, 600, std::string("the extras after the ") + s.name));
     ASSERT_TRUE(g.Run(10));
   }
-}
-
-// A page of the first scene with more than one page in the history (the backlog opens then).
-bool OpenThirdPage(GameDriver& g) {
-  if (!g.RunToTitleMenu()) return false;
-  g.Click(kStartX, kStartY);
-  for (int page = 1; page <= 3; ++page) {
-    if (!g.RunUntilPageWaits()) return false;
-    if (page < 3) {
-      g.Click(300, 500);
-      if (!g.Run(2)) return false;
-    }
-  }
-  return g.Run(20);
 }
 
 TEST(SampleButtons, EveryButtonOfTheStorysScreensHitsItsId) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +12,10 @@
 #include "engine/script/script_state.h"
 #include "platform/image/image_file.h"
 #include "platform/input/scancode_table.h"
+#include "platform/system/file.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/scenario_data.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
 
 namespace sample_test {
@@ -63,6 +67,43 @@ double Share(int64_t count, int64_t w, int64_t h) {
 
 std::string GameFolder() {
   return std::string(testing_support::BinaryDir()) + "/sample";
+}
+
+bool WriteSampleWithMovie(const testing_support::TempDir& dir, const char* scenario, const std::string& movie,
+                          std::string* error) {
+  const std::string game = dir.File("game");
+  std::filesystem::create_directories(game);
+  for (const auto& entry : std::filesystem::directory_iterator(GameFolder())) {
+    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), game / entry.path().filename());
+  }
+  int status = -1;
+  *error = testing_support::RunTool("fpk extract " + GameFolder() + "/data.fpk " + dir.File("data"), &status, true);
+  if (status != 0) return false;
+  std::vector<fpk::MemberInput> members;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("data"))) {
+    std::string bytes;
+    if (!plat::ReadWholeFile(entry.path().c_str(), &bytes)) return false;
+    members.push_back({entry.path().filename().string(), bytes, fpk::Packing::kAuto});
+  }
+  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(scenario)) {
+    testing_support::PutMember(&members, m.name, m.data);
+  }
+  dir.Write("game/data.fpk", testing_support::ArchiveBytes(members));
+  dir.Write("game/movie.fpk", testing_support::ArchiveBytes({{"ED.MPG", movie, fpk::Packing::kStored}}));
+  return true;
+}
+
+bool OpenThirdPage(GameDriver& g) {
+  if (!g.RunToTitleMenu()) return false;
+  g.Click(at::kStartX, at::kStartY);
+  for (int page = 1; page <= 3; ++page) {
+    if (!g.RunUntilPageWaits()) return false;
+    if (page < 3) {
+      g.Click(300, 500);
+      if (!g.Run(2)) return false;
+    }
+  }
+  return g.Run(20);
 }
 
 double Picture::Differs(const Picture& other, int32_t left, int32_t top, int32_t right, int32_t bottom) const {

@@ -12,10 +12,19 @@
 
 class CMorvane;
 
+namespace testing_support {
+class TempDir;
+}
+
 namespace sample_test {
 
 // The install folder the default build makes.
 std::string GameFolder();
+
+// Copies the sample game into `dir`'s "game" folder with its story replaced by `scenario` (the
+// script text form) and its movie archive by one holding `movie` as ED.MPG.
+bool WriteSampleWithMovie(const testing_support::TempDir& dir, const char* scenario, const std::string& movie,
+                          std::string* error);
 
 // Where the sample game's buttons are (centres, game coordinates).
 namespace at {
@@ -129,6 +138,10 @@ class GameDriver {
   headless_player::Session session_;
   bool started_ = false;
 };
+
+// From start-up to a page of the first scene with more than one page in the history (the backlog
+// opens then).
+bool OpenThirdPage(GameDriver& g);
 
 // A screen entered and left: how, its stage, and where it must differ from what it covers.
 struct Rect {

@@ -20,6 +20,7 @@
 #include "engine/app/morvane.h"
 #include "platform/system/file.h"
 #include "platform/video/movie_encoder.h"
+#include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
@@ -49,30 +50,6 @@ struct Frame {
   int32_t stage = 0;
   bool redraw_asked = false;
 };
-
-// The sample game with its story replaced by `kMovieFirst` and its movie by `movie`.
-bool WriteGame(const TempDir& dir, const std::string& movie, std::string* error) {
-  const std::string game = dir.File("game");
-  std::filesystem::create_directories(game);
-  for (const auto& entry : std::filesystem::directory_iterator(kGame)) {
-    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), game / entry.path().filename());
-  }
-  int status = -1;
-  *error = testing_support::RunTool("fpk extract " + kGame + "/data.fpk " + dir.File("data"), &status, true);
-  if (status != 0) return false;
-  std::vector<fpk::MemberInput> members;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.File("data"))) {
-    std::string bytes;
-    if (!plat::ReadWholeFile(entry.path().c_str(), &bytes)) return false;
-    members.push_back({entry.path().filename().string(), bytes, fpk::Packing::kAuto});
-  }
-  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(kMovieFirst)) {
-    testing_support::PutMember(&members, m.name, m.data);
-  }
-  dir.Write("game/data.fpk", testing_support::ArchiveBytes(members));
-  dir.Write("game/movie.fpk", testing_support::ArchiveBytes({{"ED.MPG", movie, fpk::Packing::kStored}}));
-  return true;
-}
 
 std::vector<Frame> Play(const std::string& game, bool skip_still_frames) {
   CMorvane& app = *GetMorvane();
@@ -159,7 +136,7 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
     spec.frames = c.frames;
     std::string movie, error;
     ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
-    ASSERT_TRUE(WriteGame(dir, movie, &error)) << error;
+    ASSERT_TRUE(sample_test::WriteSampleWithMovie(dir, kMovieFirst, movie, &error)) << error;
     std::vector<Frame> reference, frames;
     ASSERT_TRUE(PlayInChild(dir.File("game"), false, dir.File("reference"), &reference));
     ASSERT_TRUE(PlayInChild(dir.File("game"), true, dir.File("frames"), &frames));

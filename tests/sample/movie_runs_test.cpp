@@ -10,6 +10,7 @@
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
 #include "platform/video/movie_encoder.h"
+#include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
@@ -35,32 +36,13 @@ constexpr int kShotFrames[] = {30, 90, 150};
 // The sample game with its story replaced by `kMovieFirst` and its ending movie by a numbered
 // one with sound, 800 x 600 as the screen.
 bool WriteGame(const TempDir& dir, std::string* error) {
-  const std::string game = dir.File("game");
-  std::filesystem::create_directories(game);
-  for (const auto& entry : std::filesystem::directory_iterator(kGame)) {
-    if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), game / entry.path().filename());
-  }
-  int status = -1;
-  *error = testing_support::RunTool("fpk extract " + kGame + "/data.fpk " + dir.File("data"), &status, true);
-  if (status != 0) return false;
-  std::vector<fpk::MemberInput> members;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.File("data"))) {
-    std::string bytes;
-    if (!plat::ReadWholeFile(entry.path().c_str(), &bytes)) return false;
-    members.push_back({entry.path().filename().string(), bytes, fpk::Packing::kAuto});
-  }
-  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(kMovieFirst)) {
-    testing_support::PutMember(&members, m.name, m.data);
-  }
-  dir.Write("game/data.fpk", testing_support::ArchiveBytes(members));
   plat::MovieSpec spec;
   spec.width = 800;
   spec.height = 600;
   spec.frames = 90;
   std::string movie;
   if (!plat::MakeMovie(spec, &movie, error)) return false;
-  dir.Write("game/movie.fpk", testing_support::ArchiveBytes({{"ED.MPG", movie, fpk::Packing::kStored}}));
-  return true;
+  return sample_test::WriteSampleWithMovie(dir, kMovieFirst, movie, error);
 }
 
 // The movie frame a shot shows, -1 when it cannot be read.

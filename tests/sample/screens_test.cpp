@@ -14,6 +14,7 @@
 namespace {
 
 using sample_test::GameDriver;
+using sample_test::OpenThirdPage;
 using sample_test::Picture;
 
 using sample_test::Click;
@@ -80,20 +81,6 @@ TEST(SampleScreens, EveryScreenOfTheTitleEnteredAndLeft) {
   EXPECT_EQ(g.Scene(), "G/0/0");
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_TITLE; }, 10, "the title after the extra scenario"));
   ASSERT_TRUE(g.RunToTitleMenu());
-}
-
-// A page of the first scene with more than one page in the history (the backlog opens then).
-bool OpenThirdPage(GameDriver& g) {
-  if (!g.RunToTitleMenu()) return false;
-  g.Click(kStartX, kStartY);
-  for (int page = 1; page <= 3; ++page) {
-    if (!g.RunUntilPageWaits()) return false;
-    if (page < 3) {
-      g.Click(300, 500);
-      if (!g.Run(2)) return false;
-    }
-  }
-  return g.Run(20);
 }
 
 TEST(SampleScreens, EveryScreenOfTheGameEnteredAndLeft) {

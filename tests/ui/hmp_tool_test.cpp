@@ -57,7 +57,7 @@ TEST(HmpTool, HelpListsTheContextsAndBadInputIsRefused) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   std::string out = RunTool("hmp make Nowhere " + Quoted(dir.File("x.hmp")), &code, true);
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(code, 2);  // a context the tool does not know is a usage error
   EXPECT_NE(out.find("no button context is named 'Nowhere'"), std::string::npos) << out;
   EXPECT_FALSE(plat::FileExists(dir.File("x.hmp").c_str()));
 
