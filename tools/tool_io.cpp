@@ -136,22 +136,27 @@ bool OutputFile::Begin(const std::string& file, std::string* error) {
 
 bool OutputFile::Write(std::string_view bytes, std::string* error) {
   if (writer_.Write(bytes.data(), bytes.size())) return true;
-  *error = "cannot write " + shown_ +
-           (writer_.failure() != 0 ? ": " + Reason(writer_.failure()) : std::string(" (disk full?)")) +
-           "; it is left as it was";
+  *error = Failure();
+  return false;
+}
+
+bool OutputFile::Finish(std::string* error) {
+  if (writer_.Finish()) return true;
+  *error = Failure();
   return false;
 }
 
 bool OutputFile::Commit(std::string* error) {
   if (writer_.Commit()) return true;
-  if (writer_.refusal() != plat::WriteRefusal::kNone) {
-    *error = Refused(writer_.refusal(), path_, shown_);
-  } else {
-    *error = "cannot write " + shown_ +
-             (writer_.failure() != 0 ? ": " + Reason(writer_.failure()) : std::string(" (disk full?)")) +
-             "; it is left as it was";
-  }
+  *error = Failure();
   return false;
+}
+
+std::string OutputFile::Failure() const {
+  if (writer_.refusal() != plat::WriteRefusal::kNone) return Refused(writer_.refusal(), path_, shown_);
+  return "cannot write " + shown_ +
+         (writer_.failure() != 0 ? ": " + Reason(writer_.failure()) : std::string(" (disk full?)")) +
+         "; it is left as it was";
 }
 
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string* error) {

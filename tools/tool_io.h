@@ -56,9 +56,15 @@ class OutputFile {
  public:
   bool Begin(const std::string& path, std::string* error);
   bool Write(std::string_view bytes, std::string* error);
+  // Closes the complete temporary ahead of Commit (for a command that writes many files whole
+  // before replacing any).
+  bool Finish(std::string* error);
   bool Commit(std::string* error);
 
  private:
+  // The message for the writer's failed step: the refusal, or the system's reason.
+  std::string Failure() const;
+
   plat::AtomicFileWriter writer_;
   std::string path_;
   std::string shown_;  // the path as messages show it

@@ -246,13 +246,19 @@ bool AtomicFileWriter::Write(const void* data, size_t size) {
   return true;
 }
 
-bool AtomicFileWriter::Commit() {
+bool AtomicFileWriter::Finish() {
   if (fd_ < 0) return false;
   if (HookFails(FileOp::kFlush, temp_)) return Fail(0);
   if (::fsync(fd_) != 0) return Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (fd_ >= 0 && !Finish()) return false;
+  if (temp_[0] == 0) return false;  // never begun, or already failed
   if (const WriteRefusal why = CheckWriteTarget(target_, refuse_inputs_); why != WriteRefusal::kNone)
     return Refuse(why);
   if (HookFails(FileOp::kMove, target_)) return Fail(0);

@@ -38,7 +38,10 @@ class AtomicFileWriter {
   // writer that adds to a file; nothing when there is no target yet.
   bool CopyExisting(uint64_t max_size);
   bool Write(const void* data, size_t size);
-  // Flushes, checks the target once more (something may have taken its name since Begin) and
+  // Pushes the temporary to the disk and closes it, keeping it for Commit: a caller that writes
+  // many files before replacing any holds no descriptor for each.
+  bool Finish();
+  // Flushes (unless Finish did), checks the target once more (something may have taken its name since Begin) and
   // renames the temporary over it. On any failure the temporary is removed and the target is
   // left as it was.
   bool Commit();

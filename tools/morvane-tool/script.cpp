@@ -1,12 +1,11 @@
 // morvane-tool script: assembles the scenario text form into scene tables, scene texts and scripts,
 // and disassembles them back.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,57 +77,27 @@ int Assemble(const std::vector<std::string>& args) {
   std::error_code ec;
   fs::create_directories(out_dir, ec);
   if (!fs::is_directory(out_dir, ec)) return Fail("cannot make folder " + Shown(out_dir.string()));
-  // Nothing is written through a link planted in the folder, nor over what is no file or is an input.
-  auto refused = [&](const scripttext::OutputFile& f) -> std::string {
+  // Nothing is written through a link planted in the folder, as fpk extract refuses one.
+  for (const scripttext::OutputFile& f : files) {
     const fs::path target = out_dir / f.name;
-    const std::string shown = Shown(target.string());
-    const fs::file_status status = fs::symlink_status(target, ec);
-    if (fs::is_symlink(status)) {
-      return "cannot write " + shown + ": it is a symbolic link, and nothing is written through one in the folder";
-    }
-    if (!fs::exists(status)) return {};
-    if (fs::is_directory(status)) return "cannot write " + shown + ": it is a folder";
-    if (!fs::is_regular_file(status)) {
-      return "cannot write " + shown + ": it is not a regular file (a FIFO, device or socket)";
-    }
-    for (const std::string& s : sources) {
-      if (fs::equivalent(target, s, ec)) {
-        return "cannot write " + shown + ": it is the input " + Shown(s) + ", which writing would destroy";
-      }
-    }
-    return {};
-  };
-  for (const scripttext::OutputFile& f : files) {
-    if (std::string why = refused(f); !why.empty()) return Fail(why);
-  }
-  // Every file is written whole (and closed: a scenario may have thousands) into a folder of its
-  // own beside the targets before any replaces its old version.
-  const fs::path staging = out_dir / (".assemble-" + std::to_string(::getpid()) + ".tmp");
-  if (!fs::create_directory(staging, ec) || ec) return Fail("cannot make folder " + Shown(staging.string()));
-  auto drop_staging = [&] { fs::remove_all(staging, ec); };
-  for (const scripttext::OutputFile& f : files) {
-    if (!tool::WriteOutput((staging / f.name).string(), f.bytes, &error)) {
-      drop_staging();
-      // The message names the target, not the staging folder.
-      const std::string staged = Shown((staging / f.name).string());
-      if (size_t at = error.find(staged); at != std::string::npos) {
-        error.replace(at, staged.size(), Shown((out_dir / f.name).string()));
-      }
-      return Fail(error + (error.find("left as it was") == std::string::npos ? "; nothing is replaced" : ""));
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+      return Fail("cannot write " + Shown(target.string()) +
+                  ": it is a symbolic link, and nothing is written through one in the folder");
     }
   }
+  // Every file is written whole and closed (a scenario may have thousands) before any replaces its
+  // old version.
+  std::vector<std::unique_ptr<tool::OutputFile>> outputs;
   for (const scripttext::OutputFile& f : files) {
-    std::string why = refused(f);  // something may have taken the name meanwhile
-    if (why.empty()) {
-      fs::rename(staging / f.name, out_dir / f.name, ec);
-      if (ec) why = "cannot write " + Shown((out_dir / f.name).string()) + ": " + ec.message();
-    }
-    if (!why.empty()) {
-      drop_staging();
-      return Fail(why);
+    outputs.push_back(std::make_unique<tool::OutputFile>());
+    tool::OutputFile& out = *outputs.back();
+    if (!out.Begin((out_dir / f.name).string(), &error) || !out.Write(f.bytes, &error) || !out.Finish(&error)) {
+      return Fail(Shown(error) + (error.find("left as it was") == std::string::npos ? "; nothing is replaced" : ""));
     }
   }
-  drop_staging();
+  for (auto& out : outputs) {
+    if (!out->Commit(&error)) return Fail(Shown(error));
+  }
   return tool::kExitOk;
 }
 
