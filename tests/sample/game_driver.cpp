@@ -69,8 +69,13 @@ std::string GameFolder() {
   return std::string(testing_support::BinaryDir()) + "/sample";
 }
 
-bool WriteSampleWithMovie(const testing_support::TempDir& dir, const char* scenario, const std::string& movie,
-                          std::string* error) {
+bool WriteSampleWithMovie(const testing_support::TempDir& dir, const std::string& movie, std::string* error) {
+  static constexpr char kMovieFirst[] = R"(act A
+text t: 映画
+scene 0/0 next=end title="映画"
+  movie 0
+  end
+)";
   const std::string game = dir.File("game");
   std::filesystem::create_directories(game);
   for (const auto& entry : std::filesystem::directory_iterator(GameFolder())) {
@@ -85,7 +90,7 @@ bool WriteSampleWithMovie(const testing_support::TempDir& dir, const char* scena
     if (!plat::ReadWholeFile(entry.path().c_str(), &bytes)) return false;
     members.push_back({entry.path().filename().string(), bytes, fpk::Packing::kAuto});
   }
-  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(scenario)) {
+  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(kMovieFirst)) {
     testing_support::PutMember(&members, m.name, m.data);
   }
   dir.Write("game/data.fpk", testing_support::ArchiveBytes(members));

@@ -21,10 +21,10 @@ namespace sample_test {
 // The install folder the default build makes.
 std::string GameFolder();
 
-// Copies the sample game into `dir`'s "game" folder with its story replaced by `scenario` (the
-// script text form) and its movie archive by one holding `movie` as ED.MPG.
-bool WriteSampleWithMovie(const testing_support::TempDir& dir, const char* scenario, const std::string& movie,
-                          std::string* error);
+// Copies the sample game into `dir`'s "game" folder with its story replaced by one whose new game
+// opens with movie 0 of the table, and its movie archive by one holding `movie` as ED.MPG (that
+// entry's file).
+bool WriteSampleWithMovie(const testing_support::TempDir& dir, const std::string& movie, std::string* error);
 
 // Where the sample game's buttons are (centres, game coordinates).
 namespace at {

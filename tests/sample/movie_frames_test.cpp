@@ -30,15 +30,8 @@ namespace {
 
 using testing_support::TempDir;
 
-const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
+const std::string kGame = sample_test::GameFolder();
 
-// A new game opens with movie 0 of the table.
-constexpr char kMovieFirst[] = R"(act A
-text t: 映画
-scene 0/0 next=end title="映画"
-  movie 0
-  end
-)";
 constexpr char kInput[] = "wait stage 3 110\n+0 click 566 327\nwait stage 24\n+900 end\n";
 // Movie frames after which the run asks for a frame to be drawn again.
 constexpr int kRedrawAt = 40;
@@ -136,7 +129,7 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
     spec.frames = c.frames;
     std::string movie, error;
     ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
-    ASSERT_TRUE(sample_test::WriteSampleWithMovie(dir, kMovieFirst, movie, &error)) << error;
+    ASSERT_TRUE(sample_test::WriteSampleWithMovie(dir, movie, &error)) << error;
     std::vector<Frame> reference, frames;
     ASSERT_TRUE(PlayInChild(dir.File("game"), false, dir.File("reference"), &reference));
     ASSERT_TRUE(PlayInChild(dir.File("game"), true, dir.File("frames"), &frames));

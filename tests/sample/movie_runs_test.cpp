@@ -20,20 +20,12 @@ namespace {
 
 using testing_support::TempDir;
 
-const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
-
-// A new game opens with movie 0 of the table, the sample's ending movie.
-constexpr char kMovieFirst[] = R"(act A
-text t: 映画
-scene 0/0 next=end title="映画"
-  movie 0
-  end
-)";
+const std::string kGame = sample_test::GameFolder();
 
 // Frames after the movie screen starts at which the runs take their shots.
 constexpr int kShotFrames[] = {30, 90, 150};
 
-// The sample game with its story replaced by `kMovieFirst` and its ending movie by a numbered
+// The sample game opening with its ending movie, replaced by a numbered
 // one with sound, 800 x 600 as the screen.
 bool WriteGame(const TempDir& dir, std::string* error) {
   plat::MovieSpec spec;
@@ -42,7 +34,7 @@ bool WriteGame(const TempDir& dir, std::string* error) {
   spec.frames = 90;
   std::string movie;
   if (!plat::MakeMovie(spec, &movie, error)) return false;
-  return sample_test::WriteSampleWithMovie(dir, kMovieFirst, movie, error);
+  return sample_test::WriteSampleWithMovie(dir, movie, error);
 }
 
 // The movie frame a shot shows, -1 when it cannot be read.
