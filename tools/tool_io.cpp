@@ -8,6 +8,7 @@
 
 #include "platform/system/atomic_file.h"
 #include "platform/system/codepage.h"
+#include "platform/system/write_failure.h"
 
 namespace tool {
 namespace {
@@ -87,9 +88,7 @@ void NoteInput(const std::string& path) {
 }
 
 std::string Reason(int error_number) {
-  std::string text = std::generic_category().message(error_number);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
+  return plat::ErrorText(error_number);
 }
 
 bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what, std::string* out,

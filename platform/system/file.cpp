@@ -301,6 +301,10 @@ std::string TakeFileWriteFailure(std::string* path) {
     }
   }
   if (error_number == 0) return {};
+  return ErrorText(error_number);
+}
+
+std::string ErrorText(int error_number) {
   std::string text = std::generic_category().message(error_number);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;

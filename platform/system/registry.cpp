@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
-#include <system_error>
 
 #include "platform/system/atomic_file.h"
 #include "platform/system/file.h"
 #include "platform/system/user_folders.h"
+#include "platform/system/write_failure.h"
 
 namespace plat {
 namespace {
@@ -69,12 +69,6 @@ void NoteFault(const std::string& path, std::string reason) {
   std::lock_guard<std::mutex> lock(g_fault_mutex);
   g_fault.path = path;
   g_fault.reason = std::move(reason);
-}
-
-std::string ErrorText(int error_number) {
-  std::string text = std::generic_category().message(error_number);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
 }
 
 // Read as every small file is: only a regular file, never waiting on a FIFO, within the limit.

@@ -11,6 +11,8 @@ namespace plat {
 // none failed since the last call. `path` (optional) gets the host path of the file it was
 // written to (empty when unknown).
 std::string TakeFileWriteFailure(std::string* path = nullptr);
+// The system's text for an error number, starting in lower case to follow a colon in a message.
+std::string ErrorText(int error_number);
 // Records the error number of a failed write (the atomic writer's steps) and, when given, the file
 // it was for; safe in a signal handler.
 void NoteFileWriteFailure(int error_number, const char* path = nullptr);
