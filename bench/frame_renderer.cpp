@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 600;
 constexpr int kDefaultSprites = 100;
+// Every slot AllocSprite can hand out in the two banks.
 constexpr int kMaxSprites = 2 * SpriteBanks::kSlotsPerBank;
 // The sprites of the scene now: sprite n lies in bank n % 2, slot g_slots[n].
 std::vector<int32_t> g_slots;
@@ -176,9 +177,13 @@ bool SetUpCharacters(CMorvane& app) {
 
 bool SetUpScene(CMorvane& app) {
   if (!SetUpGraphics(app)) return false;
-  app.SetStage(GAMESTAGE_LOGO);
+  // A stage without a screen: the logo would move on to the title, which hides the characters and
+  // the lower bank and takes a sprite slot of its own, so the scene would change under the counts.
+  app.SetStage(GAMESTAGE_EMPTY25);
   if (!SetUpCharacters(app)) return false;
   app.SetDrawCharacters(true);
+  app.SetDrawLowerSprites(true);
+  app.SetDrawUpperSprites(true);
   return true;
 }
 
@@ -332,12 +337,14 @@ int main(int argc, char** argv) {
       argv[kept++] = argv[i];
       continue;
     }
-    const int n = std::atoi(arg.c_str() + 10);
-    if (n < 0 || n > kMaxSprites) {
-      std::fprintf(stderr, "--sprites takes 0 to %d\n", kMaxSprites);
+    char* end = nullptr;
+    const long n = std::strtol(arg.c_str() + 10, &end, 10);
+    if (end == arg.c_str() + 10 || *end != 0 || n < 0 || n > kMaxSprites) {
+      std::fprintf(stderr, "--sprites takes a count from 0 to %d (the two sprite banks' %d slots each), not '%s'\n",
+                   kMaxSprites, SpriteBanks::kSlotsPerBank, arg.c_str() + 10);
       return 1;
     }
-    counts.push_back(n);
+    counts.push_back(static_cast<int>(n));
   }
   argc = kept;
   if (counts.empty()) counts.push_back(kDefaultSprites);
