@@ -19,6 +19,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps libx11-dev python3
+  # kills a tool at a chosen system call (the interrupted-write tests)
+  strace
   # a small window manager: full screen under one, besides the bare X server
   evilwm
   # the peer measured by bench/first_page.sh

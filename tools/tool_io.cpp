@@ -1,10 +1,14 @@
 #include "tools/tool_io.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/system/atomic_file.h"
 #include "platform/system/codepage.h"
@@ -48,6 +52,75 @@ std::string Refused(plat::WriteRefusal why, const std::string& file, const std::
       break;
   }
   return "cannot write " + shown;
+}
+
+// The commit record: a header line, then "TEMPORARY<tab>TARGET" a line, both names in the folder.
+constexpr char kRecordHeader[] = "morvane-tool commit 1";
+// Far above a record of ten thousand files.
+constexpr uint64_t kMaxRecord = 16u << 20;
+
+std::string FileName(const char* path) {
+  return fs::path(path).filename().string();
+}
+
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && name != kCommitRecord;
+}
+
+bool IsRecordName(std::string_view name) {
+  return name == kCommitRecord;
+}
+
+// Renames what the commit recorded in `record` had not renamed when its run was killed: every
+// temporary still there goes over its target (each was complete and on the disk before the record
+// was written). A file already renamed is passed over. `renamed` counts the renames made here.
+bool FinishRecordedCommit(const fs::path& folder, const std::string& record, size_t* renamed, std::string* error) {
+  struct stat st;
+  if (::lstat(record.c_str(), &st) != 0) return true;
+  auto refuse = [&](const std::string& why) {
+    *error = Printable(record) +
+             " records a replacement of files that a killed run left unfinished, and it cannot be finished: " + why +
+             "; the folder may hold old and new files mixed";
+    return false;
+  };
+  if (!S_ISREG(st.st_mode)) return refuse("the record is not a regular file");
+  std::string text;
+  if (plat::ReadHostFile(record, kMaxRecord, &text) != plat::HostRead::kOk) return refuse("the record cannot be read");
+  if (text.compare(0, sizeof kRecordHeader, std::string(kRecordHeader) + "\n") != 0) {
+    return refuse("the record is damaged");
+  }
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (size_t at = sizeof kRecordHeader; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const size_t tab = text.find('\t', at);
+    if (end == std::string::npos || tab == std::string::npos || tab > end) return refuse("the record is damaged");
+    std::string temporary = text.substr(at, tab - at), target = text.substr(tab + 1, end - tab - 1);
+    std::string_view base;
+    if (!PlainName(target) || !plat::IsWriterTemporary(temporary, &base) || target.compare(0, base.size(), base) != 0) {
+      return refuse("the record is damaged");
+    }
+    entries.emplace_back(std::move(temporary), std::move(target));
+    at = end + 1;
+  }
+  for (const auto& [temporary_name, target_name] : entries) {
+    const std::string temporary = (folder / temporary_name).string(), target = (folder / target_name).string();
+    if (::lstat(temporary.c_str(), &st) != 0) {
+      if (::lstat(target.c_str(), &st) == 0) continue;  // renamed before the run was killed
+      return refuse("neither " + Printable(target) + " nor its new version is there");
+    }
+    if (!S_ISREG(st.st_mode)) return refuse(Printable(temporary) + " is not a regular file");
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return refuse(Printable(target) + " is not a regular file");
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+      return refuse("cannot rename " + Printable(temporary) + ": " + Reason(errno));
+    }
+    ++*renamed;
+  }
+  plat::FlushFolderOf(record.c_str());
+  if (::unlink(record.c_str()) != 0) return refuse("cannot remove the record: " + Reason(errno));
+  plat::FlushFolderOf(record.c_str());
+  return true;
 }
 
 }  // namespace
@@ -156,6 +229,73 @@ std::string OutputFile::Failure() const {
   return "cannot write " + shown_ +
          (writer_.failure() != 0 ? ": " + Reason(writer_.failure()) : std::string(" (disk full?)")) +
          "; it is left as it was";
+}
+
+bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view name), std::vector<std::string>* notes,
+                     std::string* error) {
+  folder_ = folder;
+  files_.clear();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) {
+    *error = "cannot make folder " + Printable(folder);
+    return false;
+  }
+  size_t renamed = 0;
+  if (!FinishRecordedCommit(folder, (fs::path(folder) / kCommitRecord).string(), &renamed, error)) return false;
+  if (renamed > 0) {
+    notes->push_back("finished replacing the files of " + Printable(folder) +
+                     " that a killed run left half-replaced (" + std::to_string(renamed) + " more renamed)");
+  }
+  const size_t removed =
+      plat::RemoveStaleTemporaries(folder.c_str(), ours) + plat::RemoveStaleTemporaries(folder.c_str(), IsRecordName);
+  if (removed > 0) {
+    notes->push_back("removed " + std::to_string(removed) + " temporary files that a killed run left in " +
+                     Printable(folder));
+  }
+  return true;
+}
+
+bool OutputSet::Add(const std::string& name, std::string_view bytes, std::string* error) {
+  const std::string path = (fs::path(folder_) / name).string();
+  const std::string link_refused =
+      "cannot write " + Printable(path) + ": it is a symbolic link, and nothing is written through one in the folder";
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    *error = link_refused;
+    return false;
+  }
+  auto out = std::make_unique<OutputFile>();
+  if (!out->Begin(path, error)) return false;
+  // A link that took the name since the check above would put the file outside the folder.
+  if (path != out->target()) {
+    *error = link_refused;
+    return false;
+  }
+  if (!out->Write(bytes, error) || !out->Finish(error)) return false;
+  files_.push_back(std::move(out));
+  return true;
+}
+
+OutputSet::Outcome OutputSet::Commit() {
+  Outcome outcome;
+  outcome.total = files_.size();
+  std::string record = std::string(kRecordHeader) + "\n";
+  for (const auto& f : files_) record += FileName(f->temporary()) + '\t' + FileName(f->target()) + '\n';
+  const std::string record_path = (fs::path(folder_) / kCommitRecord).string();
+  if (!WriteOutput(record_path, record, &outcome.error)) return outcome;
+  // A file that fails is told; the others still go, so as few old files as can be stay behind.
+  for (auto& f : files_) {
+    std::string error;
+    if (f->Commit(&error)) {
+      ++outcome.replaced;
+    } else if (outcome.error.empty()) {
+      outcome.error = error;
+    }
+  }
+  files_.clear();
+  if (::unlink(record_path.c_str()) == 0) plat::FlushFolderOf(record_path.c_str());
+  return outcome;
 }
 
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string* error) {

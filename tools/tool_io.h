@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,10 @@ class OutputFile {
   bool Finish(std::string* error);
   bool Commit(std::string* error);
 
+  // The file Commit replaces and the temporary it renames over it (host paths).
+  const char* target() const { return writer_.target(); }
+  const char* temporary() const { return writer_.temporary(); }
+
  private:
   // The message for the writer's failed step: the refusal, or the system's reason.
   std::string Failure() const;
@@ -68,6 +73,37 @@ class OutputFile {
   plat::AtomicFileWriter writer_;
   std::string path_;
   std::string shown_;  // the path as messages show it
+};
+
+// The record a many-file commit keeps in its folder while it renames (OutputSet).
+inline constexpr char kCommitRecord[] = ".morvane-tool-commit";
+
+// Many files of one folder, each written whole under its temporary name before any replaces its
+// old version, and then replaced together. Before the first rename the list of temporaries and
+// targets goes (through the one writer) into the folder's commit record, removed after the last
+// rename; the next OutputSet opened on that folder finishes the renames of a run killed half-way,
+// so the folder never keeps old and new files mixed.
+class OutputSet {
+ public:
+  // Makes the folder, finishes a commit that a killed run left there (told in `notes`) and
+  // removes the stale temporaries of the names `ours` accepts and of the record. False, with the
+  // record named in `error`, when an unfinished commit cannot be finished.
+  bool Open(const std::string& folder, bool (*ours)(std::string_view name), std::vector<std::string>* notes,
+            std::string* error);
+  // Writes the file `name` of the folder whole, under its temporary name. A symbolic link at the
+  // name is refused: nothing is written through one in the folder.
+  bool Add(const std::string& name, std::string_view bytes, std::string* error);
+
+  struct Outcome {
+    size_t replaced = 0;  // files renamed over their targets
+    size_t total = 0;
+    std::string error;  // empty when every file was replaced
+  };
+  Outcome Commit();
+
+ private:
+  std::string folder_;
+  std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
 // Begin, Write and Commit of a whole output at once.

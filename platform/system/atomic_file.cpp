@@ -2,6 +2,7 @@
 // write, fsync, rename, unlink, stat, readlink); names are built in the writer's own buffers.
 #include "platform/system/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -22,6 +23,7 @@ constexpr int kMaxLinks = 40;
 constexpr int kNameTries = 64;
 // The temporary adds a dot, a dot and 16 digits to the target's name; a longer base is cut.
 constexpr size_t kMaxTempBase = 200;
+constexpr size_t kTempDigits = 16;
 
 bool HookFails(FileOp op, const char* path) {
   return FileFaultHookSet() && Faulted(op, path);
@@ -106,9 +108,11 @@ void TempName(const char* target, char* out, size_t capacity) {
   for (size_t i = 0; i < base; ++i) put(target[folder + i]);
   put('.');
   static constexpr char kDigits[] = "0123456789abcdef";
-  for (int i = 0; i < 16; ++i, bits >>= 4) put(kDigits[bits & 15]);
+  for (size_t i = 0; i < kTempDigits; ++i, bits >>= 4) put(kDigits[bits & 15]);
   out[at] = 0;
 }
+
+}  // namespace
 
 void FlushFolderOf(const char* path) {
   char folder[AtomicFileWriter::kPathCapacity];
@@ -123,8 +127,6 @@ void FlushFolderOf(const char* path) {
   ::fsync(fd);
   ::close(fd);
 }
-
-}  // namespace
 
 WriteRefusal CheckWriteTarget(const char* host_path, bool refuse_inputs) {
   struct stat st;
@@ -277,6 +279,39 @@ void AtomicFileWriter::Abandon() {
     ::unlink(temp_);
     temp_[0] = 0;
   }
+}
+
+bool IsWriterTemporary(std::string_view name, std::string_view* target) {
+  if (name.size() < kTempDigits + 3 || name.front() != '.') return false;
+  const size_t dot = name.size() - kTempDigits - 1;
+  if (name[dot] != '.') return false;
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  }
+  const std::string_view base = name.substr(1, dot - 1);
+  if (base.empty() || base.size() > kMaxTempBase || base.find('/') != std::string_view::npos) return false;
+  if (target != nullptr) *target = base;
+  return true;
+}
+
+size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_view target)) {
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  DIR* entries = ::fdopendir(fd);
+  if (entries == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  size_t removed = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    std::string_view base;
+    if (!IsWriterTemporary(entry->d_name, &base) || (wanted != nullptr && !wanted(base))) continue;
+    struct stat st;
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(entries);
+  return removed;
 }
 
 bool WriteFileAtomically(const char* host_path, const void* data, size_t size, int* failure, WriteRefusal* refusal) {

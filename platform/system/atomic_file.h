@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace plat {
 
@@ -55,6 +56,8 @@ class AtomicFileWriter {
   WriteRefusal refusal() const { return refusal_; }
   // The file that is replaced (the end of the links the target named).
   const char* target() const { return target_; }
+  // The temporary's path while there is one (empty before Begin and after Commit or Abandon).
+  const char* temporary() const { return temp_; }
 
  private:
   bool Fail(int error_number);
@@ -74,6 +77,19 @@ WriteRefusal CheckWriteTarget(const char* host_path, bool refuse_inputs);
 // Notes a file this process has read, so that no writer that refuses inputs replaces it (by
 // device and inode, whatever the names). Safe from any thread.
 void NoteInputFile(const char* host_path);
+
+// True when `name` (a file name without folder) has the form of the writer's temporaries: a dot,
+// the target's name (its first 200 bytes), a dot and 16 hexadecimal digits. `target` (optional)
+// gets the target's name as it stands there.
+bool IsWriterTemporary(std::string_view name, std::string_view* target = nullptr);
+
+// Removes from `folder` the temporaries a killed writer left: regular files named as
+// IsWriterTemporary says (and, when `wanted` is given, whose target name it accepts), never
+// through a link, the folder itself included. Answers how many were removed.
+size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_view target) = nullptr);
+
+// Pushes the folder that holds `path` to the disk, so the renames and removals made in it last.
+void FlushFolderOf(const char* path);
 
 // Writes `size` bytes as the whole new content of `host_path`; errors as the writer's.
 bool WriteFileAtomically(const char* host_path, const void* data, size_t size, int* failure = nullptr,

@@ -227,3 +227,43 @@ TEST(AtomicFiles, CopiesTheOldContentWithinItsLimit) {
   EXPECT_EQ(Read(target), "first\r\nsecond\r\n");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"tobidump.txt"});
 }
+
+// Only the writer's own leftovers go: regular files of its exact name form whose target the
+// caller claims; a link of that name (and the file behind it), a folder, near-miss names and the
+// files of a folder reached through a link stay.
+TEST(AtomicFiles, RemovesOnlyItsOwnStaleTemporaries) {
+  TempDir dir;
+  const std::string folder = dir.path();
+  // A temporary a killed writer left, with the writer's own name for it.
+  plat::AtomicFileWriter killed;
+  ASSERT_TRUE(killed.Begin((folder + "/A0001_00.spt").c_str()));
+  const std::string stale = fs::path(killed.temporary()).filename().string();
+  ASSERT_TRUE(plat::IsWriterTemporary(stale));
+  killed.Abandon();
+  dir.Write(stale, "half a scene");
+  dir.Write(".ACT_A.DAT.0123456789abcdef", "stale too");
+  dir.Write("outside", "the file a link names");
+  const std::vector<std::string> kept = {
+      ".A0002_00.spt.0123456789ABCDEF",  // capitals: not the writer's digits
+      ".A0002_00.spt.0123456789abcde",   // 15 digits
+      "..0123456789abcdef",              // no target name
+      "A0002_00.spt.0123456789abcdef",   // not hidden
+      ".notes.txt.0123456789abcdef",     // a target the caller does not claim
+  };
+  for (const std::string& name : kept) dir.Write(name, "kept");
+  ASSERT_EQ(::symlink((folder + "/outside").c_str(), (folder + "/.A0003_00.spt.0123456789abcdef").c_str()), 0);
+  ASSERT_EQ(::mkdir((folder + "/.A0004_00.spt.0123456789abcdef").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(folder.c_str(), (folder + "-link").c_str()), 0);
+
+  auto scenario = [](std::string_view target) { return target.front() == 'A'; };
+  EXPECT_EQ(plat::RemoveStaleTemporaries((folder + "-link").c_str(), scenario), 0u) << "went through a link";
+  EXPECT_EQ(plat::RemoveStaleTemporaries(folder.c_str(), scenario), 2u);
+  ::unlink((folder + "-link").c_str());
+  const std::vector<std::string> left = Entries(folder);
+  EXPECT_EQ(std::count(left.begin(), left.end(), stale), 0);
+  EXPECT_EQ(std::count(left.begin(), left.end(), ".ACT_A.DAT.0123456789abcdef"), 0);
+  for (const std::string& name : kept) EXPECT_EQ(std::count(left.begin(), left.end(), name), 1) << name;
+  EXPECT_EQ(Read(folder + "/outside"), "the file a link names");
+  EXPECT_TRUE(fs::is_symlink(folder + "/.A0003_00.spt.0123456789abcdef"));
+  EXPECT_TRUE(fs::is_directory(folder + "/.A0004_00.spt.0123456789abcdef"));
+}

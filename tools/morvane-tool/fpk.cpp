@@ -53,6 +53,13 @@ class MemberReader {
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(input, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
+      // Its files may be half old and half new until the command that left the record runs again.
+      if (it->path().filename() == tool::kCommitRecord) {
+        *error = ShownPath(it->path().parent_path()) +
+                 " holds files whose replacement a killed run left unfinished (recorded in " + ShownPath(it->path()) +
+                 "); run the same command (such as script assemble -o) again to finish it; nothing is packed";
+        return false;
+      }
       if (it->is_regular_file(ec)) files.push_back(it->path());
     }
     if (ec) {
@@ -79,6 +86,11 @@ class MemberReader {
 
  private:
   bool AddFile(const fs::path& file, const std::string& host_name, std::string* error) {
+    // A writer's temporary is never content: the file it was to replace stays whole beside it.
+    if (plat::IsWriterTemporary(file.filename().string())) {
+      tool::Report(kName, "passed over " + ShownPath(file) + ": the temporary file of a write that was cut short");
+      return true;
+    }
     fpk::MemberInput m;
     if (!tool::ToShiftJis(host_name, &m.name)) {
       *error = "member name " + tool::Printable(host_name) + " (from " + ShownPath(file) +

@@ -74,30 +74,24 @@ int Assemble(const std::vector<std::string>& args) {
     return Fail(Shown(sources[which]) + ": " + error);
   }
   if (files.empty()) return Fail("the source names no act; nothing to write");
-  std::error_code ec;
-  fs::create_directories(out_dir, ec);
-  if (!fs::is_directory(out_dir, ec)) return Fail("cannot make folder " + Shown(out_dir.string()));
-  // Nothing is written through a link planted in the folder, as fpk extract refuses one.
-  for (const scripttext::OutputFile& f : files) {
-    const fs::path target = out_dir / f.name;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-      return Fail("cannot write " + Shown(target.string()) +
-                  ": it is a symbolic link, and nothing is written through one in the folder");
-    }
-  }
   // Every file is written whole and closed (a scenario may have thousands) before any replaces its
   // old version.
-  std::vector<std::unique_ptr<tool::OutputFile>> outputs;
+  tool::OutputSet outputs;
+  std::vector<std::string> notes;
+  if (!outputs.Open(
+          out_dir.string(), [](std::string_view name) { return scripttext::IsScenarioName(std::string(name)); }, &notes,
+          &error)) {
+    return Fail(error + "; nothing is written");
+  }
+  for (const std::string& note : notes) tool::Report(kName, note);
   for (const scripttext::OutputFile& f : files) {
-    outputs.push_back(std::make_unique<tool::OutputFile>());
-    tool::OutputFile& out = *outputs.back();
-    if (!out.Begin((out_dir / f.name).string(), &error) || !out.Write(f.bytes, &error) || !out.Finish(&error)) {
-      return Fail(Shown(error) + (error.find("left as it was") == std::string::npos ? "; nothing is replaced" : ""));
-    }
+    if (!outputs.Add(f.name, f.bytes, &error)) return Fail(error + "; nothing is replaced");
   }
-  for (auto& out : outputs) {
-    if (!out->Commit(&error)) return Fail(Shown(error));
-  }
+  const tool::OutputSet::Outcome outcome = outputs.Commit();
+  if (outcome.error.empty()) return tool::kExitOk;
+  if (outcome.replaced == 0) return Fail(outcome.error + "; nothing is replaced");
+  return Fail(outcome.error + "; " + std::to_string(outcome.replaced) + " of the " + std::to_string(outcome.total) +
+              " files are replaced, so the folder mixes old and new files until an assemble succeeds");
   return tool::kExitOk;
 }
 

@@ -1,0 +1,149 @@
+// script assemble killed at any moment of its writing or its renames: the next assemble finishes or
+// clears what the killed one left, and fpk pack never packs a half-replaced folder or a writer's
+// temporary. The kills are made by strace, at the N-th call of a system call.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/tools/tool_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tool_test::Result;
+using tool_test::Snapshot;
+
+constexpr char kRecord[] = ".morvane-tool-commit";
+
+class InterruptedWrites : public tool_test::ToolTest {
+ protected:
+  void SetUp() override {
+    // Two versions of a scenario of 20 scenes in which every file differs.
+    for (const std::string version : {"old", "new"}) {
+      std::string source = "act A\ntext: the " + version + " text\n";
+      for (int scene = 0; scene < 20; ++scene) {
+        source += "scene " + std::to_string(scene) + "/0 title=\"" + version + "\"\n  wait " +
+                  std::to_string(version == "old" ? 1 : 2) + "\n";
+      }
+      Write(version + ".txt", source);
+      ASSERT_EQ(Tool("script assemble -o " + version + " " + version + ".txt").status, 0);
+    }
+    old_ = Folder("old");
+    new_ = Folder("new");
+    ASSERT_EQ(old_.size(), 22u);
+    for (const auto& [name, bytes] : old_) ASSERT_NE(bytes, new_[name]) << name;
+  }
+
+  // The entries of a folder of the scratch folder, hidden ones included.
+  Snapshot Folder(const std::string& folder) const {
+    Snapshot s;
+    for (const auto& [name, content] : Take()) {
+      if (name.rfind(folder + "/", 0) == 0) s[name.substr(folder.size() + 1)] = content;
+    }
+    return s;
+  }
+
+  // Runs the tool under strace, killed at the `when`-th call of `syscall`; true when it was killed.
+  bool Killed(const std::string& args, const std::string& syscall, int when) const {
+    const std::string command = "cd '" + dir_.path() + "' && timeout 20 strace -f -o /dev/null -e trace=" + syscall +
+                                " -e inject=" + syscall + ":signal=SIGKILL:when=" + std::to_string(when) + " '" +
+                                testing_support::MorvaneToolPath() + "' " + args + " 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    return (raw & 0x7F) == 0 && ((raw >> 8) & 0xFF) == 128 + SIGKILL;
+  }
+
+  // The names whose entry differs from `expected`'s, for a short message.
+  static std::string Differing(const Snapshot& actual, const Snapshot& expected) {
+    std::string names;
+    for (const auto& [name, bytes] : actual) {
+      if (expected.count(name) == 0 || expected.at(name) != bytes) names += " " + name;
+    }
+    for (const auto& [name, bytes] : expected) {
+      if (actual.count(name) == 0) names += " (missing " + name + ")";
+    }
+    return names;
+  }
+
+  Snapshot old_, new_;
+};
+
+// At every kind of moment: while the new files are written, at the record's rename (new code:
+// rename 1), at the first file's, half-way and at the last.
+TEST_F(InterruptedWrites, AKilledAssembleIsNeverLeftOrPackedHalfReplaced) {
+  if (std::system("strace -f -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+  const struct {
+    const char* syscall;
+    int when;
+  } kills[] = {{"write", 1},  {"write", 11},  {"write", 22},  {"write", 23}, {"rename", 1},
+               {"rename", 2}, {"rename", 12}, {"rename", 22}, {"rename", 23}};
+  for (const auto& kill : kills) {
+    SCOPED_TRACE(std::string("killed at ") + kill.syscall + " " + std::to_string(kill.when));
+    Shell("rm -rf out out.fpk && cp -r old out");
+    ASSERT_TRUE(Killed("script assemble -o out new.txt", kill.syscall, kill.when));
+    const Snapshot left = Folder("out");
+    Snapshot shown;  // what is not hidden
+    for (const auto& [name, bytes] : left) {
+      if (name[0] != '.') shown[name] = bytes;
+    }
+    // Old and new mixed only while the record says so.
+    if (left.count(kRecord) == 0) {
+      EXPECT_TRUE(shown == old_ || shown == new_) << "a mix and no record of it; new:" << Differing(shown, new_);
+    }
+
+    const Result pack = Tool("fpk pack out.fpk out");
+    if (pack.status == 0) {
+      EXPECT_TRUE(shown == old_ || shown == new_) << "a mix was packed; new:" << Differing(shown, new_);
+      const Result list = Tool("fpk list out.fpk");
+      ASSERT_EQ(list.status, 0) << list.err;
+      size_t members = 0;
+      for (size_t at = 0; at < list.out.size(); at = list.out.find('\n', at) + 1, ++members) {
+        const std::string member = list.out.substr(at, list.out.find('\t', at) - at);
+        EXPECT_FALSE(member.empty() || member[0] == '.') << "a temporary was packed: " << member;
+      }
+      EXPECT_EQ(members, shown.size());
+    } else {
+      EXPECT_NE(pack.err.find(kRecord), std::string::npos)
+          << "refused without naming the unfinished replacement: " << pack.err;
+      EXPECT_FALSE(fs::exists(File("out.fpk")));
+    }
+
+    // The same command again: the new files, nothing else.
+    const Result again = Tool("script assemble -o out new.txt");
+    EXPECT_EQ(again.status, 0) << again.err;
+    const Snapshot now = Folder("out");
+    EXPECT_TRUE(now == new_) << "not the new files:" << Differing(now, new_);
+  }
+}
+
+// A record the next run cannot trust is refused by name, and nothing in the folder changes.
+TEST_F(InterruptedWrites, ARecordThatCannotBeFinishedIsRefusedByName) {
+  const struct {
+    const char* what;
+    const char* make;  // shell, in the folder
+  } records[] = {
+      {"a FIFO", "mkfifo .morvane-tool-commit"},
+      {"a folder", "mkdir .morvane-tool-commit"},
+      {"a link", "ln -s ../new.txt .morvane-tool-commit"},
+      {"garbage", "printf 'garbage\\n' > .morvane-tool-commit"},
+      {"a name outside the folder",
+       "printf 'morvane-tool commit 1\\n.x.0123456789abcdef\\t../x\\n' > .morvane-tool-commit && touch "
+       ".x.0123456789abcdef"},
+      {"a temporary that is no file",
+       "printf 'morvane-tool commit 1\\n.A0000_00.spt.0123456789abcdef\\tA0000_00.spt\\n' > .morvane-tool-commit && "
+       "mkdir .A0000_00.spt.0123456789abcdef"},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.what);
+    Shell("rm -rf out && cp -r old out && cd out && " + std::string(record.make));
+    const Snapshot before = Take();
+    const Result r = Tool("script assemble -o out new.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("out/.morvane-tool-commit"), std::string::npos) << r.err;
+    ExpectKept(before, Take());
+  }
+}
+
+}  // namespace
