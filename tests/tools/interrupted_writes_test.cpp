@@ -46,14 +46,24 @@ class InterruptedWrites : public tool_test::ToolTest {
     return s;
   }
 
-  // Runs the tool under strace, killed at the `when`-th call of `syscall`; true when it was killed.
-  bool Killed(const std::string& args, const std::string& syscall, int when) const {
+  // Runs the tool under strace, which makes the `when`-th call of `syscall` do `action`
+  // ("signal=SIGKILL", "error=EIO"); the tool's exit status (128 + N for signal N).
+  Result Traced(const std::string& args, const std::string& syscall, int when, const std::string& action) const {
+    const std::string err = log_.File("traced-stderr");
     const std::string command = "cd '" + dir_.path() + "' && timeout 20 strace -f -o /dev/null -e trace=" + syscall +
-                                " -e inject=" + syscall + ":signal=SIGKILL:when=" + std::to_string(when) + " '" +
-                                testing_support::MorvaneToolPath() + "' " + args + " 2>/dev/null";
+                                " -e inject=" + syscall + ":" + action + ":when=" + std::to_string(when) + " '" +
+                                testing_support::MorvaneToolPath() + "' " + args + " >/dev/null 2>'" + err + "'";
     const int raw = std::system(command.c_str());
-    return (raw & 0x7F) == 0 && ((raw >> 8) & 0xFF) == 128 + SIGKILL;
+    Result r;
+    r.status = (raw & 0x7F) == 0 ? (raw >> 8) & 0xFF : 128 + (raw & 0x7F);
+    plat::ReadWholeFile(err.c_str(), &r.err);
+    return r;
   }
+  bool Killed(const std::string& args, const std::string& syscall, int when) const {
+    return Traced(args, syscall, when, "signal=SIGKILL").status == 128 + SIGKILL;
+  }
+
+  static bool Traceable() { return std::system("strace -f -o /dev/null true 2>/dev/null") == 0; }
 
   // The names whose entry differs from `expected`'s, for a short message.
   static std::string Differing(const Snapshot& actual, const Snapshot& expected) {
@@ -70,10 +80,10 @@ class InterruptedWrites : public tool_test::ToolTest {
   Snapshot old_, new_;
 };
 
-// At every kind of moment: while the new files are written, at the record's rename (new code:
-// rename 1), at the first file's, half-way and at the last.
+// At every kind of moment: while the new files are written, at the record's rename (the first), at
+// the first file's, half-way and at the last.
 TEST_F(InterruptedWrites, AKilledAssembleIsNeverLeftOrPackedHalfReplaced) {
-  if (std::system("strace -f -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
   const struct {
     const char* syscall;
     int when;
@@ -82,7 +92,10 @@ TEST_F(InterruptedWrites, AKilledAssembleIsNeverLeftOrPackedHalfReplaced) {
   for (const auto& kill : kills) {
     SCOPED_TRACE(std::string("killed at ") + kill.syscall + " " + std::to_string(kill.when));
     Shell("rm -rf out out.fpk && cp -r old out");
-    ASSERT_TRUE(Killed("script assemble -o out new.txt", kill.syscall, kill.when));
+    if (!Killed("script assemble -o out new.txt", kill.syscall, kill.when)) {
+      ADD_FAILURE() << "the tool ran to its end";
+      continue;
+    }
     const Snapshot left = Folder("out");
     Snapshot shown;  // what is not hidden
     for (const auto& [name, bytes] : left) {
@@ -93,21 +106,26 @@ TEST_F(InterruptedWrites, AKilledAssembleIsNeverLeftOrPackedHalfReplaced) {
       EXPECT_TRUE(shown == old_ || shown == new_) << "a mix and no record of it; new:" << Differing(shown, new_);
     }
 
-    const Result pack = Tool("fpk pack out.fpk out");
-    if (pack.status == 0) {
-      EXPECT_TRUE(shown == old_ || shown == new_) << "a mix was packed; new:" << Differing(shown, new_);
-      const Result list = Tool("fpk list out.fpk");
-      ASSERT_EQ(list.status, 0) << list.err;
-      size_t members = 0;
-      for (size_t at = 0; at < list.out.size(); at = list.out.find('\n', at) + 1, ++members) {
-        const std::string member = list.out.substr(at, list.out.find('\t', at) - at);
-        EXPECT_FALSE(member.empty() || member[0] == '.') << "a temporary was packed: " << member;
+    // The folder, and its files one by one as a shell's out/* names them (the hidden ones left out).
+    for (const std::string inputs : {"out", "out/*"}) {
+      SCOPED_TRACE("fpk pack out.fpk " + inputs);
+      const Result pack = Tool("fpk pack out.fpk " + inputs);
+      if (pack.status == 0) {
+        EXPECT_TRUE(shown == old_ || shown == new_) << "a mix was packed; new:" << Differing(shown, new_);
+        const Result list = Tool("fpk list out.fpk");
+        ASSERT_EQ(list.status, 0) << list.err;
+        size_t members = 0;
+        for (size_t at = 0; at < list.out.size(); at = list.out.find('\n', at) + 1, ++members) {
+          const std::string member = list.out.substr(at, list.out.find('\t', at) - at);
+          EXPECT_FALSE(member.empty() || member[0] == '.') << "a temporary was packed: " << member;
+        }
+        EXPECT_EQ(members, shown.size());
+      } else {
+        EXPECT_NE(pack.err.find(kRecord), std::string::npos)
+            << "refused without naming the unfinished replacement: " << pack.err;
+        EXPECT_FALSE(fs::exists(File("out.fpk")));
       }
-      EXPECT_EQ(members, shown.size());
-    } else {
-      EXPECT_NE(pack.err.find(kRecord), std::string::npos)
-          << "refused without naming the unfinished replacement: " << pack.err;
-      EXPECT_FALSE(fs::exists(File("out.fpk")));
+      Shell("rm -f out.fpk");
     }
 
     // The same command again: the new files, nothing else.
@@ -115,6 +133,30 @@ TEST_F(InterruptedWrites, AKilledAssembleIsNeverLeftOrPackedHalfReplaced) {
     EXPECT_EQ(again.status, 0) << again.err;
     const Snapshot now = Folder("out");
     EXPECT_TRUE(now == new_) << "not the new files:" << Differing(now, new_);
+  }
+}
+
+// A rename that fails is told with what the folder now holds: nothing replaced when it is the
+// record's, else how many files are new.
+TEST_F(InterruptedWrites, AFailedRenameTellsHowManyFilesWereReplaced) {
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
+  const struct {
+    int when;
+    const char* told;
+    size_t old_files;
+  } rows[] = {{1, "; nothing is replaced", 22}, {6, "; 21 of the 22 files are replaced", 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE("rename " + std::to_string(row.when) + " fails");
+    Shell("rm -rf out && cp -r old out");
+    const Result r = Traced("script assemble -o out new.txt", "rename", row.when, "error=EIO");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(row.told), std::string::npos) << r.err;
+    size_t old_files = 0;
+    for (const auto& [name, bytes] : Folder("out")) {
+      EXPECT_NE(name[0], '.') << name << " left behind";
+      old_files += old_.count(name) != 0 && old_.at(name) == bytes;
+    }
+    EXPECT_EQ(old_files, row.old_files);
   }
 }
 

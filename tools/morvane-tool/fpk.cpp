@@ -53,13 +53,6 @@ class MemberReader {
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(input, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-      // Its files may be half old and half new until the command that left the record runs again.
-      if (it->path().filename() == tool::kCommitRecord) {
-        *error = ShownPath(it->path().parent_path()) +
-                 " holds files whose replacement a killed run left unfinished (recorded in " + ShownPath(it->path()) +
-                 "); run the same command (such as script assemble -o) again to finish it; nothing is packed";
-        return false;
-      }
       if (it->is_regular_file(ec)) files.push_back(it->path());
     }
     if (ec) {
@@ -90,6 +83,16 @@ class MemberReader {
     if (plat::IsWriterTemporary(file.filename().string())) {
       tool::Report(kName, "passed over " + ShownPath(file) + ": the temporary file of a write that was cut short");
       return true;
+    }
+    // The folder's files may be half old and half new until the command that left the record runs
+    // again; a file named on its own (out/* leaves the hidden record out) is checked as well.
+    const fs::path record = file.parent_path() / tool::kCommitRecord;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(record, ec))) {
+      *error = ShownPath(file.parent_path().empty() ? "." : file.parent_path()) +
+               " holds files whose replacement a killed run left unfinished (recorded in " + ShownPath(record) +
+               "); run the same command (such as script assemble -o) again to finish it; nothing is packed";
+      return false;
     }
     fpk::MemberInput m;
     if (!tool::ToShiftJis(host_name, &m.name)) {
