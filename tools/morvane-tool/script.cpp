@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,7 +91,6 @@ int Assemble(const std::vector<std::string>& args) {
   if (outcome.replaced == 0) return Fail(outcome.error + "; nothing is replaced");
   return Fail(outcome.error + "; " + std::to_string(outcome.replaced) + " of the " + std::to_string(outcome.total) +
               " files are replaced, so the folder mixes old and new files until an assemble succeeds");
-  return tool::kExitOk;
 }
 
 // The scenario files of a folder or an archive, by name; other files are not read.
