@@ -50,9 +50,12 @@ class InterruptedWrites : public tool_test::ToolTest {
   // ("signal=SIGKILL", "error=EIO"); the tool's exit status (128 + N for signal N).
   Result Traced(const std::string& args, const std::string& syscall, int when, const std::string& action) const {
     const std::string err = log_.File("traced-stderr");
-    const std::string command = "cd '" + dir_.path() + "' && timeout 20 strace -f -o /dev/null -e trace=" + syscall +
-                                " -e inject=" + syscall + ":" + action + ":when=" + std::to_string(when) + " '" +
-                                testing_support::MorvaneToolPath() + "' " + args + " >/dev/null 2>'" + err + "'";
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const std::string command = "cd '" + dir_.path() +
+                                "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 20 strace "
+                                "-f -o /dev/null -e trace=" +
+                                syscall + " -e inject=" + syscall + ":" + action + ":when=" + std::to_string(when) +
+                                " '" + testing_support::MorvaneToolPath() + "' " + args + " >/dev/null 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     Result r;
     r.status = (raw & 0x7F) == 0 ? (raw >> 8) & 0xFF : 128 + (raw & 0x7F);
