@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -15,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/fpk.h"
 #include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
@@ -122,15 +120,7 @@ const std::vector<ScriptCommand>& Commands(const std::string& name) {
   static std::map<std::string, std::vector<ScriptCommand>> scripts;
   auto found = scripts.find(name);
   if (found != scripts.end()) return found->second;
-  std::vector<ScriptCommand>& commands = scripts[name];
-  CFPK fpk;
-  std::string bytes;
-  if (fpk.Create((sample_test::GameFolder() + "/data.fpk").c_str()) && fpk.Open(name.c_str())) {
-    bytes.resize(static_cast<size_t>(fpk.GetFileSize()));
-    if (fpk.Read(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size())) bytes.clear();
-  }
-  EXPECT_TRUE(CScript::ParseScript(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &commands)) << name;
-  return commands;
+  return scripts[name] = sample_test::DataScript(name);
 }
 
 // Looks at every page once as it waits for the reader (and at a choice's question while its bars
@@ -272,14 +262,7 @@ TEST(SampleRoute, InTheExtraScenarioEveryoneWhoSpeaksStands) {
 // The table has a row for every page of every scene of the sample, and none for a page that is not.
 TEST(SampleRoute, TheStageTableHasARowForEveryPage) {
   std::set<std::pair<std::string, int>> pages;
-  CFPK fpk;
-  ASSERT_TRUE(fpk.Create((sample_test::GameFolder() + "/data.fpk").c_str()));
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < fpk.GetMemberCount(); ++i) {
-    const FpkDirEntry& e = fpk.GetDirectory()[i];
-    names.emplace_back(e.name, strnlen(e.name, sizeof e.name));
-  }
-  for (const std::string& name : names) {
+  for (const std::string& name : sample_test::DataScriptNames()) {
     int scene = 0, jump = 0;
     char act = 0;
     if (std::sscanf(name.c_str(), "%c%4d_%2d.spt", &act, &scene, &jump) != 3 ||

@@ -21,7 +21,6 @@
 #include <tuple>
 #include <vector>
 
-#include "base/fpk.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/data/resource_table.h"
@@ -58,27 +57,6 @@ struct Probe {
   bool transition;    // a transition or a fade to a picture: played to the shown picture
 };
 
-std::string Member(const std::string& name) {
-  CFPK fpk;
-  std::string out;
-  if (!fpk.Create((sample_test::GameFolder() + "/data.fpk").c_str()) || !fpk.Open(name.c_str())) return out;
-  out.resize(static_cast<size_t>(fpk.GetFileSize()));
-  if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
-  return out;
-}
-
-std::vector<std::string> ScriptNames() {
-  std::vector<std::string> names;
-  CFPK fpk;
-  if (!fpk.Create((sample_test::GameFolder() + "/data.fpk").c_str())) return names;
-  for (int32_t i = 0; i < fpk.GetMemberCount(); ++i) {
-    const FpkDirEntry& e = fpk.GetDirectory()[i];
-    const std::string name(e.name, strnlen(e.name, sizeof e.name));
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".spt") == 0) names.push_back(name);
-  }
-  return names;
-}
-
 // The miscellaneous sub-operations the interpreter's table gives to the effects and to the star
 // and petal overlays, read from the table's source.
 std::set<int32_t> EffectMiscOperations() {
@@ -106,10 +84,8 @@ std::vector<Probe> SampleProbes() {
   EXPECT_GE(misc.size(), 10u) << "the effect entries of the misc table were not found";
   std::vector<Probe> probes;
   std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>> seen;
-  for (const std::string& name : ScriptNames()) {
-    const std::string bytes = Member(name);
-    std::vector<ScriptCommand> commands;
-    EXPECT_TRUE(CScript::ParseScript(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &commands)) << name;
+  for (const std::string& name : sample_test::DataScriptNames()) {
+    const std::vector<ScriptCommand> commands = sample_test::DataScript(name);
     int32_t background = 1;
     const auto is_picture = [&](int32_t id) {
       return id >= 0 && id < kPictureTableSize && tables.pictures[id].kind == RESOURCE_CG;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "base/fpk.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/script/script.h"
 #include "engine/script/script_state.h"
 #include "platform/image/image_file.h"
 #include "platform/input/scancode_table.h"
@@ -67,6 +70,34 @@ double Share(int64_t count, int64_t w, int64_t h) {
 
 std::string GameFolder() {
   return std::string(testing_support::BinaryDir()) + "/sample";
+}
+
+std::string DataMember(const std::string& name) {
+  CFPK fpk;
+  std::string out;
+  if (!fpk.Create((GameFolder() + "/data.fpk").c_str()) || !fpk.Open(name.c_str())) return out;
+  out.resize(static_cast<size_t>(fpk.GetFileSize()));
+  if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
+  return out;
+}
+
+std::vector<std::string> DataScriptNames() {
+  std::vector<std::string> names;
+  CFPK fpk;
+  if (!fpk.Create((GameFolder() + "/data.fpk").c_str())) return names;
+  for (int32_t i = 0; i < fpk.GetMemberCount(); ++i) {
+    const FpkDirEntry& e = fpk.GetDirectory()[i];
+    const std::string name(e.name, strnlen(e.name, sizeof e.name));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".spt") == 0) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<ScriptCommand> DataScript(const std::string& name) {
+  const std::string bytes = DataMember(name);
+  std::vector<ScriptCommand> commands;
+  EXPECT_TRUE(CScript::ParseScript(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &commands)) << name;
+  return commands;
 }
 
 bool WriteSampleWithStory(const testing_support::TempDir& dir, const std::string& story, std::string* error) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/headless_player.h"
+#include "engine/script/script_command.h"
 
 class CMorvane;
 
@@ -20,6 +21,12 @@ namespace sample_test {
 
 // The install folder the default build makes.
 std::string GameFolder();
+
+// A member of the sample game's data.fpk ("" when it cannot be read), the names of the scripts
+// it holds, and the commands of one of them (a script that does not parse fails the test).
+std::string DataMember(const std::string& name);
+std::vector<std::string> DataScriptNames();
+std::vector<ScriptCommand> DataScript(const std::string& name);
 
 // Copies the sample game into `dir`'s "game" folder with the acts of `story` (the scenario text
 // form) in place of the sample's own.
