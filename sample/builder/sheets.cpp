@@ -1459,9 +1459,11 @@ Canvas RaySheet() {
   Canvas c(256, 512, 0);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      const double a = std::atan2(y + 1.0, x + 1.0), r = std::hypot(x, y) / 362.0;
-      const double beam = std::pow(std::fabs(std::sin(9 * a)), 6);
-      const int v = static_cast<int>(std::min(255.0, 255 * beam * (1 - r) + 80 * (1 - r)));
+      // The beams fan out from the corner and fade out before the square's sides: the ray is added
+      // over the scene, so anything but black at a side would show the square.
+      const double a = std::atan2(y + 1.0, x + 1.0), r = std::hypot(x + 0.5, y + 0.5) / 248.0;
+      const double beam = std::pow(std::fabs(std::sin(9 * a)), 6), fade = r >= 1 ? 0 : (1 - r * r) * (1 - r * r);
+      const int v = static_cast<int>(std::min(255.0, 255 * beam * fade + 80 * fade));
       c.Put(x, y, 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u);
       const double f = std::hypot(x - 127.5, y - 127.5) / 128.0;
       const int w = f > 1 ? 0 : static_cast<int>(255 * (1 - f) * (1 - f));

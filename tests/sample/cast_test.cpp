@@ -1,20 +1,29 @@
 // The sample game's pictures follow its text: a named character who speaks stands on the stage
-// (also in the recollection's replay), and a save shows a picture of where it was made.
+// (also in the recollection's replay), every page stands who its text puts there (the table
+// sample/stage.txt), and a save shows a picture of where it was made.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/data/save_slots.h"
+#include "engine/script/script.h"
 #include "engine/script/script_command.h"
 #include "engine/script/script_state.h"
+#include "platform/system/codepage.h"
 #include "tests/sample/game_driver.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,8 +42,91 @@ bool ShowsSpeaker(int32_t picture, int32_t speaker) {
   return speaker == kMina ? picture == 100 || picture == 101 : picture == 102;
 }
 
-// Looks at every page once as it waits for the reader: a page of ミナ or ソラ has that character
-// in a character slot. `spoken` counts the pages looked at by speaker.
+// The table kept with the sample (sample/stage.txt): who stands on each page as its text has it.
+// "cast NAME PICTURE..." gives each character's standing pictures; a page's row is its scene, its
+// number among the scene's pages (from 1), who stands ("-": no one, else names joined by ",") and
+// its first line as the window shows it, tab-separated.
+struct StageTable {
+  std::map<int32_t, std::string> cast;  // picture id -> character
+  struct Row {
+    std::set<std::string> who;
+    std::string line;
+  };
+  std::map<std::pair<std::string, int>, Row> pages;  // (scene, page) -> row
+};
+
+std::vector<std::string> Split(const std::string& text, char at) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, at)) parts.push_back(part);
+  return parts;
+}
+
+const StageTable& TheStageTable() {
+  static const StageTable table = [] {
+    StageTable t;
+    std::ifstream in(std::string(testing_support::SourceDir()) + "/sample/stage.txt");
+    EXPECT_TRUE(in.good()) << "sample/stage.txt cannot be read";
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      if (line.rfind("cast ", 0) == 0) {
+        const std::vector<std::string> words = Split(line.substr(5), ' ');
+        for (size_t i = 1; i < words.size(); ++i) t.cast[std::stoi(words[i])] = words[0];
+        continue;
+      }
+      const std::vector<std::string> columns = Split(line, '\t');
+      if (columns.size() != 4) {
+        ADD_FAILURE() << "stage.txt: not a row: " << line;
+        continue;
+      }
+      StageTable::Row row;
+      if (columns[2] != "-") {
+        for (const std::string& name : Split(columns[2], ',')) row.who.insert(name);
+      }
+      row.line = columns[3];
+      EXPECT_TRUE(t.pages.insert({{columns[0], std::stoi(columns[1])}, row}).second) << "stage.txt: twice: " << line;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Whether a position code puts a standing character on the screen (neither beside it nor above
+// or below it); codes of 100 or more take the place from flags and count as on it.
+bool OnScreen(int32_t position) {
+  if (position >= 100) return true;
+  const int32_t across = position % 10, down = position / 10;
+  return across != 3 && across != 4 && down != 1 && down != 2;
+}
+
+// A character stands when it is on the screen and neither falls out of the picture nor moves off
+// the screen.
+bool Stands(const CharacterSlot& slot) {
+  return OnScreen(slot.position) && slot.motion_kind != kMotionCollapse &&
+         (slot.target_position == -1 || OnScreen(slot.target_position));
+}
+
+std::string Names(const std::set<std::string>& who) {
+  if (who.empty()) return "no one";
+  std::string out;
+  for (const std::string& name : who) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+// The sample's commands of one script of data.fpk, by the script's name.
+const std::vector<ScriptCommand>& Commands(const std::string& name) {
+  static std::map<std::string, std::vector<ScriptCommand>> scripts;
+  auto found = scripts.find(name);
+  if (found != scripts.end()) return found->second;
+  return scripts[name] = sample_test::DataScript(name);
+}
+
+// Looks at every page once as it waits for the reader (and at a choice's question while its bars
+// wait): a page of ミナ or ソラ has that character in a character slot, and the characters
+// standing on the screen are those the stage table gives the page. `spoken` counts the pages
+// looked at by speaker.
 class CastWatch {
  public:
   explicit CastWatch(GameDriver& g) : g_(g) {}
@@ -48,23 +140,57 @@ class CastWatch {
   }
 
   void Look() {
-    if (!g_.PageWaits()) return;
+    const bool map = g_.Stage() == GAMESTAGE_MAP && g_.SubState(GAMESTAGE_MAP) == 100;
+    if (!g_.PageWaits() && !g_.ChoiceWaits() && !map) return;
     const CScript& script = g_.App().Scenario().script;
     const ScriptCommand* page = script.GetCommand();
-    if (page == nullptr || page->opcode != SC_MES) return;
-    if (!looked_.insert({g_.Scene(), script.GetPosition()}).second) return;
+    if (page == nullptr) return;
+    // A question's page is the scene's last one before its answers.
+    const int32_t at = script.GetPosition() - 1;
+    const int number = PageNumber(at);
+    if (number == 0 || !looked_.insert({g_.Scene(), number}).second) return;
+    LookAtTheStage(number);
+    if (page->opcode != SC_MES) return;
     const int32_t speaker = page->a1;
     if (speaker != kMina && speaker != kSora) return;
     ++spoken[speaker];
     bool stands = false;
     for (int32_t id : g_.App().Stages().stage_record.character_ids) stands = stands || ShowsSpeaker(id, speaker);
     EXPECT_TRUE(stands) << (speaker == kMina ? "ミナ" : "ソラ") << " speaks off stage in " << g_.Scene()
-                        << " at command " << script.GetPosition() - 1;
+                        << " at command " << at;
   }
 
   std::map<int32_t, int> spoken;
 
  private:
+  // The number among its scene's pages of the page shown at command `at`.
+  int PageNumber(int32_t at) const {
+    const std::vector<ScriptCommand>& commands = Commands(g_.App().Scenario().script.GetLoadedScriptName().GetString());
+    int number = 0;
+    for (int32_t i = 0; i <= at && i < static_cast<int32_t>(commands.size()); ++i)
+      number += commands[i].opcode == SC_MES;
+    return number;
+  }
+
+  void LookAtTheStage(int number) {
+    const StageTable& table = TheStageTable();
+    const std::string line = plat::Cp932ToUtf8Lenient(g_.App().Scenario().message_window.line[0].GetString());
+    const auto row = table.pages.find({g_.Scene(), number});
+    if (row == table.pages.end()) {
+      ADD_FAILURE() << "stage.txt has no row for " << g_.Scene() << " page " << number << " (" << line << ")";
+      return;
+    }
+    EXPECT_EQ(row->second.line, line) << g_.Scene() << " page " << number << " is not the page stage.txt names";
+    std::set<std::string> stands;
+    for (const CharacterSlot& slot : g_.App().Scene().character_slots) {
+      const auto who = table.cast.find(slot.picture);
+      if (slot.used && who != table.cast.end() && Stands(slot)) stands.insert(who->second);
+    }
+    EXPECT_TRUE(stands == row->second.who)
+        << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << Names(stands)
+        << " stands, the text has " << Names(row->second.who) << " (" << g_.Where() << ")";
+  }
+
   GameDriver& g_;
   std::set<std::pair<std::string, int32_t>> looked_;
 };
@@ -77,7 +203,7 @@ struct Route {
   const char* ending;       // its scene
 };
 
-// Plays a route to its ending's last page, looking at every page on the way.
+// Plays a route to its ending's last page, looking at every page and question on the way.
 void PlayLookingAtTheCast(const Route& route) {
   SCOPED_TRACE(route.name);
   GameDriver g;
@@ -86,19 +212,23 @@ void PlayLookingAtTheCast(const Route& route) {
   for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
     ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_SELECT; }), 20, "a choice"));
     ASSERT_TRUE(g.RunUntilChoice());
+    cast.Look();
     g.Click(400, answer);
     ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
   }
   ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_MAP; }), 20, "the map"));
   ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
+  cast.Look();
   g.Click(route.map_x, route.map_y);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == route.ending; }, 120, route.ending));
+  ASSERT_TRUE(
+      g.RunUntil([&] { return g.Scene() == route.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, route.ending));
   ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() != GAMESTAGE_SCRIPT; }), 10, "the ending's end"));
   EXPECT_GT(cast.spoken[kMina], 3);
   EXPECT_GT(cast.spoken[kSora], 0);
 }
 
-// Between them the three routes pass every scene of acts A and B.
+// Between them the routes pass every scene of acts A and B, and the river both after the street
+// and after the hurried street.
 TEST(SampleRoute, OnTheWayUpTheRiverAndTheRiverAtNightEveryoneWhoSpeaksStands) {
   PlayLookingAtTheCast({"up, river, the river at night", 165, 165, 704, 244, "B/3/40"});
 }
@@ -109,6 +239,49 @@ TEST(SampleRoute, OnTheWayAsleepSchoolAndHomeEveryoneWhoSpeaksStands) {
 
 TEST(SampleRoute, OnTheWayUpSchoolAndTheRooftopEveryoneWhoSpeaksStands) {
   PlayLookingAtTheCast({"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"});
+}
+
+TEST(SampleRoute, OnTheWayAsleepTheRiverAndTheRooftopEveryoneWhoSpeaksStands) {
+  PlayLookingAtTheCast({"asleep, river, the rooftop", 223, 165, 547, 365, "B/3/20"});
+}
+
+// The extra scenario from the extras menu to the title, every page looked at.
+TEST(SampleRoute, InTheExtraScenarioEveryoneWhoSpeaksStands) {
+  GameDriver g;
+  CastWatch cast(g);
+  ASSERT_TRUE(g.RunToTitleMenu());
+  g.Click(kExtrasX, kExtrasY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu"));
+  ASSERT_TRUE(g.Run(10));
+  g.Click(666, 487);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "G/0/0"; }, 120, "the extra scenario"));
+  ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_LOGO; }), 20, "the logo after it"));
+  EXPECT_GT(cast.spoken[kSora], 0);
+}
+
+// The table has a row for every page of every scene of the sample, and none for a page that is not.
+TEST(SampleRoute, TheStageTableHasARowForEveryPage) {
+  std::set<std::pair<std::string, int>> pages;
+  for (const std::string& name : sample_test::DataScriptNames()) {
+    int scene = 0, jump = 0;
+    char act = 0;
+    if (std::sscanf(name.c_str(), "%c%4d_%2d.spt", &act, &scene, &jump) != 3 ||
+        name.find(".spt") == std::string::npos) {
+      continue;
+    }
+    const std::string where = std::string(1, act) + "/" + std::to_string(scene) + "/" + std::to_string(jump);
+    int number = 0;
+    for (const ScriptCommand& c : Commands(name)) {
+      if (c.opcode == SC_MES) pages.insert({where, ++number});
+    }
+  }
+  ASSERT_GT(pages.size(), 20u);
+  std::set<std::pair<std::string, int>> rows;
+  for (const auto& [page, row] : TheStageTable().pages) rows.insert(page);
+  for (const auto& page : pages)
+    EXPECT_TRUE(rows.count(page)) << "no row for " << page.first << " page " << page.second;
+  for (const auto& row : rows)
+    EXPECT_TRUE(pages.count(row)) << "a row for " << row.first << " page " << row.second << ", which no script has";
 }
 
 // The recollection replays the river of petals as it was played: ミナ stands where the stars

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "base/fpk.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/script/script.h"
 #include "engine/script/script_state.h"
 #include "platform/image/image_file.h"
 #include "platform/input/scancode_table.h"
@@ -22,9 +25,9 @@ namespace sample_test {
 
 namespace {
 
-headless_player::Options MakeOptions(const std::string& save_folder) {
+headless_player::Options MakeOptions(const std::string& save_folder, const std::string& install_folder) {
   headless_player::Options o;
-  o.install_folder = GameFolder();
+  o.install_folder = install_folder.empty() ? GameFolder() : install_folder;
   o.save_folder = save_folder;
   return o;
 }
@@ -69,13 +72,35 @@ std::string GameFolder() {
   return std::string(testing_support::BinaryDir()) + "/sample";
 }
 
-bool WriteSampleWithMovie(const testing_support::TempDir& dir, const std::string& movie, std::string* error) {
-  static constexpr char kMovieFirst[] = R"(act A
-text t: 映画
-scene 0/0 next=end title="映画"
-  movie 0
-  end
-)";
+std::string DataMember(const std::string& name) {
+  CFPK fpk;
+  std::string out;
+  if (!fpk.Create((GameFolder() + "/data.fpk").c_str()) || !fpk.Open(name.c_str())) return out;
+  out.resize(static_cast<size_t>(fpk.GetFileSize()));
+  if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
+  return out;
+}
+
+std::vector<std::string> DataScriptNames() {
+  std::vector<std::string> names;
+  CFPK fpk;
+  if (!fpk.Create((GameFolder() + "/data.fpk").c_str())) return names;
+  for (int32_t i = 0; i < fpk.GetMemberCount(); ++i) {
+    const FpkDirEntry& e = fpk.GetDirectory()[i];
+    const std::string name(e.name, strnlen(e.name, sizeof e.name));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".spt") == 0) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<ScriptCommand> DataScript(const std::string& name) {
+  const std::string bytes = DataMember(name);
+  std::vector<ScriptCommand> commands;
+  EXPECT_TRUE(CScript::ParseScript(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &commands)) << name;
+  return commands;
+}
+
+bool WriteSampleWithStory(const testing_support::TempDir& dir, const std::string& story, std::string* error) {
   const std::string game = dir.File("game");
   std::filesystem::create_directories(game);
   for (const auto& entry : std::filesystem::directory_iterator(GameFolder())) {
@@ -90,10 +115,21 @@ scene 0/0 next=end title="映画"
     if (!plat::ReadWholeFile(entry.path().c_str(), &bytes)) return false;
     members.push_back({entry.path().filename().string(), bytes, fpk::Packing::kAuto});
   }
-  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(kMovieFirst)) {
+  for (const fpk::MemberInput& m : testing_support::ScenarioMembers(story)) {
     testing_support::PutMember(&members, m.name, m.data);
   }
   dir.Write("game/data.fpk", testing_support::ArchiveBytes(members));
+  return true;
+}
+
+bool WriteSampleWithMovie(const testing_support::TempDir& dir, const std::string& movie, std::string* error) {
+  static constexpr char kMovieFirst[] = R"(act A
+text t: 映画
+scene 0/0 next=end title="映画"
+  movie 0
+  end
+)";
+  if (!WriteSampleWithStory(dir, kMovieFirst, error)) return false;
   dir.Write("game/movie.fpk", testing_support::ArchiveBytes({{"ED.MPG", movie, fpk::Packing::kStored}}));
   return true;
 }
@@ -156,7 +192,8 @@ double Picture::Brightness(int32_t left, int32_t top, int32_t right, int32_t bot
   return sum / (3.0 * (right - left) * (bottom - top));
 }
 
-GameDriver::GameDriver(const std::string& save_folder) : session_(MakeOptions(save_folder), stdout) {
+GameDriver::GameDriver(const std::string& save_folder, const std::string& install_folder)
+    : session_(MakeOptions(save_folder, install_folder), stdout) {
   started_ = session_.Start();
   EXPECT_TRUE(started_) << "the sample game did not start";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/headless_player.h"
+#include "engine/script/script_command.h"
 
 class CMorvane;
 
@@ -21,9 +22,18 @@ namespace sample_test {
 // The install folder the default build makes.
 std::string GameFolder();
 
-// Copies the sample game into `dir`'s "game" folder with its story replaced by one whose new game
-// opens with movie 0 of the table, and its movie archive by one holding `movie` as ED.MPG (that
-// entry's file).
+// A member of the sample game's data.fpk ("" when it cannot be read), the names of the scripts
+// it holds, and the commands of one of them (a script that does not parse fails the test).
+std::string DataMember(const std::string& name);
+std::vector<std::string> DataScriptNames();
+std::vector<ScriptCommand> DataScript(const std::string& name);
+
+// Copies the sample game into `dir`'s "game" folder with the acts of `story` (the scenario text
+// form) in place of the sample's own.
+bool WriteSampleWithStory(const testing_support::TempDir& dir, const std::string& story, std::string* error);
+
+// The same with a story whose new game opens with movie 0 of the table, and the movie archive
+// replaced by one holding `movie` as ED.MPG (that entry's file).
 bool WriteSampleWithMovie(const testing_support::TempDir& dir, const std::string& movie, std::string* error);
 
 // Where the sample game's buttons are (centres, game coordinates).
@@ -68,8 +78,9 @@ struct Picture {
 
 class GameDriver {
  public:
-  // Saves go to `save_folder` (kept), or to a temporary folder removed at the end.
-  explicit GameDriver(const std::string& save_folder = "");
+  // Saves go to `save_folder` (kept), or to a temporary folder removed at the end. The game is
+  // the sample's build, or the one installed in `install_folder`.
+  explicit GameDriver(const std::string& save_folder = "", const std::string& install_folder = "");
   ~GameDriver();
 
   CMorvane& App() const;

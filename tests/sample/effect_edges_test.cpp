@@ -1,0 +1,302 @@
+// The sample game's effect and overlay pictures light the scene only where they are meant to: no
+// picture shows the edges of the rectangle it is drawn into. Every effect command of the sample's
+// scripts (and every miscellaneous sub-operation that the interpreter's table gives to the effects
+// or to the star and petal overlays) is played over the background of the scene it stands in, and
+// at several moments each picture drawn for it must leave the scene as it was just outside the
+// sides of its rectangle that lie on the screen: where the light changes the scene just inside
+// such a side but not just outside, the picture's square shows. A transition to the picture that
+// is already shown must leave the scene as it is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/app/game_stage.h"
+#include "engine/app/morvane.h"
+#include "engine/data/resource_table.h"
+#include "engine/render/draw_command.h"
+#include "engine/script/script.h"
+#include "engine/script/script_command.h"
+#include "platform/gfx/gfx_types.h"
+#include "tests/sample/game_driver.h"
+#include "tests/support/build_dirs.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using sample_test::GameDriver;
+using sample_test::Picture;
+using testing_support::TempDir;
+
+constexpr int32_t W = 800, H = 600;
+
+// Each probe in the story: the scene's picture, a still moment (the scene without the effect), the
+// command with every effect's length set by flag 41, time to watch it, then the effect and the
+// overlays stopped.
+constexpr int kProbeCommands = 7;
+constexpr int kCommandAt = 3;  // the probed command's place among them
+constexpr int kStillAt = 1;
+constexpr int32_t kEffectMs = 2000;  // 120 frames, as long as the longest motion of an effect's pictures
+constexpr int kWatchFrames = 126;
+constexpr int kLookEvery = 7;
+
+struct Probe {
+  ScriptCommand command;
+  int32_t background;
+  std::string where;  // script and command number, for messages
+  bool transition;    // a transition or a fade to a picture: played to the shown picture
+};
+
+// The miscellaneous sub-operations the interpreter's table gives to the effects and to the star
+// and petal overlays, read from the table's source.
+std::set<int32_t> EffectMiscOperations() {
+  std::ifstream in(std::string(testing_support::SourceDir()) + "/engine/script/opcodes.cpp");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string source = text.str();
+  const std::regex entry(R"(\{\s*(\d+),\s*(\d+),\s*&(effect_opcodes::\w+|overlay_opcodes::(Stars|Petals))\s*\})");
+  std::set<int32_t> operations;
+  for (std::sregex_iterator m(source.begin(), source.end(), entry), end; m != end; ++m) {
+    for (int32_t op = std::stoi((*m)[1]); op <= std::stoi((*m)[2]); ++op) operations.insert(op);
+  }
+  return operations;
+}
+
+bool IsFadeToPicture(int32_t opcode) {
+  return opcode == 22 || opcode == 24;
+}
+
+// Every effect command of the sample's scripts once, with the background its scene shows there.
+std::vector<Probe> SampleProbes() {
+  ResourceTables tables;
+  EXPECT_TRUE(tables.Load((sample_test::GameFolder() + "/data.fpk").c_str(), false));
+  const std::set<int32_t> misc = EffectMiscOperations();
+  EXPECT_GE(misc.size(), 10u) << "the effect entries of the misc table were not found";
+  std::vector<Probe> probes;
+  std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>> seen;
+  for (const std::string& name : sample_test::DataScriptNames()) {
+    const std::vector<ScriptCommand> commands = sample_test::DataScript(name);
+    int32_t background = 1;
+    const auto is_picture = [&](int32_t id) {
+      return id >= 0 && id < kPictureTableSize && tables.pictures[id].kind == RESOURCE_CG;
+    };
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const ScriptCommand& c = commands[i];
+      const bool transition = c.opcode == SC_TRANS || IsFadeToPicture(c.opcode);
+      const bool effect = c.opcode == SC_EFFECT || (c.opcode == SC_MISC && misc.count(c.a7));
+      if (c.opcode == SC_CG && is_picture(c.a7)) background = c.a7;
+      // A transition is played to the picture shown, whichever it names.
+      const int32_t named = c.opcode == SC_TRANS ? c.a5 : c.a7;
+      if ((transition || effect) && seen.insert({c.opcode, c.a1, c.a2, c.a3, c.a4, c.opcode == SC_TRANS ? 0 : c.a5,
+                                                 c.a6, IsFadeToPicture(c.opcode) ? 0 : c.a7})
+                                        .second) {
+        probes.push_back({c, background, name + " command " + std::to_string(i), transition});
+      }
+      if (transition && is_picture(named)) background = named;
+    }
+  }
+  return probes;
+}
+
+std::string Story(const std::vector<Probe>& probes) {
+  std::ostringstream s;
+  s << "act A\ntext t: 　\nscene 0/0 next=end title=\"効果\"\n";
+  for (const Probe& p : probes) {
+    ScriptCommand c = p.command;
+    if (c.opcode == SC_TRANS) c.a5 = p.background;
+    if (IsFadeToPicture(c.opcode)) c.a7 = p.background;
+    s << "  cg " << p.background << "\n  wait 100\n  flag 41 " << kEffectMs << "\n  op " << c.opcode << " a1=" << c.a1
+      << " a2=" << c.a2 << " a3=" << c.a3 << " a4=" << c.a4 << " a5=" << c.a5 << " a6=" << c.a6 << " a7=" << c.a7
+      << "\n  wait " << kWatchFrames * 100 / 6 << "\n  flag 41 0\n  misc 53\n";
+  }
+  s << "  end\n";
+  return s.str();
+}
+
+int Channel(uint32_t c, int shift) {
+  return static_cast<int>(c >> shift & 0xFF);
+}
+
+int Change(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int shift : {0, 8, 16}) most = std::max(most, std::abs(Channel(a, shift) - Channel(b, shift)));
+  return most;
+}
+
+// A side of a drawn picture that shows: where the light changes the scene just inside it and
+// leaves it as it was just outside.
+struct ShownSide {
+  int points = 0, shown = 0;
+};
+
+class EdgeLook {
+ public:
+  EdgeLook(const Picture& still, const Picture& now) : still_(still), now_(now) {}
+
+  // The four sides of a command's picture as it is drawn (turned about its pivot when rotated),
+  // judged where no other picture of the effect lies (`others`, which light the scene too) and
+  // nothing is drawn over the picture (`covered`: the message window over the lower list).
+  std::string Sides(const DrawCommand& command, const std::vector<plat::GfxRect>& others,
+                    const plat::GfxRect& covered) const {
+    plat::GfxRect dest, source;
+    if (command.kind != DRAW_IMAGE || !PlaceCommand(command, true, &dest, &source)) return "";
+    const bool rotated = (command.angle & 0xFF) != 0;
+    const double a = -command.angle * 2 * 3.14159265358979 / 256.0;
+    const int32_t sw = std::abs(command.source.right - command.source.left);
+    const int32_t sh = std::abs(command.source.bottom - command.source.top);
+    const double cx = dest.left + (sw == 0 ? 0.0 : 1.0 * command.pivot_x * dest.Width() / sw);
+    const double cy = dest.top + (sh == 0 ? 0.0 : 1.0 * command.pivot_y * dest.Height() / sh);
+    const auto place = [&](double x, double y, int* px, int* py) {
+      if (rotated) {
+        const double dx = x - cx, dy = y - cy;
+        x = dx * std::cos(a) - dy * std::sin(a) + cx;
+        y = dx * std::sin(a) + dy * std::cos(a) + cy;
+      }
+      *px = static_cast<int>(std::floor(x));
+      *py = static_cast<int>(std::floor(y));
+    };
+    // Each side: a point on it, its direction and the outward normal.
+    const struct {
+      const char* name;
+      double x0, y0, dx, dy, nx, ny, length;
+    } sides[4] = {
+        {"left", double(dest.left), double(dest.top), 0, 1, -1, 0, double(dest.Height())},
+        {"right", double(dest.right), double(dest.top), 0, 1, 1, 0, double(dest.Height())},
+        {"top", double(dest.left), double(dest.top), 1, 0, 0, -1, double(dest.Width())},
+        {"bottom", double(dest.left), double(dest.bottom), 1, 0, 0, 1, double(dest.Width())},
+    };
+    std::string shown;
+    for (const auto& side : sides) {
+      ShownSide look;
+      // Unturned, only the part of a side on the screen is walked (an iris's sides are long).
+      double first = 0.5, last = side.length;
+      if (!rotated) {
+        if (side.dx == 0 && (side.x0 < 0 || side.x0 > W)) continue;
+        if (side.dy == 0 && (side.y0 < 0 || side.y0 > H)) continue;
+        const double start = side.dx != 0 ? side.x0 : side.y0, extent = side.dx != 0 ? W : H;
+        first = std::max(first, -start - 1.5);
+        last = std::min(last, extent - start + 1.5);
+      }
+      for (double t = first; t < last; t += 1.0) {
+        const double x = side.x0 + side.dx * t, y = side.y0 + side.dy * t;
+        int ix, iy, ox, oy;
+        place(x - side.nx * 0.5, y - side.ny * 0.5, &ix, &iy);
+        place(x + side.nx * 1.5, y + side.ny * 1.5, &ox, &oy);
+        if (!Inside(ix, iy) || !Inside(ox, oy) || In(covered, ix, iy) || In(covered, ox, oy)) continue;
+        bool elsewhere = false;
+        for (const plat::GfxRect& r : others) elsewhere = elsewhere || In(r, ix, iy) || In(r, ox, oy);
+        if (elsewhere) continue;
+        ++look.points;
+        const bool lit_inside = Change(now_.At(ix, iy), still_.At(ix, iy)) > 12;
+        const bool untouched_outside = Change(now_.At(ox, oy), still_.At(ox, oy)) <= 3;
+        look.shown += lit_inside && untouched_outside;
+      }
+      if (look.shown >= 8 && look.shown * 4 > look.points) {
+        char text[160];
+        std::snprintf(text, sizeof text, " %s side of (%d, %d)-(%d, %d) shows at %d of %d points;", side.name,
+                      dest.left, dest.top, dest.right, dest.bottom, look.shown, look.points);
+        shown += text;
+      }
+    }
+    return shown;
+  }
+
+ private:
+  static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < W && y < H; }
+  static bool In(const plat::GfxRect& r, int x, int y) {
+    return x >= r.left && y >= r.top && x < r.right && y < r.bottom;
+  }
+  const Picture& still_;
+  const Picture& now_;
+};
+
+bool Listed(const DrawList& list, const DrawCommand& command) {
+  for (const DrawCommand& c : list) {
+    if (c == command) return true;
+  }
+  return false;
+}
+
+TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureChangesNothing) {
+  const std::vector<Probe> probes = SampleProbes();
+  ASSERT_GT(probes.size(), 10u);
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(sample_test::WriteSampleWithStory(dir, Story(probes), &error)) << error;
+  GameDriver g("", dir.File("game"));
+  ASSERT_TRUE(g.RunToTitleMenu());
+  g.Click(sample_test::at::kStartX, sample_test::at::kStartY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() == GAMESTAGE_SCRIPT; }, 300, "the story"));
+
+  Picture still;
+  DrawList still_lists[2];
+  std::set<size_t> drawn;  // probes whose pictures were looked at
+  int64_t watched = 0;
+  size_t last_probe = SIZE_MAX;
+  for (int frame = 0; frame < static_cast<int>(probes.size()) * 300 && g.Stage() == GAMESTAGE_SCRIPT; ++frame) {
+    ASSERT_TRUE(g.Run(1));
+    const int32_t at = g.App().Scenario().script.GetPosition() - 1;
+    if (at < 0) continue;
+    const size_t k = static_cast<size_t>(at / kProbeCommands);
+    const int step = at % kProbeCommands;
+    if (k >= probes.size()) break;
+    if (step == kStillAt) {
+      still = g.Frame();
+      for (int i = 0; i < 2; ++i) still_lists[i] = g.App().Handoff().draw_lists[i];
+      watched = 0;
+      continue;
+    }
+    if (step != kCommandAt && step != kCommandAt + 1) continue;
+    last_probe = k;
+    if (++watched == kWatchFrames / 2) g.Shot("effect-" + std::to_string(k) + "-half-way");
+    if (watched % kLookEvery != 0 || still.pixels.empty()) continue;
+    const Probe& p = probes[k];
+    const Picture now = g.Frame();
+    if (p.transition) {
+      EXPECT_LT(now.Differs(still), 0.002) << p.where << " (opcode " << p.command.opcode << ") changes the shown "
+                                           << "picture " << watched << " frames in";
+      continue;
+    }
+    const EdgeLook look(still, now);
+    const MessageWindow& window = g.App().Scenario().message_window;
+    const plat::GfxRect window_rect =
+        window.visible ? plat::GfxRect{window.x, window.y, window.x + window.width, window.y + window.height}
+                       : plat::GfxRect{};
+    // The pictures drawn for the effect: those the scene without it did not draw.
+    std::vector<std::pair<int, DrawCommand>> pictures;
+    std::vector<plat::GfxRect> rects;
+    for (int i = 0; i < 2; ++i) {
+      for (const DrawCommand& c : g.App().Handoff().draw_lists[i]) {
+        plat::GfxRect dest, source;
+        if (!c.active || Listed(still_lists[i], c) || !PlaceCommand(c, true, &dest, &source)) continue;
+        pictures.push_back({i, c});
+        rects.push_back(dest);
+      }
+    }
+    if (!pictures.empty()) drawn.insert(k);
+    for (size_t n = 0; n < pictures.size(); ++n) {
+      std::vector<plat::GfxRect> others = rects;
+      others.erase(others.begin() + static_cast<std::ptrdiff_t>(n));
+      const auto& [list, c] = pictures[n];
+      const std::string shown = look.Sides(c, others, list == kLowerDrawList ? window_rect : plat::GfxRect{});
+      if (!shown.empty()) g.Shot("effect-" + std::to_string(k) + "-edge");
+      EXPECT_EQ(shown, "") << p.where << " (opcode " << p.command.opcode << ", " << p.command.a7 << ") over picture "
+                           << p.background << ", " << watched << " frames in:" << shown;
+    }
+  }
+  EXPECT_EQ(last_probe, probes.size() - 1) << "the story stopped at " << g.Where();
+  // The effects that draw pictures were looked at: the ray, the light wheels, stars, petals...
+  EXPECT_GT(drawn.size(), 6u);
+}
+
+}  // namespace
