@@ -85,6 +85,9 @@ uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
+constexpr char kTempDigits[] = "0123456789abcdef";
+constexpr size_t kTempDigitCount = 16;
+
 // A name nobody can foresee: another process cannot plant anything there ahead of the writer (and
 // the exclusive create would refuse it if it did).
 void TempName(const char* target, char* out, size_t capacity) {
@@ -105,10 +108,22 @@ void TempName(const char* target, char* out, size_t capacity) {
   put('.');
   for (size_t i = 0; i < base; ++i) put(target[folder + i]);
   put('.');
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (int i = 0; i < 16; ++i, bits >>= 4) put(kDigits[bits & 15]);
+  for (size_t i = 0; i < kTempDigitCount; ++i, bits >>= 4) put(kTempDigits[bits & 15]);
   out[at] = 0;
 }
+
+}  // namespace
+
+bool IsWriterTemporaryName(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length < kTempDigitCount + 3 || name[0] != '.' || name[length - kTempDigitCount - 1] != '.') return false;
+  for (size_t i = length - kTempDigitCount; i < length; ++i) {
+    if (std::strchr(kTempDigits, name[i]) == nullptr) return false;
+  }
+  return true;
+}
+
+namespace {
 
 void FlushFolderOf(const char* path) {
   char folder[AtomicFileWriter::kPathCapacity];

@@ -75,6 +75,10 @@ WriteRefusal CheckWriteTarget(const char* host_path, bool refuse_inputs);
 // device and inode, whatever the names). Safe from any thread.
 void NoteInputFile(const char* host_path);
 
+// Whether a file name (no folder) has the form of the writer's temporaries: what a write that
+// never reached Commit or Abandon may have left behind.
+bool IsWriterTemporaryName(const char* name);
+
 // Writes `size` bytes as the whole new content of `host_path`; errors as the writer's.
 bool WriteFileAtomically(const char* host_path, const void* data, size_t size, int* failure = nullptr,
                          WriteRefusal* refusal = nullptr);
