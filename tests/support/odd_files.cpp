@@ -77,11 +77,11 @@ bool MakeOddFile(OddFile kind, const std::string& path) {
   return false;
 }
 
-bool TableRows::Made(const std::string& row, bool made) {
+bool TableRows::Made(const std::string& row, bool made, const char* why) {
   if (made) {
     ++ran_;
   } else {
-    skipped_ += (skipped_.empty() ? "" : "; ") + row + " (" + std::strerror(errno) + ")";
+    skipped_ += (skipped_.empty() ? "" : "; ") + row + " (" + (why != nullptr ? why : std::strerror(errno)) + ")";
   }
   return made;
 }

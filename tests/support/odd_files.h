@@ -28,8 +28,8 @@ bool MakeOddFile(OddFile kind, const std::string& path);
 // Made; END_TABLE_ROWS ends the test.
 class TableRows {
  public:
-  // `made` as the row's setup returned it (errno tells why when false).
-  bool Made(const std::string& row, bool made);
+  // `made` as the row's setup returned it; `why` it was not (errno's text when null).
+  bool Made(const std::string& row, bool made, const char* why = nullptr);
   int ran() const { return ran_; }
   const std::string& skipped() const { return skipped_; }
 
