@@ -78,18 +78,30 @@ using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, co
 const auto g_posix_spawn = Next<Spawn>("posix_spawn");
 const auto g_posix_spawnp = Next<Spawn>("posix_spawnp");
 
-// The arguments of an execl-style call, up to the null that ends them.
-constexpr int kMaxArguments = 256;
-bool CollectArguments(const char* first, va_list* rest, char* argv[kMaxArguments]) {
+// An execl-style call: its arguments up to the null that ends them (then, for execle, the
+// environment), handed to the array form.
+enum class ListExec { kPath, kSearch, kEnvironment };
+int ExecList(ListExec form, const char* program, const char* first, va_list* rest) {
+  constexpr int kMaxArguments = 256;
+  char* argv[kMaxArguments];
   argv[0] = const_cast<char*>(first);
   for (int i = 1; argv[i - 1] != nullptr; ++i) {
     if (i == kMaxArguments) {
       errno = E2BIG;
-      return false;
+      return -1;
     }
     argv[i] = va_arg(*rest, char*);
   }
-  return true;
+  Count(program);
+  switch (form) {
+    case ListExec::kPath:
+      return g_execv(program, argv);
+    case ListExec::kSearch:
+      return g_execvp(program, argv);
+    case ListExec::kEnvironment:
+      return g_execve(program, argv, va_arg(*rest, char* const*));
+  }
+  return -1;
 }
 
 }  // namespace
@@ -117,37 +129,27 @@ int execvp(const char* file, char* const argv[]) noexcept {
 }
 
 int execl(const char* path, const char* argument, ...) noexcept {
-  char* argv[kMaxArguments];
   va_list rest;
   va_start(rest, argument);
-  const bool ok = CollectArguments(argument, &rest, argv);
+  const int result = ExecList(ListExec::kPath, path, argument, &rest);
   va_end(rest);
-  if (!ok) return -1;
-  Count(path);
-  return g_execv(path, argv);
+  return result;
 }
 
 int execlp(const char* file, const char* argument, ...) noexcept {
-  char* argv[kMaxArguments];
   va_list rest;
   va_start(rest, argument);
-  const bool ok = CollectArguments(argument, &rest, argv);
+  const int result = ExecList(ListExec::kSearch, file, argument, &rest);
   va_end(rest);
-  if (!ok) return -1;
-  Count(file);
-  return g_execvp(file, argv);
+  return result;
 }
 
 int execle(const char* path, const char* argument, ...) noexcept {
-  char* argv[kMaxArguments];
   va_list rest;
   va_start(rest, argument);
-  const bool ok = CollectArguments(argument, &rest, argv);
-  char* const* envp = ok ? va_arg(rest, char* const*) : nullptr;
+  const int result = ExecList(ListExec::kEnvironment, path, argument, &rest);
   va_end(rest);
-  if (!ok) return -1;
-  Count(path);
-  return g_execve(path, argv, envp);
+  return result;
 }
 
 int system(const char* command) {
