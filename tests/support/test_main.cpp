@@ -66,6 +66,7 @@ class LabelCheck : public testing::EmptyTestEventListener {
   }
   Done before_{};
 };
+
 }  // namespace
 
 int main(int argc, char** argv) {
