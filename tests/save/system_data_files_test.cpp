@@ -205,6 +205,10 @@ TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) 
         }
       }
       EXPECT_TRUE(has1 && has2) << where;
+      // A failure the save saw (not a crash) takes its temporary away.
+      if (!crash) {
+        EXPECT_EQ(testing_support::WriterTemporaries(round.path()), std::vector<std::string>{}) << where;
+      }
     }
   }
 }
