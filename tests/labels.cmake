@@ -1,21 +1,29 @@
 # Labels of the tests by name, read by ctest after the discovered tests (the lists
 # test_<area>_TESTS). They choose what a run takes:
-#   real-display  an X server of the test's own (Xvfb) and a real window;
-#   process       the game or a tool started as a program of its own;
+#   real-display  an X server of the test's own (Xvfb), and the real windows on it;
+#   process       a program of its own besides the X server: the game, the tool, a command (a
+#                 shell, xdotool and xwd driving the display, another test executable);
 #   threads       threads started by the engine or the test (the render thread alone, which the
 #                 frame harness runs in step, does not count), run once more under
-#                 ThreadSanitizer by ./test; a test that starts one without this label fails;
-#   slow          over about five seconds in the ordinary build;
+#                 ThreadSanitizer by ./test;
+#   slow          over about five seconds in the ordinary build.
 # `./test --quick` leaves out real-display and slow, `ctest -L threads` takes the thread tests.
+# The names only give the labels; each test is held to what it does when it runs
+# (tests/support/test_main.cpp): one that starts threads, an X server or a program without the
+# label for it fails, naming the label, and one that carries a label it did not earn is noted in
+# its output.
+set(morvane_real_display_tests
+  "^(Real[A-Za-z]*|PlayedGame(/PlayedGameByWay)?|PlayedMovie|DialogDisplay|DisplayWatch|WindowPresent|MessageBoxDisplay)\\.|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|^SampleGame\\.(RunsOnARealDisplay|TheScenePickerStartsTheGameAtTheChosenScene)$")
 set(morvane_label_rules
   real-display
-  "^(Real[A-Za-z]*|PlayedGame(/PlayedGameByWay)?|DialogDisplay|DisplayWatch|WindowPresent|MessageBoxDisplay)\\.|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|^SampleGame\\.(RunsOnARealDisplay|TheScenePickerStartsTheGameAtTheChosenScene)$"
+  "${morvane_real_display_tests}"
+  # The display is driven and read back by programs of their own.
   process
-  "^(RealGame|RealWindow|PlayedGame(/PlayedGameByWay)?|SampleGame|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|InterruptedWrites|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\."
+  "${morvane_real_display_tests}|^(SampleGame|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|InterruptedWrites|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\.|^ProgramStarts\\.EveryWayOfStartingAProgramIsCounted$|^(SampleConfig\\.ChangesTakeEffectAndStayAndCancelPutsThemBack|SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen|SampleSaveLoad\\.ASaveMadeDuringPlayIsLoadedFromTheTitle|Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram)$"
   threads
   "^(Real[A-Za-z]*|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects)(/SampleRouteToLogo)?)\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|TwoThreads|RenderThreadAnd"
   slow
-  "^(PlayedGame(/PlayedGameByWay)?|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
+  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
 )
 
 foreach(target IN LISTS morvane_test_targets)
@@ -28,8 +36,7 @@ foreach(target IN LISTS morvane_test_targets)
         list(APPEND labels ${label})
       endif()
     endwhile()
-    # The test itself learns its labels too: one that starts threads without `threads` fails
-    # (tests/support/test_main.cpp).
+    # The test itself learns its labels too, to be held to them.
     string(REPLACE ";" "," label_text "${labels}")
     set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION "MORVANE_TEST_LABELS=set:${label_text}")
     if(labels)

@@ -8,6 +8,7 @@
 
 #include "engine/app/morvane.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/odd_files.h"
 
 using testing_support::FrameHarness;
 
@@ -15,7 +16,7 @@ namespace {
 
 void StartWithAFifo(FrameHarness& h, const std::string& folder, const char* name) {
   std::filesystem::create_directories(folder);
-  ASSERT_EQ(std::system(("mkfifo '" + folder + "/" + name + "'").c_str()), 0);
+  ASSERT_TRUE(testing_support::MakeOddFile(testing_support::OddFile::kFifo, folder + "/" + name));
   ASSERT_TRUE(h.Start());
   h.Step(2);
 }

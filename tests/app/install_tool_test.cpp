@@ -11,6 +11,7 @@
 #include "engine/app/morvane.h"
 #include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/tool_path.h"
 
 using testing_support::FrameHarness;
@@ -49,23 +50,12 @@ std::string ValuesFile(const FrameHarness& h) {
   return h.ConfigHome() + "/morvane/registry/HKEY_CURRENT_USER/Software/HOLLYWICK/TOBIRUNA/.values";
 }
 
-struct InTheWay {
-  const char* name;
-  const char* command;  // makes the thing at $V
+constexpr testing_support::OddFile kInTheWay[] = {
+    testing_support::OddFile::kFifo,
+    testing_support::OddFile::kCharacterDevice,
+    testing_support::OddFile::kLinkToZero,
+    testing_support::OddFile::kHugeFile,
 };
-constexpr InTheWay kInTheWay[] = {
-    {"FIFO", "mkfifo \"$V\""},
-    {"character device", "mknod \"$V\" c 1 5"},
-    {"link to /dev/zero", "ln -s /dev/zero \"$V\""},
-    {"huge file", "truncate -s 4G \"$V\""},
-};
-
-bool PutInTheWay(const std::string& values, const InTheWay& thing) {
-  std::filesystem::remove(values);
-  if (std::system(("V='" + values + "'; " + thing.command + " 2>/dev/null").c_str()) == 0) return true;
-  std::printf("row skipped: cannot make a %s here\n", thing.name);
-  return false;
-}
 
 }  // namespace
 
@@ -73,13 +63,17 @@ bool PutInTheWay(const std::string& values, const InTheWay& thing) {
 // reading without end): the game stops at once with a box that names the file (in place of "not
 // installed"), or starts from the all-users registration when there is one.
 TEST(InstallTool, AValuesFileInTheWayStopsStartUpWithItsNameAtOnce) {
-  for (const InTheWay& thing : kInTheWay) {
+  testing_support::TableRows rows;
+  for (const testing_support::OddFile thing : kInTheWay) {
     for (const bool for_all_users : {false, true}) {
-      SCOPED_TRACE(std::string(thing.name) + (for_all_users ? " with an all-users registration" : ""));
+      const std::string row =
+          std::string(testing_support::OddFileName(thing)) + (for_all_users ? " with an all-users registration" : "");
+      SCOPED_TRACE(row);
       FrameHarness h;
       h.RegisterInstall(h.InstallFolder());
       if (for_all_users) h.RegisterInstallForAllUsers(h.InstallFolder());
-      if (!PutInTheWay(ValuesFile(h), thing)) break;
+      std::filesystem::remove(ValuesFile(h));
+      if (!rows.Made(row, testing_support::MakeOddFile(thing, ValuesFile(h)))) continue;
       const auto start = std::chrono::steady_clock::now();
       const bool started = h.StartUnregistered();
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -97,16 +91,19 @@ TEST(InstallTool, AValuesFileInTheWayStopsStartUpWithItsNameAtOnce) {
       }
     }
   }
+  END_TABLE_ROWS(rows);
 }
 
 // `install` over such a file fails at once, naming it, and leaves it; a link planted at the old
 // fixed temporary name is not written through.
 TEST(InstallTool, RefusesAValuesFileInTheWayAndNeverWritesThroughAPlantedLink) {
-  for (const InTheWay& thing : kInTheWay) {
-    SCOPED_TRACE(thing.name);
+  testing_support::TableRows rows;
+  for (const testing_support::OddFile thing : kInTheWay) {
+    SCOPED_TRACE(testing_support::OddFileName(thing));
     FrameHarness h;
     h.RegisterInstall(h.InstallFolder());
-    if (!PutInTheWay(ValuesFile(h), thing)) continue;
+    std::filesystem::remove(ValuesFile(h));
+    if (!rows.Made(testing_support::OddFileName(thing), testing_support::MakeOddFile(thing, ValuesFile(h)))) continue;
     const testing_support::CommandResult r =
         testing_support::RunCommand("XDG_CONFIG_HOME='" + h.ConfigHome() + "' timeout 10 '" +
                                     testing_support::MorvaneToolPath() + "' install '" + h.InstallFolder() + "'");
@@ -126,4 +123,5 @@ TEST(InstallTool, RefusesAValuesFileInTheWayAndNeverWritesThroughAPlantedLink) {
   EXPECT_EQ(kept, "precious");
   ASSERT_TRUE(h.StartUnregistered());
   EXPECT_EQ(h.App().Scenario().ini_config.install_folder, h.InstallFolder());
+  END_TABLE_ROWS(rows);
 }

@@ -16,6 +16,7 @@
 
 #include "tests/support/frame_harness.h"
 #include "tests/support/game_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
@@ -242,8 +243,5 @@ TEST_F(RealGame, AFileSizeLimitFailsTheWriteWithItsBoxAndKeepsTheFileWhole) {
             std::string::npos)
       << game.ErrorOutput();
   EXPECT_TRUE(read(folder / "system.dat") == before) << "the last run's file is as it was";
-  // The writer's temporaries are hidden names beside the target.
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
-  }
+  EXPECT_EQ(testing_support::WriterTemporaries(folder.string()), std::vector<std::string>{});
 }

@@ -19,6 +19,7 @@
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/program_starts.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/x_client.h"
 
@@ -168,7 +169,7 @@ TEST_F(RealScreenMode, WithoutAWindowManagerFullScreenCoversTheMonitorAndF1Again
 
 // A small window manager that carries full-screen requests out (and frames windows).
 TEST_F(RealScreenMode, UnderAWindowManagerFullScreenCoversTheMonitorAndF1Again) {
-  if (std::system("command -v evilwm >/dev/null 2>&1") != 0) GTEST_SKIP() << "evilwm is not installed";
+  if (!testing_support::OnPath("evilwm")) GTEST_SKIP() << "evilwm is not installed";
   const pid_t wm = fork();
   ASSERT_GE(wm, 0);
   if (wm == 0) {

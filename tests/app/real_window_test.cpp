@@ -14,6 +14,7 @@
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/real_display_game.h"
+#include "tests/support/x_client.h"
 
 using testing_support::FrameHarness;
 using testing_support::VirtualDisplay;
@@ -36,10 +37,9 @@ TEST_F(RealWindow, OpensRunsFramesAndCloses) {
   EXPECT_EQ(h.Stage(), GAMESTAGE_LOGO);
 
   // The X server knows the window by its title.
-  const std::string find = "DISPLAY=" + display.name() + " xdotool search --name 'Version: 1.0.0.0' >/dev/null 2>&1";
-  if (std::system("command -v xdotool >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(std::system(find.c_str()), 0);
-  }
+  testing_support::XClient x(display.name());
+  ASSERT_TRUE(x.connected());
+  EXPECT_NE(x.FindWindow("Version: 1.0.0.0"), 0u);
 
   h.App().GetMainWnd().DestroyWindow();
   h.PumpMessages();

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/system/registry.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -143,31 +144,20 @@ TEST_F(RegProfileTest, ADamagedValuesFileLosesOnlyItsBadLines) {
 // huge file) is read as missing at once, without waiting or filling memory, and named for the
 // message; writes leave it where it is.
 TEST_F(RegProfileTest, AValuesFileThatIsNoSmallRegularFileIsPassedOverAndNamed) {
-  const std::string folder = dir_.path() + "/config/morvane/registry/HKEY_CURRENT_USER/Maker/Game";
-  const std::string values = folder + "/.values";
-  struct Case {
-    const char* name;
-    const char* command;  // makes the thing at $V
-  } cases[] = {
-      {"FIFO", "mkfifo \"$V\""},
-      {"character device", "mknod \"$V\" c 1 5"},
-      {"link to /dev/zero", "ln -s /dev/zero \"$V\""},
-      {"folder", "mkdir \"$V\""},
-      {"huge file", "truncate -s 2G \"$V\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const std::string values = dir_.path() + "/config/morvane/registry/HKEY_CURRENT_USER/Software/Maker/Game/.values";
+  using testing_support::OddFile;
+  testing_support::TableRows rows;
+  for (const OddFile thing :
+       {OddFile::kFifo, OddFile::kCharacterDevice, OddFile::kLinkToZero, OddFile::kFolder, OddFile::kHugeFile}) {
+    SCOPED_TRACE(testing_support::OddFileName(thing));
     {
       CRegProfile p;
       ASSERT_TRUE(p.Create("Maker\\Game"));
       ASSERT_TRUE(p.SetString("Install folder", "/games/x"));
     }
-    std::filesystem::remove(values);
+    ASSERT_TRUE(std::filesystem::remove(values)) << "the values file is where the store keeps it";
     plat::TakeRegistryFileFault(nullptr);
-    if (std::system(("V='" + values + "'; " + c.command + " 2>/dev/null").c_str()) != 0) {
-      std::printf("row skipped: cannot make a %s here\n", c.name);
-      continue;
-    }
+    if (!rows.Made(testing_support::OddFileName(thing), testing_support::MakeOddFile(thing, values))) continue;
     CRegProfile p;
     ASSERT_TRUE(p.Open("Maker\\Game"));
     char text[64];
@@ -184,4 +174,5 @@ TEST_F(RegProfileTest, AValuesFileThatIsNoSmallRegularFileIsPassedOverAndNamed) 
     p.Close();
     std::filesystem::remove(values);
   }
+  END_TABLE_ROWS(rows);
 }

@@ -5,10 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::TempDir;
@@ -44,69 +42,39 @@ bool Write(const std::string& target, const std::string& bytes, plat::AtomicFile
   return w->Begin(target.c_str(), refuse_inputs) && w->Write(bytes.data(), bytes.size()) && w->Commit();
 }
 
-// Makes the thing a row puts at the target; false when this machine does not allow it.
-using Maker = bool (*)(const std::string& path);
-
-bool MakeFifo(const std::string& path) {
-  return ::mkfifo(path.c_str(), 0644) == 0;
-}
-bool MakeDevice(const std::string& path) {
-  // The null device's numbers; a container may forbid making device nodes.
-  return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
-}
-bool MakeLinkToZero(const std::string& path) {
-  return ::symlink("/dev/zero", path.c_str()) == 0;
-}
-bool MakeFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0755) == 0;
-}
-bool MakeSocket(const std::string& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address = {};
-  address.sun_family = AF_UNIX;
-  if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
-  path.copy(address.sun_path, path.size());
-  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
-}
-bool MakeLinkToFifo(const std::string& path) {
-  return MakeFifo(path + ".fifo") && ::symlink((path + ".fifo").c_str(), path.c_str()) == 0;
-}
-
 }  // namespace
 
 // Anything but a regular file at the target is refused before a byte is written, and again when
 // it takes the name between the start and the commit; the thing stays, no temporary is left.
 TEST(AtomicFiles, RefusesEveryTargetThatIsNoRegularFile) {
-  struct Case {
-    const char* name;
-    Maker make;
+  using testing_support::OddFile;
+  const struct {
+    OddFile thing;
     plat::WriteRefusal refusal;
   } cases[] = {
-      {"FIFO", MakeFifo, plat::WriteRefusal::kNotRegular},
-      {"character device", MakeDevice, plat::WriteRefusal::kNotRegular},
-      {"link to /dev/zero", MakeLinkToZero, plat::WriteRefusal::kNotRegular},
-      {"link to a FIFO", MakeLinkToFifo, plat::WriteRefusal::kNotRegular},
-      {"socket", MakeSocket, plat::WriteRefusal::kNotRegular},
-      {"folder", MakeFolder, plat::WriteRefusal::kFolder},
+      {OddFile::kFifo, plat::WriteRefusal::kNotRegular},
+      {OddFile::kCharacterDevice, plat::WriteRefusal::kNotRegular},
+      {OddFile::kLinkToZero, plat::WriteRefusal::kNotRegular},
+      {OddFile::kLinkToFifo, plat::WriteRefusal::kNotRegular},
+      {OddFile::kSocket, plat::WriteRefusal::kNotRegular},
+      {OddFile::kFolder, plat::WriteRefusal::kFolder},
   };
-  for (const Case& c : cases) {
+  testing_support::TableRows rows;
+  for (const auto& c : cases) {
     for (bool late : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (late ? ", put there after Begin" : ""));
+      const std::string row =
+          std::string(testing_support::OddFileName(c.thing)) + (late ? ", put there after Begin" : "");
+      SCOPED_TRACE(row);
       TempDir dir;
       const std::string target = dir.File("out.dat");
       plat::AtomicFileWriter w;
       if (late) {
         ASSERT_TRUE(w.Begin(target.c_str()) && w.Write("new", 3));
       }
-      if (!c.make(target)) {
-        std::printf("row skipped: cannot make a %s here\n", c.name);
-        continue;
-      }
+      if (!rows.Made(row, testing_support::MakeOddFile(c.thing, target))) continue;
       std::vector<std::string> before;
       for (const std::string& name : Entries(dir.path())) {
-        if (name.rfind(".out.dat.", 0) != 0) before.push_back(name);  // not the writer's temporary
+        if (!plat::IsWriterTemporary(name)) before.push_back(name);
       }
       const bool ok = late ? w.Commit() : Write(target, "new", &w);
       EXPECT_FALSE(ok);
@@ -114,6 +82,7 @@ TEST(AtomicFiles, RefusesEveryTargetThatIsNoRegularFile) {
       EXPECT_EQ(Entries(dir.path()), before) << "the thing stays and no temporary is left";
     }
   }
+  END_TABLE_ROWS(rows);
 }
 
 // Temporaries are created exclusively under names nobody can foresee: a link planted at the old
@@ -178,19 +147,20 @@ TEST(AtomicFiles, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     const std::string target = dir.Write("locked/system.dat", "old");
     fs::permissions(dir.File("locked"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    const int probe = ::open(dir.File("locked/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (probe >= 0) {
-      ::close(probe);
-      ::unlink(dir.File("locked/probe").c_str());
-      std::printf("row skipped: this user writes into read-only folders\n");
-    } else {
-      plat::AtomicFileWriter w;
-      EXPECT_FALSE(Write(target, "new", &w));
-      EXPECT_EQ(w.failure(), EACCES);
-      EXPECT_EQ(Read(target), "old");
-      EXPECT_EQ(Entries(dir.File("locked")), std::vector<std::string>{"system.dat"});
-    }
+    // Root writes into any folder: the write is tried as a user the permissions hold for.
+    fs::permissions(dir.path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    std::string why;
+    const bool ran = testing_support::RunUnprivileged(
+        [&] {
+          plat::AtomicFileWriter w;
+          EXPECT_FALSE(Write(target, "new", &w));
+          EXPECT_EQ(w.failure(), EACCES);
+        },
+        &why);
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(Entries(dir.File("locked")), std::vector<std::string>{"system.dat"});
     fs::permissions(dir.File("locked"), fs::perms::owner_all, fs::perm_options::add);
+    if (!ran) GTEST_SKIP() << "the read-only folder's row: " << why;
   }
 }
 

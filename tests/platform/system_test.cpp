@@ -9,6 +9,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
 #include "platform/system/message_box.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::TempDir;
@@ -96,7 +97,7 @@ TEST(Files, AReadThatFailsPartWayIsAFailure) {
 TEST(Files, OnlyRegularFilesOpenForReading) {
   TempDir dir;
   const std::string fifo = dir.File("fifo");
-  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  ASSERT_TRUE(testing_support::MakeOddFile(testing_support::OddFile::kFifo, fifo));
   std::filesystem::create_directories(dir.File("folder"));
   for (const std::string& path : {fifo, dir.File("folder"), std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
@@ -117,7 +118,7 @@ TEST(HostFiles, ReadsOnlyRegularFilesWithinTheLimit) {
   TempDir dir;
   dir.Write("ten", "0123456789");
   std::filesystem::create_directories(dir.File("folder"));
-  ASSERT_EQ(std::system(("mkfifo '" + dir.File("fifo") + "'").c_str()), 0);
+  ASSERT_TRUE(testing_support::MakeOddFile(testing_support::OddFile::kFifo, dir.File("fifo")));
   struct Case {
     std::string path;
     uint64_t limit;

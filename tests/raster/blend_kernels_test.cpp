@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/raster/pixel_math.h"
 #include "tests/raster/raster_fixture.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -22,6 +24,18 @@ TEST(ChannelArithmetic, FourBitPixelsExpandAndNarrowLikeTheLoaders) {
   EXPECT_EQ(ExpandA4R4G4B4(0xF1A0), 0xFF11AA00u);
   EXPECT_EQ(NarrowA4R4G4B4(0x80FF7F10), 0x8F71);
   for (uint32_t v = 0; v < 0x10000; v += 7) EXPECT_EQ(NarrowA4R4G4B4(ExpandA4R4G4B4(static_cast<uint16_t>(v))), v);
+}
+
+constexpr char kLacking[] = "this processor lacks them";
+
+// Every set of row kernels by name, null where this processor lacks it; the portable set first
+// when asked.
+std::vector<std::pair<const char*, const BlendKernels*>> KernelSets(bool with_portable) {
+  std::vector<std::pair<const char*, const BlendKernels*>> sets;
+  if (with_portable) sets.emplace_back("portable kernels", &ScalarBlendKernels());
+  sets.emplace_back("SSE2 kernels", Sse2BlendKernels());
+  sets.emplace_back("AVX2 kernels", Avx2BlendKernels());
+  return sets;
 }
 
 std::vector<uint32_t> RandomRow(std::mt19937& rng, int n) {
@@ -42,8 +56,9 @@ std::vector<uint32_t> RandomRow(std::mt19937& rng, int n) {
 
 TEST(BlendKernels, SimdKernelsEqualThePortableOnes) {
   const BlendKernels& scalar = ScalarBlendKernels();
-  for (const BlendKernels* simd : {Sse2BlendKernels(), Avx2BlendKernels()}) {
-    if (simd == nullptr) continue;
+  testing_support::TableRows rows;
+  for (const auto& [name, simd] : KernelSets(false)) {
+    if (!rows.Made(name, simd != nullptr, kLacking)) continue;
     std::mt19937 rng(7);
     const BlendRowFn BlendKernels::*members[] = {&BlendKernels::copy, &BlendKernels::over, &BlendKernels::add,
                                                  &BlendKernels::sub, &BlendKernels::revsub};
@@ -63,6 +78,7 @@ TEST(BlendKernels, SimdKernelsEqualThePortableOnes) {
       }
     }
   }
+  END_TABLE_ROWS(rows);
 }
 
 TEST(BlendKernels, FourBitRowsWidenAlikeOnEveryKernelSet) {
@@ -70,12 +86,14 @@ TEST(BlendKernels, FourBitRowsWidenAlikeOnEveryKernelSet) {
   for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint16_t>(i);
   std::vector<uint32_t> want(all.size());
   for (size_t i = 0; i < all.size(); ++i) want[i] = ExpandA4R4G4B4(all[i]);
-  for (const BlendKernels* k : {&ScalarBlendKernels(), Sse2BlendKernels(), Avx2BlendKernels()}) {
-    if (k == nullptr) continue;
+  testing_support::TableRows rows;
+  for (const auto& [name, k] : KernelSets(true)) {
+    if (!rows.Made(name, k != nullptr, kLacking)) continue;
     std::vector<uint32_t> got(all.size());
     k->expand_a4r4g4b4(all.data(), got.data(), static_cast<int>(all.size()));
     EXPECT_EQ(got, want);
   }
+  END_TABLE_ROWS(rows);
 }
 
 TEST(BlendKernels, SpecialisedKernelsEqualTheGenericFactorBlend) {
@@ -91,16 +109,18 @@ TEST(BlendKernels, SpecialisedKernelsEqualTheGenericFactorBlend) {
       {&BlendKernels::copy, kBlendOne, kBlendZero, kBlendOpAdd},
   };
   std::mt19937 rng(11);
-  for (const Case& c : cases) {
-    for (const BlendKernels* k : {&ScalarBlendKernels(), Sse2BlendKernels(), Avx2BlendKernels()}) {
-      if (k == nullptr) continue;
+  testing_support::TableRows rows;
+  for (const auto& [name, k] : KernelSets(true)) {
+    if (!rows.Made(name, k != nullptr, kLacking)) continue;
+    for (const Case& c : cases) {
       auto src = RandomRow(rng, 300), dst = RandomRow(rng, 300);
       auto a = dst, b = dst;
       (k->*c.member)(src.data(), a.data(), 300, 255, 0, 0);
       BlendRowGeneric(src.data(), b.data(), 300, c.src, c.dst, c.op, 0);
-      EXPECT_EQ(a, b);
+      EXPECT_EQ(a, b) << name;
     }
   }
+  END_TABLE_ROWS(rows);
 }
 
 TEST(BlendKernels, OrdinaryBlendFollowsTheRoundingRule) {

@@ -94,6 +94,7 @@ TEST(FastPaths, RandomQuadsGiveTheSamePixelsOnEveryPath) {
       }
     }
   }
+  SKIP_LACKING_SIMD_LEVELS();
 }
 
 }  // namespace

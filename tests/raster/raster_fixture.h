@@ -4,14 +4,32 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "platform/gfx/raster/blend_kernels.h"
 #include "platform/gfx/raster/pipeline_state.h"
 #include "platform/gfx/raster/rasterizer.h"
 
 namespace raster_test {
 
 using namespace plat::raster;
+
+// The instruction-set levels this processor lacks. A test that compares every level runs their
+// rows on a lesser level, which compares nothing new: it ends with SKIP_LACKING_SIMD_LEVELS.
+inline std::string LackingSimdLevels() {
+  std::string lacking;
+  if (Sse2BlendKernels() == nullptr) lacking += " SSE2";
+  if (Avx2BlendKernels() == nullptr) lacking += " AVX2";
+  return lacking;
+}
+
+#define SKIP_LACKING_SIMD_LEVELS()                                                           \
+  do {                                                                                       \
+    if (const std::string lacking = ::raster_test::LackingSimdLevels(); !lacking.empty()) {  \
+      GTEST_SKIP() << "rows of levels this processor lacks ran on a lesser one:" << lacking; \
+    }                                                                                        \
+  } while (0)
 
 // An owned pixel buffer (rows padded by a few bytes so that pitch != width·bpp is exercised).
 class Image {

@@ -78,6 +78,7 @@ TEST(SpanShaders, AShapeInOneColourMatchesTheGeneralStages) {
                                  real(-0.5f, 0.3f), real(-0.5f, 0.3f), real(0.7f, 1.5f), real(0.7f, 1.5f), diffuse);
     ExpectSameOnEveryPath(rs, quad, background, i);
   }
+  SKIP_LACKING_SIMD_LEVELS();
 }
 
 TEST(SpanShaders, APictureThroughAMaskMatchesTheGeneralStages) {
@@ -108,6 +109,7 @@ TEST(SpanShaders, APictureThroughAMaskMatchesTheGeneralStages) {
               : TurnedQuad(real(20, 90), real(15, 75), real(5, 120), real(5, 120), real(-1, 1), 0, 0, 1, 1, 0xFFFFFFFF);
     ExpectSameOnEveryPath(rs, quad, background, i);
   }
+  SKIP_LACKING_SIMD_LEVELS();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/save/save_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(SystemDataFiles, RoundTripRotatesTenBackupsAndKeepsTheLastGoodCopy) {
   EXPECT_EQ(MarkIn("system.dat"), 12);
   // Backup 0 is the newest earlier file, 9 the oldest kept; mark 1 has been dropped.
   for (int n = 0; n < 10; ++n) EXPECT_EQ(MarkIn(SystemBackupName(n)), 11 - n) << n;
-  EXPECT_FALSE(plat::FileExists(dir_.File("system.dat.tmp").c_str()));
+  EXPECT_EQ(testing_support::WriterTemporaries(dir_.path()), std::vector<std::string>{});
 
   SystemDataLoad result;
   save_test::SystemState state = save_test::DefaultState();
@@ -204,6 +205,10 @@ TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) 
         }
       }
       EXPECT_TRUE(has1 && has2) << where;
+      // A failure the save saw (not a crash) takes its temporary away.
+      if (!crash) {
+        EXPECT_EQ(testing_support::WriterTemporaries(round.path()), std::vector<std::string>{}) << where;
+      }
     }
   }
 }

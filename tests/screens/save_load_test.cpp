@@ -10,6 +10,7 @@
 #include "media/graphics/kg_encoder.h"
 #include "platform/system/file.h"
 #include "tests/screens/screen_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace screens_test {
 namespace {
@@ -248,11 +249,13 @@ TEST_F(SaveLoadTest, AnUnreadableSaveFileIsToldWhenTheScreenOpensAndKeptAsItIs) 
   h_.ClearBoxes();
   Press(INPUT_MESHIDE);  // save mode: the page is built again, the box comes again
   Frame();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"セーブデータ(gamesave.sav)が異常です"});
+  EXPECT_FALSE(App().Scenario().save_slot_summaries[3].used);
   ChooseSlot(3);
   plat::SetFileFaultHook(nullptr, nullptr);
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
   EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
-  EXPECT_FALSE(plat::FileExists((SaveFile() + ".tmp").c_str()));
+  EXPECT_EQ(testing_support::WriterTemporaries(App().Scenario().ini_config.save_folder), std::vector<std::string>{});
 }
 
 TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
@@ -271,7 +274,7 @@ TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
   EXPECT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
   EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
-  EXPECT_FALSE(plat::FileExists((SaveFile() + ".tmp").c_str()));
+  EXPECT_EQ(testing_support::WriterTemporaries(App().Scenario().ini_config.save_folder), std::vector<std::string>{});
   SaveSlotPayload payload;
   ASSERT_EQ(LoadSlotFromFile(App().Scenario().ini_config.save_folder, 3, &payload), SlotFileResult::kOk);
   EXPECT_EQ(payload.flags[150], 7) << "the old contents";

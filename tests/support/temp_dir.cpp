@@ -1,9 +1,12 @@
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/system/atomic_file.h"
 
 namespace testing_support {
 
@@ -24,6 +27,19 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   std::ofstream out(p, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return p.string();
+}
+
+std::vector<std::string> WriterTemporaries(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (plat::IsWriterTemporary(it->path().filename().string())) {
+      found.push_back(it->path().lexically_relative(folder).string());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -21,5 +22,9 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The files under `folder` (and its subfolders) named as the one writer names its temporaries:
+// what an unfinished write left behind. Paths relative to `folder`, sorted.
+std::vector<std::string> WriterTemporaries(const std::string& folder);
 
 }  // namespace testing_support

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/process_reset.h"
+#include "tests/support/program_starts.h"
 
 namespace testing_support {
 
@@ -35,7 +36,7 @@ void RestoreVariable(const char* name, const std::optional<std::string>& value) 
 }  // namespace
 
 bool XvfbServer::Installed() {
-  return access("/usr/bin/Xvfb", X_OK) == 0 || std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+  return OnPath("Xvfb");
 }
 
 bool XvfbServer::Start(int32_t w, int32_t h) {
@@ -170,7 +171,7 @@ void GetTestWindowPosition(void* window, int32_t* x, int32_t* y) {
 }
 
 bool HaveXdotool() {
-  return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+  return OnPath("xdotool");
 }
 
 bool Xdotool(const std::string& display, const std::string& arguments) {

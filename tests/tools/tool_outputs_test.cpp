@@ -12,6 +12,7 @@
 
 #include "platform/image/image_file.h"
 #include "tests/base/fpk_fixture.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/wave_fixture.h"
 #include "tests/tools/tool_fixture.h"
@@ -73,19 +74,16 @@ class ToolOutputs : public tool_test::ToolTest {
   // A character device in the scratch folder (the numbers of the null device); false where this
   // process may not make one.
   bool MakeDevice(const std::string& name) const {
-    return std::system(("cd '" + dir_.path() + "' && mknod '" + name + "' c 1 3 2>/dev/null").c_str()) == 0;
+    return testing_support::MakeOddFile(testing_support::OddFile::kCharacterDevice, File(name));
   }
 };
 
 // A FIFO, a device, a folder, a link to a device and a second name of the input in the output's
 // place: each is refused with status 1 and the path named, and stays what it was.
 TEST_F(ToolOutputs, EveryWriterRefusesWhatIsNoFileAndItsOwnInput) {
-  const bool devices = MakeDevice("probe");
-  if (devices) {
-    fs::remove(File("probe"));
-  } else {
-    std::printf("[   NOTE   ] no device rows: mknod needs root here\n");
-  }
+  testing_support::TableRows rows;
+  const bool devices = rows.Made("the device rows", MakeDevice("probe"));
+  if (devices) fs::remove(File("probe"));
   enum class Kind { kFifo, kDevice, kFolder, kLinkToDevice, kSameFile };
   const struct {
     Kind kind;
@@ -109,17 +107,20 @@ TEST_F(ToolOutputs, EveryWriterRefusesWhatIsNoFileAndItsOwnInput) {
       fs::create_directories(File(target).substr(0, File(target).rfind('/')));
       switch (k.kind) {
         case Kind::kFifo:
-          Shell("mkfifo '" + target + "'");
+          ASSERT_TRUE(testing_support::MakeOddFile(testing_support::OddFile::kFifo, File(target)));
           break;
         case Kind::kDevice:
           ASSERT_TRUE(MakeDevice(target));
           break;
         case Kind::kFolder:
-          Shell("mkdir '" + target + "'");
+          ASSERT_TRUE(testing_support::MakeOddFile(testing_support::OddFile::kFolder, File(target)));
           break;
         case Kind::kLinkToDevice:
           // To a device of the scratch folder (a FIFO where none can be made), never to the system's.
-          if (!fs::exists(File("node"))) Shell(devices ? "mknod node c 1 3" : "mkfifo node");
+          if (!fs::exists(File("node"))) {
+            ASSERT_TRUE(devices ? MakeDevice("node")
+                                : testing_support::MakeOddFile(testing_support::OddFile::kFifo, File("node")));
+          }
           fs::create_symlink(File("node"), File(target));
           break;
         case Kind::kSameFile:
@@ -142,6 +143,7 @@ TEST_F(ToolOutputs, EveryWriterRefusesWhatIsNoFileAndItsOwnInput) {
       }
     }
   }
+  END_TABLE_ROWS(rows);
 }
 
 // The same file under the same name, or the same name written another way.
