@@ -509,13 +509,23 @@ Canvas DateBackground() {
   return c;
 }
 
+// The seasons' pictures, each 463 x 355 and drawn at the calendar page's window, whose frame the
+// picture's left column and bottom row lie on (the page stands in the screen's bottom-left
+// corner): each season keeps a clear margin all round inside the window and has a frame of its
+// own, so that it shows whole with the page's frame beside it.
 Canvas SeasonSheet() {
   Canvas c(1024, 512, 0);
-  c.VerticalGradient({0, 0, 463, 355}, 0xFF60B0F0, 0xFFF0F8FF);
-  c.TextCentred({0, 0, 463, 355}, 40, "夏", kWhite);
-  c.VerticalGradient({463, 0, 926, 355}, 0xFFF8C8D8, 0xFFFFF8F0);
-  c.TextCentred({463, 0, 926, 355}, 40, "春", kInk);
-  c.Button({0, 355, 394, 420}, "夏休み", 0xFF50A0E0, kWhite);
+  const auto season = [&c](int left, uint32_t top, uint32_t bottom, const char* name, uint32_t ink) {
+    const Box picture{left + 14, 9, left + 454, 341};
+    c.VerticalGradient(picture, top, bottom);
+    c.Frame(picture, 2, kFace);
+    // The name stays clear of what a July date puts on the picture (from 127 down).
+    c.TextCentred({picture.left, picture.top + 12, picture.right, picture.top + 72}, 40, name, ink);
+  };
+  season(0, 0xFF60B0F0, 0xFFF0F8FF, "夏", kWhite);
+  season(463, 0xFFF8C8D8, 0xFFFFF8F0, "春", kInk);
+  // Drawn at 68, 508: it ends short of the summer picture's frame.
+  c.Button({0, 355, 376, 420}, "夏休み", 0xFF50A0E0, kWhite);
   c.Disc(427, 387, 30, 0xFFFFE060);
   c.Disc(489, 384, 28, 0xFFF08040);
   return c;
@@ -1193,10 +1203,14 @@ Canvas SongOverlay() {
   Canvas c(800, 600, 0);
   c.Fill({0, 0, 800, 600}, 0x80101828);
   const Box panel{150, 180, 650, 420};
-  c.Fill(panel, 0xF0FFFFFF);
+  c.Fill(panel, 0xFFFFFFFF);
   c.Frame(panel, 4, kFace);
-  c.TextCentred({150, 220, 650, 280}, 30, "おまけの曲", kInk);
-  c.TextCentred({150, 300, 650, 340}, 20, "全部の曲を聴いたごほうびです", 0xFF606880);
+  // The card opens when the promise by the river is kept (flag 18) and plays nothing itself: it
+  // says so, and where the extra song is in the list.
+  c.TextCentred({150, 210, 650, 260}, 30, "おまけの曲", kInk);
+  c.TextCentred({150, 280, 650, 310}, 20, "川辺の約束を見届けたごほうびです。", 0xFF606880);
+  c.TextCentred({150, 315, 650, 345}, 20, "曲の一覧の「14．おまけの曲」で聴けます。", 0xFF606880);
+  c.TextCentred({150, 370, 650, 395}, 16, "クリックで戻ります", 0xFF8088A0);
   return c;
 }
 Canvas SongThumbnails(int first, int count, int height) {

@@ -395,3 +395,71 @@ INSTANTIATE_TEST_SUITE_P(SamplePlates, ExtrasScreens,
                          [](const ::testing::TestParamInfo<Unlocked>& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The date change's pictures stand on its calendar page: each season's picture, and what a July
+// date adds, lies inside the page's rectangle. Whatever lies on another picture leaves that
+// picture's edge showing, or it runs to the edge of the screen where the page stands in its corner;
+// and no picture covers a plate's text.
+struct DateChange {
+  const char* season;
+  int32_t new_date, old_date;
+};
+
+void PrintTo(const DateChange& date, std::ostream* out) {
+  *out << date.season;
+}
+
+class DateChangeSheets : public ::testing::TestWithParam<DateChange> {};
+
+TEST_P(DateChangeSheets, PicturesOnThePageLeaveItsEdgeShowing) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  CMorvane& app = g.App();
+  app.SetDateChange(GetParam().new_date, GetParam().old_date);
+  app.PushStage(GAMESTAGE_DATECHANGE);
+  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_DATECHANGE) == 100; }, 60, "the date change"));
+  // Every fade has ended.
+  ASSERT_TRUE(g.Run(260));
+  g.Shot(std::string("date-change-") + GetParam().season);
+  app.WaitRenderIdle();
+  app.BuildRenderSnapshot();
+  std::vector<const DrawCommand*> commands;
+  for (int list : {kLowerDrawList, kUpperDrawList}) {
+    for (const DrawCommand& c : app.Handoff().draw_lists[list]) commands.push_back(&c);
+  }
+  int inside = 0;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const DrawCommand& under = *commands[i];
+    const Drawn& page = MeasureOnce(app, under);
+    if (page.ink.empty()) continue;
+    std::vector<uint8_t> edge(kW * kH, 0);
+    for (int32_t p : page.ink) {
+      const int32_t x = p % kW, y = p / kW;
+      edge[p] =
+          x < page.left + kBorder || x >= page.right - kBorder || y < page.top + kBorder || y >= page.bottom - kBorder;
+    }
+    for (size_t j = i + 1; j < commands.size(); ++j) {
+      const Drawn& on = MeasureOnce(app, *commands[j]);
+      if (on.ink.empty() || on.left < page.left || on.right > page.right || on.top < page.top ||
+          on.bottom > page.bottom) {
+        continue;
+      }
+      ++inside;
+      int32_t covered = 0;
+      for (int32_t p : on.ink) covered += edge[p];
+      EXPECT_EQ(covered, 0) << Name(*commands[j]) << " covers the edge of " << Name(under);
+    }
+  }
+  EXPECT_GT(inside, 0) << "nothing lies on the page";
+  for (const std::string& line : CoveredText(app)) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(SamplePlates, DateChangeSheets,
+                         ::testing::Values(DateChange{"spring", 402, 401}, DateChange{"summer", 714, 713}),
+                         [](const ::testing::TestParamInfo<DateChange>& param) {
+                           return std::string(param.param.season);
+                         });
+
+}  // namespace
