@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/fpk.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "media/graphics/kg_image.h"
+#include "screens/gallery_table.h"
 #include "tests/sample/game_driver.h"
 
 namespace {
@@ -62,8 +65,8 @@ const Sheet* SheetOf(const CDD9Texture& texture) {
 }
 
 // What one draw command puts on the screen: the pixels it draws and, of those, its text. A plate
-// fills its rectangle, and its text is what differs from the plate's own colour (the median of its
-// pixels); thin strokes filling little of their extent (a caption, digits, a frame) are text all
+// fills its rectangle, and its text is what differs from the plate's own colour (the median of each
+// of its rows); thin strokes filling little of their extent (a caption, digits, a frame) are text all
 // through; anything else (a figure, a scene) is a picture without text. A picture the test cannot
 // read is taken as drawing its whole rectangle, without text.
 struct Drawn {
@@ -134,20 +137,27 @@ Drawn Measure(CMorvane& app, const DrawCommand& c) {
   }
   // A plate fills its rectangle; a figure drawn on a clear ground is a picture.
   if (fill < 0.9) return d;
-  uint32_t plate = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    std::vector<uint32_t> channel;
-    channel.reserve(colour.size());
-    for (uint32_t px : colour) channel.push_back((px >> shift) & 0xFF);
-    std::nth_element(channel.begin(), channel.begin() + static_cast<ptrdiff_t>(channel.size() / 2), channel.end());
-    plate |= channel[channel.size() / 2] << shift;
-  }
+  // The plate's colour row by row (the median of the row), so that a plate shaded from top to
+  // bottom keeps its text apart.
   std::vector<int32_t> text;
-  for (size_t i = 0; i < d.ink.size(); ++i) {
-    const int32_t x = d.ink[i] % kW, y = d.ink[i] / kW;
-    if (!Differs(colour[i], plate, 48)) continue;
-    if (x < d.left + kBorder || x >= d.right - kBorder || y < d.top + kBorder || y >= d.bottom - kBorder) continue;
-    text.push_back(d.ink[i]);
+  for (size_t first = 0; first < d.ink.size();) {
+    const int32_t y = d.ink[first] / kW;
+    size_t end = first;
+    while (end < d.ink.size() && d.ink[end] / kW == y) ++end;
+    uint32_t plate = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      std::vector<uint32_t> channel;
+      for (size_t i = first; i < end; ++i) channel.push_back((colour[i] >> shift) & 0xFF);
+      std::nth_element(channel.begin(), channel.begin() + static_cast<ptrdiff_t>(channel.size() / 2), channel.end());
+      plate |= channel[channel.size() / 2] << shift;
+    }
+    for (size_t i = first; i < end; ++i) {
+      const int32_t x = d.ink[i] % kW;
+      if (!Differs(colour[i], plate, 48)) continue;
+      if (x < d.left + kBorder || x >= d.right - kBorder || y < d.top + kBorder || y >= d.bottom - kBorder) continue;
+      text.push_back(d.ink[i]);
+    }
+    first = end;
   }
   // A plate is mostly its own colour; a picture (a figure, a scene) has no text of its own.
   if (text.size() * 4 < d.ink.size()) d.text = std::move(text);
@@ -463,3 +473,29 @@ INSTANTIATE_TEST_SUITE_P(SamplePlates, DateChangeSheets,
                          });
 
 }  // namespace
+
+// Each tab of the CG gallery names a kind of picture; a tab with nothing on it reads as a locked
+// one however complete the gallery is. Every category of the sample's table holds pictures, and
+// every page holding any has its thumbnail and preview sheets.
+TEST(SampleScreens, EveryCategoryOfTheCGGalleryHoldsPicturesAndItsPagesSheets) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  const GalleryTable& table = GetGalleryTable();
+  CFPK chips;
+  ASSERT_TRUE(chips.Create((sample_test::GameFolder() + "/chip.fpk").c_str()));
+  for (int32_t category = 0; category < kCGCategories; ++category) {
+    int32_t pictures = 0;
+    for (int32_t page = 0; page < kCGPages; ++page) {
+      int32_t on_page = 0;
+      for (const CGTableEntry& cell : table.cells[category][page]) on_page += cell.IsEmpty() ? 0 : cell.count;
+      pictures += on_page;
+      if (on_page == 0) continue;
+      for (const char* form : {"CGTM%02d%02d.KG", "CGTML%02d%02d.KG"}) {
+        char name[32];
+        std::snprintf(name, sizeof name, form, category + 1, page);
+        EXPECT_TRUE(chips.Open(name)) << name;
+      }
+    }
+    EXPECT_GT(pictures, 0) << "category " << category << " is empty";
+  }
+}
