@@ -178,19 +178,24 @@ const Drawn& MeasureOnce(CMorvane& app, const DrawCommand& c) {
   return it->second;
 }
 
-// The frame's draw commands in drawing order (the lower list, then the upper one); for each
-// command whose text a later one draws over, a line naming both.
-std::vector<std::string> CoveredText(CMorvane& app) {
+// The present frame's draw commands in drawing order: the lower list, then the upper one.
+DrawList FrameCommands(CMorvane& app) {
   app.WaitRenderIdle();
   app.BuildRenderSnapshot();
-  const RenderHandoff& handoff = app.Handoff();
+  DrawList both = app.Handoff().draw_lists[kLowerDrawList];
+  const DrawList& upper = app.Handoff().draw_lists[kUpperDrawList];
+  both.insert(both.end(), upper.begin(), upper.end());
+  return both;
+}
+
+// For each of the frame's commands whose text a later one draws over, a line naming both.
+std::vector<std::string> CoveredText(CMorvane& app) {
+  const DrawList list = FrameCommands(app);
   std::vector<const DrawCommand*> commands;
   std::vector<const Drawn*> drawn;
-  for (int list : {kLowerDrawList, kUpperDrawList}) {
-    for (const DrawCommand& c : handoff.draw_lists[list]) {
-      commands.push_back(&c);
-      drawn.push_back(&MeasureOnce(app, c));
-    }
+  for (const DrawCommand& c : list) {
+    commands.push_back(&c);
+    drawn.push_back(&MeasureOnce(app, c));
   }
   std::vector<std::string> found;
   std::vector<uint8_t> later(kW * kH, 0);
@@ -277,7 +282,7 @@ class ScreenWalk {
     g_.Move(200, 40);
     ASSERT_TRUE(Settle(g_));
     Look(where);
-    const DrawList rest = UpperList();
+    const DrawList rest = FrameCommands(g_.App());
     for (const ButtonRecord& b : Buttons(g_)) {
       const auto known =
           std::find_if(pointed_.begin(), pointed_.end(), [&](const Pointed& p) { return SameButton(p.button, b); });
@@ -295,18 +300,9 @@ class ScreenWalk {
     bool reaches_out;
   };
 
-  DrawList UpperList() {
-    g_.App().WaitRenderIdle();
-    g_.App().BuildRenderSnapshot();
-    DrawList both = g_.App().Handoff().draw_lists[kLowerDrawList];
-    const DrawList& upper = g_.App().Handoff().draw_lists[kUpperDrawList];
-    both.insert(both.end(), upper.begin(), upper.end());
-    return both;
-  }
-
   // Whether the frame now holds a command that the rest frame did not, away from the button.
   bool ReachesOut(const DrawList& rest, const ButtonRecord& b) {
-    for (const DrawCommand& c : UpperList()) {
+    for (const DrawCommand& c : FrameCommands(g_.App())) {
       if (std::find(rest.begin(), rest.end(), c) != rest.end()) continue;
       bool own = false;
       for (const SpriteRect& d : b.dest) own = own || (c.x == d.left && c.y == d.top);
@@ -433,12 +429,9 @@ TEST_P(DateChangeSheets, PicturesOnThePageLeaveItsEdgeShowing) {
   // Every fade has ended.
   ASSERT_TRUE(g.Run(260));
   g.Shot(std::string("date-change-") + GetParam().season);
-  app.WaitRenderIdle();
-  app.BuildRenderSnapshot();
+  const DrawList list = FrameCommands(app);
   std::vector<const DrawCommand*> commands;
-  for (int list : {kLowerDrawList, kUpperDrawList}) {
-    for (const DrawCommand& c : app.Handoff().draw_lists[list]) commands.push_back(&c);
-  }
+  for (const DrawCommand& c : list) commands.push_back(&c);
   int inside = 0;
   for (size_t i = 0; i < commands.size(); ++i) {
     const DrawCommand& under = *commands[i];
