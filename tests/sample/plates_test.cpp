@@ -164,16 +164,21 @@ Drawn Measure(CMorvane& app, const DrawCommand& c) {
   return d;
 }
 
-// Measured once for each command and the picture its texture slot holds.
-const Drawn& MeasureOnce(CMorvane& app, const DrawCommand& c) {
-  static std::map<std::string, Drawn> measured;
+// What a command draws: its values and the picture its texture slot holds.
+std::string CommandKey(CMorvane& app, const DrawCommand& c) {
   const CDD9Texture* texture = c.slot < kPackedSlotThreshold ? app.GetTexture(c.slot) : nullptr;
   std::string key = texture != nullptr ? std::string(texture->GetArchiveName()) + "/" + texture->GetFileName() : "";
   for (int32_t v : {c.kind, c.slot, c.x, c.y, c.width, c.height, c.alpha, c.tint_amount, c.tint_red, c.tint_green,
                     c.tint_blue, c.angle, c.source.left, c.source.top, c.source.right, c.source.bottom}) {
     key += "," + std::to_string(v);
   }
-  auto [it, added] = measured.try_emplace(key);
+  return key;
+}
+
+// Measured once for each command and the picture its texture slot holds.
+const Drawn& MeasureOnce(CMorvane& app, const DrawCommand& c) {
+  static std::map<std::string, Drawn> measured;
+  auto [it, added] = measured.try_emplace(CommandKey(app, c));
   if (added) it->second = Measure(app, c);
   return it->second;
 }
@@ -276,39 +281,48 @@ class ScreenWalk {
     for (const std::string& line : CoveredText(g_.App())) ADD_FAILURE() << name_ << ", " << where << ": " << line;
   }
 
-  // A button is pointed at on the first view it shows in; on later views again only when its
-  // pointer drew more than its own hover picture before (a preview, a caption).
+  // A button is pointed at on the first view it shows in. When its pointer drew more than its own
+  // hover picture (a preview, a caption, a hint), it is pointed at on the next view again, and on
+  // every later one when what it drew then differed.
   void LookAndPoint(const std::string& where) {
     g_.Move(200, 40);
     ASSERT_TRUE(Settle(g_));
     Look(where);
     const DrawList rest = FrameCommands(g_.App());
     for (const ButtonRecord& b : Buttons(g_)) {
-      const auto known =
+      auto known =
           std::find_if(pointed_.begin(), pointed_.end(), [&](const Pointed& p) { return SameButton(p.button, b); });
-      if (known != pointed_.end() && !known->reaches_out) continue;
+      if (known != pointed_.end() && (known->reach.empty() || known->settled)) continue;
       g_.Move(CentreX(b), CentreY(b));
       ASSERT_TRUE(Settle(g_));
       Look(where + "-over-" + std::to_string(b.id));
-      if (known == pointed_.end()) pointed_.push_back({b, ReachesOut(rest, b)});
+      std::vector<std::string> reach = Reach(rest, b);
+      if (known == pointed_.end()) {
+        pointed_.push_back({b, std::move(reach), false});
+      } else if (!known->varies) {
+        known->settled = reach == known->reach;
+        known->varies = !known->settled;
+      }
     }
   }
 
  private:
   struct Pointed {
     ButtonRecord button;
-    bool reaches_out;
+    std::vector<std::string> reach;
+    bool settled = false, varies = false;
   };
 
-  // Whether the frame now holds a command that the rest frame did not, away from the button.
-  bool ReachesOut(const DrawList& rest, const ButtonRecord& b) {
+  // What the frame now draws that the rest frame did not, away from the button.
+  std::vector<std::string> Reach(const DrawList& rest, const ButtonRecord& b) {
+    std::vector<std::string> reach;
     for (const DrawCommand& c : FrameCommands(g_.App())) {
       if (std::find(rest.begin(), rest.end(), c) != rest.end()) continue;
       bool own = false;
       for (const SpriteRect& d : b.dest) own = own || (c.x == d.left && c.y == d.top);
-      if (!own) return true;
+      if (!own) reach.push_back(CommandKey(g_.App(), c));
     }
-    return false;
+    return reach;
   }
 
   GameDriver& g_;
