@@ -256,15 +256,27 @@ std::vector<ButtonRecord> Buttons(GameDriver& g) {
   return c == nullptr ? std::vector<ButtonRecord>{} : c->buttons;
 }
 
-// Runs until two frames in a row come out alike (at most 60 frames): what the last input started
-// (a hover, a slide, a category's picture) has come to rest.
+// Whether a sprite is still on its way (a fade, a slide, a category's picture coming in).
+bool Moving(CMorvane& app) {
+  const SpriteBanks& banks = app.Scene().sprite_banks;
+  for (int32_t bank = 0; bank < 2; ++bank) {
+    for (int32_t i = 0; i < banks.Reach(bank); ++i) {
+      const SpriteSlot& s = banks.Slot(bank, i);
+      if (s.in_use != 0 && s.motion_flags != 0 && s.motion_end > app.GetFrameCount()) return true;
+    }
+  }
+  return false;
+}
+
+// Runs until no sprite moves and a frame draws as the one before (two frames at least, at most
+// 60): what the last input started (a hover, a slide, a category's picture) has come to rest.
 bool Settle(GameDriver& g) {
-  std::vector<uint32_t> last = g.Frame().pixels;
-  for (int frame = 0, still = 0; frame < 60; ++frame) {
+  if (!g.Run(1)) return false;
+  DrawList last = FrameCommands(g.App());
+  for (int frame = 0; frame < 60; ++frame) {
     if (!g.Run(1)) return false;
-    std::vector<uint32_t> now = g.Frame().pixels;
-    still = now == last ? still + 1 : 0;
-    if (still >= 2) return true;
+    DrawList now = FrameCommands(g.App());
+    if (now == last && !Moving(g.App())) return true;
     last = std::move(now);
   }
   return true;
