@@ -1,8 +1,8 @@
 // The sample game's extras screens, walked as a player does in each unlock state (nothing seen,
 // part seen, everything seen): every screen the extras menu opens, every tab and page, every
 // button pointed at. On each view no picture may cover the text of a plate drawn before it.
-// Plates, pictures and their order are the frame's own draw lists; what each one draws is what
-// it changes on the screen, rendered one command after another.
+// Plates, pictures and their order are the frame's own draw lists; what each one draws comes from
+// the picture its texture slot was loaded from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -371,6 +371,7 @@ void WalkExtras(GameDriver& g, const std::string& state) {
   };
   ASSERT_TRUE(open_extras());
   const std::vector<ButtonRecord> items = Buttons(g);
+  int walked = 0;
   for (const ButtonRecord& item : items) {
     g.Click(CentreX(item), CentreY(item));
     ASSERT_TRUE(g.Run(30));
@@ -390,10 +391,13 @@ void WalkExtras(GameDriver& g, const std::string& state) {
     ASSERT_TRUE(g.RunUntil([&] { return g.SubState(stage) == 100; }, 300, "the screen ready"));
     WalkScreen(g, state + "-" + std::to_string(stage));
     if (::testing::Test::HasFatalFailure()) return;
+    ++walked;
     g.RightClick(400, 300);
     ASSERT_TRUE(g.RunUntil(extras, 300, "the extras menu after a screen"));
     ASSERT_TRUE(Settle(g));
   }
+  // The galleries, the music mode and the ending list are there from the start.
+  EXPECT_GE(walked, 4) << state;
 }
 
 // What a player has unlocked: seen pictures (persistent cells 0..7999), endings and scenes
