@@ -105,8 +105,7 @@ class CGModeState final : public GalleryScreen {
     app.Ui().button_manager.ClearAllButton();
     app.AddCGModeButtons(nav_.category);
     LoadSheets(app);
-    ShowGalleryPageFrame(app, view_, nav_.category, nav_.page, nav_.page_count);
-    ShowCategoryPicture(app, view_, nav_.category, nav_.new_category);
+    ShowGalleryPageFrame(app, view_, nav_.category, nav_.page, nav_.page_count, nav_.new_category);
     for (int32_t k = 0; k < kCGPlaces; ++k) ShowPlace(app, k);
     app.SetRenderSuspended(false);
     hover_ = 0;

@@ -91,7 +91,8 @@ void ShowGalleryTitle(CMorvane& app, GalleryView& view, const SpriteRect& source
   ShowGallerySprite(app, *view.handles, view.h.title, kUpper, kGalleryChip, kTitleX, kTitleY, source);
 }
 
-void ShowGalleryPageFrame(CMorvane& app, GalleryView& view, int32_t category, int32_t page, int32_t page_count) {
+void ShowGalleryPageFrame(CMorvane& app, GalleryView& view, int32_t category, int32_t page, int32_t page_count,
+                          bool new_category) {
   if (!ValidCategory(category)) return;
   const ButtonDef& tab = button_tables::kCGModeButtons[button_tables::kFirstTabEntry + category];
   SpriteRect lit = tab.source[0];
@@ -102,6 +103,10 @@ void ShowGalleryPageFrame(CMorvane& app, GalleryView& view, int32_t category, in
   ShowGallerySprite(app, h, view.h.page_digit, kUpper, kGalleryChip, kPageDigitX, kPageDigitY, PageDigit(page + 1));
   ShowGallerySprite(app, h, view.h.page_count_digit, kUpper, kGalleryChip, kPageCountX, kPageDigitY,
                     PageDigit(page_count));
+  // A bank draws its sprites in slot order and a handle keeps its slot from the page's first
+  // build: the picture takes its slots before the page bar and the caption, which then lie over
+  // its lower part.
+  ShowCategoryPicture(app, view, category, new_category);
   ShowGallerySprite(app, h, view.h.page_bar, kUpper, kGalleryChip, kPageBarX, kPageBarY, kGalleryPageBar);
   const Caption& c = kCategoryCaptions[category];
   ShowGallerySprite(app, h, view.h.caption, kUpper, kGalleryChip2, c.x, c.y, c.source);

@@ -56,8 +56,10 @@ struct GalleryView {
 // The percent as three digits, leading zeros blank.
 void ShowGalleryPercent(CMorvane& app, GalleryView& view, int32_t percent);
 void ShowGalleryTitle(CMorvane& app, GalleryView& view, const SpriteRect& source);
-// The lit tab of `category`, the page digits, the page bar and the category caption.
-void ShowGalleryPageFrame(CMorvane& app, GalleryView& view, int32_t category, int32_t page, int32_t page_count);
+// The lit tab of `category`, the page digits, the category picture (fading in for a new category),
+// and over it the page bar and the category caption.
+void ShowGalleryPageFrame(CMorvane& app, GalleryView& view, int32_t category, int32_t page, int32_t page_count,
+                          bool new_category);
 // The category picture and its shadow: fading in for a new category, else at rest.
 void ShowCategoryPicture(CMorvane& app, GalleryView& view, int32_t category, bool animate);
 // One frame of the category animations (sub-states 60..87): the next sub-state.

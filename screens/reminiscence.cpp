@@ -128,8 +128,7 @@ class ReminiscenceState final : public GalleryScreen {
     app.LoadTexture(name, kGalleryThumbnails, nullptr);
     std::snprintf(name, sizeof name, "RMTML%02d%02d.KG", nav_.category + 1, nav_.page);
     app.LoadTexture(name, kGalleryPreviews, nullptr);
-    ShowGalleryPageFrame(app, view_, nav_.category, nav_.page, nav_.page_count);
-    ShowCategoryPicture(app, view_, nav_.category, nav_.new_category);
+    ShowGalleryPageFrame(app, view_, nav_.category, nav_.page, nav_.page_count, nav_.new_category);
     ShowScenes(app);
     hover_ = 0;
     ShowReminiscenceHover(app);

@@ -59,6 +59,9 @@ class CDD9Texture {
   bool IsClamped() const { return clamped_; }
   bool IsCreated() const { return created_; }
   bool IsFromKG() const { return from_kg_; }
+  // The file and archive the pixels came from ("" when made otherwise).
+  const char* GetFileName() const { return file_name_; }
+  const char* GetArchiveName() const { return archive_name_; }
   plat::Format GetTextureFormat() const { return texture_format_; }
   int32_t GetTileColumns() const { return tile_columns_; }
   int32_t GetTileRows() const { return tile_rows_; }

@@ -509,13 +509,23 @@ Canvas DateBackground() {
   return c;
 }
 
+// The seasons' pictures, each 463 x 355 and drawn at the calendar page's window, whose frame the
+// picture's left column and bottom row lie on (the page stands in the screen's bottom-left
+// corner): each season keeps a clear margin all round inside the window and has a frame of its
+// own, so that it shows whole with the page's frame beside it.
 Canvas SeasonSheet() {
   Canvas c(1024, 512, 0);
-  c.VerticalGradient({0, 0, 463, 355}, 0xFF60B0F0, 0xFFF0F8FF);
-  c.TextCentred({0, 0, 463, 355}, 40, "夏", kWhite);
-  c.VerticalGradient({463, 0, 926, 355}, 0xFFF8C8D8, 0xFFFFF8F0);
-  c.TextCentred({463, 0, 926, 355}, 40, "春", kInk);
-  c.Button({0, 355, 394, 420}, "夏休み", 0xFF50A0E0, kWhite);
+  const auto season = [&c](int left, uint32_t top, uint32_t bottom, const char* name, uint32_t ink) {
+    const Box picture{left + 14, 9, left + 454, 341};
+    c.VerticalGradient(picture, top, bottom);
+    c.Frame(picture, 2, kFace);
+    // The name stays clear of what a July date puts on the picture (from 127 down).
+    c.TextCentred({picture.left, picture.top + 12, picture.right, picture.top + 72}, 40, name, ink);
+  };
+  season(0, 0xFF60B0F0, 0xFFF0F8FF, "夏", kWhite);
+  season(463, 0xFFF8C8D8, 0xFFFFF8F0, "春", kInk);
+  // Drawn at 68, 508: it ends short of the summer picture's frame.
+  c.Button({0, 355, 376, 420}, "夏休み", 0xFF50A0E0, kWhite);
   c.Disc(427, 387, 30, 0xFFFFE060);
   c.Disc(489, 384, 28, 0xFFF08040);
   return c;
@@ -925,23 +935,28 @@ Canvas Character(const std::string& name, uint32_t hair, bool smile) {
 const char* const kGalleryTabs[7] = {"イベント", "背景", "ミナ", "ソラ", "その他", "おまけ", "すべて"};
 constexpr int kGalleryTabLeft[7] = {0, 98, 588, 196, 294, 392, 490};
 
-// A category's picture: a figure or a landscape on a clear ground, its name on a plate at the top
-// (the page bar passes in front of its lower part).
+// A category's picture: a figure or a landscape on a clear ground under its name on a plate (the
+// page bar passes in front of its lower part). The galleries draw the pictures at different places
+// in different sizes; the name plate stands at one place on the screen, inside the narrowest of
+// them, whichever category is shown. `at` is where the galleries draw the picture.
 // The galleries draw a card twice, its grey shadow 20 pixels right of it; the first and third
 // cards reach the screen's right edge, so every card keeps 28 pixels on its right clear and its
 // shadow ends on the screen.
-void CategoryCard(Canvas* c, Box box, const std::string& name, uint32_t hair, int kind) {
+constexpr Box kCardNamePlate = {497, 122, 657, 164};  // on the screen
+void CategoryCard(Canvas* c, Box box, int at_x, int at_y, const std::string& name, uint32_t hair, int kind) {
   const int right = box.right - 28;
+  const Box plate{kCardNamePlate.left - at_x + box.left, kCardNamePlate.top - at_y + box.top,
+                  kCardNamePlate.right - at_x + box.left, kCardNamePlate.bottom - at_y + box.top};
+  const int below = plate.bottom + 8;
   if (kind == 0) {
-    const Canvas figure = Character("", hair, true).Scaled(box.Width() * 3 / 4, box.Height() - 60);
-    c->BlitOver(figure, box.left + box.Width() / 8, box.top + 56);
+    const Canvas figure = Character("", hair, true).Scaled(box.Width() * 3 / 4, box.bottom - 4 - below);
+    c->BlitOver(figure, box.left + box.Width() / 8, below);
   } else {
     const Canvas scene =
         Scene("", 0xFF9CC8F0, 0xFF80A070, kind == 1 ? 1 : 2).Scaled(right - box.left - 8, box.Height() / 2);
-    c->Blit(scene, box.left + 8, box.top + 56);
-    c->Frame({box.left + 8, box.top + 56, right, box.top + 56 + box.Height() / 2}, 3, kWhite);
+    c->Blit(scene, box.left + 8, below);
+    c->Frame({box.left + 8, below, right, below + box.Height() / 2}, 3, kWhite);
   }
-  const Box plate{box.left + 8, box.top + 4, right, box.top + 48};
   c->Fill(plate, 0xE0304070);
   c->TextCentred(plate, 26, name, kWhite);
 }
@@ -1034,8 +1049,8 @@ Canvas GallerySheet() {
   for (int n = 1; n <= 9; ++n)
     c.TextCentred({440 + 29 * (n - 1), 116, 469 + 29 * (n - 1), 146}, 24, std::to_string(n), kInk);
   c.Fill({440, 152, 508, 158}, kHover);
+  // The page bar is a bare plate: the recollection shows it again under the hovered scene's caption.
   c.Fill({0, 158, 370, 212}, 0xD0304070);
-  c.Text(14, 172, 22, "分類", kWhite);
   ThreeStates(&c, {618, 146, 670, 187}, 52, 0, "前");
   ThreeStates(&c, {618, 187, 670, 228}, 52, 0, "次");
   c.Frame({618, 228, 698, 297}, 4, kFace);
@@ -1044,16 +1059,15 @@ Canvas GallerySheet() {
   ThreeStates(&c, {784, 59, 843, 118}, 59, 0, "音楽");
   ThreeStates(&c, {784, 118, 843, 177}, 59, 0, "CG");  // from the recollection
   ThreeStates(&c, {0, 307, 119, 361}, 119, 0, "戻る");
-  CategoryCard(&c, {0, 361, 400, 810}, "イベント", 0xFF603020, 1);
-  CategoryCard(&c, {400, 297, 687, 720}, "背景", 0xFF603020, 2);
-  CategoryCard(&c, {687, 297, 932, 724}, "その他", 0xFF406040, 0);
+  CategoryCard(&c, {0, 361, 400, 810}, 400, 94, "イベント", 0xFF603020, 1);
+  CategoryCard(&c, {400, 297, 687, 720}, 446, 120, "背景", 0xFF603020, 2);
+  CategoryCard(&c, {687, 297, 932, 724}, 467, 116, "その他", 0xFF406040, 0);
   c.Fill({0, 810, 323, 894}, 0xE0FFFFFF);
   c.Text(12, 826, 44, "CGモード", kInk);
   c.Fill({0, 894, 323, 978}, 0xE0FFFFFF);
   c.Text(12, 910, 44, "回想モード", kInk);
   // Captions of the recollection's scenes kept on this sheet, by place. Like the page bar's
-  // category captions they are text alone: the hovered scene's caption lies over the page bar
-  // (at 34 of its 370), whose "分類" must still show beside it.
+  // category captions they are text alone, on the bare page bar shown under them.
   const struct {
     int left, top;
     const char* text;
@@ -1070,14 +1084,19 @@ Canvas GallerySheet() {
 // 6 and the rest of the scene captions.
 Canvas GallerySheet2() {
   Canvas c(1024, 1024, 0);
+  // A caption is "分類" and the category's name; the galleries put the third category's caption
+  // further left (at 473, the others at 525) in a wider strip, so its words stand further in and
+  // land where the others' do.
   for (int k = 0; k < 7; ++k) {
-    const Box b{0, 34 * k, k == 2 ? 298 : 246, 34 * k + 34};
-    c.TextCentred(b, 24, kGalleryTabs[k], kWhite);
+    const int in = k == 2 ? 525 - 473 : 0;
+    const int right = k == 2 ? 298 : 246;
+    c.TextCentred({in + 4, 34 * k, in + 60, 34 * k + 34}, 22, "分類", kWhite);
+    c.TextCentred({in + 64, 34 * k, right, 34 * k + 34}, 24, kGalleryTabs[k], kWhite);
   }
-  CategoryCard(&c, {408, 449, 820, 898}, "ミナ", 0xFF603020, 0);
-  CategoryCard(&c, {675, 0, 892, 442}, "ソラ", 0xFF202840, 0);
-  CategoryCard(&c, {0, 449, 211, 877}, "おまけ", 0xFF805090, 0);
-  CategoryCard(&c, {211, 449, 408, 880}, "すべて", 0xFF308080, 0);
+  CategoryCard(&c, {408, 449, 820, 898}, 388, 94, "ミナ", 0xFF603020, 0);
+  CategoryCard(&c, {675, 0, 892, 442}, 478, 101, "ソラ", 0xFF202840, 0);
+  CategoryCard(&c, {0, 449, 211, 877}, 476, 115, "おまけ", 0xFF805090, 0);
+  CategoryCard(&c, {211, 449, 408, 880}, 493, 112, "すべて", 0xFF308080, 0);
   const struct {
     int left, top;
     const char* text;
@@ -1085,6 +1104,13 @@ Canvas GallerySheet2() {
                   {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"},   {304, 898, "その他 1"}};
   // Text alone, as on the first sheet.
   for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
+  return c;
+}
+
+// A picture smaller than the screen as the CG gallery's viewer shows it: centred on black.
+Canvas OnBlack(const Canvas& picture) {
+  Canvas c(800, 600, 0xFF000000);
+  c.BlitOver(picture, (800 - picture.width()) / 2, (600 - picture.height()) / 2);
   return c;
 }
 
@@ -1177,10 +1203,14 @@ Canvas SongOverlay() {
   Canvas c(800, 600, 0);
   c.Fill({0, 0, 800, 600}, 0x80101828);
   const Box panel{150, 180, 650, 420};
-  c.Fill(panel, 0xF0FFFFFF);
+  c.Fill(panel, 0xFFFFFFFF);
   c.Frame(panel, 4, kFace);
-  c.TextCentred({150, 220, 650, 280}, 30, "おまけの曲", kInk);
-  c.TextCentred({150, 300, 650, 340}, 20, "全部の曲を聴いたごほうびです", 0xFF606880);
+  // The card opens when the promise by the river is kept (flag 18) and plays nothing itself: it
+  // says so, and where the extra song is in the list.
+  c.TextCentred({150, 210, 650, 260}, 30, "おまけの曲", kInk);
+  c.TextCentred({150, 280, 650, 310}, 20, "川辺の約束を見届けたごほうびです。", 0xFF606880);
+  c.TextCentred({150, 315, 650, 345}, 20, "曲の一覧の「14．おまけの曲」で聴けます。", 0xFF606880);
+  c.TextCentred({150, 370, 650, 395}, 16, "クリックで戻ります", 0xFF8088A0);
   return c;
 }
 Canvas SongThumbnails(int first, int count, int height) {
@@ -1608,10 +1638,24 @@ std::vector<NamedFile> ChipSheets() {
   files.push_back({"cgchip2.kg", GallerySheet2().EncodeKg()});
   const std::vector<Canvas> events = {StoryPicture(3), StoryPicture(4), StoryPicture(5)};
   const std::vector<Canvas> backgrounds_seen = {StoryPicture(0), StoryPicture(1), StoryPicture(2)};
-  files.push_back({"CGTM0100.KG", Thumbnails(events, 4).EncodeKg()});
-  files.push_back({"CGTML0100.KG", Previews(events).EncodeKg()});
-  files.push_back({"CGTM0200.KG", Thumbnails(backgrounds_seen, 4).EncodeKg()});
-  files.push_back({"CGTML0200.KG", Previews(backgrounds_seen).EncodeKg()});
+  // The other categories' first pages, place by place as "CG.DEF" lists them: ミナ's cut-in
+  // portrait, ソラ's room and blanket, the front door, the extra scenario's river at night, and
+  // all of the gallery.
+  const Canvas mina = OnBlack(Character("ミナ", 0xFF603020, false));
+  const std::vector<Canvas> pages[7] = {events,
+                                        backgrounds_seen,
+                                        {mina},
+                                        {StoryPicture(0), StoryPicture(4)},
+                                        {StoryPicture(9)},
+                                        {StoryPicture(2)},
+                                        {StoryPicture(3), StoryPicture(0), mina}};
+  for (int category = 0; category < 7; ++category) {
+    char name[32];
+    std::snprintf(name, sizeof name, "CGTM%02d00.KG", category + 1);
+    files.push_back({name, Thumbnails(pages[category], 4).EncodeKg()});
+    std::snprintf(name, sizeof name, "CGTML%02d00.KG", category + 1);
+    files.push_back({name, Previews(pages[category]).EncodeKg()});
+  }
   // The recollection's first scene: the river of petals.
   files.push_back({"RMTM0100.KG", Thumbnails({StoryPicture(5)}, 4).EncodeKg()});
   files.push_back({"RMTML0100.KG", Previews({StoryPicture(5)}).EncodeKg()});

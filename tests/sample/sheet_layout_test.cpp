@@ -241,27 +241,22 @@ TEST(SampleSheets, TheGalleriesCategoryPicturesShadowsEndOnTheScreen) {
   }
 }
 
-// The recollection shows the hovered scene's caption (304 x 34) at 49, 429 over the page bar at
-// 15, 419: the bar's "分類" must show whole beside every caption.
-TEST(SampleSheets, TheRecollectionsCaptionsLeaveThePageBarsLabelShowing) {
+// The recollection shows the hovered scene's caption (304 x 34) at 49, 429 on the page bar's
+// picture at 15, 419, beside the page's own bar: a word on the bar's picture (its "分類") would
+// show twice, once with the category and once with the scene. The bar is a bare plate, and every
+// caption shows on it.
+TEST(SampleSheets, TheRecollectionsHoverPlateCarriesOnlyTheScenesCaption) {
   const Sheet sheets[2] = {LoadSheet("cgchip.kg"), LoadSheet("cgchip2.kg")};
   ASSERT_GT(sheets[0].width, 0);
   ASSERT_GT(sheets[1].width, 0);
   const Sheet& bar = sheets[0];
   constexpr SpriteRect kBar = {0, 158, 370, 212};
-  constexpr int kBarX = 15, kBarY = 419, kCaptionX = 49, kCaptionY = 429;
-  // The label: the bar's pixels that differ from its plate.
   const uint32_t plate = bar.At(kBar.right - 2, kBar.top + 2);
-  std::vector<bool> label(800 * 600, false);
-  int label_pixels = 0;
+  int marks = 0;
   for (int sy = kBar.top; sy < kBar.bottom; ++sy) {
-    for (int sx = kBar.left; sx < kBar.right; ++sx) {
-      if (bar.At(sx, sy) == plate) continue;
-      label[static_cast<size_t>(kBarY + sy - kBar.top) * 800 + kBarX + sx - kBar.left] = true;
-      ++label_pixels;
-    }
+    for (int sx = kBar.left; sx < kBar.right; ++sx) marks += bar.At(sx, sy) != plate;
   }
-  ASSERT_GT(label_pixels, 50) << "the page bar has no label";
+  EXPECT_EQ(marks, 0) << "the page bar's picture carries a word of its own";
   const struct {
     int sheet, left, top;
   } captions[] = {{0, 400, 724}, {0, 704, 724}, {0, 400, 758}, {0, 704, 758}, {1, 304, 932}, {1, 304, 966},
@@ -269,18 +264,9 @@ TEST(SampleSheets, TheRecollectionsCaptionsLeaveThePageBarsLabelShowing) {
                   {1, 608, 898}, {0, 400, 894}, {0, 704, 894}, {0, 400, 928}, {0, 704, 928}, {0, 400, 962},
                   {0, 704, 962}, {1, 0, 880},   {1, 0, 914},   {1, 0, 948},   {1, 0, 982},   {1, 304, 898}};
   for (const auto& c : captions) {
-    const Sheet& sheet = sheets[c.sheet];
-    int text = 0, covered = 0;
-    for (int sy = c.top; sy < c.top + 34; ++sy) {
-      for (int sx = c.left; sx < c.left + 304; ++sx) {
-        if (!sheet.Ink(sx, sy)) continue;
-        ++text;
-        covered += label[static_cast<size_t>(kCaptionY + sy - c.top) * 800 + kCaptionX + sx - c.left];
-      }
-    }
-    EXPECT_GT(text, 50) << "the caption at " << c.left << "," << c.top << " of sheet " << c.sheet << " shows nothing";
-    EXPECT_EQ(covered, 0) << "the caption at " << c.left << "," << c.top << " of sheet " << c.sheet
-                          << " covers the page bar's label";
+    const Ink ink = InkOf(sheets[c.sheet], {c.left, c.top, c.left + 304, c.top + 34}, 49, 429);
+    EXPECT_GT(ink.pixels, 50) << "the caption at " << c.left << "," << c.top << " of sheet " << c.sheet
+                              << " shows nothing";
   }
 }
 
