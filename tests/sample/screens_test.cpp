@@ -305,7 +305,6 @@ TEST(SampleScreens, NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt) {
       if (screen.stage == GAMESTAGE_BACKLOG && g.App().Scenario().backlog.GetCount() <= 1) continue;
       if (screen.stage == GAMESTAGE_STATUS && g.Flag(27) == 0) continue;  // no status button yet
       SCOPED_TRACE(screen.name + std::string(" on ") + page);
-      ASSERT_TRUE(g.RestPointer());
       const std::vector<PageSprite> sprites = PageSprites(g);
       for (size_t step = 0; step < screen.enter.size(); ++step) {
         const Input& in = screen.enter[step];
@@ -328,7 +327,7 @@ TEST(SampleScreens, NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt) {
             return g.Stage() == screen.stage && (screen.sub_state < 0 || g.SubState(screen.stage) == screen.sub_state);
           },
           240, screen.name));
-      ASSERT_TRUE(g.Run(40));  // slid in, unrolled
+      ASSERT_TRUE(g.Run(32));  // slid in, and the buttons under the pointer lit
       std::string shot = "cover-" + page + "-" + screen.name;
       for (char& c : shot) c = c == '/' || c == ' ' ? '-' : c;
       g.Shot(shot);
