@@ -2,15 +2,9 @@
 // it reaches the game as a click. A click-to-focus manager gives the window the focus and hands
 // it the press at once, before the game has taken its devices back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/input/input.h"
 #include "platform/system/headless.h"
@@ -36,15 +30,6 @@ intptr_t GameProc(plat::WindowHandle window, uint32_t message, uintptr_t wparam,
   return plat::DefWindowProc(window, message, wparam, lparam);
 }
 
-void PumpFor(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    plat::WindowMessage m;
-    while (plat::PeekMessage(&m, true)) plat::DispatchMessage(m);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 void RunClickToFront() {
   ::setenv("DISPLAY", g_display.c_str(), 1);
   plat::SetHeadless(false);
@@ -67,20 +52,20 @@ void RunClickToFront() {
   // A click on the desktop takes the focus away; the pointer then rests over the window.
   ASSERT_TRUE(testing_support::Xdotool(g_display, "mousemove " + point));
   ASSERT_TRUE(testing_support::Xdotool(g_display, "windowfocus $(xdotool search --maxdepth 0 --name '')"));
-  PumpFor(300);
+  testing_support::PumpWindowMessages(300);
   ASSERT_NE(plat::GetActiveWindow(), game.handle) << "the window kept the focus";
   g_mouse->GetDeviceState(plat::kMouseStateSize, &mouse);
 
   // Then one click on the window, pressed as it takes the focus and let go at once.
   ASSERT_TRUE(testing_support::Xdotool(g_display, "windowfocus " + window + " click 1"));
-  PumpFor(300);
+  testing_support::PumpWindowMessages(300);
   EXPECT_EQ(plat::GetActiveWindow(), game.handle) << "the window did not come to the front";
   ASSERT_EQ(g_mouse->GetDeviceState(plat::kMouseStateSize, &mouse), plat::kInputOk) << "the mouse is not back";
   EXPECT_NE(mouse.buttons[0] & 0x80, 0) << "the click that brought the window to the front was lost";
 
   // A click while the window is in front still counts once.
   ASSERT_TRUE(testing_support::Xdotool(g_display, "click 1"));
-  PumpFor(200);
+  testing_support::PumpWindowMessages(200);
   ASSERT_EQ(g_mouse->GetDeviceState(plat::kMouseStateSize, &mouse), plat::kInputOk);
   EXPECT_NE(mouse.buttons[0] & 0x80, 0);
   ASSERT_EQ(g_mouse->GetDeviceState(plat::kMouseStateSize, &mouse), plat::kInputOk);
@@ -93,29 +78,12 @@ TEST(RealFocusClick, TheClickThatBringsTheWindowToTheFrontReachesTheGame) {
   if (!testing_support::XvfbServer::Installed() || !testing_support::HaveXdotool()) {
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }
-  if (std::system("command -v evilwm >/dev/null 2>&1") != 0) GTEST_SKIP() << "evilwm is not installed";
+  if (!testing_support::WindowManager::Available()) GTEST_SKIP() << "evilwm is not installed";
   testing_support::XvfbServer server;
   ASSERT_TRUE(server.Start(1024, 768));
   g_display = server.display();
-  const pid_t wm = fork();
-  ASSERT_GE(wm, 0);
-  if (wm == 0) {
-    std::freopen("/dev/null", "w", stderr);
-    ::setenv("DISPLAY", g_display.c_str(), 1);
-    // Xvfb has the built-in "fixed" font only.
-    execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } ender{wm};
-  testing_support::XClient x(g_display);
-  for (int i = 0; i < 100 && !x.WindowManagerRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(x.WindowManagerRunning()) << "evilwm did not start";
+  testing_support::WindowManager wm;
+  ASSERT_TRUE(wm.Start(g_display)) << "evilwm did not start";
   EXPECT_TRUE(testing_support::RunInChildProcess(RunClickToFront)) << "the click scenario failed (see above)";
 }
 
