@@ -15,7 +15,7 @@ set(morvane_label_rules
   threads
   "^(Real[A-Za-z]*|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons)(/SampleRouteToLogo)?)\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|TwoThreads|RenderThreadAnd"
   slow
-  "^(PlayedGame(/PlayedGameByWay)?|RealGame|RealBoss|SampleGame|StillFrames)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$|^SampleScreens\\.NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt$"
+  "^(PlayedGame(/PlayedGameByWay)?|RealGame|RealBoss|SampleGame|StillFrames)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
 )
 
 foreach(target IN LISTS morvane_test_targets)

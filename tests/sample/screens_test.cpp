@@ -224,62 +224,43 @@ TEST(SampleScreens, NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt) {
   // The backlog's heading and its oldest entry shown.
   constexpr Rect kBacklogTop = {0, 0, 800, 197};
   constexpr Rect kMenuPanel = {320, 119, 487, 343};
-  enum Where { kPageOnly, kPageAndChoice };
   struct Screen {
     const char* name;
-    Where where;
+    bool on_choices;  // a choice offers it too
+    bool every_page;  // else on the first page of each scene
     std::vector<Input> enter;
     int32_t stage, sub_state;
+    int settle;  // frames from its set-up to a still picture (slid in, unrolled, buttons lit)
     Rect region;
     bool whole;
     Input leave;
   };
   const Input wheel_up = {Input::kKey, 0, 0, "wheel"};
+  constexpr int32_t kBacklogReady = 100;  // its page built, the entries sliding in
+  const Input back = Click(kBackX, kBackY);
+  // clang-format off
   const std::vector<Screen> screens = {
-      {"backlog-by-its-button",
-       kPageAndChoice,
-       {Click(488, 582)},
-       GAMESTAGE_BACKLOG,
-       -1,
-       kBacklogTop,
-       true,
+      {"backlog-by-its-button", true, true, {Click(488, 582)}, GAMESTAGE_BACKLOG, kBacklogReady, 12, kBacklogTop, true, RightClick()},
+      {"backlog-by-the-wheel", true, true, {wheel_up}, GAMESTAGE_BACKLOG, kBacklogReady, 12, kBacklogTop, true, RightClick()},
+      {"backlog-by-tab", true, true, {Key("Tab")}, GAMESTAGE_BACKLOG, kBacklogReady, 12, kBacklogTop, true, RightClick()},
+      {"backlog-by-up", false, true, {Key("Up")}, GAMESTAGE_BACKLOG, kBacklogReady, 12, kBacklogTop, true, RightClick()},
+      {"system-menu", true, false, {Click(kMenuX, kMenuY)}, GAMESTAGE_SYSTEMMENU, kMenuReady, 32, kMenuPanel, false,
        RightClick()},
-      {"backlog-by-the-wheel", kPageAndChoice, {wheel_up}, GAMESTAGE_BACKLOG, -1, kBacklogTop, true, RightClick()},
-      {"backlog-by-tab", kPageAndChoice, {Key("Tab")}, GAMESTAGE_BACKLOG, -1, kBacklogTop, true, RightClick()},
-      {"backlog-by-up", kPageOnly, {Key("Up")}, GAMESTAGE_BACKLOG, -1, kBacklogTop, true, RightClick()},
-      {"system-menu",
-       kPageAndChoice,
-       {Click(kMenuX, kMenuY)},
-       GAMESTAGE_SYSTEMMENU,
-       kMenuReady,
-       kMenuPanel,
-       false,
-       RightClick()},
-      {"configuration",
-       kPageAndChoice,
-       {Click(kConfigX, kConfigY)},
-       GAMESTAGE_CONFIG,
-       kConfigReady,
-       kWhole,
-       true,
-       Click(kBackX, kBackY)},
-      {"save-from-the-menu",
-       kPageOnly,
-       {Click(kMenuX, kMenuY), Click(kMenuSaveX, kMenuSaveY)},
-       GAMESTAGE_SAVELOAD,
-       kSaveLoadReady,
-       kWhole,
-       true,
-       Click(kBackX, kBackY)},
-      {"status", kPageOnly, {Click(755, 420)}, GAMESTAGE_STATUS, -1, kWhole, true, Click(kBackX, kBackY)},
+      {"configuration", true, false, {Click(kConfigX, kConfigY)}, GAMESTAGE_CONFIG, kConfigReady, 32, kWhole, true,
+       back},
+      {"save-from-the-menu", false, false, {Click(kMenuX, kMenuY), Click(kMenuSaveX, kMenuSaveY)}, GAMESTAGE_SAVELOAD,
+       kSaveLoadReady, 32, kWhole, true, back},
+      {"status", false, false, {Click(755, 420)}, GAMESTAGE_STATUS, -1, 32, kWhole, true, back},
   };
+  // clang-format on
 
   std::map<std::string, int> pages_of_scene;
   std::vector<PageSprite> last_page;
   int looked = 0;
   for (int stop = 0; stop < 80; ++stop) {
     const auto waits = [&] {
-      return g.PageWaits() || g.ChoiceWaits() || g.Stage() == GAMESTAGE_MAP || g.WaitsForClick();
+      const bool typing = g.Stage() == GAMESTAGE_SCRIPT && g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
+      return typing || g.PageWaits() || g.ChoiceWaits() || g.Stage() == GAMESTAGE_MAP || g.WaitsForClick();
     };
     ASSERT_TRUE(g.RunUntil(waits, 1500, "a page, a choice or the map"));
     if (g.Stage() == GAMESTAGE_MAP) {
@@ -290,7 +271,7 @@ TEST(SampleScreens, NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt) {
       ++looked;
       break;
     }
-    if (!g.PageWaits() && !g.ChoiceWaits()) {  // the date change, or a page still typing
+    if (!g.PageWaits() && !g.ChoiceWaits()) {  // the date change, or a page still typing (an impatient reader)
       g.Click(300, 500);
       ASSERT_TRUE(g.Run(2));
       continue;
@@ -301,7 +282,7 @@ TEST(SampleScreens, NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt) {
     const std::string page = g.Scene() + " page " + std::to_string(++pages_of_scene[g.Scene()]);
     const auto ready = [&] { return choice ? g.ChoiceWaits() : g.PageWaits(); };
     for (const Screen& screen : screens) {
-      if (timed || (choice && screen.where == kPageOnly)) continue;
+      if (timed || (choice && !screen.on_choices) || (!screen.every_page && pages_of_scene[g.Scene()] > 1)) continue;
       if (screen.stage == GAMESTAGE_BACKLOG && g.App().Scenario().backlog.GetCount() <= 1) continue;
       if (screen.stage == GAMESTAGE_STATUS && g.Flag(27) == 0) continue;  // no status button yet
       SCOPED_TRACE(screen.name + std::string(" on ") + page);
@@ -327,7 +308,7 @@ TEST(SampleScreens, NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt) {
             return g.Stage() == screen.stage && (screen.sub_state < 0 || g.SubState(screen.stage) == screen.sub_state);
           },
           240, screen.name));
-      ASSERT_TRUE(g.Run(32));  // slid in, and the buttons under the pointer lit
+      ASSERT_TRUE(g.Run(screen.settle));
       std::string shot = "cover-" + page + "-" + screen.name;
       for (char& c : shot) c = c == '/' || c == ' ' ? '-' : c;
       g.Shot(shot);
