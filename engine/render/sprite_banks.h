@@ -40,7 +40,6 @@ class SpriteBanks {
   // by depth, and the slots below `floor` (under a screen that covers the whole picture) not at all.
   // Slots left by screens that have closed sink to `depth`.
   void SetCover(int32_t depth, int32_t floor);
-  int32_t CoverDepth() const { return cover_depth_; }
   // Calls draw(slot) for each slot of the bank that is drawn, in drawing order.
   template <class Draw>
   void ForEachDrawn(int32_t bank, Draw&& draw) const {
