@@ -39,6 +39,25 @@ enum GameStage : int32_t {
 
 inline constexpr int kStageWords = 30;
 
+// How a stage's screen lies over the stages beneath it on the stack (or over the page it replaced):
+// kAbove draws its sprites above theirs, kWhole hides theirs as well (it fills the picture).
+enum class StageCover { kNone, kAbove, kWhole };
+
+constexpr StageCover CoverOf(int32_t stage) {
+  switch (stage) {
+    case GAMESTAGE_MAP:
+    case GAMESTAGE_CONFIG:
+    case GAMESTAGE_SAVELOAD:
+    case GAMESTAGE_STATUS:
+      return StageCover::kWhole;
+    case GAMESTAGE_SYSTEMMENU:
+    case GAMESTAGE_BACKLOG:
+      return StageCover::kAbove;
+    default:
+      return StageCover::kNone;
+  }
+}
+
 // Background values that are not picture ids.
 inline constexpr int32_t kBackgroundBlack = static_cast<int32_t>(0x80000000u);
 inline constexpr int32_t kBackgroundWhite = static_cast<int32_t>(0x80000001u);

@@ -97,9 +97,10 @@ class CMorvane : public CApp {
   void PushStage(int32_t stage);
   int32_t PopStage();
   int32_t GetStackedStage(int32_t depth);
-  void SetStage(int32_t stage) { stages_.stage_record.stage = stage; }
-  void ClearStageStack() { stages_.stage_record.stage_stack.clear(); }
+  void SetStage(int32_t stage);
+  void ClearStageStack();
   void ResetStageState();
+  void UpdateSpriteCover();
   int32_t GetSubState(int32_t stage) const;
   void SetSubState(int32_t stage, int32_t value);
   void RequestQuit();

@@ -21,16 +21,44 @@ constexpr size_t kMaxSavedDisplays = 16;
 
 }  // namespace
 
+// The sprite banks' cover from the screens on the stack and the current one: every screen that
+// lies over another raises the depth, and the last that fills the picture sets the floor.
+void CMorvane::UpdateSpriteCover() {
+  const StageRecord& r = stages_.stage_record;
+  int32_t depth = 0, floor = 0;
+  auto cover = [&](int32_t stage) {
+    const StageCover c = CoverOf(stage);
+    if (c == StageCover::kNone) return;
+    ++depth;
+    if (c == StageCover::kWhole) floor = depth;
+  };
+  for (int32_t stage : r.stage_stack) cover(stage);
+  cover(r.stage);
+  scene_.sprite_banks.SetCover(depth, floor);
+}
+
 void CMorvane::PushStage(int32_t stage) {
   stages_.stage_record.stage_stack.push_back(stages_.stage_record.stage);
   stages_.stage_record.stage = stage;
+  UpdateSpriteCover();
 }
 
 int32_t CMorvane::PopStage() {
   const int32_t stage = GetStackedStage(0);
   stages_.stage_record.stage = stage;
   if (!stages_.stage_record.stage_stack.empty()) stages_.stage_record.stage_stack.pop_back();
+  UpdateSpriteCover();
   return stage;
+}
+
+void CMorvane::SetStage(int32_t stage) {
+  stages_.stage_record.stage = stage;
+  UpdateSpriteCover();
+}
+
+void CMorvane::ClearStageStack() {
+  stages_.stage_record.stage_stack.clear();
+  UpdateSpriteCover();
 }
 
 int32_t CMorvane::GetStackedStage(int32_t depth) {
@@ -67,6 +95,7 @@ void CMorvane::ResetStageState() {
   r.movie = -1;
   r.movie_skippable = true;
   g_saved_displays.clear();
+  UpdateSpriteCover();
   SetDrawBackground(true);
   SetDrawCharacters(false);
   SetDrawMessageWindow(false);

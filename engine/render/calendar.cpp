@@ -138,6 +138,8 @@ bool CMorvane::BuildCalendar() {
     const int32_t index = c.handles.Alloc(sprite, 1);
     if (index == -1) return false;
     SetSpriteImage(1, index, kChipTexture, at.x + offset, at.y, &chip);
+    // The plate is the page's, also when a screen over the page shows it again on its way out.
+    c.handles.Get(sprite)->cover_depth = 0;
     c.resting_x[sprite] = at.x;
     return true;
   };

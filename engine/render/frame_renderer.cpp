@@ -118,9 +118,7 @@ bool CMorvane::BuildRenderSnapshot() {
   UpdateViewport();
   handoff_.render_viewport = scene_.viewport;
 
-  for (int32_t i = 0, end = scene_.sprite_banks.Reach(0); i < end; ++i) {
-    AddSpriteDrawCommand(&scene_.sprite_banks.Slot(0, i), kLowerDrawList);
-  }
+  scene_.sprite_banks.ForEachDrawn(0, [this](const SpriteSlot& s) { AddSpriteDrawCommand(&s, kLowerDrawList); });
   if (button_layer == 2) AddButtonDrawCommands();
 
   for (int i = 0; i < 3; ++i) {
@@ -152,9 +150,7 @@ bool CMorvane::BuildRenderSnapshot() {
 
   if (handoff_.draw_cut_in.load() && scene_.cg_shown != 0) AnimateCutIn();
 
-  for (int32_t i = 0, end = scene_.sprite_banks.Reach(1); i < end; ++i) {
-    AddSpriteDrawCommand(&scene_.sprite_banks.Slot(1, i), kUpperDrawList);
-  }
+  scene_.sprite_banks.ForEachDrawn(1, [this](const SpriteSlot& s) { AddSpriteDrawCommand(&s, kUpperDrawList); });
   if (button_layer == 0) AddButtonDrawCommands();
   // The flash sprite covers everything else in the lists.
   AddSpriteDrawCommand(&scene_.sprite_banks.GetFlashSprite(), kUpperDrawList);

@@ -13,6 +13,7 @@ int32_t SpriteBanks::AllocSprite(int32_t bank, int32_t start) {
     s.text = CQVString();
     s.blend_mode = 0;
     s.kind = SPRITE_IMAGE;
+    s.cover_depth = cover_depth_;
     return i;
   }
   return -1;
@@ -29,6 +30,14 @@ void SpriteBanks::FreeAll() {
   for (int32_t bank = 0; bank < 2; ++bank) {
     for (int32_t i = 0; i < kSlotsPerBank; ++i) banks_[bank][i].in_use = 0;
     reach_[bank] = 0;
+  }
+}
+
+void SpriteBanks::SetCover(int32_t depth, int32_t floor) {
+  cover_depth_ = std::max(depth, 0);
+  cover_floor_ = std::clamp(floor, 0, cover_depth_);
+  for (auto& bank : banks_) {
+    for (SpriteSlot& s : bank) s.cover_depth = std::min(s.cover_depth, cover_depth_);
   }
 }
 

@@ -3,6 +3,7 @@
 // the allocator never gives out, bank 1's being the screen effects' flash sprite.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -33,6 +34,24 @@ class SpriteBanks {
   // The record past the allocatable slots of a bank (400): bank 1's is the flash sprite.
   SpriteSlot& GetReservedSprite(int32_t bank) { return banks_[bank == 0 ? 0 : 1][kFlashSlot]; }
 
+  // Screens opened over a page take their slots among the page's, so slot order alone would let a
+  // page sprite with a higher index (the calendar rebuilt after a screen took low slots) be drawn
+  // over them. Each slot keeps the number of screens open when it was taken; a bank is drawn depth
+  // by depth, and the slots below `floor` (under a screen that covers the whole picture) not at all.
+  // Slots left by screens that have closed sink to `depth`.
+  void SetCover(int32_t depth, int32_t floor);
+  // Calls draw(slot) for each slot of the bank that is drawn, in drawing order.
+  template <class Draw>
+  void ForEachDrawn(int32_t bank, Draw&& draw) const {
+    const int32_t b = bank == 0 ? 0 : 1;
+    for (int32_t depth = cover_floor_; depth <= cover_depth_; ++depth) {
+      for (int32_t i = 0; i < reach_[b]; ++i) {
+        const SpriteSlot& s = banks_[b][i];
+        if (s.in_use && std::min(s.cover_depth, cover_depth_) == depth) draw(s);
+      }
+    }
+  }
+
   // The set-up operations write only slots 0..399; anything else (a -1 from a failed allocation)
   // is refused with -1 and writes nothing.
   int32_t SetSpriteImage(int32_t bank, int32_t index, int32_t texture, int32_t x, int32_t y, const SpriteRect* source);
@@ -46,5 +65,7 @@ class SpriteBanks {
 
   SpriteSlot banks_[2][kSlotsPerBank + 1];
   int32_t reach_[2] = {0, 0};
+  int32_t cover_depth_ = 0;
+  int32_t cover_floor_ = 0;
   TextureSize texture_size_;
 };

@@ -62,4 +62,6 @@ struct SpriteSlot {
   int32_t kind = SPRITE_IMAGE;
   int32_t blend_mode = 0;
   CQVString text;
+  // How many screens lay over the page when the slot was taken (SpriteBanks::SetCover).
+  int32_t cover_depth = 0;
 };

@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -118,7 +119,16 @@ void InputHub::OnKey(int scancode, bool down) {
 void InputHub::OnButton(int button, bool down) {
   if (button < 0 || button >= 8) return;
   buttons_[button] = down ? 0x80 : 0;
-  if (down) ForUsable(InputDeviceKind::kSystemMouse, [&](InputDevice* d) { d->latched_[button] = 0x80; });
+  if (!down) return;
+  for (InputDevice* d : devices_) {
+    if (d->kind_ != InputDeviceKind::kSystemMouse) continue;
+    if (Usable(d)) {
+      d->latched_[button] = 0x80;
+    } else if (!d->acquired_ && d->foreground_ && GetActiveWindow() == d->window_) {
+      // The window's activation reaches the game (which takes its devices then) after this press.
+      d->early_[button] = 0x80;
+    }
+  }
 }
 
 void InputHub::OnMotion(int32_t x, int32_t y, int32_t dx, int32_t dy) {
@@ -213,12 +223,15 @@ int32_t InputDevice::Acquire() {
   acquired_ = true;
   lost_ = false;
   InputHub::Restart(this);
+  for (size_t i = 0; i < std::size(early_); ++i) latched_[i] |= early_[i];
+  std::memset(early_, 0, sizeof early_);
   return kInputOk;
 }
 
 int32_t InputDevice::Unacquire() {
   std::lock_guard<std::mutex> lock(g_mutex);
   lost_ = false;
+  std::memset(early_, 0, sizeof early_);
   if (!acquired_) return kInputNoEffect;
   acquired_ = false;
   return kInputOk;

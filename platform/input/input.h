@@ -84,6 +84,9 @@ class InputDevice {
   bool lost_ = false;          // unacquired by the window's deactivation
   int32_t moved_[3] = {};      // mouse x, y, wheel since the last read
   uint8_t latched_[256] = {};  // keys or buttons that went down since the last read
+  // Buttons that went down over the device's window once it was active but before the device was
+  // taken again: the click that brings the window to the front, handed over by Acquire.
+  uint8_t early_[8] = {};
 };
 
 // The object devices are made from.

@@ -162,6 +162,9 @@ bool EnsureDisplay() {
   // Frames are composed in memory: the window surface goes straight to the display (shared
   // memory on X11) instead of through a GL context made for it, unless the user chose otherwise.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // The click that brings the window to the front is a click on the game too, as players expect;
+  // the library would drop one that comes right after the window took the focus.
+  SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
   // The program takes SIGTERM and SIGINT itself (a quit that does not ask), not as a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -3,14 +3,9 @@
 // picture, and the way back gives the 800x600 window that shows what the device presents. Each is
 // judged by what the X server shows, not by what the window module believes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -19,9 +14,9 @@
 #include "platform/system/headless.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/picture_support.h"
-#include "tests/support/program_starts.h"
 #include "tests/support/real_display_game.h"
 #include "tests/support/x_client.h"
+#include "tests/support/x_display.h"
 
 namespace {
 
@@ -169,25 +164,9 @@ TEST_F(RealScreenMode, WithoutAWindowManagerFullScreenCoversTheMonitorAndF1Again
 
 // A small window manager that carries full-screen requests out (and frames windows).
 TEST_F(RealScreenMode, UnderAWindowManagerFullScreenCoversTheMonitorAndF1Again) {
-  if (!testing_support::OnPath("evilwm")) GTEST_SKIP() << "evilwm is not installed";
-  const pid_t wm = fork();
-  ASSERT_GE(wm, 0);
-  if (wm == 0) {
-    std::freopen("/dev/null", "w", stderr);
-    // Xvfb has the built-in "fixed" font only.
-    execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } ender{wm};
-  testing_support::XClient x(display().name());
-  for (int i = 0; i < 100 && !x.WindowManagerRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(x.WindowManagerRunning()) << "evilwm did not start";
+  if (!testing_support::WindowManager::Available()) GTEST_SKIP() << "evilwm is not installed";
+  testing_support::WindowManager wm;
+  ASSERT_TRUE(wm.Start(display().name())) << "evilwm did not start";
   FullScreenAndBack();
 }
 

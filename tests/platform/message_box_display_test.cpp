@@ -91,15 +91,6 @@ intptr_t GameProc(plat::WindowHandle window, uint32_t message, uintptr_t wparam,
   return plat::DefWindowProc(window, message, wparam, lparam);
 }
 
-void PumpFor(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    plat::WindowMessage m;
-    while (plat::PeekMessage(&m, true)) plat::DispatchMessage(m);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 // A point of a window's client area, in screen coordinates, for xdotool.
 std::string ScreenPoint(testing_support::XClient& x, unsigned long window, int32_t cx, int32_t cy) {
   int32_t wx = 0, wy = 0, w = 0, h = 0;
@@ -123,7 +114,7 @@ void RunFocusScenario() {
     device->SetCooperativeLevel(game.handle, plat::kInputNonExclusive | plat::kInputForeground);
     ASSERT_EQ(device->Acquire(), plat::kInputOk);
   }
-  PumpFor(300);
+  testing_support::PumpWindowMessages(300);
 
   // A person clicks the box's OK button.
   std::thread person([&] {
@@ -148,12 +139,12 @@ void RunFocusScenario() {
                                  testing_support::Sjis(kCaption).c_str(), plat::MessageBoxType::kOk),
             plat::kAnswerOk);
   person.join();
-  PumpFor(500);
+  testing_support::PumpWindowMessages(500);
 
   // Then a click on the game and Escape: both reach its devices.
   EXPECT_TRUE(testing_support::Xdotool(g_display,
                                        "mousemove " + ScreenPoint(x, game.x_window, 100, 100) + " click 1 key Escape"));
-  PumpFor(300);
+  testing_support::PumpWindowMessages(300);
   EXPECT_EQ(plat::GetActiveWindow(), game.handle) << "the game window is not active again";
   plat::MouseState mouse{};
   ASSERT_EQ(g_mouse->GetDeviceState(plat::kMouseStateSize, &mouse), plat::kInputOk) << "the mouse is not back";

@@ -150,6 +150,37 @@ TEST(SpriteBanks, ReachCoversEverySlotInUseAndFallsBackWhenTheTopIsFreed) {
   }
 }
 
+// Slots taken while screens lie over the page are drawn after the page's, whatever their indices;
+// a screen that fills the picture hides what lies under it; slots a closed screen left behind sink
+// to the page again.
+TEST(SpriteBanks, ScreensOverThePageDrawAboveItWhateverTheirSlots) {
+  SpriteBanks banks;
+  auto take = [&](int32_t start, int32_t x) {
+    const int32_t index = banks.AllocSprite(1, start);
+    banks.SetSpriteImage(1, index, 1, x, 0, nullptr);
+    return index;
+  };
+  auto drawn = [&] {
+    std::vector<int32_t> xs;
+    banks.ForEachDrawn(1, [&](const SpriteSlot& s) { xs.push_back(s.x); });
+    return xs;
+  };
+  const int32_t low = take(0, 1);  // a page sprite in slot 0, freed below for a screen to take
+  take(5, 2);                      // the page's calendar, at a higher slot
+  banks.FreeSprite(low, 1);
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{2}));
+
+  banks.SetCover(1, 0);  // a panel over the page
+  EXPECT_EQ(take(0, 10), 0);
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{2, 10}));
+  banks.SetCover(2, 2);  // a whole screen over the panel
+  EXPECT_EQ(take(0, 20), 1);
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{20}));
+  banks.SetCover(1, 0);  // closed without giving its slot back
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{2, 10, 20}));
+  banks.SetCover(0, 0);
+  EXPECT_EQ(drawn(), (std::vector<int32_t>{10, 20, 2}));
+}
 }  // namespace
 
 namespace {

@@ -3,7 +3,10 @@
 // way to the click still lit, and without the menu the question was asked from.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/app/game_stage.h"
+#include "engine/app/morvane.h"
 #include "tests/sample/game_driver.h"
 
 namespace {
@@ -78,6 +81,48 @@ TEST(SampleQuestions, TheMenusQuestionsStandAloneAndTheMenuComesBackOnNo) {
     g.RightClick(400, 300);
     ASSERT_TRUE(g.RunUntil([&] { return g.PageWaits(); }, 120, "the page"));
     ASSERT_TRUE(g.RestPointer());
+  }
+}
+
+// Quick load before any quick save, by F4 and by the window's button: nothing opens and nothing
+// changes, on a page and on a choice. A page answers with the click its window's functions make.
+TEST(SampleQuestions, QuickLoadWithoutAQuickSaveAsksNothing) {
+  GameDriver g;
+  ASSERT_TRUE(g.StartNewGame());
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/0/0" && g.PageWaits(); }, 2, "the first page"));
+  struct Way {
+    const char* name;
+    bool key;
+  };
+  for (const bool choice : {false, true}) {
+    if (choice) {
+      ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the first choice"));
+      ASSERT_TRUE(g.RunUntilChoice());
+    }
+    for (const Way& way : {Way{"F4", true}, Way{"button", false}}) {
+      SCOPED_TRACE(std::string(way.name) + (choice ? " on the choice" : " on a page"));
+      ASSERT_TRUE(g.RestPointer());
+      const Picture before = g.Frame();
+      const std::string scene = g.Scene();
+      g.App().Sound().se2_channel.Stop();
+      if (way.key) {
+        g.Key("F4");
+      } else {
+        g.Click(728, 489);
+      }
+      ASSERT_TRUE(g.Run(3));
+      // The choice screen checks for a quick save before its click; a page clicks first.
+      if (!choice) {
+        EXPECT_TRUE(g.App().Sound().se2_channel.IsPlaying()) << "no click";
+      }
+      ASSERT_TRUE(g.Run(30));
+      EXPECT_EQ(g.Stage(), choice ? GAMESTAGE_SELECT : GAMESTAGE_SCRIPT);
+      EXPECT_TRUE(choice ? g.ChoiceWaits() : g.PageWaits()) << g.Where();
+      EXPECT_EQ(g.Scene(), scene);
+      EXPECT_TRUE(g.Boxes().empty());
+      ASSERT_TRUE(g.RestPointer());
+      EXPECT_LT(g.Frame().Differs(before), 0.002);
+    }
   }
 }
 

@@ -5,6 +5,15 @@
 
 namespace testing_support {
 
+void PumpWindowMessages(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    plat::WindowMessage m;
+    while (plat::PeekMessage(&m, true)) plat::DispatchMessage(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 ShownWindow ShowWindowOnDisplay(XClient& x, const char* class_name, plat::WindowProcedure procedure, const char* title,
                                 const plat::Rect& area) {
   ShownWindow shown;

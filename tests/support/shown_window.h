@@ -16,6 +16,9 @@ struct ShownWindow {
 };
 
 // Registers `class_name` with `procedure` and makes the window titled `title` at `area`.
+// Dispatches the window layer's messages for `ms` milliseconds.
+void PumpWindowMessages(int ms);
+
 ShownWindow ShowWindowOnDisplay(XClient& x, const char* class_name, plat::WindowProcedure procedure, const char* title,
                                 const plat::Rect& area);
 

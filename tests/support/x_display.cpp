@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/support/process_reset.h"
 #include "tests/support/program_starts.h"
+#include "tests/support/x_client.h"
 
 namespace testing_support {
 
@@ -172,6 +175,31 @@ void GetTestWindowPosition(void* window, int32_t* x, int32_t* y) {
 
 bool HaveXdotool() {
   return OnPath("xdotool");
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool WindowManager::Available() {
+  return OnPath("evilwm");
+}
+
+bool WindowManager::Start(const std::string& display) {
+  pid_ = fork();
+  if (pid_ < 0) return false;
+  if (pid_ == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    // Xvfb has the built-in "fixed" font only.
+    execlp("evilwm", "evilwm", "-fn", "fixed", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  XClient x(display);
+  for (int i = 0; i < 100 && !x.WindowManagerRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return x.WindowManagerRunning();
 }
 
 bool Xdotool(const std::string& display, const std::string& arguments) {

@@ -29,6 +29,23 @@ class XvfbServer {
   std::optional<std::string> display_before_, driver_before_;
 };
 
+// A small window manager (evilwm: it frames windows, gives the focus and carries full-screen
+// requests out) on `display`, ended with the object. Available() is false where it is not
+// installed; Start() is false when it did not name itself on the display within two seconds.
+class WindowManager {
+ public:
+  WindowManager() = default;
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  static bool Available();
+  bool Start(const std::string& display);
+
+ private:
+  int pid_ = -1;
+};
+
 // The whole screen as 0xFFRRGGBB pixels; false when xwd fails.
 bool CaptureScreen(const std::string& display, int32_t* w, int32_t* h, std::vector<uint32_t>* pixels);
 
