@@ -73,11 +73,15 @@ void CMorvane::ApplyReadingSettings() {
   r.auto_wait = scenario_.settings.auto_wait;
 }
 
-// Fills the slot summaries from "gamesave.sav"; damaged records show a box and stay unlisted.
+// Fills the slot summaries from "gamesave.sav"; damaged records, and those a read error kept from
+// being read, show a box and are listed as damaged.
 bool CMorvane::ReadSaveSlots() {
   WaitRenderIdle();
-  const SlotFileResult result = ReadSlotSummaries(scenario_.ini_config.save_folder, &scenario_.save_slot_summaries);
-  if (const char* message = SlotFileMessage(result)) ErrorBox(message);
+  std::string reason;
+  const SlotFileResult result =
+      ReadSlotSummaries(scenario_.ini_config.save_folder, &scenario_.save_slot_summaries, &reason);
+  if (SlotFileMessage(result) != nullptr)
+    ErrorBox(SlotFileBox(result, scenario_.ini_config.save_folder, reason).c_str());
   return result == SlotFileResult::kOk;
 }
 
