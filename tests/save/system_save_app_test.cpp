@@ -114,7 +114,11 @@ TEST(SystemSaveApp, ExitWritesThePlayTimeAndAFailedWriteShowsItsBox) {
     EXPECT_FALSE(h.App().SaveSysSave(nullptr));
   }
   ASSERT_EQ(h.Boxes().size(), 1u);
-  EXPECT_EQ(h.Boxes()[0].text, Sjis("SystemDataの書き出しに失敗しました"));
+  // The file and the reason follow (none from the system for the hook's failure).
+  const std::string told =
+      "SystemDataの書き出しに失敗しました\nファイル: " + plat::MapPath((folder + "/system.dat").c_str()) +
+      "\n理由: 不明";
+  EXPECT_EQ(h.Boxes()[0].text, Sjis(told.c_str()));
   EXPECT_EQ(ReadBytes(folder + "/system.dat"), file);
 }
 
