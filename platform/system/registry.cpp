@@ -237,6 +237,10 @@ void RegistryKey::Close() {
   writable_ = false;
 }
 
+std::string RegistryKey::ValuesFile() const {
+  return IsOpen() ? folder_ + "/" + kValuesFile : std::string();
+}
+
 bool RegistryKey::QueryValue(const char* name, uint32_t* type, std::vector<uint8_t>* data) const {
   if (!IsOpen()) return false;
   std::string want = name != nullptr ? name : "";
