@@ -45,9 +45,9 @@ constexpr CellField kCellFields[] = {
     {kCellGlobalFlags, kGlobalFlagCount, fb::kGlobalFlags, 4},
 };
 
-SystemDataStatus ReadOne(const std::string& path, std::string* bytes, SettingsBlock* settings,
-                         PersistentCellSpan cells) {
-  switch (save_files::ReadSmallFile(path, kSystemDataMaxFileSize, bytes)) {
+SystemDataStatus ReadOne(const std::string& path, std::string* bytes, SettingsBlock* settings, PersistentCellSpan cells,
+                         int* error_number = nullptr) {
+  switch (save_files::ReadSmallFile(path, kSystemDataMaxFileSize, bytes, error_number)) {
     case save_files::ReadResult::kOk:
       break;
     case save_files::ReadResult::kMissing:
@@ -271,7 +271,11 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
   if (name == nullptr) name = kSystemDataName;
   SystemDataLoad result;
   std::string bytes;
-  result.status = ReadOne(JoinPath(folder, name), &bytes, settings, cells);
+  int error_number = 0;
+  result.status = ReadOne(JoinPath(folder, name), &bytes, settings, cells, &error_number);
+  if (result.status == SystemDataStatus::kUnreadable || result.status == SystemDataStatus::kReadFailed) {
+    result.read_failure = save_files::FailureReason(JoinPath(folder, name), error_number);
+  }
   if (result.status == SystemDataStatus::kOk) {
     result.loaded_from = name;
   } else if (main_file && result.status != SystemDataStatus::kMissing) {

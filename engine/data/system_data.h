@@ -113,6 +113,8 @@ bool CopySystemDatBackup(const std::string& folder, const char* source, std::str
 
 struct SystemDataLoad {
   SystemDataStatus status = SystemDataStatus::kMissing;  // of the file asked for
+  // Why the file asked for could not be read (kUnreadable, kReadFailed), in the boxes' language.
+  std::string read_failure;
   // The file the data came from: the one asked for, a backup, or empty for the defaults.
   std::string loaded_from;
   // "system.da_" when the copy of the file loaded could not be written there, and why.

@@ -61,7 +61,15 @@ bool CMorvane::LoadSysSave(const char* file_name) {
   if (scenario_.ini_config.save_folder.empty()) return false;
   const SystemDataLoad load = LoadSystemDataFile(scenario_.ini_config.save_folder, file_name, &scenario_.settings,
                                                  PersistentCellSpan(scenario_.persistent_cells.cells));
-  if (const char* message = SystemDataMessage(load.status)) ErrorBox(message);
+  if (const char* message = SystemDataMessage(load.status)) {
+    if (load.read_failure.empty()) {
+      ErrorBox(message);
+    } else {
+      const std::string path =
+          save_files::JoinPath(scenario_.ini_config.save_folder, file_name != nullptr ? file_name : kSystemDataName);
+      ErrorBox(save_files::FailureBoxText(message, path, load.read_failure).c_str());
+    }
+  }
   if (!load.last_good_file.empty()) {
     DebugTrace(kTraceBackupSkipped, load.last_good_file.c_str(), load.last_good_failure.c_str());
   }
