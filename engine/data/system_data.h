@@ -95,11 +95,12 @@ struct SystemDataWrite {
 
 // Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
 // and pushed to the disk under a temporary name first; only then are the backups rotated and the
-// old file copied to the first free backup, and the new file renamed over the old one. A failure
-// before the rename leaves the old file readable and the backups as they were (or rotated). A
-// regular file there that cannot be read is the player's data that could not be checked: it is
-// refused (false) before anything is touched. A folder, FIFO or device in the file's place is
-// renamed to the first free backup and a new file written. `report` (optional) tells what failed.
+// old file copied to the first free backup, and the new file renamed over the old one. A failed
+// write leaves the old file and the backups as they were; a failure after it leaves the old file
+// in place and the backups rotated. A regular file there that cannot be read is the player's data
+// that could not be checked: it is refused (false) before anything is touched. A folder, FIFO or
+// device in the file's place is renamed to the first free backup after the rotation, and the new
+// file written after it. `report` (optional) tells what failed.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
                         PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report = nullptr);
 
