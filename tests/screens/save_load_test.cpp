@@ -295,6 +295,12 @@ TEST_F(SaveLoadTest, ASaveFileReadOnlyInPartListsWhatWasReadAndNamesTheFileAndTh
 
     if (c.cut == 0) {
       // Neither a save nor a load goes ahead on a file that was not read whole; each says why.
+      if (c.slot0_shown) {
+        h_.ClearBoxes();
+        ChooseSlot(0);
+        EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+        EXPECT_EQ(Boxes().back(), "セーブデータが読み込めません\nファイル: " + host_file + "\n理由: " + reason);
+      }
       h_.ClearBoxes();
       EXPECT_FALSE(App().SaveGame(7, nullptr));
       SaveSlotPayload payload;
