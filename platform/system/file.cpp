@@ -421,12 +421,15 @@ bool ReadWholeFile(const char* path, std::string* out) {
   return f.Read(out->data(), size) == size;
 }
 
-HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size) {
+HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size, int* error_number) {
   out->clear();
+  int error = 0;
+  if (error_number != nullptr) *error_number = 0;
   if (Faulted(FileOp::kOpen, path)) return HostRead::kFailed;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return HostRead::kMissing;
+    if (error_number != nullptr) *error_number = errno;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return S_ISDIR(st.st_mode) ? HostRead::kFolder : HostRead::kNotRegular;
@@ -436,6 +439,7 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
   struct stat st;
   HostRead result = HostRead::kOk;
   if (::fstat(fd, &st) != 0) {
+    error = errno;
     result = HostRead::kFailed;
   } else if (S_ISDIR(st.st_mode)) {
     result = HostRead::kFolder;
@@ -447,7 +451,10 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
   }
   if (result == HostRead::kOk) {
     const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) result = HostRead::kFailed;
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      error = errno;
+      result = HostRead::kFailed;
+    }
   }
   if (result == HostRead::kOk) {
     // The size may change under us; one byte past the limit tells a file that grew too far.
@@ -461,6 +468,7 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
       ssize_t n = ::read(fd, out->data() + got, out->size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
+        error = errno;
         result = HostRead::kFailed;
         break;
       }
@@ -477,6 +485,7 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
     }
   }
   ::close(fd);
+  if (error_number != nullptr) *error_number = error;
   return result;
 }
 

@@ -83,8 +83,10 @@ bool ReadWholeFile(const char* path, std::string* out);
 // arguments name files of this machine rather than game data.
 enum class HostRead { kOk, kMissing, kFolder, kNotRegular, kTooLarge, kFailed };
 // Reads a whole regular file of at most `max_size` bytes. A FIFO or device is refused without
-// waiting on it; `size` (optional) gets the file's size when it is known.
-HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size = nullptr);
+// waiting on it; `size` (optional) gets the file's size when it is known, `error_number` (optional)
+// the system's error of a failed open or read (0 when none is known).
+HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size = nullptr,
+                      int* error_number = nullptr);
 
 // Gives each closed standard stream (0, 1, 2) a read-only /dev/null, so files the process opens
 // later never take their numbers and writes to a closed output still fail.
