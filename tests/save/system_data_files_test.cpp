@@ -280,16 +280,24 @@ const Obstacle kObstacles[] = {
 TEST(SystemDataObstacles, NothingInAnyNameOfTheFilesKeepsTheSettingsFromBeingWritten) {
   std::vector<std::string> names = {"system.dat", "system.da_"};
   for (int n = 0; n < kSystemBackupCount; ++n) names.push_back(SystemBackupName(n));
+  // Every backup exists, so the oldest too must turn over; made once, copied for each case.
+  testing_support::TempDir full;
+  for (int32_t mark = 1; mark <= 12; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
+  }
+  // A load makes the last good copy.
+  save_test::SystemState loaded = save_test::DefaultState();
+  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &loaded.settings, *loaded.cells).loaded_from, "system.dat");
   for (const Obstacle& obstacle : kObstacles) {
     for (const std::string& name : names) {
       SCOPED_TRACE(std::string(obstacle.what) + " at " + name);
       testing_support::TempDir dir;
+      for (const std::string& file : names) save_test::WriteBytes(dir.File(file), ReadBytes(full.File(file)));
       auto save = [&](int32_t mark, SystemDataWrite* report) {
         save_test::SystemState state = save_test::MarkedState(mark);
         return SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0, report);
       };
-      // Every backup exists, so the oldest too must turn over.
-      for (int32_t mark = 1; mark <= 12; ++mark) ASSERT_TRUE(save(mark, nullptr));
       std::remove(dir.File(name).c_str());
       obstacle.make(dir.File(name));
       if (HasFatalFailure()) return;
