@@ -31,6 +31,8 @@ class CRegProfile : public CProfile {
   virtual bool EnumSubKey(int index, char* name, uint32_t capacity);
   // Deletes a sub-key of the current key with every key below it.
   virtual bool DeleteSubKey(const char* name);
+  // The host path of the file that holds the current key's values (empty while nothing is open).
+  std::string ValuesFile() const { return sub_key_ ? sub_key_->ValuesFile() : base_key_.ValuesFile(); }
 
  private:
   bool DeleteKeyTree(plat::RegistryKey& key);

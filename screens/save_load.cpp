@@ -9,6 +9,7 @@
 
 #include "base/run_record.h"
 #include "engine/app/morvane.h"
+#include "engine/data/safe_file.h"
 #include "engine/render/sprite_handles.h"
 #include "platform/system/clock.h"
 #include "screens/screen_kit.h"
@@ -373,9 +374,15 @@ void SaveLoadScreen::Load(CMorvane& app, int32_t& sub_state) {
   // The slot is read and checked before the running game is given up: a slot that cannot be
   // loaded leaves the screen and the game as they were.
   SaveSlotPayload probe;
-  const SlotFileResult checked = LoadSlotFromFile(app.Scenario().ini_config.save_folder, slot, &probe);
+  const std::string& folder = app.Scenario().ini_config.save_folder;
+  std::string reason;
+  const SlotFileResult checked = LoadSlotFromFile(folder, slot, &probe, &reason);
   if (checked != SlotFileResult::kOk) {
-    app.ErrorBox(screen_texts::kLoadFailed);
+    // A file that could not be read is named, with why.
+    app.ErrorBox(reason.empty() ? screen_texts::kLoadFailed
+                                : save_files::FailureBoxText(screen_texts::kLoadFailed,
+                                                             save_files::JoinPath(folder, kSaveFileName), reason)
+                                      .c_str());
     sub_state = kRunning;
     return;
   }

@@ -1,5 +1,6 @@
 #include "tools/tool_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,11 +165,25 @@ std::string Reason(int error_number) {
   return plat::ErrorText(error_number);
 }
 
+std::string WhyUnreadable(const std::string& file, const std::string& otherwise) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  char byte;
+  ssize_t n;
+  do {
+    n = ::read(fd, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+  const int error_number = n < 0 ? errno : 0;
+  ::close(fd);
+  return error_number != 0 ? Reason(error_number) : otherwise;
+}
+
 bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what, std::string* out,
                std::string* error) {
   const std::string path = Printable(file);
   uint64_t size = 0;
-  switch (plat::ReadHostFile(file, max_size, out, &size)) {
+  int error_number = 0;
+  switch (plat::ReadHostFile(file, max_size, out, &size, &error_number)) {
     case plat::HostRead::kOk:
       NoteInput(file);
       return true;
@@ -189,7 +204,7 @@ bool ReadInput(const std::string& file, uint64_t max_size, std::string_view what
     case plat::HostRead::kFailed:
       break;
   }
-  *error = "cannot read " + path;
+  *error = "cannot read " + path + (error_number != 0 ? ": " + Reason(error_number) : std::string());
   return false;
 }
 

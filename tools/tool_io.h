@@ -45,6 +45,9 @@ void NoteInput(const std::string& path);
 
 // The system's text for an error number ("file too large", "no space left on device").
 std::string Reason(int error_number);
+// Why `file`, which a reader could not use, fails: the system's reason when its first bytes cannot
+// be read, else `otherwise` (the content is at fault).
+std::string WhyUnreadable(const std::string& file, const std::string& otherwise);
 
 // An output file written through the one atomic writer (plat::AtomicFileWriter): under a unique
 // temporary name in its folder, renamed over `path` only by Commit. The old file (when there is

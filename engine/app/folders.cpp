@@ -1,7 +1,10 @@
 // The install folder from the registry, the per-user save folder, and the current folder. The
 // folders are kept as engine paths (Shift-JIS), like every name the engine hands to the system.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/reg_profile.h"
 #include "engine/app/crash_report.h"
@@ -41,17 +44,33 @@ bool HoldsFilesButLocked(const std::string& host_path) {
          !plat::IsFolderWritable(host_path);
 }
 
+bool IsRegularHostFile(const std::string& host_path) {
+  struct stat st;
+  return !host_path.empty() && ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 bool CMorvane::InitFolders() {
   CRegProfile profile;
   char folder[kFolderCapacity] = {};
   bool found = false;
+  // The user's values file when it is there but names no usable folder, and why (a damaged file,
+  // a value too long for a path): the box names it in place of "not installed".
+  plat::RegistryFileFault unusable;
   if (!install_folder_override_.empty()) {
     found = install_folder_override_.size() < sizeof folder;
     if (found) std::snprintf(folder, sizeof folder, "%s", install_folder_override_.c_str());
-  } else {
-    found = profile.Open(kProductKey) && profile.GetString(kInstallValue, folder, sizeof folder);
+  } else if (profile.Open(kProductKey)) {
+    found = profile.GetString(kInstallValue, folder, sizeof folder);
+    const std::string values = profile.ValuesFile();
+    if (!found && IsRegularHostFile(values)) {
+      std::vector<char> longer(1 << 16);
+      unusable.path = values;
+      unusable.reason = profile.GetString(kInstallValue, longer.data(), static_cast<uint32_t>(longer.size()))
+                            ? texts::kReasonInstallValueTooLong
+                            : texts::kReasonNoInstallValue;
+    }
   }
   if (!found && install_folder_override_.empty()) {
     // Closed first: the root can only change while nothing is open, and the fallback must also
@@ -67,10 +86,14 @@ bool CMorvane::InitFolders() {
   const bool faulted = plat::TakeRegistryFileFault(&fault);
   // A registered folder that is gone is no installation either.
   if (!found || folder[0] == 0 || !plat::FolderExists(folder)) {
-    std::string path;
-    if (faulted && plat::Utf8ToCp932(fault.path, &path)) {
-      std::string text(std::strlen(texts::kRegistryFileUnreadable) + path.size(), '\0');
-      std::snprintf(text.data(), text.size(), texts::kRegistryFileUnreadable, path.c_str());
+    std::string path, reason = unusable.reason;
+    // The reasons of the registry layer are plain ASCII.
+    if ((faulted && plat::Utf8ToCp932(fault.path, &path) && plat::Utf8ToCp932(fault.reason, &reason)) ||
+        (!unusable.path.empty() && plat::Utf8ToCp932(unusable.path, &path))) {
+      std::string text(std::strlen(texts::kRegistryFileUnreadable) + path.size() + reason.size(), '\0');
+      const int n =
+          std::snprintf(text.data(), text.size(), texts::kRegistryFileUnreadable, path.c_str(), reason.c_str());
+      text.resize(n > 0 ? static_cast<size_t>(n) : 0);
       ErrorBox(text.c_str());
     } else {
       ErrorBox(texts::kNotInstalled);

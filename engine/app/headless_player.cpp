@@ -487,11 +487,18 @@ void Session::TakeShots(int64_t frame) {
     std::string png, error = "nothing was presented yet";
     bool ok = false;
     if (device != nullptr) {
+      // The writer notes its failures for the game's; a shot is the tool's own output.
+      std::string file;
+      if (std::string failure = plat::TakeFileWriteFailure(&file); !failure.empty()) {
+        game_write_failure_ = std::move(failure);
+        game_write_failure_file_ = std::move(file);
+      }
       const plat::PresentedFrame shot = device->GetPresentedFrame();
       ok = shot.count > 0 &&
            plat::WritePng(static_cast<uint32_t>(shot.width), static_cast<uint32_t>(shot.height), shot.pixels.data(),
                           &png) &&
            options_.write_file && options_.write_file(it->second, png, &error);
+      plat::TakeFileWriteFailure();
     }
     if (!ok) {
       std::fprintf(stderr, "morvane-tool play: no shot of frame %lld in %s: %s\n", static_cast<long long>(frame),
@@ -582,7 +589,11 @@ int Session::Finish() {
   plat::SetMessageBoxResponder(nullptr);
   // The game's boxes say that a save file was not written, not why.
   std::string failed_file;
-  const std::string write_failure = plat::TakeFileWriteFailure(&failed_file);
+  std::string write_failure = plat::TakeFileWriteFailure(&failed_file);
+  if (write_failure.empty()) {
+    write_failure = game_write_failure_;
+    failed_file = game_write_failure_file_;
+  }
   if (!write_failure.empty()) {
     if (failed_file.empty()) {
       std::fprintf(stderr, "morvane-tool play: a file of the game could not be written: %s\n", write_failure.c_str());

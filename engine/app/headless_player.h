@@ -133,6 +133,9 @@ class Session {
   bool temporary_saves_ = false;
   int setup_status_ = 0;  // 1: no temporary folder, 2: a folder name Shift-JIS cannot hold
   bool started_ = false, finished_ = false, shots_ok_ = true;
+  // A failed write of the game's own, taken aside while a shot is written so that the tool's
+  // failures are never told as the game's.
+  std::string game_write_failure_, game_write_failure_file_;
   std::atomic<int64_t> frame_{0};
   std::atomic<bool> error_reported_{false};
   mutable std::mutex boxes_mutex_;

@@ -1,6 +1,14 @@
 #include "engine/data/safe_file.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/data/save_texts.h"
+#include "platform/system/codepage.h"
 #include "platform/system/file.h"
+#include "platform/system/write_failure.h"
 
 namespace save_files {
 
@@ -19,15 +27,20 @@ bool BeginSafeWrite(plat::AtomicFileWriter* writer, const std::string& path, con
   return writer->Begin(plat::MapPath(path.c_str()).c_str()) && writer->Write(data, size);
 }
 
-bool WriteFileSafely(const std::string& folder, const char* name, const void* data, size_t size) {
+bool WriteFileSafely(const std::string& folder, const char* name, const void* data, size_t size, std::string* reason) {
   plat::AtomicFileWriter writer;
-  return BeginSafeWrite(&writer, JoinPath(folder, name), data, size) && writer.Commit();
+  const std::string path = JoinPath(folder, name);
+  if (BeginSafeWrite(&writer, path, data, size) && writer.Commit()) return true;
+  if (reason != nullptr) *reason = WriterFailureReason(writer, path);
+  return false;
 }
 
-ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* out) {
+ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* out, int* error_number) {
   out->clear();
   plat::File file;
+  if (error_number != nullptr) *error_number = 0;
   if (!file.Open(path.c_str(), plat::OpenMode::kOpenExisting, false)) {
+    if (error_number != nullptr) *error_number = file.error();
     // Only a plain file is the player's data that could not be read; anything else in its place
     // (a FIFO, a device) counts as no file.
     return plat::IsRegularFile(path.c_str()) ? ReadResult::kCannotOpen : ReadResult::kMissing;
@@ -37,10 +50,44 @@ ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* 
   if (static_cast<uint64_t>(size) > max_size) return ReadResult::kTooLarge;
   out->resize(static_cast<size_t>(size));
   if (file.Read(out->data(), size) != size) {
+    if (error_number != nullptr) *error_number = file.error();
     out->clear();
     return ReadResult::kReadFailed;
   }
   return ReadResult::kOk;
+}
+
+std::string FailureReason(const std::string& path, int error_number) {
+  if (error_number != 0) return plat::ErrorText(error_number);
+  struct stat st;
+  if (::stat(plat::MapPath(path.c_str()).c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return save_texts::kReasonFolder;
+    if (!S_ISREG(st.st_mode)) return save_texts::kReasonNotRegular;
+  }
+  return save_texts::kReasonUnknown;
+}
+
+std::string WriterFailureReason(const plat::AtomicFileWriter& writer, const std::string& path) {
+  switch (writer.refusal()) {
+    case plat::WriteRefusal::kFolder:
+      return save_texts::kReasonFolder;
+    case plat::WriteRefusal::kNotRegular:
+      return save_texts::kReasonNotRegular;
+    default:
+      return FailureReason(path, writer.failure());
+  }
+}
+
+std::string FailureBoxText(const char* message, const std::string& path, const std::string& reason) {
+  // Shown as the system names the file; a name with no Shift-JIS form is shown as the engine has it.
+  std::string shown;
+  if (!plat::Utf8ToCp932(plat::MapPath(path.c_str()), &shown)) shown = path;
+  std::string text(std::strlen(save_texts::kFileFailureBox) + std::strlen(message) + shown.size() + reason.size(),
+                   '\0');
+  const int n =
+      std::snprintf(text.data(), text.size(), save_texts::kFileFailureBox, message, shown.c_str(), reason.c_str());
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
 }
 
 }  // namespace save_files

@@ -20,12 +20,22 @@ bool ReplaceFile(const std::string& folder, const std::string& from, const std::
 // the caller commits it (or drops it, leaving the old file as it was).
 bool BeginSafeWrite(plat::AtomicFileWriter* writer, const std::string& path, const void* data, size_t size);
 
-// Writes `name` in `folder` whole through the atomic writer. On failure the old file is untouched
-// and no temporary file is left behind.
-bool WriteFileSafely(const std::string& folder, const char* name, const void* data, size_t size);
+// Writes `name` in `folder` whole through the atomic writer. On failure the old file is untouched,
+// no temporary file is left behind and `reason` (optional) tells why (WriterFailureReason).
+bool WriteFileSafely(const std::string& folder, const char* name, const void* data, size_t size,
+                     std::string* reason = nullptr);
 
 enum class ReadResult { kOk, kMissing, kCannotOpen, kReadFailed, kTooLarge };
-// Reads a whole file of at most `max_size` bytes.
-ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* out);
+// Reads a whole file of at most `max_size` bytes; `error_number` (optional) gets the system's
+// error of a failed open or read.
+ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* out, int* error_number = nullptr);
+
+// Why `path` could not be read or written, in the boxes' language: the system's text for
+// `error_number`, else what stands there in place of a file.
+std::string FailureReason(const std::string& path, int error_number);
+// Why a writer of `path` failed or refused it.
+std::string WriterFailureReason(const plat::AtomicFileWriter& writer, const std::string& path);
+// A box's `message` followed by the file it concerns (as the system names it) and `reason`.
+std::string FailureBoxText(const char* message, const std::string& path, const std::string& reason);
 
 }  // namespace save_files

@@ -45,9 +45,10 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   p.jump = scene->jump;
   p.position = scenario_.script.GetPosition();
   std::memcpy(p.flags, scenario_.script_flags.Values(), sizeof p.flags);
-  const SlotFileResult result = SaveSlotToFile(scenario_.ini_config.save_folder, slot, p);
+  std::string reason;
+  const SlotFileResult result = SaveSlotToFile(scenario_.ini_config.save_folder, slot, p, &reason);
   if (result != SlotFileResult::kOk) {
-    ErrorBox(SlotFileMessage(result));
+    ErrorBox(SlotFileBox(result, scenario_.ini_config.save_folder, reason).c_str());
     return false;
   }
   scenario_.save_slot_summaries[slot] = SummarizeSlot(p);
@@ -60,9 +61,10 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
 bool CMorvane::LoadGame(int32_t slot) {
   WaitRenderIdle();
   SaveSlotPayload p;
-  const SlotFileResult result = LoadSlotFromFile(scenario_.ini_config.save_folder, slot, &p);
+  std::string reason;
+  const SlotFileResult result = LoadSlotFromFile(scenario_.ini_config.save_folder, slot, &p, &reason);
   if (result != SlotFileResult::kOk) {
-    ErrorBox(SlotFileMessage(result));
+    ErrorBox(SlotFileBox(result, scenario_.ini_config.save_folder, reason).c_str());
     return false;
   }
   // The scene and the command to come back to are looked up on a reader of their own first: a

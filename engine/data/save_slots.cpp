@@ -41,22 +41,33 @@ void SetSaveTitle(SaveSlotPayload* payload, const char* title) {
   if (title != nullptr) std::strncpy(payload->title, title, sizeof payload->title - 1);
 }
 
-SaveFileStatus SaveSlotFile::Read(const std::string& folder) {
+SaveFileStatus SaveSlotFile::Read(const std::string& folder, int* error_number) {
+  if (error_number != nullptr) *error_number = 0;
   const std::string path = save_files::JoinPath(folder, kSaveFileName);
   plat::File file;
   if (!file.Open(path.c_str(), plat::OpenMode::kOpenExisting, false)) {
+    if (error_number != nullptr) *error_number = file.error();
     return plat::FileExists(path.c_str()) ? SaveFileStatus::kCannotOpen : SaveFileStatus::kMissing;
   }
   const int64_t size = file.Size();
   if (size < 0) return SaveFileStatus::kCannotOpen;
   // Bytes past the last possible record are never used.
   std::vector<uint8_t> bytes(static_cast<size_t>(std::min(size, kSaveFileMaxSize)));
+  // The header and index, then one record at a time: an error part-way keeps every record read
+  // before it for the listing.
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t piece = std::min<size_t>(done == 0 ? kSaveRecordsOffset : kSaveRecordSize, bytes.size() - done);
+    if (file.Read(bytes.data() + done, static_cast<int64_t>(piece)) != static_cast<int64_t>(piece)) break;
+    done += piece;
+  }
+  if (done == bytes.size()) return Parse(bytes.data(), bytes.size());
+  if (error_number != nullptr) *error_number = file.error();
   // A read that ends short of the size is no image of the file: its missing records would read as
   // empty and the next save would write them back so.
-  if (file.Read(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size())) {
-    return SaveFileStatus::kCannotOpen;
-  }
-  return Parse(bytes.data(), bytes.size());
+  if (done < static_cast<size_t>(kSaveRecordsOffset)) return SaveFileStatus::kCannotOpen;
+  const SaveFileStatus parsed = Parse(bytes.data(), done);
+  return parsed == SaveFileStatus::kOk ? SaveFileStatus::kReadFailed : parsed;
 }
 
 SaveFileStatus SaveSlotFile::Parse(const uint8_t* data, size_t size) {
@@ -157,9 +168,9 @@ std::vector<uint8_t> SaveSlotFile::Image() const {
   return out;
 }
 
-bool SaveSlotFile::Write(const std::string& folder) const {
+bool SaveSlotFile::Write(const std::string& folder, std::string* reason) const {
   const std::vector<uint8_t> image = Image();
-  return save_files::WriteFileSafely(folder, kSaveFileName, image.data(), image.size());
+  return save_files::WriteFileSafely(folder, kSaveFileName, image.data(), image.size(), reason);
 }
 
 int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* summaries) const {
@@ -196,26 +207,31 @@ const char* SlotFileMessage(SlotFileResult result) {
   return nullptr;
 }
 
-SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload) {
-  SaveSlotFile file;
-  const SaveFileStatus status = file.Read(folder);
-  if (status != SaveFileStatus::kOk && status != SaveFileStatus::kMissing) return SlotFileResult::kCannotOpen;
-  if (!file.PutSlot(slot, payload, DrawSaveKey()) || !file.Write(folder)) return SlotFileResult::kAbnormal;
-  return SlotFileResult::kOk;
+std::string SlotFileBox(SlotFileResult result, const std::string& folder, const std::string& reason) {
+  const char* message = SlotFileMessage(result);
+  if (message == nullptr) return {};
+  if (reason.empty()) return message;
+  return save_files::FailureBoxText(message, save_files::JoinPath(folder, kSaveFileName), reason);
 }
 
 namespace {
 
-// Reads the slot file for a reading operation: kOk, or the operation's answer when the file is
-// missing (`no_file`), there but unreadable (`unreadable`), or damaged (kAbnormal).
+// Reads the slot file: kOk, or the operation's answer when the file is missing (`no_file`), there
+// but not read whole (`unreadable`; `file` holds what was read before the error), or damaged
+// (kAbnormal).
 SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotFileResult no_file,
-                            SlotFileResult unreadable) {
-  switch (file->Read(folder)) {
+                            SlotFileResult unreadable, std::string* reason) {
+  int error_number = 0;
+  const SaveFileStatus status = file->Read(folder, &error_number);
+  switch (status) {
     case SaveFileStatus::kOk:
       return SlotFileResult::kOk;
     case SaveFileStatus::kMissing:
       return no_file;
     case SaveFileStatus::kCannotOpen:
+    case SaveFileStatus::kReadFailed:
+      if (reason != nullptr)
+        *reason = save_files::FailureReason(save_files::JoinPath(folder, kSaveFileName), error_number);
       return unreadable;
     case SaveFileStatus::kDamaged:
       break;
@@ -225,19 +241,33 @@ SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotF
 
 }  // namespace
 
-SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload) {
+SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
+                              std::string* reason) {
   SaveSlotFile file;
-  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kCannotOpen, SlotFileResult::kCannotOpen);
+  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kOk, SlotFileResult::kCannotOpen, reason);
+  if (read != SlotFileResult::kOk) return SlotFileResult::kCannotOpen;
+  if (!file.PutSlot(slot, payload, DrawSaveKey()) || !file.Write(folder, reason)) return SlotFileResult::kAbnormal;
+  return SlotFileResult::kOk;
+}
+
+SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload,
+                                std::string* reason) {
+  SaveSlotFile file;
+  const SlotFileResult read =
+      ReadForSlots(&file, folder, SlotFileResult::kCannotOpen, SlotFileResult::kCannotOpen, reason);
   if (read != SlotFileResult::kOk) return read;
   return file.ReadSlot(slot, payload) ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
 }
 
-SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries) {
+SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries,
+                                 std::string* reason) {
   summaries->fill(SaveSlotSummary{});
   SaveSlotFile file;
   // A file that is there but cannot be read is not "no saves": listing it as empty would make the
-  // player believe them gone, while saving and loading refuse it.
-  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kNoFile, SlotFileResult::kAbnormal);
-  if (read != SlotFileResult::kOk) return read;
-  return file.Summarize(summaries) == 0 ? SlotFileResult::kOk : SlotFileResult::kAbnormal;
+  // player believe them gone, while saving and loading refuse it. What was read before an error
+  // is listed, every slot the index names beyond it as damaged.
+  const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kNoFile, SlotFileResult::kAbnormal, reason);
+  if (read == SlotFileResult::kNoFile) return read;
+  return file.Summarize(summaries) == 0 && read == SlotFileResult::kOk ? SlotFileResult::kOk
+                                                                       : SlotFileResult::kAbnormal;
 }

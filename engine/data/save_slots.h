@@ -96,8 +96,10 @@ void SetSaveTitle(SaveSlotPayload* payload, const char* title);
 enum class SaveFileStatus {
   kOk,
   kMissing,     // no file
-  kCannotOpen,  // the file exists but cannot be opened or read
+  kCannotOpen,  // the file exists but cannot be opened, or not even its header and index read
   kDamaged,     // the header or the slot index cannot be used
+  kReadFailed,  // reading failed part-way: the records before the error are kept, the rest read as
+                // damaged; the image is no copy of the file and must never be written back
 };
 
 // The whole file in memory, read with every check. Records are kept byte for byte (also damaged
@@ -109,8 +111,9 @@ class SaveSlotFile {
   // A new file with no records.
   SaveSlotFile() = default;
 
-  // Reads "gamesave.sav" of `folder`.
-  SaveFileStatus Read(const std::string& folder);
+  // Reads "gamesave.sav" of `folder`, the header and index first, then record by record;
+  // `error_number` (optional) gets the system's error when the file cannot be opened or read.
+  SaveFileStatus Read(const std::string& folder, int* error_number = nullptr);
   // Takes a file image: the header must be whole, carry the magic, a record size of 4148 and a count
   // of 0..100. Records cut short by the end of the file are kept as far as they go (and read as
   // damaged).
@@ -136,8 +139,9 @@ class SaveSlotFile {
 
   // The file image.
   std::vector<uint8_t> Image() const;
-  // Writes the image over "gamesave.sav" of `folder` through a temporary file.
-  bool Write(const std::string& folder) const;
+  // Writes the image over "gamesave.sav" of `folder` through a temporary file; `reason`
+  // (optional) tells why it failed.
+  bool Write(const std::string& folder, std::string* reason = nullptr) const;
 
   // Fills the summaries of the slots whose records are sound; all others read as unused, those whose
   // record is damaged marked so. Returns the number of records that could not be listed (damaged,
@@ -158,21 +162,30 @@ enum class SlotFileResult {
 };
 // The box text of a result, or null.
 const char* SlotFileMessage(SlotFileResult result);
+// The box of a result: its text, followed by the file and `reason` when the system gave one.
+std::string SlotFileBox(SlotFileResult result, const std::string& folder, const std::string& reason);
+
+// In each operation below, `reason` (optional) gets why the file could not be read or written, in
+// the boxes' language; it stays empty when the file was read and its content is at fault.
 
 // Stores `payload` as `slot` in "gamesave.sav" of `folder` under a new key. An existing file that
-// cannot be read or whose header cannot be used is never replaced (kCannotOpen); the new file is
-// written whole under a temporary name and renamed over the old one (kAbnormal when that fails), so
-// every other slot survives any failure.
-SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload);
+// cannot be read whole or whose header cannot be used is never replaced (kCannotOpen); the new file
+// is written whole under a temporary name and renamed over the old one (kAbnormal when that fails),
+// so every other slot survives any failure.
+SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
+                              std::string* reason = nullptr);
 
-// Reads and checks the slot's record completely: kCannotOpen when there is no readable file,
-// kAbnormal when the header, the index or the record cannot be used.
-SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload);
+// Reads and checks the slot's record completely: kCannotOpen when there is no file that can be
+// read whole, kAbnormal when the header, the index or the record cannot be used.
+SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload,
+                                std::string* reason = nullptr);
 
 // Fills the summaries (all unused first). kNoFile when there is no file; kAbnormal when it is there
 // but cannot be read, its header cannot be used or some record is damaged, the sound slots being
-// listed all the same.
-SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries);
+// listed all the same. When reading fails part-way, the slots read before the error are listed and
+// every other slot the index names is marked damaged.
+SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries,
+                                 std::string* reason = nullptr);
 
-// Deletes "gamesave.sav" of `folder` (and a temporary file left by an interrupted write).
+// Deletes "gamesave.sav" of `folder`.
 bool DeleteSaveSlotFile(const std::string& folder);

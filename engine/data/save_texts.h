@@ -32,6 +32,29 @@ inline constexpr char kSaveCannotOpen[] =
 inline constexpr char kSaveAbnormal[] =
     "\x83Z\x81[\x83u\x83"
     "f\x81[\x83^(gamesave.sav)\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7";
+// "%s\nファイル: %s\n理由: %s": a box's text, the file it concerns and why it failed
+inline constexpr char kFileFailureBox[] =
+    "%s\n\x83t\x83@\x83"
+    "C\x83\x8B: %s\n\x97\x9D\x97R: %s";
+// "フォルダです"
+inline constexpr char kReasonFolder[] = "\x83t\x83H\x83\x8B\x83_\x82\xC5\x82\xB7";
+// "通常のファイル(FIFO、デバイス、ソケット)ではありません"
+inline constexpr char kReasonNotRegular[] =
+    "\x92\xCA\x8F\xED\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B(FIFO\x81"
+    "A\x83"
+    "f\x83o\x83"
+    "C\x83X\x81"
+    "A\x83\\\x83P\x83"
+    "b\x83g)\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// "空いているバックアップの名前がありません"
+inline constexpr char kReasonNoBackupFree[] =
+    "\x8B\xF3\x82\xA2\x82\xC4\x82\xA2\x82\xE9\x83o\x83"
+    "b\x83N\x83"
+    "A\x83"
+    "b\x83v\x82\xCC\x96\xBC\x91O\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// "不明"
+inline constexpr char kReasonUnknown[] = "\x95s\x96\xBE";
 // "ＭＳ ゴシック"
 inline constexpr char kDefaultFontFace[] =
     "\x82l\x82r \x83S\x83V\x83"

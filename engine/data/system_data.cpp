@@ -1,6 +1,8 @@
 #include "engine/data/system_data.h"
 
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "engine/data/safe_file.h"
 #include "engine/data/save_scramble.h"
@@ -43,9 +45,9 @@ constexpr CellField kCellFields[] = {
     {kCellGlobalFlags, kGlobalFlagCount, fb::kGlobalFlags, 4},
 };
 
-SystemDataStatus ReadOne(const std::string& path, std::string* bytes, SettingsBlock* settings,
-                         PersistentCellSpan cells) {
-  switch (save_files::ReadSmallFile(path, kSystemDataMaxFileSize, bytes)) {
+SystemDataStatus ReadOne(const std::string& path, std::string* bytes, SettingsBlock* settings, PersistentCellSpan cells,
+                         int* error_number = nullptr) {
+  switch (save_files::ReadSmallFile(path, kSystemDataMaxFileSize, bytes, error_number)) {
     case save_files::ReadResult::kOk:
       break;
     case save_files::ReadResult::kMissing:
@@ -148,50 +150,118 @@ SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBloc
   return SystemDataStatus::kOk;
 }
 
-bool RotateSystemBackups(const std::string& folder) {
-  using save_files::JoinPath;
-  for (int n = kSystemBackupCount - 2; n >= 0; --n) {
-    const std::string from = JoinPath(folder, SystemBackupName(n).c_str());
-    if (plat::FileExists(from.c_str()) &&
-        !plat::MoveFile(from.c_str(), JoinPath(folder, SystemBackupName(n + 1).c_str()).c_str())) {
-      return false;
-    }
-  }
-  const std::string current = JoinPath(folder, kSystemDataName);
-  if (!plat::FileExists(current.c_str())) return true;
-  // Copied, not renamed, so that "system.dat" never goes missing while the new one is not in place.
-  std::string bytes;
-  if (save_files::ReadSmallFile(current, kSystemDataMaxFileSize, &bytes) == save_files::ReadResult::kOk) {
-    return save_files::WriteFileSafely(folder, SystemBackupName(0).c_str(), bytes.data(), bytes.size());
-  }
-  // An unreadable or oversized old file is kept as it is, for the player to examine.
-  return save_files::ReplaceFile(folder, current, JoinPath(folder, SystemBackupName(0).c_str()));
+namespace {
+
+using save_files::JoinPath;
+
+// Something other than a file under a backup's name (a folder, a FIFO, a device) is the player's:
+// it is passed over, never moved or replaced.
+bool HoldsNoFile(const std::string& path) {
+  return plat::FolderExists(path.c_str()) || (plat::FileExists(path.c_str()) && !plat::IsRegularFile(path.c_str()));
 }
 
-bool CopySystemDatBackup(const std::string& folder, const char* source) {
+bool Exists(const std::string& path) {
+  return plat::FileExists(path.c_str()) || plat::FolderExists(path.c_str());
+}
+
+void Note(std::vector<SystemDataNote>* notes, std::string file, std::string reason) {
+  if (notes != nullptr) notes->push_back({std::move(file), std::move(reason)});
+}
+
+// Renames `from` over `to`; a failure is noted with the system's reason.
+bool Move(const std::string& folder, const std::string& from, const std::string& to,
+          std::vector<SystemDataNote>* notes) {
+  errno = 0;
+  if (save_files::ReplaceFile(folder, from, to)) return true;
+  Note(notes, from, save_files::FailureReason(from, errno));
+  return false;
+}
+
+}  // namespace
+
+int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes) {
+  std::vector<int> usable;
+  for (int n = 0; n < kSystemBackupCount; ++n) {
+    const std::string path = JoinPath(folder, SystemBackupName(n).c_str());
+    if (HoldsNoFile(path)) {
+      Note(notes, path, save_files::FailureReason(path, 0));
+    } else {
+      usable.push_back(n);
+    }
+  }
+  if (usable.empty()) return -1;
+  // The oldest is dropped by the rename over it. A step that fails ends the rotation: going on
+  // would rename a newer backup over the one that stayed.
+  for (size_t i = usable.size() - 1; i-- > 0;) {
+    const std::string from = JoinPath(folder, SystemBackupName(usable[i]).c_str());
+    if (Exists(from) && !Move(folder, from, JoinPath(folder, SystemBackupName(usable[i + 1]).c_str()), notes)) break;
+  }
+  const std::string first = JoinPath(folder, SystemBackupName(usable[0]).c_str());
+  return Exists(first) ? -1 : usable[0];
+}
+
+bool CopySystemDatBackup(const std::string& folder, const char* source, std::string* reason) {
   std::string bytes;
-  if (save_files::ReadSmallFile(save_files::JoinPath(folder, source), kSystemDataMaxFileSize, &bytes) !=
-      save_files::ReadResult::kOk) {
+  int error_number = 0;
+  const std::string path = JoinPath(folder, source);
+  if (save_files::ReadSmallFile(path, kSystemDataMaxFileSize, &bytes, &error_number) != save_files::ReadResult::kOk) {
+    if (reason != nullptr) *reason = save_files::FailureReason(path, error_number);
     return false;
   }
-  return save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size());
+  return save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size(), reason);
 }
 
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
-                        PersistentCellSpan cells, int32_t extra_play_seconds) {
-  using save_files::JoinPath;
+                        PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report) {
+  SystemDataWrite ignored;
+  SystemDataWrite& r = report != nullptr ? *report : ignored;
+  r = {};
   if (name == nullptr) name = kSystemDataName;
-  std::string old_bytes;
-  if (save_files::ReadSmallFile(JoinPath(folder, name), kSystemDataMaxFileSize, &old_bytes) ==
-      save_files::ReadResult::kCannotOpen) {
+  const std::string path = JoinPath(folder, name);
+  auto fail = [&](std::string reason) {
+    r.failed_file = path;
+    r.reason = std::move(reason);
     return false;
-  }
+  };
+  std::string old_bytes;
+  int error_number = 0;
+  const save_files::ReadResult old = save_files::ReadSmallFile(path, kSystemDataMaxFileSize, &old_bytes, &error_number);
+  // The player's data that could not be checked is never replaced nor rotated away.
+  if (old == save_files::ReadResult::kCannotOpen) return fail(save_files::FailureReason(path, error_number));
   const std::vector<uint8_t> bytes = EncodeSystemData(settings, cells, extra_play_seconds, DrawSaveKey());
-  // Written whole before the backups turn over, so a failed write leaves them as they were.
+  const bool main_file = std::strcmp(name, kSystemDataName) == 0;
+  // A folder, FIFO or device in the file's place takes no writing: it is moved to the first backup
+  // (a rename writes through nothing) and a new file written after it.
+  const bool in_the_way = HoldsNoFile(path);
   plat::AtomicFileWriter writer;
-  if (!save_files::BeginSafeWrite(&writer, JoinPath(folder, name), bytes.data(), bytes.size())) return false;
-  if (std::strcmp(name, kSystemDataName) == 0 && !RotateSystemBackups(folder)) return false;
-  return writer.Commit();
+  // Written whole and pushed to the disk before the backups turn over, so a failed write leaves
+  // them as they were.
+  if (!in_the_way && (!save_files::BeginSafeWrite(&writer, path, bytes.data(), bytes.size()) || !writer.Finish())) {
+    return fail(save_files::WriterFailureReason(writer, path));
+  }
+  if (main_file) {
+    const int backup = RotateSystemBackups(folder, &r.notes);
+    if (Exists(path)) {
+      if (backup < 0) {
+        Note(&r.notes, path, save_texts::kReasonNoBackupFree);
+      } else if (old == save_files::ReadResult::kOk) {
+        // Copied, not renamed, so that "system.dat" never goes missing while the new one is not in place.
+        std::string reason;
+        if (!save_files::WriteFileSafely(folder, SystemBackupName(backup).c_str(), old_bytes.data(), old_bytes.size(),
+                                         &reason)) {
+          Note(&r.notes, JoinPath(folder, SystemBackupName(backup).c_str()), reason);
+        }
+      } else {
+        // In the way, too large or unreadable part-way: kept as it stands, for the player to examine.
+        Move(folder, path, JoinPath(folder, SystemBackupName(backup).c_str()), &r.notes);
+      }
+    }
+  }
+  if (in_the_way && (!save_files::BeginSafeWrite(&writer, path, bytes.data(), bytes.size()) || !writer.Finish())) {
+    return fail(save_files::WriterFailureReason(writer, path));
+  }
+  if (!writer.Commit()) return fail(save_files::WriterFailureReason(writer, path));
+  return true;
 }
 
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
@@ -201,7 +271,11 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
   if (name == nullptr) name = kSystemDataName;
   SystemDataLoad result;
   std::string bytes;
-  result.status = ReadOne(JoinPath(folder, name), &bytes, settings, cells);
+  int error_number = 0;
+  result.status = ReadOne(JoinPath(folder, name), &bytes, settings, cells, &error_number);
+  if (result.status == SystemDataStatus::kUnreadable || result.status == SystemDataStatus::kReadFailed) {
+    result.read_failure = save_files::FailureReason(JoinPath(folder, name), error_number);
+  }
   if (result.status == SystemDataStatus::kOk) {
     result.loaded_from = name;
   } else if (main_file && result.status != SystemDataStatus::kMissing) {
@@ -215,8 +289,10 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
       }
     }
   }
-  if (!result.loaded_from.empty() && result.loaded_from != kSystemDataLastGood) {
-    save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size());
+  if (!result.loaded_from.empty() && result.loaded_from != kSystemDataLastGood &&
+      !save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size(),
+                                   &result.last_good_failure)) {
+    result.last_good_file = JoinPath(folder, kSystemDataLastGood);
   }
   return result;
 }

@@ -79,24 +79,48 @@ std::vector<uint8_t> EncodeSystemData(const SettingsBlock& settings, PersistentC
 // untouched.
 SystemDataStatus DecodeSystemData(const uint8_t* data, size_t size, SettingsBlock* settings, PersistentCellSpan cells);
 
-// Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
-// and flushed under a temporary name first; only then are the backups rotated and the old file
-// copied to backup 0, and the new file renamed over the old one. A failure at any step leaves the
-// old file and every backup readable. A file there that cannot be read is the player's data that
-// could not be checked: it is refused (false) before anything is touched.
-bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
-                        PersistentCellSpan cells, int32_t extra_play_seconds);
+// A file a save or load could not write or move, and why (in the boxes' language).
+struct SystemDataNote {
+  std::string file;  // engine path
+  std::string reason;
+};
 
-// Backup 8 becomes 9 (the old 9 goes), ..., 0 becomes 1, then a copy of "system.dat" becomes 0.
-// Stops at the first step that fails, before anything else is moved.
-bool RotateSystemBackups(const std::string& folder);
-// Copies `source` (a file of the folder) over "system.da_", whole or not at all.
-bool CopySystemDatBackup(const std::string& folder, const char* source);
+struct SystemDataWrite {
+  // Empty when the file was written; else the file and why it was not.
+  std::string failed_file;
+  std::string reason;
+  // Backups passed over or not made; none of them keeps the file from being written.
+  std::vector<SystemDataNote> notes;
+};
+
+// Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
+// and pushed to the disk under a temporary name first; only then are the backups rotated and the
+// old file copied to the first free backup, and the new file renamed over the old one. A failed
+// write leaves the old file and the backups as they were; a failure after it leaves the old file
+// in place and the backups rotated. A regular file there that cannot be read is the player's data
+// that could not be checked: it is refused (false) before anything is touched. A folder, FIFO or
+// device in the file's place is renamed to the first free backup after the rotation, and the new
+// file written after it. `report` (optional) tells what failed.
+bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
+                        PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report = nullptr);
+
+// Backup 8 becomes 9 (the old 9 goes), ..., 0 becomes 1, passing over every backup name that
+// holds no file (a folder, a FIFO): those are noted and left alone. A step that fails ends the
+// rotation there. Returns the backup number now free for "system.dat", -1 when none is.
+int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes);
+// Copies `source` (a file of the folder) over "system.da_", whole or not at all; `reason` (optional)
+// tells why it failed.
+bool CopySystemDatBackup(const std::string& folder, const char* source, std::string* reason = nullptr);
 
 struct SystemDataLoad {
   SystemDataStatus status = SystemDataStatus::kMissing;  // of the file asked for
+  // Why the file asked for could not be read (kUnreadable, kReadFailed), in the boxes' language.
+  std::string read_failure;
   // The file the data came from: the one asked for, a backup, or empty for the defaults.
   std::string loaded_from;
+  // "system.da_" when the copy of the file loaded could not be written there, and why.
+  std::string last_good_file;
+  std::string last_good_failure;
 };
 
 // Reads `name` (null: "system.dat") from `folder` into `settings` and `cells`, which the caller has

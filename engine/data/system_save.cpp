@@ -3,6 +3,7 @@
 // change.
 #include "base/debug_trace.h"
 #include "engine/app/morvane.h"
+#include "engine/data/safe_file.h"
 #include "engine/data/save_texts.h"
 #include "platform/system/clock.h"
 #include "platform/system/host_names.h"
@@ -12,6 +13,8 @@ namespace {
 // "INFO: SaveSysSave 成功\n", "INFO: LoadSysSave 成功\n"
 constexpr char kTraceSaveDone[] = "INFO: SaveSysSave \x90\xAC\x8C\xF7\n";
 constexpr char kTraceLoadDone[] = "INFO: LoadSysSave \x90\xAC\x8C\xF7\n";
+// A backup of system.dat that was not made: its file and why.
+constexpr char kTraceBackupSkipped[] = "INFO: SysSave backup - %s: %s\n";
 
 }  // namespace
 
@@ -31,10 +34,18 @@ bool CMorvane::SaveSysSave(const char* file_name) {
   DebugTrace("INFO: SaveSysSave - %s\n", file_name != nullptr ? file_name : kSystemDataName);
   const int32_t seconds = static_cast<int32_t>((plat::GetTickCount() - scenario_.run_start_time) / 1000);
   // Without a save folder (start-up has not found one) nothing is written into whatever folder is current.
-  if (scenario_.ini_config.save_folder.empty() ||
-      !SaveSystemDataFile(scenario_.ini_config.save_folder, file_name, scenario_.settings,
-                          PersistentCellSpan(scenario_.persistent_cells.cells), seconds)) {
+  if (scenario_.ini_config.save_folder.empty()) {
     ErrorBox(save_texts::kSysWriteFailed);
+    return false;
+  }
+  SystemDataWrite write;
+  const bool written = SaveSystemDataFile(scenario_.ini_config.save_folder, file_name, scenario_.settings,
+                                          PersistentCellSpan(scenario_.persistent_cells.cells), seconds, &write);
+  // A backup that could not be made keeps nothing from being written; it is traced, named.
+  for (const SystemDataNote& note : write.notes)
+    DebugTrace(kTraceBackupSkipped, note.file.c_str(), note.reason.c_str());
+  if (!written) {
+    ErrorBox(save_files::FailureBoxText(save_texts::kSysWriteFailed, write.failed_file, write.reason).c_str());
     return false;
   }
   DebugTrace("%s", kTraceSaveDone);
@@ -50,7 +61,18 @@ bool CMorvane::LoadSysSave(const char* file_name) {
   if (scenario_.ini_config.save_folder.empty()) return false;
   const SystemDataLoad load = LoadSystemDataFile(scenario_.ini_config.save_folder, file_name, &scenario_.settings,
                                                  PersistentCellSpan(scenario_.persistent_cells.cells));
-  if (const char* message = SystemDataMessage(load.status)) ErrorBox(message);
+  if (const char* message = SystemDataMessage(load.status)) {
+    if (load.read_failure.empty()) {
+      ErrorBox(message);
+    } else {
+      const std::string path =
+          save_files::JoinPath(scenario_.ini_config.save_folder, file_name != nullptr ? file_name : kSystemDataName);
+      ErrorBox(save_files::FailureBoxText(message, path, load.read_failure).c_str());
+    }
+  }
+  if (!load.last_good_file.empty()) {
+    DebugTrace(kTraceBackupSkipped, load.last_good_file.c_str(), load.last_good_failure.c_str());
+  }
   // The game-wide flags go through the flag operations, so the flag array holds them too.
   for (int32_t flag = 0; flag < kGlobalFlagCount; ++flag) {
     SPTSetFlagValue(flag, scenario_.persistent_cells.Get(PersistentCells::kFlagBase + flag));
@@ -73,11 +95,15 @@ void CMorvane::ApplyReadingSettings() {
   r.auto_wait = scenario_.settings.auto_wait;
 }
 
-// Fills the slot summaries from "gamesave.sav"; damaged records show a box and stay unlisted.
+// Fills the slot summaries from "gamesave.sav"; damaged records, and those a read error kept from
+// being read, show a box and are listed as damaged.
 bool CMorvane::ReadSaveSlots() {
   WaitRenderIdle();
-  const SlotFileResult result = ReadSlotSummaries(scenario_.ini_config.save_folder, &scenario_.save_slot_summaries);
-  if (const char* message = SlotFileMessage(result)) ErrorBox(message);
+  std::string reason;
+  const SlotFileResult result =
+      ReadSlotSummaries(scenario_.ini_config.save_folder, &scenario_.save_slot_summaries, &reason);
+  if (SlotFileMessage(result) != nullptr)
+    ErrorBox(SlotFileBox(result, scenario_.ini_config.save_folder, reason).c_str());
   return result == SlotFileResult::kOk;
 }
 

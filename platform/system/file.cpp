@@ -51,6 +51,8 @@ void NoteWriteFailure(int fd, int error_number) {
 }
 constexpr int64_t kFaultHookReadPiece = 4096;
 std::atomic<void*> g_fault_context{nullptr};
+std::atomic<ReadFailureHook> g_read_failure_hook{nullptr};
+std::atomic<void*> g_read_failure_context{nullptr};
 
 }  // namespace
 
@@ -90,6 +92,11 @@ std::string FindNoCase(const std::string& dir, const std::string& name) {
 void SetFileFaultHook(FileFaultHook hook, void* context) {
   g_fault_context.store(context);
   g_fault_hook.store(hook);
+}
+
+void SetReadFailureHook(ReadFailureHook hook, void* context) {
+  g_read_failure_context.store(context);
+  g_read_failure_hook.store(hook);
 }
 
 void SetCurrentFolder(const char* path) {
@@ -153,7 +160,8 @@ File::~File() {
   Close();
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), error_(other.error_), fail_at_(other.fail_at_), fail_error_(other.fail_error_) {
   other.fd_ = -1;
 }
 
@@ -161,6 +169,9 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    error_ = other.error_;
+    fail_at_ = other.fail_at_;
+    fail_error_ = other.fail_error_;
     other.fd_ = -1;
   }
   return *this;
@@ -168,9 +179,16 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(const char* path, OpenMode mode, bool write) {
   Close();
+  error_ = 0;
+  fail_at_ = -1;
   if (path == nullptr || *path == 0) return false;
   std::string host = MapPath(path);
   if (Faulted(FileOp::kOpen, host)) return false;
+  if (ReadFailureHook hook = g_read_failure_hook.load();
+      hook != nullptr && hook(host.c_str(), &fail_at_, &fail_error_, g_read_failure_context.load()) && fail_at_ < 0) {
+    error_ = fail_error_;
+    return false;
+  }
   int flags = (write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   switch (mode) {
     case OpenMode::kOpenExisting:
@@ -190,14 +208,18 @@ bool File::Open(const char* path, OpenMode mode, bool write) {
   // for a writer forever. Only regular files are data.
   if (mode == OpenMode::kOpenExisting) flags |= O_NONBLOCK;
   int fd = ::open(host.c_str(), flags, 0644);
-  if (fd < 0) return false;
-  struct stat st;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
+  struct stat st {};
   bool usable = ::fstat(fd, &st) == 0 && (mode == OpenMode::kOpenExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
   if (usable && mode == OpenMode::kOpenExisting) {
     const int status = ::fcntl(fd, F_GETFL);
     usable = status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
   }
   if (!usable) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : 0;
     ::close(fd);
     return false;
   }
@@ -220,16 +242,21 @@ int64_t File::Read(void* buffer, int64_t count) {
   if (hooked && count == 0 && Faulted(FileOp::kRead, std::string())) return -1;
   int64_t total = 0;
   auto* p = static_cast<char*>(buffer);
+  const int64_t start = fail_at_ >= 0 ? Tell() : 0;
   while (total < count) {
-    const int64_t want = hooked ? std::min(count - total, kFaultHookReadPiece) : count - total;
+    int64_t want = hooked ? std::min(count - total, kFaultHookReadPiece) : count - total;
+    if (fail_at_ >= 0) want = std::min(want, fail_at_ - (start + total));
     ssize_t n = -1;
-    if (hooked && Faulted(FileOp::kRead, std::string())) {
+    if (want <= 0) {
+      errno = fail_error_;
+    } else if (hooked && Faulted(FileOp::kRead, std::string())) {
       errno = EIO;
     } else {
       n = ::read(fd_, p + total, static_cast<size_t>(want));
     }
     if (n < 0) {
       if (errno == EINTR) continue;
+      error_ = errno;
       // The bytes before the error are no answer: a caller would take them for the whole file.
       return -1;
     }
@@ -394,12 +421,15 @@ bool ReadWholeFile(const char* path, std::string* out) {
   return f.Read(out->data(), size) == size;
 }
 
-HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size) {
+HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size, int* error_number) {
   out->clear();
+  int error = 0;
+  if (error_number != nullptr) *error_number = 0;
   if (Faulted(FileOp::kOpen, path)) return HostRead::kFailed;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return HostRead::kMissing;
+    if (error_number != nullptr) *error_number = errno;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return S_ISDIR(st.st_mode) ? HostRead::kFolder : HostRead::kNotRegular;
@@ -409,6 +439,7 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
   struct stat st;
   HostRead result = HostRead::kOk;
   if (::fstat(fd, &st) != 0) {
+    error = errno;
     result = HostRead::kFailed;
   } else if (S_ISDIR(st.st_mode)) {
     result = HostRead::kFolder;
@@ -420,7 +451,10 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
   }
   if (result == HostRead::kOk) {
     const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) result = HostRead::kFailed;
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      error = errno;
+      result = HostRead::kFailed;
+    }
   }
   if (result == HostRead::kOk) {
     // The size may change under us; one byte past the limit tells a file that grew too far.
@@ -434,6 +468,7 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
       ssize_t n = ::read(fd, out->data() + got, out->size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
+        error = errno;
         result = HostRead::kFailed;
         break;
       }
@@ -450,6 +485,7 @@ HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* o
     }
   }
   ::close(fd);
+  if (error_number != nullptr) *error_number = error;
   return result;
 }
 

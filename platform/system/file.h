@@ -41,9 +41,16 @@ class File {
   int64_t Size() const;
   // Pushes written data to the disk (fsync).
   bool Flush();
+  // The system's error number of the last Open or Read that failed (0: none, or a refusal of a
+  // file that is no regular one).
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
+  // Set by the read-failure test hook: reads stop with `fail_error_` at this offset.
+  int64_t fail_at_ = -1;
+  int fail_error_ = 0;
 };
 
 // Maps an engine path to the host path: separators become '/', relative paths start at the
@@ -76,8 +83,10 @@ bool ReadWholeFile(const char* path, std::string* out);
 // arguments name files of this machine rather than game data.
 enum class HostRead { kOk, kMissing, kFolder, kNotRegular, kTooLarge, kFailed };
 // Reads a whole regular file of at most `max_size` bytes. A FIFO or device is refused without
-// waiting on it; `size` (optional) gets the file's size when it is known.
-HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size = nullptr);
+// waiting on it; `size` (optional) gets the file's size when it is known, `error_number` (optional)
+// the system's error of a failed open or read (0 when none is known).
+HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size = nullptr,
+                      int* error_number = nullptr);
 
 // Gives each closed standard stream (0, 1, 2) a read-only /dev/null, so files the process opens
 // later never take their numbers and writes to a closed output still fail.
@@ -97,5 +106,12 @@ void SetFileFaultHook(FileFaultHook hook, void* context);
 bool Faulted(FileOp op, const std::string& host_path);
 // True while a hook is set (asked first where building the path's text would cost).
 bool FileFaultHookSet();
+
+// Test hook: fails reading a file as a failing disk or a refused permission does. Asked when a
+// File opens `host_path`; returning true with `*fail_at` >= 0 makes every read stop with
+// `*error_number` once it reaches that byte offset (the bytes before it are read), with
+// `*fail_at` < 0 the open itself fails with it.
+using ReadFailureHook = bool (*)(const char* host_path, int64_t* fail_at, int* error_number, void* context);
+void SetReadFailureHook(ReadFailureHook hook, void* context);
 
 }  // namespace plat

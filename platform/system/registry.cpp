@@ -78,7 +78,8 @@ bool ReadValues(const std::string& folder, std::vector<Value>* values) {
   values->clear();
   const std::string path = folder + "/" + kValuesFile;
   std::string text;
-  switch (ReadHostFile(path, kMaxValuesFileSize, &text)) {
+  int error_number = 0;
+  switch (ReadHostFile(path, kMaxValuesFileSize, &text, nullptr, &error_number)) {
     case HostRead::kOk:
       break;
     case HostRead::kMissing:
@@ -93,7 +94,7 @@ bool ReadValues(const std::string& folder, std::vector<Value>* values) {
       NoteFault(path, "it is larger than " + std::to_string(kMaxValuesFileSize) + " bytes");
       return false;
     case HostRead::kFailed:
-      NoteFault(path, "it cannot be read");
+      NoteFault(path, error_number != 0 ? ErrorText(error_number) : std::string("it cannot be read"));
       return false;
   }
   std::istringstream in(text);
@@ -235,6 +236,10 @@ bool RegistryKey::OpenSubKey(const RegistryKey& parent, const char* name, bool c
 void RegistryKey::Close() {
   folder_.clear();
   writable_ = false;
+}
+
+std::string RegistryKey::ValuesFile() const {
+  return IsOpen() ? folder_ + "/" + kValuesFile : std::string();
 }
 
 bool RegistryKey::QueryValue(const char* name, uint32_t* type, std::vector<uint8_t>* data) const {

@@ -44,6 +44,8 @@ class RegistryKey {
   bool OpenSubKey(const RegistryKey& parent, const char* name, bool create, bool writable);
   void Close();
   bool IsOpen() const { return !folder_.empty(); }
+  // The host path of the file that holds the key's values (empty while closed).
+  std::string ValuesFile() const;
 
   bool QueryValue(const char* name, uint32_t* type, std::vector<uint8_t>* data) const;
   bool SetValue(const char* name, uint32_t type, const void* data, uint32_t size);

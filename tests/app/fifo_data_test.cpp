@@ -28,11 +28,13 @@ TEST(FifoDataFiles, SettingsFileIsTakenAsMissing) {
   StartWithAFifo(h, h.InstallFolder(), "Morvane.ini");
 }
 
-// Read as missing, and never written into or replaced: the writer refuses anything but a regular
-// file, so the FIFO stays for the player to remove.
-TEST(FifoDataFiles, SystemDataIsTakenAsMissingAndLeftAlone) {
+// Read as missing and never written into: it is moved to the first backup, as the old file always
+// is, and a new file takes its name without a box.
+TEST(FifoDataFiles, SystemDataIsTakenAsMissingAndMovedToTheFirstBackup) {
   FrameHarness h;
   const std::string folder = h.DataHome() + "/HOLLYWICK/TOBIRUNA";
   StartWithAFifo(h, folder, "system.dat");
-  EXPECT_TRUE(std::filesystem::is_fifo(folder + "/system.dat"));
+  EXPECT_TRUE(std::filesystem::is_fifo(folder + "/system.da0"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/system.dat"));
+  EXPECT_TRUE(h.Boxes().empty());
 }

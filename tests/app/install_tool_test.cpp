@@ -94,6 +94,51 @@ TEST(InstallTool, AValuesFileInTheWayStopsStartUpWithItsNameAtOnce) {
   END_TABLE_ROWS(rows);
 }
 
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+// A values file that is there but gives no folder (damaged, emptied, one endless line, a value too
+// long for a path) stops start-up with a box that names it and says why, not "not installed".
+TEST(InstallTool, AValuesFileThatGivesNoFolderIsNamedWithTheReason) {
+  const std::string long_value =
+      "1 " + Hex("Install folder") + " " + Hex("/" + std::string(400, 'a') + std::string(1, '\0')) + "\n";
+  std::string garbage(3000, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 151 + 7) & 0xFF);
+  const struct {
+    const char* name;
+    std::string content;
+    const char* reason;
+  } rows[] = {
+      {"garbage", garbage, "インストール先の値がありません"},
+      {"empty", "", "インストール先の値がありません"},
+      {"one 100 KB line", std::string(100 * 1024, 'x'), "インストール先の値がありません"},
+      {"a value too long for a path", long_value, "インストール先の値が長すぎます"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FrameHarness h;
+    h.RegisterInstall(h.InstallFolder());
+    std::ofstream(ValuesFile(h), std::ios::binary | std::ios::trunc) << row.content;
+    EXPECT_FALSE(h.StartUnregistered());
+    ASSERT_FALSE(h.Boxes().empty());
+    const std::string text = h.Boxes()[0].text;
+    EXPECT_NE(text.find(testing_support::Sjis(("ファイル: " + ValuesFile(h)).c_str())), std::string::npos) << text;
+    EXPECT_NE(text.find(testing_support::Sjis((std::string("理由: ") + row.reason).c_str())), std::string::npos)
+        << text;
+  }
+}
+
 // `install` over such a file fails at once, naming it, and leaves it; a link planted at the old
 // fixed temporary name is not written through.
 TEST(InstallTool, RefusesAValuesFileInTheWayAndNeverWritesThroughAPlantedLink) {

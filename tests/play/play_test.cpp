@@ -263,6 +263,22 @@ TEST(PlayTool, ExitStatusesAndOutput) {
   }
 }
 
+// A shot the tool cannot write is the tool's own failure, told with the file and the reason; it is
+// never passed off as a file of the game's.
+TEST(PlayTool, AShotThatCannotBeWrittenIsToldAsTheToolsOwnFailure) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  const std::string shot = dir.File("no-such-folder/saved.png");
+  const CommandResult run = RunPlay(dir.File("game") + " --frames 3 --shot 1:" + shot);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("morvane-tool play: no shot of frame 1 in " + shot + ": cannot write " + shot),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("no such file or directory"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("the game could not write"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("a file of the game"), std::string::npos) << run.output;
+}
+
 // With the development trace on, the game runs and ends as it does without, its lines added on
 // standard error up to the last one, which the application object's destructor writes.
 TEST(PlayTool, TheTraceAddsLinesAndChangesNothingElse) {

@@ -127,7 +127,11 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
     EXPECT_FALSE(App().SaveGame(2, "two"));
   }
   ASSERT_EQ(h_.Boxes().size(), 1u);
-  EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が異常です"));
+  // Followed by the file and the reason (none from the system for the hook's failure).
+  const std::string told =
+      "セーブデータ(gamesave.sav)が異常です\nファイル: " + plat::MapPath((Folder() + "/gamesave.sav").c_str()) +
+      "\n理由: 不明";
+  EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis(told.c_str()));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
   EXPECT_FALSE(App().Scenario().save_slot_summaries[2].used);
 }
@@ -140,7 +144,10 @@ TEST_F(SaveGameApp, AReadErrorPartWayRefusesSavingAndLoadingAndKeepsTheFile) {
   for (int32_t slot : {1, 2, 3}) ASSERT_TRUE(App().SaveGame(slot, nullptr));
   const std::string file = save_test::ReadBytes(Folder() + "/gamesave.sav");
   ASSERT_GT(file.size(), 2 * 4096u) << "slot 3 lies past the first piece read";
-  const std::string cannot_open = testing_support::Sjis("セーブデータ(gamesave.sav)が開けませんでした");
+  const std::string told =
+      "セーブデータ(gamesave.sav)が開けませんでした\nファイル: " + plat::MapPath((Folder() + "/gamesave.sav").c_str()) +
+      "\n理由: input/output error";
+  const std::string cannot_open = testing_support::Sjis(told.c_str());
   const int32_t position = App().Scenario().script.GetPosition();
   int reads = 0;
   {

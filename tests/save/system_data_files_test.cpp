@@ -1,9 +1,12 @@
 // "system.dat" in its folder: round trips, backup rotation, recovery from the newest good backup,
 // and no loss when any file operation of a save fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -240,3 +243,107 @@ TEST_F(SystemDataFiles, AnUnreadableFileIsReportedAndNeverReplaced) {
   for (int n = 0; n < 10; ++n) EXPECT_EQ(ReadBytes(dir_.File(SystemBackupName(n))), backups[n]) << "backup " << n;
   EXPECT_EQ(Load(), 3);
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a player (or a damaged disk) may leave under one of the data file's names.
+struct Obstacle {
+  const char* what;
+  void (*make)(const std::string& path);
+  bool (*still_there)(const std::string& path);
+};
+
+bool IsFifo(const std::string& path) {
+  std::error_code ec;
+  return fs::is_fifo(fs::symlink_status(path, ec));
+}
+bool IsLinkToNull(const std::string& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec)) && fs::read_symlink(path, ec) == "/dev/null";
+}
+bool IsFolderWithItsFile(const std::string& path) {
+  return save_test::ReadBytes(path + "/keep") == "mine";
+}
+
+const Obstacle kObstacles[] = {
+    {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, IsFifo},
+    {"a link to a character device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); },
+     IsLinkToNull},
+    {"a folder with a file in it",
+     [](const std::string& p) {
+       fs::create_directory(p);
+       save_test::WriteBytes(p + "/keep", "mine");
+     },
+     IsFolderWithItsFile},
+};
+
+// Whatever stands under the file's name or a backup's, every save writes "system.dat" and the
+// next start loads it; the thing is never written through, removed or replaced; the earlier state
+// stays in a backup; and each name passed over is reported with its reason.
+TEST(SystemDataObstacles, NothingInAnyNameOfTheFilesKeepsTheSettingsFromBeingWritten) {
+  std::vector<std::string> names = {"system.dat", "system.da_"};
+  for (int n = 0; n < kSystemBackupCount; ++n) names.push_back(SystemBackupName(n));
+  // Every backup exists, so the oldest too must turn over; made once, copied for each case.
+  testing_support::TempDir full;
+  for (int32_t mark = 1; mark <= 12; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
+  }
+  // A load makes the last good copy.
+  save_test::SystemState loaded = save_test::DefaultState();
+  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &loaded.settings, *loaded.cells).loaded_from, "system.dat");
+  for (const Obstacle& obstacle : kObstacles) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(obstacle.what) + " at " + name);
+      testing_support::TempDir dir;
+      for (const std::string& file : names) save_test::WriteBytes(dir.File(file), ReadBytes(full.File(file)));
+      auto save = [&](int32_t mark, SystemDataWrite* report) {
+        save_test::SystemState state = save_test::MarkedState(mark);
+        return SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0, report);
+      };
+      std::remove(dir.File(name).c_str());
+      obstacle.make(dir.File(name));
+      if (HasFatalFailure()) return;
+
+      for (int32_t mark = 13; mark <= 14; ++mark) {
+        SystemDataWrite report;
+        ASSERT_TRUE(save(mark, &report)) << report.failed_file << ": " << report.reason;
+        const bool at_backup = name != "system.dat" && name != "system.da_";
+        bool named = false;
+        for (const SystemDataNote& note : report.notes) {
+          named |= plat::MapPath(note.file.c_str()) == dir.File(name) && !note.reason.empty();
+        }
+        EXPECT_EQ(named, at_backup) << "mark " << mark;
+      }
+      struct stat st;
+      ASSERT_EQ(::lstat(dir.File("system.dat").c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      save_test::SystemState state = save_test::DefaultState();
+      const SystemDataLoad load = LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells);
+      EXPECT_EQ(load.loaded_from, "system.dat");
+      EXPECT_EQ(MarkOf(state), 14);
+      EXPECT_EQ(load.last_good_file.empty(), name != "system.da_");
+
+      // The thing is kept: where it stood, or, from the file's own name, moved to the first backup
+      // and passed over there afterwards.
+      const std::string kept = name == "system.dat" ? dir.File("system.da0") : dir.File(name);
+      EXPECT_TRUE(obstacle.still_there(kept)) << kept;
+      // The state before the last save is the newest backup that reads.
+      int32_t newest = -1;
+      for (int n = 0; n < kSystemBackupCount && newest < 0; ++n) {
+        if (!fs::is_regular_file(dir.File(SystemBackupName(n)))) continue;  // a FIFO would hold the reader
+        const std::string bytes = ReadBytes(dir.File(SystemBackupName(n)));
+        save_test::SystemState b = save_test::DefaultState();
+        if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &b.settings, *b.cells) ==
+            SystemDataStatus::kOk) {
+          newest = MarkOf(b);
+        }
+      }
+      EXPECT_EQ(newest, 13);
+    }
+  }
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 // start-up load and write, recovery with its box, the write at exit, and the slot operations.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <type_traits>
 
 #include "tests/save/save_fixture.h"
 #include "tests/support/frame_harness.h"
@@ -114,8 +116,57 @@ TEST(SystemSaveApp, ExitWritesThePlayTimeAndAFailedWriteShowsItsBox) {
     EXPECT_FALSE(h.App().SaveSysSave(nullptr));
   }
   ASSERT_EQ(h.Boxes().size(), 1u);
-  EXPECT_EQ(h.Boxes()[0].text, Sjis("SystemDataの書き出しに失敗しました"));
+  // The file and the reason follow (none from the system for the hook's failure).
+  const std::string told =
+      "SystemDataの書き出しに失敗しました\nファイル: " + plat::MapPath((folder + "/system.dat").c_str()) +
+      "\n理由: 不明";
+  EXPECT_EQ(h.Boxes()[0].text, Sjis(told.c_str()));
   EXPECT_EQ(ReadBytes(folder + "/system.dat"), file);
+}
+
+// A system.dat that cannot be read is told at start-up with the file and the system's reason, and
+// its content is never lost.
+TEST(SystemSaveApp, AFileThatCannotBeReadIsToldWithItsNameAndTheReason) {
+  static const struct {
+    const char* name;
+    int64_t fail_at;
+    int error_number;
+    const char* told;
+    const char* reason;
+  } rows[] = {
+      {"no read permission", -1, EACCES,
+       "SystemData(system.dat)"
+       "が読み込めません\nこのファイルは書き換えずに残します\nファイルの読み取り権限を確かめてください",
+       "permission denied"},
+      {"EIO part-way", 4096, EIO, "SystemDataの読み込みが失敗しました", "input/output error"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FrameHarness h;
+    const std::string folder = SaveFolder(h);
+    const std::string file = MarkedFile(3);
+    save_test::WriteBytes(folder + "/system.dat", file);
+    static const std::remove_reference_t<decltype(row)>* current;
+    current = &row;
+    plat::SetReadFailureHook(
+        [](const char* path, int64_t* fail_at, int* error_number, void*) {
+          if (std::string(path).find("/system.dat") == std::string::npos) return false;
+          *fail_at = current->fail_at;
+          *error_number = current->error_number;
+          return true;
+        },
+        nullptr);
+    const bool started = h.Start();
+    plat::SetReadFailureHook(nullptr, nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_FALSE(h.Boxes().empty());
+    const std::string named = "\nファイル: " + plat::MapPath((folder + "/system.dat").c_str()) + "\n理由: ";
+    EXPECT_EQ(h.Boxes()[0].text, Sjis((row.told + named + row.reason).c_str()));
+    // A file that cannot be opened is left where it is; one read in part is kept as the first backup.
+    EXPECT_EQ(ReadBytes(folder + (row.fail_at < 0 ? "/system.dat" : "/system.da0")), file);
+    h.App().GetMainWnd().DestroyWindow();
+    h.App().CApp::ExitInstance();
+  }
 }
 
 TEST(SystemSaveApp, SlotListingShowsDamageButKeepsTheSoundSlots) {

@@ -3,6 +3,8 @@
 // thresholds.
 #include "screens/save_load.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -230,32 +232,96 @@ TEST_F(SaveLoadTest, ADamagedSlotShowsAsDamagedCannotBeLoadedAndMayBeSavedOver) 
   EXPECT_TRUE(Boxes().empty());
 }
 
-// A save file the disk fails to read part-way is not an empty one: the screen says so when it opens,
-// and neither it nor a refused save touches the file.
-TEST_F(SaveLoadTest, AnUnreadableSaveFileIsToldWhenTheScreenOpensAndKeptAsItIs) {
+// A save file that cannot be read whole is not an empty one. The slots read before the error are
+// listed as they are, every other slot the index names as damaged, as for a file cut short; the box
+// names the file and the reason, and neither a save nor a load touches the file.
+struct ReadErrorCase {
+  const char* name;
+  int64_t fail_at;   // reads stop here (< 0: the open fails); unused for a cut file
+  int error_number;  // 0: the file is cut to `cut` bytes instead
+  int64_t cut;
+  bool slot0_shown;  // slot 0's record (212..4360) came whole
+  bool index_read;   // the slot index (12..212) came
+};
+constexpr ReadErrorCase kReadErrors[] = {
+    {"EIO after 4096 bytes", 4096, EIO, 0, false, true},  {"EIO after 4400 bytes", 4400, EIO, 0, true, true},
+    {"EIO in the slot index", 100, EIO, 0, false, false}, {"no read permission", -1, EACCES, 0, false, false},
+    {"cut to 4096 bytes", 0, 0, 4096, false, true},
+};
+
+const ReadErrorCase* g_read_error = nullptr;
+
+bool FailSaveFileReads(const char* host_path, int64_t* fail_at, int* error_number, void*) {
+  const std::string path = host_path;
+  if (g_read_error == nullptr || g_read_error->error_number == 0 || path.size() < 12 ||
+      path.compare(path.size() - 12, 12, "gamesave.sav") != 0) {
+    return false;
+  }
+  *fail_at = g_read_error->fail_at;
+  *error_number = g_read_error->error_number;
+  return true;
+}
+
+TEST_F(SaveLoadTest, ASaveFileReadOnlyInPartListsWhatWasReadAndNamesTheFileAndTheReason) {
   BeginAtSecondPage();
-  ASSERT_TRUE(App().SaveGame(3, nullptr));
-  const std::string before = FileBytes();
-  h_.ClearBoxes();
-  // Every read after the first piece fails.
-  static int reads;
-  reads = 0;
-  plat::SetFileFaultHook([](plat::FileOp op, const char* path,
-                            void*) { return op == plat::FileOp::kRead && std::string(path).empty() && ++reads > 1; },
-                         nullptr);
-  Open(false, false, 0);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"セーブデータ(gamesave.sav)が異常です"});
-  EXPECT_FALSE(App().Scenario().save_slot_summaries[3].used);
-  h_.ClearBoxes();
-  Press(INPUT_MESHIDE);  // save mode: the page is built again, the box comes again
-  Frame();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"セーブデータ(gamesave.sav)が異常です"});
-  EXPECT_FALSE(App().Scenario().save_slot_summaries[3].used);
-  ChooseSlot(3);
-  plat::SetFileFaultHook(nullptr, nullptr);
-  EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
-  EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
-  EXPECT_EQ(testing_support::WriterTemporaries(App().Scenario().ini_config.save_folder), std::vector<std::string>{});
+  ASSERT_TRUE(App().SaveGame(0, nullptr));
+  ASSERT_TRUE(App().SaveGame(5, nullptr));
+  const std::string whole = FileBytes();
+  ASSERT_EQ(whole.size(), static_cast<size_t>(kSaveRecordsOffset + 2 * kSaveRecordSize));
+  const std::string host_file = plat::MapPath(SaveFile().c_str());
+  for (const ReadErrorCase& c : kReadErrors) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(SaveFile(), std::ios::binary | std::ios::trunc) << (c.cut > 0 ? whole.substr(0, c.cut) : whole);
+    const std::string before = FileBytes();
+    g_read_error = &c;
+    plat::SetReadFailureHook(&FailSaveFileReads, nullptr);
+    h_.ClearBoxes();
+    Open(false, false, 0);
+    const std::string told = "セーブデータ(gamesave.sav)が異常です";
+    const std::string reason = c.error_number == EIO ? "input/output error" : "permission denied";
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{c.cut > 0 ? told : told + "\nファイル: " + host_file + "\n理由: " + reason});
+    const auto& slots = App().Scenario().save_slot_summaries;
+    EXPECT_EQ(slots[0].used, c.slot0_shown);
+    EXPECT_EQ(slots[0].damaged, c.index_read && !c.slot0_shown);
+    EXPECT_FALSE(slots[5].used);
+    EXPECT_EQ(slots[5].damaged, c.index_read);
+    int32_t marked = 0;
+    for (const ShownText& t : Texts(0)) marked += t.text == "セーブデータが壊れています";
+    EXPECT_EQ(marked, (slots[0].damaged ? 1 : 0) + (slots[5].damaged ? 1 : 0)) << "on the screen";
+    for (int32_t slot = 1; slot < kSaveSlotCount; ++slot) {
+      if (slot == 5) continue;
+      EXPECT_TRUE(!slots[slot].used && !slots[slot].damaged) << "slot " << slot;
+    }
+
+    if (c.cut == 0) {
+      // Neither a save nor a load goes ahead on a file that was not read whole; each says why.
+      if (c.slot0_shown) {
+        h_.ClearBoxes();
+        ChooseSlot(0);
+        EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
+        EXPECT_EQ(Boxes().back(), "セーブデータが読み込めません\nファイル: " + host_file + "\n理由: " + reason);
+      }
+      h_.ClearBoxes();
+      EXPECT_FALSE(App().SaveGame(7, nullptr));
+      SaveSlotPayload payload;
+      EXPECT_EQ(LoadSlotFromFile(App().Scenario().ini_config.save_folder, 0, &payload), SlotFileResult::kCannotOpen);
+      EXPECT_EQ(Boxes(), std::vector<std::string>{"セーブデータ(gamesave.sav)が開けませんでした\nファイル: " +
+                                                  host_file + "\n理由: " + reason});
+      // The screen built again in save mode tells it again.
+      h_.ClearBoxes();
+      Press(INPUT_MESHIDE);
+      Frame();
+      EXPECT_EQ(Boxes(), std::vector<std::string>{told + "\nファイル: " + host_file + "\n理由: " + reason});
+    }
+    plat::SetReadFailureHook(nullptr, nullptr);
+    g_read_error = nullptr;
+    EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
+    EXPECT_EQ(testing_support::WriterTemporaries(App().Scenario().ini_config.save_folder), std::vector<std::string>{});
+    Press(INPUT_CANCEL);
+    Frame();
+    ASSERT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+  }
 }
 
 TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
@@ -270,7 +336,10 @@ TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
   ChooseSlot(3);
   plat::SetFileFaultHook(nullptr, nullptr);
   // The question (asked by a box in this data set), then the failure.
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"よろしいですか？", "セーブデータ(gamesave.sav)が異常です"}));
+  // The hook's failure carries no error number of the system.
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{"よろしいですか？", "セーブデータ(gamesave.sav)が異常です\nファイル: " +
+                                                              plat::MapPath(SaveFile().c_str()) + "\n理由: 不明"}));
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
   EXPECT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
   EXPECT_TRUE(FileBytes() == before) << "the file is as it was";

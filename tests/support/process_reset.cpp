@@ -40,6 +40,7 @@ void ResetProcessState() {
   plat::SetLocalTimeOverride(nullptr);
   plat::SetCurrentFolder(nullptr);
   plat::SetFileFaultHook(nullptr, nullptr);
+  plat::SetReadFailureHook(nullptr, nullptr);
   plat::InjectOutOfVideoMemory(0);
   plat::ResetAdapterProfiles();
   plat::SetSoundDevicePolicy({});

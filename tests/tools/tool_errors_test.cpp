@@ -58,6 +58,8 @@ class ToolErrors : public tool_test::ToolTest {
         {with("/dev/zero"), 1, "/dev/zero is not a regular file"},
         {with("big"), 1, "big is too large"},
         {with("missing"), 1, "missing"},
+        // A regular file whose reading fails: the system's reason is told.
+        {with("/proc/self/mem"), 1, "cannot read /proc/self/mem: input/output error"},
     };
   }
 

@@ -122,7 +122,7 @@ bool ReadScenarioFiles(const std::string& input, std::map<std::string, std::stri
     return false;
   }
   if (!tool::ToShiftJis(input, &engine_path) || !reader.Create(engine_path.c_str())) {
-    *error = "cannot read " + input + " (a folder or an .fpk archive)";
+    *error = "cannot read " + input + ": " + tool::WhyUnreadable(input, "it is neither a folder nor an .fpk archive");
     return false;
   }
   tool::NoteInput(input);
