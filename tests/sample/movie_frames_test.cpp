@@ -19,6 +19,7 @@
 #include "platform/video/movie_encoder.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
@@ -29,7 +30,11 @@ using testing_support::TempDir;
 
 const std::string kGame = sample_test::GameFolder();
 
-constexpr char kInput[] = "wait stage 3 110\n+0 click 566 327\nwait stage 24\n+900 end\n";
+// New game, the movie, and the title after it. Under a sanitizer the run ends soon after the
+// title is back instead of idling there.
+constexpr const char* kInput = testing_support::kSanitized
+                                   ? "wait stage 3 110\n+0 click 566 327\nwait stage 24\nwait stage 3 110\n+30 end\n"
+                                   : "wait stage 3 110\n+0 click 566 327\nwait stage 24\n+900 end\n";
 // Movie frames after which the run asks for a frame to be drawn again.
 constexpr int kRedrawAt = 40;
 
@@ -92,6 +97,8 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
       {"60 a second, silent", "mpeg", "mpeg1video", "", 60, 120},
   };
   for (const Case& c : cases) {
+    // Under ThreadSanitizer the movie with sound alone: it starts every thread the silent ones do.
+    if (testing_support::kThreadSanitizer && c.audio[0] == 0) continue;
     SCOPED_TRACE(c.name);
     TempDir dir;
     plat::MovieSpec spec;

@@ -12,15 +12,9 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MORVANE_SANITIZED_THREADS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define MORVANE_SANITIZED_THREADS 1
-#endif
-#endif
+#include "tests/support/sanitizers.h"
 
-#ifndef MORVANE_SANITIZED_THREADS
+#ifndef MORVANE_SANITIZED
 
 namespace {
 
