@@ -5,10 +5,12 @@ its timeout (CI may run on two cores: half the timeout is the room a test must l
     scripts/test_times.py [--top N] [BUILD_DIR ...]
 
 Reads the output of each build folder's last ctest run by ./test (Testing/ctest-output.log) and
-the tests' timeouts (`ctest --show-only=json-v1`); without folders, those of ./test's passes that exist: build
-(ordinary), build-san (AddressSanitizer and UndefinedBehaviorSanitizer), build-tsan
-(ThreadSanitizer). The fuzz targets run for a fixed time (scripts/fuzz.sh) and are no ctest tests.
-Exits 1 when a test took over half its timeout or a folder holds no run, 0 otherwise.
+the tests' timeouts (`ctest --show-only=json-v1`, which, as any ctest listing, replaces the
+folder's Testing/Temporary/LastTest.log). Without folders: those of ./test's passes that exist,
+build (ordinary), build-san (AddressSanitizer and UndefinedBehaviorSanitizer) and build-tsan
+(ThreadSanitizer). The fuzz targets run for a fixed time (scripts/fuzz.sh) and are no ctest
+tests. Tests that did not pass are named too. Exits 1 when a test took over half its timeout or a
+folder holds no run, 0 otherwise.
 
 For the two-core figures: `taskset -c 0,1 ./test`, then this script.
 """
@@ -28,7 +30,7 @@ PASSES = [
 # ctest's line for each finished test: "12/345 Test  #67: NAME ......   Passed    1.23 sec", the
 # outcome also "***Failed", "***Timeout", "***Skipped", "***Exception: ...". A name may hold spaces
 # (a parameter printed as bytes), so tests are told apart by their number.
-TEST_LINE = re.compile(r"^ *\d+/\d+ Test +#(\d+): (.*?)(?: \.+)? +(Passed|Skipped|\*\*\*\S+|Not Run)\b.*? +([0-9.]+) sec$")
+TEST_LINE = re.compile(r"^ *\d+/\d+ Test +#(\d+): (.*?) \.* *(Passed|Skipped|\*\*\*[A-Za-z]+|Not Run)\b.*? ([0-9.]+) sec$")
 
 
 def read_times(log_path):
@@ -64,8 +66,9 @@ def main():
     parser.add_argument("dirs", nargs="*", help="build folders (default: build, build-san, build-tsan)")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    titles = dict(PASSES)
     if args.dirs:
-        passes = [(d, d) for d in args.dirs]
+        passes = [(d, titles.get(os.path.basename(os.path.normpath(d)), d)) for d in args.dirs]
     else:
         passes = [(os.path.join(root, d), title) for d, title in PASSES if os.path.isdir(os.path.join(root, d))]
     if not passes:
