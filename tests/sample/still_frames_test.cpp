@@ -14,12 +14,15 @@
 #include "engine/app/headless_player.h"
 #include "engine/app/morvane.h"
 #include "tests/sample/game_driver.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const std::string kGame = sample_test::GameFolder();
-constexpr int64_t kFrames = 2300;
+// Under a sanitizer the run ends a hundred frames after the last page has typed out (every
+// thread the run starts has started by then) rather than watching that page wait.
+constexpr int64_t kFrames = testing_support::kSanitized ? 1800 : 2300;
 // New game; the first page types out and waits; a window button is hovered and left; then pages
 // advance through the petals, the character coming in, moving with a new face and shaking. Each
 // click waits for what it aims at.
