@@ -100,6 +100,9 @@ class MovieScreen {
           ->Create(&d3d, video.GetVideoWidth(), video.GetVideoHeight(), d3d.GetBackBufferFormat(), false);
     }
     video.Run();
+    // Headless, the first frame too shows what is due on the stepped clock (as in Playing), not
+    // whatever the decoder had ready by then.
+    if (plat::IsHeadless()) video.CatchUp();
     return kMoviePlaying;
   }
 

@@ -1,11 +1,14 @@
 #include "tests/sample/game_driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "base/fpk.h"
@@ -418,6 +421,26 @@ void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& rea
   ASSERT_TRUE(g.RestPointer());
   EXPECT_LT(g.Frame().Differs(before), 0.02) << "the screen under " << v.name << " did not come back as it was";
   EXPECT_TRUE(ready());
+}
+
+pid_t StartInChild(const std::function<std::string()>& play, const std::string& file) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const std::string bytes = play();
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  _exit(out.good() && !bytes.empty() ? 0 : 1);
+}
+
+bool TakeFromChild(pid_t child, const std::string& file, std::string* bytes) {
+  int status = 0;
+  if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad() && !bytes->empty();
 }
 
 std::string SaveDump(const std::string& file, bool* ok) {

@@ -3,9 +3,13 @@
 // Waits that run out fail the test with what was awaited and where the game stood.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/app/headless_player.h"
@@ -187,6 +191,46 @@ struct Visit {
 // Enters a screen from one that waits for input (`ready`), checks that it shows, leaves it and
 // checks that the screen it came from is back as it was.
 void VisitScreen(GameDriver& g, const Visit& v, const std::function<bool()>& ready);
+
+// The game runs once a process: a run that records frames (every run after a test's first) goes
+// to a child, which writes what `play` returns to `file`; Take waits for the child and reads it
+// back. The parent may play a run of its own meanwhile.
+pid_t StartInChild(const std::function<std::string()>& play, const std::string& file);
+// The child's bytes; false when it failed or wrote nothing.
+bool TakeFromChild(pid_t child, const std::string& file, std::string* bytes);
+
+template <class Record>
+class ChildRun {
+  static_assert(std::is_trivially_copyable_v<Record>);
+
+ public:
+  ChildRun(const std::function<std::vector<Record>()>& play, std::string file) : file_(std::move(file)) {
+    child_ = StartInChild(
+        [&play] {
+          const std::vector<Record> records = play();
+          return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(Record));
+        },
+        file_);
+  }
+  ChildRun(const ChildRun&) = delete;
+  ChildRun& operator=(const ChildRun&) = delete;
+  ~ChildRun() { Take(); }
+
+  // The child's records; empty when it failed or recorded none.
+  std::vector<Record> Take() {
+    std::string bytes;
+    const bool ok = child_ != -1 && TakeFromChild(child_, file_, &bytes);
+    child_ = -1;
+    if (!ok) return {};
+    std::vector<Record> records(bytes.size() / sizeof(Record));
+    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(Record));
+    return records;
+  }
+
+ private:
+  std::string file_;
+  pid_t child_ = -1;
+};
 
 // `morvane-tool save dump FILE`: the output, with `ok` telling whether it succeeded.
 std::string SaveDump(const std::string& file, bool* ok);

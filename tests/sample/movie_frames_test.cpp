@@ -3,12 +3,9 @@
 // frame is composed (a slow, a fast and a silent movie keep their timing, the last picture its
 // full length), and a frame asked for between pictures is still composed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,6 +19,7 @@
 #include "platform/video/movie_encoder.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
@@ -32,7 +30,11 @@ using testing_support::TempDir;
 
 const std::string kGame = sample_test::GameFolder();
 
-constexpr char kInput[] = "wait stage 3 110\n+0 click 566 327\nwait stage 24\n+900 end\n";
+// New game, the movie, and the title after it. Under a sanitizer the run ends soon after the
+// title is back instead of idling there.
+constexpr const char* kInput = testing_support::kSanitized
+                                   ? "wait stage 3 110\n+0 click 566 327\nwait stage 24\nwait stage 3 110\n+30 end\n"
+                                   : "wait stage 3 110\n+0 click 566 327\nwait stage 24\n+900 end\n";
 // Movie frames after which the run asks for a frame to be drawn again.
 constexpr int kRedrawAt = 40;
 
@@ -80,28 +82,6 @@ std::vector<Frame> Play(const std::string& game, bool skip_still_frames) {
   return frames;
 }
 
-// The game runs once a process: each run goes to a child, which writes its frames to `file`.
-bool PlayInChild(const std::string& game, bool skip_still_frames, const std::string& file, std::vector<Frame>* frames) {
-  const pid_t child = fork();
-  if (child == -1) return false;
-  if (child == 0) {
-    const std::vector<Frame> played = Play(game, skip_still_frames);
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(played.data()),
-              static_cast<std::streamsize>(played.size() * sizeof(Frame)));
-    out.close();
-    _exit(out.good() && !played.empty() ? 0 : 1);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  const auto size = static_cast<size_t>(in.tellg());
-  frames->resize(size / sizeof(Frame));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(frames->data()), static_cast<std::streamsize>(frames->size() * sizeof(Frame)));
-  return in.good() && !frames->empty();
-}
-
 TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
   ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
   struct Case {
@@ -117,6 +97,8 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
       {"60 a second, silent", "mpeg", "mpeg1video", "", 60, 120},
   };
   for (const Case& c : cases) {
+    // Under ThreadSanitizer the movie with sound alone: it starts every thread the silent ones do.
+    if (testing_support::kThreadSanitizer && c.audio[0] == 0) continue;
     SCOPED_TRACE(c.name);
     TempDir dir;
     plat::MovieSpec spec;
@@ -130,9 +112,13 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
     std::string movie, error;
     ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
     ASSERT_TRUE(sample_test::WriteSampleWithMovie(dir, movie, &error)) << error;
-    std::vector<Frame> reference, frames;
-    ASSERT_TRUE(PlayInChild(dir.File("game"), false, dir.File("reference"), &reference));
-    ASSERT_TRUE(PlayInChild(dir.File("game"), true, dir.File("frames"), &frames));
+    const std::string game = dir.File("game");
+    const std::vector<Frame> reference =
+        sample_test::ChildRun<Frame>([&] { return Play(game, false); }, dir.File("reference")).Take();
+    ASSERT_FALSE(reference.empty());
+    const std::vector<Frame> frames =
+        sample_test::ChildRun<Frame>([&] { return Play(game, true); }, dir.File("frames")).Take();
+    ASSERT_FALSE(frames.empty());
     ASSERT_EQ(frames.size(), reference.size());
 
     // The same pictures at the same frames, and the movie screen left at the same frame.

@@ -2,12 +2,9 @@
 // every frame and once leaving out the frames that would look as the last one, it shows the same
 // picture after every frame; the page waiting for its reader composes nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,13 +13,16 @@
 #include "engine/app/game_stage.h"
 #include "engine/app/headless_player.h"
 #include "engine/app/morvane.h"
-#include "tests/support/build_dirs.h"
+#include "tests/sample/game_driver.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
-constexpr int64_t kFrames = 2300;
+const std::string kGame = sample_test::GameFolder();
+// Under a sanitizer the run ends a hundred frames after the last page has typed out (every
+// thread the run starts has started by then) rather than watching that page wait.
+constexpr int64_t kFrames = testing_support::kSanitized ? 1800 : 2300;
 // New game; the first page types out and waits; a window button is hovered and left; then pages
 // advance through the petals, the character coming in, moving with a new face and shaking. Each
 // click waits for what it aims at.
@@ -78,27 +78,12 @@ std::vector<Frame> Play(bool skip_still_frames) {
 
 TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageComposesNothing) {
   ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
-  // The game runs once a process: the run composing every frame goes to a child.
+  // The run composing every frame goes to a child, beside this one.
   testing_support::TempDir dir;
-  const std::string reference_file = dir.File("reference");
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    const std::vector<Frame> reference = Play(false);
-    std::ofstream file(reference_file, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(reference.data()),
-               static_cast<std::streamsize>(reference.size() * sizeof(Frame)));
-    file.close();
-    _exit(file.good() && reference.size() == kFrames ? 0 : 1);
-  }
+  sample_test::ChildRun<Frame> reference_run([] { return Play(false); }, dir.File("reference"));
   const std::vector<Frame> frames = Play(true);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reference run failed";
-  std::vector<Frame> reference(kFrames);
-  std::ifstream file(reference_file, std::ios::binary);
-  file.read(reinterpret_cast<char*>(reference.data()), static_cast<std::streamsize>(reference.size() * sizeof(Frame)));
-  ASSERT_TRUE(file.good());
+  const std::vector<Frame> reference = reference_run.Take();
+  ASSERT_EQ(reference.size(), static_cast<size_t>(kFrames)) << "the reference run failed";
   ASSERT_EQ(frames.size(), reference.size());
 
   int mismatches = 0;

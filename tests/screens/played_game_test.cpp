@@ -23,6 +23,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/game_process.h"
 #include "tests/support/ogg_fixture.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/x_client.h"
@@ -31,22 +32,9 @@
 namespace screens_test {
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PLAYED_GAME_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PLAYED_GAME_SANITIZED 1
-#endif
-#ifdef PLAYED_GAME_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 using testing_support::FrameHarness;
 using testing_support::GameProcess;
+using testing_support::kSanitized;
 using testing_support::VirtualDisplay;
 
 std::string Tone() {

@@ -18,7 +18,7 @@
 #include <new>
 #include <sstream>
 
-#include "tests/support/sanitized.h"
+#include "tests/support/sanitizers.h"
 
 namespace testing_support {
 
@@ -33,7 +33,7 @@ bool OnPath(const std::string& name) {
 
 }  // namespace testing_support
 
-#ifndef MORVANE_SANITIZED_BUILD
+#ifndef MORVANE_SANITIZED
 
 namespace {
 

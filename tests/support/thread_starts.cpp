@@ -12,9 +12,9 @@
 #include <cstring>
 #include <new>
 
-#include "tests/support/sanitized.h"
+#include "tests/support/sanitizers.h"
 
-#ifndef MORVANE_SANITIZED_BUILD
+#ifndef MORVANE_SANITIZED
 
 namespace {
 
