@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/system/codepage.h"
@@ -345,25 +346,6 @@ bool DeleteFile(const char* path) {
   return ::unlink(host.c_str()) == 0;
 }
 
-bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
-  if (from == nullptr || to == nullptr) return false;
-  std::string b = MapPath(to);
-  if (Faulted(FileOp::kCopy, b)) return false;
-  if (fail_if_exists && HostExists(b)) return false;
-  File in;
-  if (!in.Open(from, OpenMode::kOpenExisting, false)) return false;
-  File out;
-  if (!out.Open(to, OpenMode::kCreateAlways, true)) return false;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    int64_t n = in.Read(buf.data(), static_cast<int64_t>(buf.size()));
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (out.Write(buf.data(), n) != n) return false;
-  }
-  return true;
-}
-
 CreateFolderResult CreateFolder(const char* path) {
   if (path == nullptr || *path == 0) return CreateFolderResult::kFailed;
   std::string host = MapPath(path);
@@ -385,13 +367,52 @@ bool FlushFolder(const char* path) {
   return ok;
 }
 
-bool ReadWholeFile(const char* path, std::string* out) {
-  File f;
-  if (out == nullptr || !f.Open(path, OpenMode::kOpenExisting, false)) return false;
-  int64_t size = f.Size();
-  if (size < 0) return false;
-  out->resize(static_cast<size_t>(size));
-  return f.Read(out->data(), size) == size;
+std::string HostReadReason(HostRead result, uint64_t max_size) {
+  switch (result) {
+    case HostRead::kOk:
+    case HostRead::kMissing:
+      return {};
+    case HostRead::kFolder:
+      return "it is a folder";
+    case HostRead::kNotRegular:
+      return "it is not a regular file (a FIFO, device or socket)";
+    case HostRead::kTooLarge:
+      return "it is larger than " + std::to_string(max_size) + " bytes";
+    case HostRead::kFailed:
+      break;
+  }
+  return "it cannot be read";
+}
+
+namespace {
+
+std::mutex g_read_fault_mutex;
+ReadFault g_read_fault;
+bool g_read_faulted = false;
+
+}  // namespace
+
+HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out) {
+  if (out == nullptr) return HostRead::kFailed;
+  out->clear();
+  if (path == nullptr || *path == 0) return HostRead::kMissing;
+  const std::string host = MapPath(path);
+  const HostRead result = ReadHostFile(host, max_size, out);
+  if (result != HostRead::kOk && result != HostRead::kMissing) {
+    std::lock_guard<std::mutex> lock(g_read_fault_mutex);
+    g_read_fault = {host, HostReadReason(result, max_size)};
+    g_read_faulted = true;
+  }
+  return result;
+}
+
+bool TakeReadFault(ReadFault* out) {
+  std::lock_guard<std::mutex> lock(g_read_fault_mutex);
+  if (!g_read_faulted) return false;
+  g_read_faulted = false;
+  if (out != nullptr) *out = std::move(g_read_fault);
+  g_read_fault = {};
+  return true;
 }
 
 HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size) {

@@ -78,23 +78,11 @@ bool ReadValues(const std::string& folder, std::vector<Value>* values) {
   values->clear();
   const std::string path = folder + "/" + kValuesFile;
   std::string text;
-  switch (ReadHostFile(path, kMaxValuesFileSize, &text)) {
-    case HostRead::kOk:
-      break;
-    case HostRead::kMissing:
-      return true;
-    case HostRead::kFolder:
-      NoteFault(path, "it is a folder");
-      return false;
-    case HostRead::kNotRegular:
-      NoteFault(path, "it is not a regular file (a FIFO, device or socket)");
-      return false;
-    case HostRead::kTooLarge:
-      NoteFault(path, "it is larger than " + std::to_string(kMaxValuesFileSize) + " bytes");
-      return false;
-    case HostRead::kFailed:
-      NoteFault(path, "it cannot be read");
-      return false;
+  const HostRead read = ReadHostFile(path, kMaxValuesFileSize, &text);
+  if (read == HostRead::kMissing) return true;
+  if (read != HostRead::kOk) {
+    NoteFault(path, HostReadReason(read, kMaxValuesFileSize));
+    return false;
   }
   std::istringstream in(text);
   std::string line;
