@@ -2,6 +2,7 @@
 // write, fsync, rename, unlink, stat, readlink); names are built in the writer's own buffers.
 #include "platform/system/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -277,6 +278,42 @@ void AtomicFileWriter::Abandon() {
     ::unlink(temp_);
     temp_[0] = 0;
   }
+}
+
+bool IsTemporaryName(const char* name) {
+  // "." NAME "." and 16 digits, as TempName makes it.
+  const size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length < 1 + 1 + 1 + 16 || name[0] != '.' || name[length - 17] != '.') return false;
+  for (size_t i = length - 16; i < length; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+int RemoveStaleTemporaries(const char* host_folder) {
+  if (host_folder == nullptr || *host_folder == 0) return 0;
+  const int folder = ::open(host_folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return 0;
+  const int listing = ::dup(folder);
+  DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) ::close(listing);
+    ::close(folder);
+    return 0;
+  }
+  int removed = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    struct stat st;
+    // The entry itself, not what a link names; and only a file.
+    if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(folder, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(entries);
+  ::close(folder);
+  if (removed > 0) FlushFolderOf((std::string(host_folder) + "/.").c_str());
+  return removed;
 }
 
 bool WriteFileAtomically(const char* host_path, const void* data, size_t size, int* failure, WriteRefusal* refusal) {

@@ -75,6 +75,14 @@ WriteRefusal CheckWriteTarget(const char* host_path, bool refuse_inputs);
 // device and inode, whatever the names). Safe from any thread.
 void NoteInputFile(const char* host_path);
 
+// Removes from the folder `host_folder` the temporaries a writer left when its process was killed
+// before Commit: only names of the writer's own pattern (a dot, a target's name, a dot and 16
+// hexadecimal digits), only regular files, never through a link. A writer of another process
+// that is running at the time must not write into the same folder. Answers how many it removed.
+int RemoveStaleTemporaries(const char* host_folder);
+// True for a name the writer gives its temporaries.
+bool IsTemporaryName(const char* name);
+
 // Writes `size` bytes as the whole new content of `host_path`; errors as the writer's.
 bool WriteFileAtomically(const char* host_path, const void* data, size_t size, int* failure = nullptr,
                          WriteRefusal* refusal = nullptr);

@@ -51,6 +51,17 @@ void NoteWriteFailure(int fd, int error_number) {
   g_write_failure.store(error_number);
 }
 constexpr int64_t kFaultHookReadPiece = 4096;
+
+std::mutex g_read_fault_mutex;
+ReadFault g_read_fault;
+bool g_read_faulted = false;
+
+std::string FdPath(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
 std::atomic<void*> g_fault_context{nullptr};
 
 }  // namespace
@@ -191,9 +202,18 @@ bool File::Open(const char* path, OpenMode mode, bool write) {
   // for a writer forever. Only regular files are data.
   if (mode == OpenMode::kOpenExisting) flags |= O_NONBLOCK;
   int fd = ::open(host.c_str(), flags, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (mode == OpenMode::kOpenExisting && errno != ENOENT && errno != ENOTDIR) {
+      NoteReadFault(
+          host, (errno == EISDIR ? HostReadReason(HostRead::kFolder, 0) : "it cannot be opened: " + ErrorText(errno)));
+    }
+    return false;
+  }
   struct stat st;
   bool usable = ::fstat(fd, &st) == 0 && (mode == OpenMode::kOpenExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
+  if (!usable && mode == OpenMode::kOpenExisting) {
+    NoteReadFault(host, HostReadReason(S_ISDIR(st.st_mode) ? HostRead::kFolder : HostRead::kNotRegular, 0));
+  }
   if (usable && mode == OpenMode::kOpenExisting) {
     const int status = ::fcntl(fd, F_GETFL);
     usable = status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
@@ -231,6 +251,7 @@ int64_t File::Read(void* buffer, int64_t count) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
+      NoteReadFault(FdPath(fd_), "it cannot be read: " + ErrorText(errno));
       // The bytes before the error are no answer: a caller would take them for the whole file.
       return -1;
     }
@@ -384,26 +405,20 @@ std::string HostReadReason(HostRead result, uint64_t max_size) {
   return "it cannot be read";
 }
 
-namespace {
-
-std::mutex g_read_fault_mutex;
-ReadFault g_read_fault;
-bool g_read_faulted = false;
-
-}  // namespace
-
 HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out) {
   if (out == nullptr) return HostRead::kFailed;
   out->clear();
   if (path == nullptr || *path == 0) return HostRead::kMissing;
   const std::string host = MapPath(path);
   const HostRead result = ReadHostFile(host, max_size, out);
-  if (result != HostRead::kOk && result != HostRead::kMissing) {
-    std::lock_guard<std::mutex> lock(g_read_fault_mutex);
-    g_read_fault = {host, HostReadReason(result, max_size)};
-    g_read_faulted = true;
-  }
+  if (result != HostRead::kOk && result != HostRead::kMissing) NoteReadFault(host, HostReadReason(result, max_size));
   return result;
+}
+
+void NoteReadFault(const std::string& host_path, std::string reason) {
+  std::lock_guard<std::mutex> lock(g_read_fault_mutex);
+  g_read_fault = {host_path, std::move(reason)};
+  g_read_faulted = true;
 }
 
 bool TakeReadFault(ReadFault* out) {

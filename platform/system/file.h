@@ -77,13 +77,16 @@ std::string HostReadReason(HostRead result, uint64_t max_size);
 // A file that is there but cannot serve is noted for TakeReadFault.
 HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out);
 
-// The last file a whole-file read found and could not use (since it was taken): its host path
-// and the reason. False when there is none.
+// The last file a read found and could not use (since it was taken): one that is there but is no
+// regular file, cannot be opened or fails part-way (File::Open for an existing file, File::Read,
+// ReadWholeFile), with its host path and the reason. False when there is none.
 struct ReadFault {
   std::string path;
   std::string reason;
 };
 bool TakeReadFault(ReadFault* out);
+// Notes a file a reader of its own refused (one too large for it), for TakeReadFault.
+void NoteReadFault(const std::string& host_path, std::string reason);
 
 // Host paths (UTF-8, '/' separated, taken as they stand), for the command-line tools whose
 // arguments name files of this machine rather than game data.

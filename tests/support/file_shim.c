@@ -4,7 +4,7 @@
 //                             "unlink PATH" (absolute paths), and "read PATH BYTES" when a file
 //                             named by MORVANE_FAULT_PATH is closed or the program ends;
 //   MORVANE_FAULT_PATH=PATH   the file whose reads are counted and, with MORVANE_FAULT, spoiled:
-//   MORVANE_FAULT=eio:N       reads of it fail with EIO once N bytes have come;
+//   MORVANE_FAULT=eio:N       reads of it fail with EIO once N bytes have come (over all opens);
 //   MORVANE_FAULT=eacces      opening it fails with EACCES, as for a file without read permission;
 //   MORVANE_KILL_UNDER=DIR    counts the write-related calls on files in DIR (an open for writing,
 //   MORVANE_KILL_AT=N         write, fsync, rename, unlink, close of a file open for writing) and
@@ -48,11 +48,11 @@ static void Log(const char* a, const char* b, const char* c) {
   syscall(SYS_write, g_log, line, (size_t)n);
 }
 
-static void LogFaultBytes(void) {
+static void LogFaultBytes(const char* what, long long count) {
   if (g_fault_path == NULL) return;
   char bytes[32];
-  snprintf(bytes, sizeof bytes, "%lld", g_fault_bytes);
-  Log("read", g_fault_path, bytes);
+  snprintf(bytes, sizeof bytes, "%lld", count);
+  Log(what, g_fault_path, bytes);
 }
 
 __attribute__((constructor)) static void Start(void) {
@@ -70,7 +70,7 @@ __attribute__((constructor)) static void Start(void) {
 }
 
 __attribute__((destructor)) static void End(void) {
-  LogFaultBytes();
+  LogFaultBytes("total", g_fault_bytes);
   if (g_kill_under != NULL) {
     char calls[32];
     snprintf(calls, sizeof calls, "%lld", g_calls);
@@ -213,7 +213,7 @@ FILE* fopen64(const char* path, const char* how) {
 
 static void Forget(int fd) {
   if (fd < 0 || fd >= kMaxFds) return;
-  if ((g_fd_flags[fd] & kWatched) != 0) LogFaultBytes();
+  if ((g_fd_flags[fd] & kWatched) != 0) LogFaultBytes("read", g_fd_read[fd]);
   g_fd_flags[fd] = 0;
 }
 
@@ -230,7 +230,7 @@ ssize_t read(int fd, void* buffer, size_t count) {
   if (real == NULL) real = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
   if (fd < 0 || fd >= kMaxFds || (g_fd_flags[fd] & kWatched) == 0) return real(fd, buffer, count);
   if ((g_fd_flags[fd] & kFaulted) != 0) {
-    const long long left = g_eio_after - g_fd_read[fd];
+    const long long left = g_eio_after - g_fault_bytes;
     if (left <= 0) {
       errno = EIO;
       return -1;
@@ -238,6 +238,26 @@ ssize_t read(int fd, void* buffer, size_t count) {
     if ((long long)count > left) count = (size_t)left;
   }
   const ssize_t n = real(fd, buffer, count);
+  if (n > 0) {
+    g_fd_read[fd] += n;
+    g_fault_bytes += n;
+  }
+  return n;
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  static ssize_t (*real)(int, void*, size_t, off_t);
+  if (real == NULL) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+  if (fd < 0 || fd >= kMaxFds || (g_fd_flags[fd] & kWatched) == 0) return real(fd, buffer, count, offset);
+  if ((g_fd_flags[fd] & kFaulted) != 0) {
+    const long long left = g_eio_after - g_fault_bytes;
+    if (left <= 0) {
+      errno = EIO;
+      return -1;
+    }
+    if ((long long)count > left) count = (size_t)left;
+  }
+  const ssize_t n = real(fd, buffer, count, offset);
   if (n > 0) {
     g_fd_read[fd] += n;
     g_fault_bytes += n;
