@@ -11,11 +11,11 @@ set(morvane_label_rules
   real-display
   "^(Real[A-Za-z]*|PlayedGame(/PlayedGameByWay)?|DialogDisplay|DisplayWatch|WindowPresent|MessageBoxDisplay)\\.|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|^SampleGame\\.(RunsOnARealDisplay|TheScenePickerStartsTheGameAtTheChosenScene)$"
   process
-  "^(RealGame|RealWindow|PlayedGame(/PlayedGameByWay)?|SampleGame|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine|FileCensus|HostileFiles|InterruptedWrites)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\."
+  "^(RealGame|RealWindow|PlayedGame(/PlayedGameByWay)?|SampleGame|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine|FileCensus|Census/HostileFiles|InterruptedWrites)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\."
   threads
   "^(Real[A-Za-z]*|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons)(/SampleRouteToLogo)?)\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|TwoThreads|RenderThreadAnd"
   slow
-  "^(PlayedGame(/PlayedGameByWay)?|RealGame|RealBoss|SampleGame|StillFrames|FileCensus)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
+  "^(PlayedGame(/PlayedGameByWay)?|RealGame|RealBoss|SampleGame|StillFrames|FileCensus|InterruptedWrites)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
 )
 
 foreach(target IN LISTS morvane_test_targets)
