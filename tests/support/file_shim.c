@@ -225,19 +225,20 @@ int close(int fd) {
   return real(fd);
 }
 
-ssize_t read(int fd, void* buffer, size_t count) {
-  static ssize_t (*real)(int, void*, size_t);
-  if (real == NULL) real = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
-  if (fd < 0 || fd >= kMaxFds || (g_fd_flags[fd] & kWatched) == 0) return real(fd, buffer, count);
-  if ((g_fd_flags[fd] & kFaulted) != 0) {
-    const long long left = g_eio_after - g_fault_bytes;
-    if (left <= 0) {
-      errno = EIO;
-      return -1;
-    }
-    if ((long long)count > left) count = (size_t)left;
+// Before a read of a watched descriptor: false (errno EIO) when the fault is due; else the count
+// is cut so the fault strikes exactly after its number of bytes.
+static int MayRead(int fd, size_t* count) {
+  if ((g_fd_flags[fd] & kFaulted) == 0) return 1;
+  const long long left = g_eio_after - g_fault_bytes;
+  if (left <= 0) {
+    errno = EIO;
+    return 0;
   }
-  const ssize_t n = real(fd, buffer, count);
+  if ((long long)*count > left) *count = (size_t)left;
+  return 1;
+}
+
+static ssize_t Counted(int fd, ssize_t n) {
   if (n > 0) {
     g_fd_read[fd] += n;
     g_fault_bytes += n;
@@ -245,24 +246,22 @@ ssize_t read(int fd, void* buffer, size_t count) {
   return n;
 }
 
+static int Watched(int fd) {
+  return fd >= 0 && fd < kMaxFds && (g_fd_flags[fd] & kWatched) != 0;
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  static ssize_t (*real)(int, void*, size_t);
+  if (real == NULL) real = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+  if (!Watched(fd)) return real(fd, buffer, count);
+  return MayRead(fd, &count) ? Counted(fd, real(fd, buffer, count)) : -1;
+}
+
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static ssize_t (*real)(int, void*, size_t, off_t);
   if (real == NULL) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
-  if (fd < 0 || fd >= kMaxFds || (g_fd_flags[fd] & kWatched) == 0) return real(fd, buffer, count, offset);
-  if ((g_fd_flags[fd] & kFaulted) != 0) {
-    const long long left = g_eio_after - g_fault_bytes;
-    if (left <= 0) {
-      errno = EIO;
-      return -1;
-    }
-    if ((long long)count > left) count = (size_t)left;
-  }
-  const ssize_t n = real(fd, buffer, count, offset);
-  if (n > 0) {
-    g_fd_read[fd] += n;
-    g_fault_bytes += n;
-  }
-  return n;
+  if (!Watched(fd)) return real(fd, buffer, count, offset);
+  return MayRead(fd, &count) ? Counted(fd, real(fd, buffer, count, offset)) : -1;
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
