@@ -160,6 +160,30 @@ TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
   }
 }
 
+// A settings file of gigabytes (sparse: a damaged disk, a mistaken copy) is passed over at once and
+// named, the game runs on its defaults, and SIGTERM still ends it within half a second.
+TEST_F(RealGame, AHugeSettingsFileIsPassedOverAndSigtermStillEndsTheGameAtOnce) {
+  const std::string settings = h_.InstallFolder() + "/Morvane.ini";
+  std::ofstream(settings, std::ios::app).close();
+  std::filesystem::resize_file(settings, 3ull << 30);
+  GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+  XClient x(server_.display());
+  ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(game.ErrorOutput().find(settings + " passed over: it is larger than"), std::string::npos)
+      << game.ErrorOutput();
+  const auto sent = Clock::now();
+  game.Signal(SIGTERM);
+  int status = -1;
+  while (status == -1 && Clock::now() - sent < std::chrono::seconds(10)) status = game.Wait(5);
+  const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+  EXPECT_LT(seconds, 0.5) << "from SIGTERM to the end";
+}
+
 // SIGTERM at any moment of start-up ends the game within seconds: early, by the signal itself;
 // once the run loop can take it, cleanly.
 TEST_F(RealGame, EndsOnSigtermAtAnyMomentOfStartUp) {
