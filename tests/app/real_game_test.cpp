@@ -60,6 +60,14 @@ unsigned long WaitForConfirmation(XClient& x, GameProcess& game) {
   return 0;
 }
 
+// Waits (at most 10 s) until the game has presented `frames` frames: its loop runs.
+void WaitForFrames(GameProcess& game, unsigned long frames) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (testing_support::LastFramesPresented(game.ErrorOutput()) < frames && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 std::string Describe(int status) {
   if (status == -1) return "still running";
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
@@ -149,10 +157,7 @@ TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
     GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
     XClient x(server_.display());
     ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForFrames(game, 20);
     game.Signal(signal);
     const int status = game.Wait(10000);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
@@ -169,10 +174,7 @@ TEST_F(RealGame, AHugeSettingsFileIsPassedOverAndSigtermStillEndsTheGameAtOnce) 
   GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
   XClient x(server_.display());
   ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitForFrames(game, 20);
   EXPECT_NE(game.ErrorOutput().find(settings + " passed over: it is larger than"), std::string::npos)
       << game.ErrorOutput();
   const auto sent = Clock::now();
@@ -206,10 +208,7 @@ TEST_F(RealGame, EndsOnSigtermWhileItsQuestionIsOnScreen) {
   GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
   XClient x(server_.display());
   ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitForFrames(game, 20);
   x.RequestClose(x.FindWindow(kGameTitle));
   ASSERT_NE(WaitForConfirmation(x, game), 0u) << game.ErrorOutput();
   game.Signal(SIGTERM);
