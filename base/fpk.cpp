@@ -142,6 +142,9 @@ bool CFPK::Create(const char* archive_path) {
       }
     } else {
       count = count_word;
+      // No member, yet more than the count: zeros where an archive was (a damaged or sparse file),
+      // which would pass for an empty archive and leave every look-up failing without a cause.
+      if (count == 0 && size > 4) break;
       if (directory_offset + static_cast<int64_t>(count) * entry_size > size) break;
       entries = count ? new (std::nothrow) FpkDirEntry[count] : nullptr;
       if (count && entries == nullptr) break;
@@ -158,6 +161,7 @@ bool CFPK::Create(const char* archive_path) {
   } while (false);
 
   if (!ok) {
+    if (file_.IsOpen()) plat::NoteReadFault(plat::MapPath(archive_path), "it is no archive the game can read");
     delete[] entries;
     file_.Close();
     archive_size_ = 0;

@@ -5,8 +5,13 @@
 
 #include "base/fpk.h"
 #include "base/qv_string.h"
+#include "platform/system/file.h"
 
 namespace {
+
+// The longest text the engine loads whole (a scene text, a table, the hit rectangles): far above
+// any real one; a file or member past it is damaged, and reading it would hold gigabytes.
+constexpr int32_t kMaxTextSize = 32 << 20;
 
 // Reads exactly `size` bytes in pieces, so a member that claims more than it holds costs only the
 // memory of what it really holds.
@@ -35,7 +40,11 @@ bool CQVString::LoadFromFile(const char* member_name, const char* archive_name) 
   bool read = false;
   if (archive.Open(member_name)) {
     int32_t size = archive.GetFileSize();
-    read = size >= 0 && ReadExactly(archive, size, &bytes);
+    if (size > kMaxTextSize) {
+      plat::NoteReadFault(plat::MapPath(member_name), plat::HostReadReason(plat::HostRead::kTooLarge, kMaxTextSize));
+    } else {
+      read = size >= 0 && ReadExactly(archive, size, &bytes);
+    }
     archive.Close();
   }
   archive.Delete();

@@ -1,5 +1,6 @@
 // The application object itself: the global, its construction, the error box and the wait for
 // the render thread.
+#include "engine/app/ini_config.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 #include "engine/app/version.h"
@@ -41,6 +42,8 @@ CMorvane::~CMorvane() {
 
 // A modal error box (caption kErrorCaption) owned by the main window when it exists.
 int CMorvane::ErrorBox(const char* text) {
+  // The box tells what failed; the file in the way, when one was, is named beside it.
+  ReportPassedOverFile();
   if (main_wnd_.GetSafeHwnd() != 0) {
     return main_wnd_.MessageBox(text, texts::kErrorCaption, plat::MessageBoxType::kOk);
   }

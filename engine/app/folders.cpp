@@ -10,6 +10,7 @@
 #include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "platform/system/atomic_file.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
 #include "platform/system/registry.h"
@@ -119,6 +120,9 @@ bool CMorvane::InitFolders() {
   }
   scenario_.ini_config.save_folder = save;
   plat::CreateFolderTree(plat::MapPath(save.c_str()));
+  // What a write cut short by a kill left behind; this instance holds the lock, so no writer of
+  // its own is at work there.
+  plat::RemoveStaleTemporaries(plat::MapPath(save.c_str()).c_str());
   DebugLog(texts::kLogSaveFolder);
   DebugLog(save.c_str());
 

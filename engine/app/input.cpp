@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/path_utils.h"
+#include "engine/app/ini_config.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
 #include "platform/system/profile_file.h"
@@ -54,6 +55,7 @@ bool CMorvane::LoadKeyBindings() {
     // byte (284 is Enter).
     input_.key_codes[i] = static_cast<uint8_t>(value & 0xFF);
   }
+  ReportPassedOverFile();
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/app/ini_config.h"
 #include "engine/app/morvane.h"
 #include "platform/system/clock.h"
 
@@ -58,6 +59,9 @@ int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_li
 }
 
 void CMorvane::OnFrameTimer() {
+  // A file passed over during play (a FIFO or folder in an archive's place, a read that failed)
+  // is named once, when it happened.
+  ReportPassedOverFile();
   UpdateFrame();
 }
 

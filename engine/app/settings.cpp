@@ -1,10 +1,12 @@
 // The [general] section of "Morvane.ini", read once at start-up and never written.
 #include <strings.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/app/morvane.h"
+#include "platform/system/file.h"
 #include "platform/system/profile_file.h"
 
 namespace {
@@ -13,6 +15,13 @@ constexpr char kSettingsFile[] = "Morvane.ini";
 constexpr char kGeneral[] = "general";
 
 }  // namespace
+
+void ReportPassedOverFile() {
+  plat::ReadFault fault;
+  if (plat::TakeReadFault(&fault)) {
+    std::fprintf(stderr, "morvane: %s passed over: %s\n", fault.path.c_str(), fault.reason.c_str());
+  }
+}
 
 bool ReadIniBool(const char* section, const char* key, bool default_value, const char* file) {
   char text[256] = {};
@@ -101,5 +110,6 @@ bool CMorvane::LoadSettings() {
   char guid[64] = {};
   plat::GetPrivateProfileString(kGeneral, "ddguid", "!", guid, sizeof guid, file);
   if (guid[0] != '!' && ParseGuid(guid, &c.adapter_identifier) != nullptr) c.adapter_given = true;
+  ReportPassedOverFile();
   return true;
 }

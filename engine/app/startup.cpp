@@ -4,6 +4,7 @@
 
 #include "base/random.h"
 #include "engine/app/graphics_texts.h"
+#include "engine/app/ini_config.h"
 #include "engine/app/morvane.h"
 #include "engine/app/screen_table.h"
 #include "engine/app/texts.h"
@@ -22,6 +23,7 @@ constexpr uint32_t kExitRenderWaitMs = 1000;
 
 void CMorvane::LoadCursors() {
   for (int i = 0; i < 3; ++i) graphics_.cursors[i] = plat::LoadCursorFromFile(kCursorFiles[i]);
+  ReportPassedOverFile();
 }
 
 bool CMorvane::StartFrameTimer() {

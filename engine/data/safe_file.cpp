@@ -47,7 +47,10 @@ ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* 
   }
   const int64_t size = file.Size();
   if (size < 0) return ReadResult::kReadFailed;
-  if (static_cast<uint64_t>(size) > max_size) return ReadResult::kTooLarge;
+  if (static_cast<uint64_t>(size) > max_size) {
+    plat::NoteReadFault(plat::MapPath(path.c_str()), plat::HostReadReason(plat::HostRead::kTooLarge, max_size));
+    return ReadResult::kTooLarge;
+  }
   out->resize(static_cast<size_t>(size));
   if (file.Read(out->data(), size) != size) {
     if (error_number != nullptr) *error_number = file.error();

@@ -311,6 +311,7 @@ size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_vie
     if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
   }
   ::closedir(entries);
+  if (removed > 0) FlushFolderOf((std::string(folder) + "/.").c_str());
   return removed;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/system/codepage.h"
@@ -50,6 +51,17 @@ void NoteWriteFailure(int fd, int error_number) {
   g_write_failure.store(error_number);
 }
 constexpr int64_t kFaultHookReadPiece = 4096;
+
+std::mutex g_read_fault_mutex;
+ReadFault g_read_fault;
+bool g_read_faulted = false;
+
+std::string FdPath(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
 std::atomic<void*> g_fault_context{nullptr};
 std::atomic<ReadFailureHook> g_read_failure_hook{nullptr};
 std::atomic<void*> g_read_failure_context{nullptr};
@@ -210,10 +222,17 @@ bool File::Open(const char* path, OpenMode mode, bool write) {
   int fd = ::open(host.c_str(), flags, 0644);
   if (fd < 0) {
     error_ = errno;
+    if (mode == OpenMode::kOpenExisting && errno != ENOENT && errno != ENOTDIR) {
+      NoteReadFault(
+          host, (errno == EISDIR ? HostReadReason(HostRead::kFolder, 0) : "it cannot be opened: " + ErrorText(errno)));
+    }
     return false;
   }
   struct stat st {};
   bool usable = ::fstat(fd, &st) == 0 && (mode == OpenMode::kOpenExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
+  if (!usable && mode == OpenMode::kOpenExisting) {
+    NoteReadFault(host, HostReadReason(S_ISDIR(st.st_mode) ? HostRead::kFolder : HostRead::kNotRegular, 0));
+  }
   if (usable && mode == OpenMode::kOpenExisting) {
     const int status = ::fcntl(fd, F_GETFL);
     usable = status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
@@ -257,6 +276,7 @@ int64_t File::Read(void* buffer, int64_t count) {
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
+      NoteReadFault(FdPath(fd_), "it cannot be read: " + ErrorText(error_));
       // The bytes before the error are no answer: a caller would take them for the whole file.
       return -1;
     }
@@ -372,25 +392,6 @@ bool DeleteFile(const char* path) {
   return ::unlink(host.c_str()) == 0;
 }
 
-bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
-  if (from == nullptr || to == nullptr) return false;
-  std::string b = MapPath(to);
-  if (Faulted(FileOp::kCopy, b)) return false;
-  if (fail_if_exists && HostExists(b)) return false;
-  File in;
-  if (!in.Open(from, OpenMode::kOpenExisting, false)) return false;
-  File out;
-  if (!out.Open(to, OpenMode::kCreateAlways, true)) return false;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    int64_t n = in.Read(buf.data(), static_cast<int64_t>(buf.size()));
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (out.Write(buf.data(), n) != n) return false;
-  }
-  return true;
-}
-
 CreateFolderResult CreateFolder(const char* path) {
   if (path == nullptr || *path == 0) return CreateFolderResult::kFailed;
   std::string host = MapPath(path);
@@ -412,13 +413,49 @@ bool FlushFolder(const char* path) {
   return ok;
 }
 
-bool ReadWholeFile(const char* path, std::string* out) {
-  File f;
-  if (out == nullptr || !f.Open(path, OpenMode::kOpenExisting, false)) return false;
-  int64_t size = f.Size();
-  if (size < 0) return false;
-  out->resize(static_cast<size_t>(size));
-  return f.Read(out->data(), size) == size;
+std::string HostReadReason(HostRead result, uint64_t max_size, int error_number) {
+  switch (result) {
+    case HostRead::kOk:
+    case HostRead::kMissing:
+      return {};
+    case HostRead::kFolder:
+      return "it is a folder";
+    case HostRead::kNotRegular:
+      return "it is not a regular file (a FIFO, device or socket)";
+    case HostRead::kTooLarge:
+      return "it is larger than " + std::to_string(max_size) + " bytes";
+    case HostRead::kFailed:
+      break;
+  }
+  return error_number != 0 ? ErrorText(error_number) : std::string("it cannot be read");
+}
+
+HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out) {
+  if (out == nullptr) return HostRead::kFailed;
+  out->clear();
+  if (path == nullptr || *path == 0) return HostRead::kMissing;
+  const std::string host = MapPath(path);
+  int error_number = 0;
+  const HostRead result = ReadHostFile(host, max_size, out, nullptr, &error_number);
+  if (result != HostRead::kOk && result != HostRead::kMissing) {
+    NoteReadFault(host, HostReadReason(result, max_size, error_number));
+  }
+  return result;
+}
+
+void NoteReadFault(const std::string& host_path, std::string reason) {
+  std::lock_guard<std::mutex> lock(g_read_fault_mutex);
+  g_read_fault = {host_path, std::move(reason)};
+  g_read_faulted = true;
+}
+
+bool TakeReadFault(ReadFault* out) {
+  std::lock_guard<std::mutex> lock(g_read_fault_mutex);
+  if (!g_read_faulted) return false;
+  g_read_faulted = false;
+  if (out != nullptr) *out = std::move(g_read_fault);
+  g_read_fault = {};
+  return true;
 }
 
 HostRead ReadHostFile(const std::string& path, uint64_t max_size, std::string* out, uint64_t* size, int* error_number) {

@@ -69,19 +69,34 @@ bool IsRegularFile(const char* path);
 int64_t FileSize(const char* path);               // -1 when missing
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
 bool DeleteFile(const char* path);
-bool CopyFile(const char* from, const char* to, bool fail_if_exists);
 // Creates one folder; its parent must exist.
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
 CreateFolderResult CreateFolder(const char* path);
 // Flushes a folder's entries to the disk (after a rename into it).
 bool FlushFolder(const char* path);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::string* out);
+enum class HostRead { kOk, kMissing, kFolder, kNotRegular, kTooLarge, kFailed };
+// Why a read was refused, for a message that names the file: "it is a folder" and so on; empty
+// for kOk and kMissing.
+std::string HostReadReason(HostRead result, uint64_t max_size, int error_number = 0);
+
+// Reads a whole regular file of at most `max_size` bytes (an engine path), as ReadHostFile does.
+// A file that is there but cannot serve is noted for TakeReadFault.
+HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out);
+
+// The last file a read found and could not use (since it was taken): one that is there but is no
+// regular file, cannot be opened or fails part-way (File::Open for an existing file, File::Read,
+// ReadWholeFile), with its host path and the reason. False when there is none.
+struct ReadFault {
+  std::string path;
+  std::string reason;
+};
+bool TakeReadFault(ReadFault* out);
+// Notes a file a reader of its own refused (one too large for it), for TakeReadFault.
+void NoteReadFault(const std::string& host_path, std::string reason);
 
 // Host paths (UTF-8, '/' separated, taken as they stand), for the command-line tools whose
 // arguments name files of this machine rather than game data.
-enum class HostRead { kOk, kMissing, kFolder, kNotRegular, kTooLarge, kFailed };
 // Reads a whole regular file of at most `max_size` bytes. A FIFO or device is refused without
 // waiting on it; `size` (optional) gets the file's size when it is known, `error_number` (optional)
 // the system's error of a failed open or read (0 when none is known).
@@ -99,7 +114,7 @@ namespace plat {
 // Test hook: lets a test make chosen file operations fail (to prove that no data is lost when a
 // disk fills or a write is cut short). Returning true makes the operation fail. While a hook is
 // set, File::Read asks it before each piece of 4096 bytes, so a read can fail part-way.
-enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCopy, kCreateFolder };
+enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCreateFolder };
 using FileFaultHook = bool (*)(FileOp op, const char* host_path, void* context);
 void SetFileFaultHook(FileFaultHook hook, void* context);
 // For the platform's own file work outside this module: true when the hook fails the operation.

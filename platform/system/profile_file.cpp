@@ -11,6 +11,9 @@
 namespace plat {
 namespace {
 
+// A settings file holds a few hundred bytes; one far past this is damaged or no settings file.
+constexpr uint64_t kMaxProfileFileSize = 256 << 10;
+
 std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
@@ -26,7 +29,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 bool FindValue(const char* section, const char* key, const char* file, std::string* value) {
   if (section == nullptr || key == nullptr || file == nullptr) return false;
   std::string text;
-  if (!ReadWholeFile(file, &text)) return false;
+  if (ReadWholeFile(file, kMaxProfileFileSize, &text) != HostRead::kOk) return false;
   std::string_view all(text);
   if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
   const std::string_view want_section = Trim(section);

@@ -1,7 +1,8 @@
 // The settings-file (.ini) reader with the rules of the engine's platform: section and key names
 // match without regard to letter case, blanks around names and values are dropped, one pair of
 // matching quotes around a value is removed, lines starting with ';' are comments, and the first
-// matching key wins. The file is Shift-JIS text and is read afresh on every call.
+// matching key wins. The file is Shift-JIS text and is read afresh on every call; one that is no
+// regular file or is larger than 256 KB counts as missing (and is noted for TakeReadFault).
 #pragma once
 
 #include <cstdint>

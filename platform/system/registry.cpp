@@ -79,23 +79,11 @@ bool ReadValues(const std::string& folder, std::vector<Value>* values) {
   const std::string path = folder + "/" + kValuesFile;
   std::string text;
   int error_number = 0;
-  switch (ReadHostFile(path, kMaxValuesFileSize, &text, nullptr, &error_number)) {
-    case HostRead::kOk:
-      break;
-    case HostRead::kMissing:
-      return true;
-    case HostRead::kFolder:
-      NoteFault(path, "it is a folder");
-      return false;
-    case HostRead::kNotRegular:
-      NoteFault(path, "it is not a regular file (a FIFO, device or socket)");
-      return false;
-    case HostRead::kTooLarge:
-      NoteFault(path, "it is larger than " + std::to_string(kMaxValuesFileSize) + " bytes");
-      return false;
-    case HostRead::kFailed:
-      NoteFault(path, error_number != 0 ? ErrorText(error_number) : std::string("it cannot be read"));
-      return false;
+  const HostRead read = ReadHostFile(path, kMaxValuesFileSize, &text, nullptr, &error_number);
+  if (read == HostRead::kMissing) return true;
+  if (read != HostRead::kOk) {
+    NoteFault(path, HostReadReason(read, kMaxValuesFileSize, error_number));
+    return false;
   }
   std::istringstream in(text);
   std::string line;

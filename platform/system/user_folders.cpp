@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "platform/system/file.h"
 
@@ -33,8 +34,18 @@ bool IsFolder(const std::string& path) {
 
 // One line of user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
 bool ReadUserDirsEntry(const std::string& file, const std::string& key, std::string* out) {
-  std::ifstream in(file);
-  if (!in) return false;
+  // A few hundred bytes as the desktop writes it; a FIFO, device or huge file in its place is
+  // passed over (and named) rather than waited on or read without end.
+  constexpr uint64_t kMaxUserDirsSize = 64 << 10;
+  std::string text;
+  const HostRead read = ReadHostFile(file, kMaxUserDirsSize, &text);
+  if (read != HostRead::kOk) {
+    if (read != HostRead::kMissing) {
+      std::fprintf(stderr, "%s passed over: %s\n", file.c_str(), HostReadReason(read, kMaxUserDirsSize).c_str());
+    }
+    return false;
+  }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     size_t start = line.find_first_not_of(" \t");

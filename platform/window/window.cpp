@@ -1015,8 +1015,10 @@ uintptr_t GetSystemMenu(WindowHandle, bool) {
 }
 
 CursorHandle LoadCursorFromFile(const char* path) {
+  // An animated cursor of many large frames stays well below this.
+  constexpr uint64_t kMaxCursorFileSize = 4 << 20;
   std::string bytes;
-  if (path == nullptr || !ReadWholeFile(path, &bytes)) return 0;
+  if (path == nullptr || ReadWholeFile(path, kMaxCursorFileSize, &bytes) != HostRead::kOk) return 0;
   CursorRecord record;
   if (!DecodeCursorFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &record.image)) return 0;
   CursorHandle handle = S().next_cursor++;

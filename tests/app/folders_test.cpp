@@ -1,6 +1,7 @@
 // The save folder: the per-user data folder, then the documents folder, then the start folder,
 // then "SAVE" in the install folder; a folder that cannot be made or written is passed over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,37 @@ TEST(SaveFolder, TheDocumentsFolderComesFromTheUserDirectoriesFile) {
   ASSERT_TRUE(h.Start());
   EXPECT_EQ(h.App().Scenario().ini_config.save_folder, h.HomeFolder() + "/Papers/HOLLYWICK/TOBIRUNA");
 }
+
+// The user-directories file in any hostile form (a FIFO with no writer, a device, a sparse file
+// of gigabytes, a folder) is passed over at once, named on standard error, and the save folder
+// stays in the data folder; it is never waited on or read without end.
+class UserDirectoriesInTheWay : public testing::TestWithParam<const char*> {};
+
+TEST_P(UserDirectoriesInTheWay, IsPassedOverAndNamed) {
+  {
+    const char* form = GetParam();
+    FrameHarness h;
+    std::filesystem::create_directories(h.ConfigHome());
+    const std::string file = h.ConfigHome() + "/user-dirs.dirs";
+    if (std::string(form) == "fifo") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    }
+    if (std::string(form) == "device") std::filesystem::create_symlink("/dev/zero", file);
+    if (std::string(form) == "sparse") {
+      std::ofstream(file).close();
+      std::filesystem::resize_file(file, 4ull << 30);
+    }
+    if (std::string(form) == "folder") std::filesystem::create_directories(file + "/inside");
+    testing::internal::CaptureStderr();
+    const bool started = h.Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    EXPECT_NE(said.find(file + " passed over: "), std::string::npos) << said;
+    EXPECT_EQ(h.App().Scenario().ini_config.save_folder, h.DataHome() + "/HOLLYWICK/TOBIRUNA");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveFolder, UserDirectoriesInTheWay, testing::Values("fifo", "device", "sparse", "folder"));
 
 TEST(SaveFolder, AnExistingFolderIsFoundWithoutRegardToCase) {
   FrameHarness h;

@@ -61,6 +61,14 @@ unsigned long WaitForConfirmation(XClient& x, GameProcess& game) {
   return 0;
 }
 
+// Waits (at most 10 s) until the game has presented `frames` frames: its loop runs.
+void WaitForFrames(GameProcess& game, unsigned long frames) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (testing_support::LastFramesPresented(game.ErrorOutput()) < frames && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 std::string Describe(int status) {
   if (status == -1) return "still running";
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
@@ -150,15 +158,33 @@ TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
     GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
     XClient x(server_.display());
     ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForFrames(game, 20);
     game.Signal(signal);
     const int status = game.Wait(10000);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
     EXPECT_TRUE(std::filesystem::exists(system_dat));
   }
+}
+
+// A settings file of gigabytes (sparse: a damaged disk, a mistaken copy) is passed over at once and
+// named, the game runs on its defaults, and SIGTERM still ends it within half a second.
+TEST_F(RealGame, AHugeSettingsFileIsPassedOverAndSigtermStillEndsTheGameAtOnce) {
+  const std::string settings = h_.InstallFolder() + "/Morvane.ini";
+  std::ofstream(settings, std::ios::app).close();
+  std::filesystem::resize_file(settings, 3ull << 30);
+  GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+  XClient x(server_.display());
+  ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
+  WaitForFrames(game, 20);
+  EXPECT_NE(game.ErrorOutput().find(settings + " passed over: it is larger than"), std::string::npos)
+      << game.ErrorOutput();
+  const auto sent = Clock::now();
+  game.Signal(SIGTERM);
+  int status = -1;
+  while (status == -1 && Clock::now() - sent < std::chrono::seconds(10)) status = game.Wait(5);
+  const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
+  EXPECT_LT(seconds, 0.5) << "from SIGTERM to the end";
 }
 
 // SIGTERM at any moment of start-up ends the game within seconds: early, by the signal itself;
@@ -183,10 +209,7 @@ TEST_F(RealGame, EndsOnSigtermWhileItsQuestionIsOnScreen) {
   GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
   XClient x(server_.display());
   ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (testing_support::LastFramesPresented(game.ErrorOutput()) < 20 && Clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitForFrames(game, 20);
   x.RequestClose(x.FindWindow(kGameTitle));
   ASSERT_NE(WaitForConfirmation(x, game), 0u) << game.ErrorOutput();
   game.Signal(SIGTERM);

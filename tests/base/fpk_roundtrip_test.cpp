@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/base/fpk_fixture.h"
+#include "tests/support/temp_dir.h"
 
 using fpk_test::MixedData;
 using fpk_test::RandomData;
@@ -119,7 +120,7 @@ TEST(FpkPacker, SettlesTheFormatsOpenCorners) {
     std::vector<fpk::MemberReport> report;
     std::string path = WriteArchive(dir, "c.fpk", members, {format.layout, format.hashed, 99}, &report);
     std::string raw;
-    ASSERT_TRUE(plat::ReadWholeFile(path.c_str(), &raw));
+    ASSERT_TRUE(testing_support::ReadFile(path.c_str(), &raw));
     for (const fpk::MemberReport& r : report) {
       SCOPED_TRACE(r.name);
       // Whatever a reader reads at the offset, the tag it finds is the packing that was written.

@@ -8,6 +8,7 @@
 
 #include "platform/system/file.h"
 #include "tests/base/fpk_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
 
 using testing_support::TempDir;
@@ -29,14 +30,14 @@ class FpkTool : public testing::Test {
     int raw = std::system(command.c_str());
     Result r;
     r.status = raw == 0 ? 0 : 1;
-    plat::ReadWholeFile(out.c_str(), &r.out);
-    plat::ReadWholeFile(err.c_str(), &r.err);
+    testing_support::ReadFile(out.c_str(), &r.out);
+    testing_support::ReadFile(err.c_str(), &r.err);
     return r;
   }
 
   std::string Slurp(const std::string& path) {
     std::string s;
-    EXPECT_TRUE(plat::ReadWholeFile(path.c_str(), &s)) << path;
+    EXPECT_TRUE(testing_support::ReadFile(path.c_str(), &s)) << path;
     return s;
   }
 

@@ -186,8 +186,8 @@ TEST(KGTool, EncodesPngAndDecodesBackToTheSamePixels) {
   ASSERT_EQ(RunTool("kg encode " + dir.File("in.png") + " " + dir.File("out.kg")), 0);
   ASSERT_EQ(RunTool("kg decode " + dir.File("out.kg") + " " + dir.File("back.png")), 0);
   std::string kg_file, back;
-  ASSERT_TRUE(plat::ReadWholeFile(dir.File("out.kg").c_str(), &kg_file));
-  ASSERT_TRUE(plat::ReadWholeFile(dir.File("back.png").c_str(), &back));
+  ASSERT_TRUE(testing_support::ReadFile(dir.File("out.kg").c_str(), &kg_file));
+  ASSERT_TRUE(testing_support::ReadFile(dir.File("back.png").c_str(), &back));
   CKG kg;
   ASSERT_TRUE(Load(&kg, kg_file));
   EXPECT_EQ(Decode(kg), pic);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -237,3 +240,56 @@ TEST(AtomicFiles, RemovesOnlyItsOwnStaleTemporaries) {
   EXPECT_TRUE(fs::is_symlink(folder + "/.A0003_00.spt.0123456789abcdef"));
   EXPECT_TRUE(fs::is_directory(folder + "/.A0004_00.spt.0123456789abcdef"));
 }
+namespace {
+
+// A writer killed before Commit leaves its temporary; the start-up clean-up takes exactly such
+// files away: the writer's own name pattern, regular files only, and never what a link names.
+TEST(AtomicFiles, StaleTemporariesOfTheWriterAreRemovedAndNothingElse) {
+  TempDir dir;
+  const std::string target = dir.Write("gamesave.sav", "old");
+  // A real writer's temporary, left by a process that ends without finishing or abandoning it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* writer = new plat::AtomicFileWriter;
+    const bool begun = writer->Begin(target.c_str()) && writer->Write("half", 4);
+    ::_exit(begun ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (plat::IsWriterTemporary(entry.path().filename().string())) left.push_back(entry.path().filename());
+  }
+  ASSERT_EQ(left.size(), 1u) << "the killed writer left no temporary of its pattern";
+
+  TempDir outside;
+  const std::string victim = outside.Write("victim", "keep");
+  fs::create_symlink(victim, dir.File(".system.dat.0123456789abcdef"));
+  fs::create_directories(dir.File(".system.da1.0123456789abcdef/inside"));
+  const char* kept[] = {"gamesave.sav",
+                        ".gamesave.sav.0123456789ABCDEF",
+                        ".gamesave.sav.0123456789abcdeg",
+                        ".gamesave.sav.0123456789abcde",
+                        "gamesave.sav.0123456789abcdef",
+                        "..0123456789abcdef"};
+  for (const char* name : kept) dir.Write(name, "x");
+  dir.Write(".system.dat.fedcba9876543210", "also stale");
+
+  EXPECT_EQ(plat::RemoveStaleTemporaries(dir.path().c_str()), 2u);
+  EXPECT_FALSE(fs::exists(dir.File(left[0])));
+  EXPECT_FALSE(fs::exists(dir.File(".system.dat.fedcba9876543210")));
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
+  EXPECT_TRUE(fs::is_symlink(dir.File(".system.dat.0123456789abcdef")));
+  EXPECT_TRUE(fs::exists(victim));
+  EXPECT_TRUE(fs::is_directory(dir.File(".system.da1.0123456789abcdef/inside")));
+  // A folder given through a link is not walked.
+  const std::string linked = dir.File("linked");
+  fs::create_symlink(outside.path(), linked);
+  outside.Write(".victim.0123456789abcdef", "x");
+  EXPECT_EQ(plat::RemoveStaleTemporaries(linked.c_str()), 0u);
+  EXPECT_TRUE(fs::exists(outside.File(".victim.0123456789abcdef")));
+}
+
+}  // namespace

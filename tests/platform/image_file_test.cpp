@@ -13,6 +13,7 @@
 #include "platform/system/file.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/temp_dir.h"
 
 using plat::DecodedImage;
 
@@ -20,8 +21,8 @@ namespace {
 
 std::string Fixture(const char* name) {
   std::string bytes;
-  EXPECT_TRUE(plat::ReadWholeFile((std::string(testing_support::SourceDir()) + "/tests/platform/data/" + name).c_str(),
-                                  &bytes));
+  EXPECT_TRUE(testing_support::ReadFile(
+      (std::string(testing_support::SourceDir()) + "/tests/platform/data/" + name).c_str(), &bytes));
   return bytes;
 }
 

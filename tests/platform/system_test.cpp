@@ -18,7 +18,7 @@ TEST(PathMapping, FindsComponentsWithoutRegardToCaseAndTakesBackslashes) {
   TempDir dir;
   dir.Write("Data/Sub/File.TXT", "hello");
   std::string got;
-  ASSERT_TRUE(plat::ReadWholeFile((dir.path() + "\\data\\SUB\\file.txt").c_str(), &got));
+  ASSERT_EQ(plat::ReadWholeFile((dir.path() + "\\data\\SUB\\file.txt").c_str(), 64, &got), plat::HostRead::kOk);
   EXPECT_EQ(got, "hello");
   EXPECT_EQ(plat::MapPath((dir.path() + "/DATA/sub/missing.bin").c_str()), dir.path() + "/Data/Sub/missing.bin");
 }
@@ -34,7 +34,7 @@ TEST(PathMapping, RelativePathsStartAtTheCurrentFolder) {
 
 TEST(Files, WriteReadSeekMoveCopyDelete) {
   TempDir dir;
-  std::string a = dir.File("a.bin"), b = dir.File("b.bin"), c = dir.File("c.bin");
+  std::string a = dir.File("a.bin"), c = dir.File("c.bin");
   {
     plat::File f;
     ASSERT_TRUE(f.Open(a.c_str(), plat::OpenMode::kCreateAlways, true));
@@ -49,10 +49,8 @@ TEST(Files, WriteReadSeekMoveCopyDelete) {
   }
   plat::File missing;
   EXPECT_FALSE(missing.Open(dir.File("none").c_str(), plat::OpenMode::kOpenExisting, false));
-  EXPECT_TRUE(plat::CopyFile(a.c_str(), b.c_str(), true));
-  EXPECT_FALSE(plat::CopyFile(a.c_str(), b.c_str(), true));
-  EXPECT_TRUE(plat::MoveFile(b.c_str(), c.c_str()));
-  EXPECT_FALSE(plat::FileExists(b.c_str()));
+  EXPECT_TRUE(plat::MoveFile(a.c_str(), c.c_str()));
+  EXPECT_FALSE(plat::FileExists(a.c_str()));
   EXPECT_EQ(plat::FileSize(c.c_str()), 10);
   EXPECT_TRUE(plat::DeleteFile(c.c_str()));
   EXPECT_FALSE(plat::DeleteFile(c.c_str()));
@@ -72,12 +70,11 @@ TEST(Files, FaultHookFailsTheChosenOperation) {
   EXPECT_EQ(f.Write("x", 1), 1);
 }
 
-// An error that comes after some data fails the whole read (and a copy), instead of passing the
+// An error that comes after some data fails the whole read, instead of passing the
 // bytes before it off as the whole file.
 TEST(Files, AReadThatFailsPartWayIsAFailure) {
   TempDir dir;
   const std::string a = dir.Write("a.bin", std::string(10000, 'a'));
-  const std::string b = dir.File("b.bin");
   static int reads;
   plat::SetFileFaultHook([](plat::FileOp op, const char*, void*) { return op == plat::FileOp::kRead && ++reads > 1; },
                          nullptr);
@@ -87,7 +84,9 @@ TEST(Files, AReadThatFailsPartWayIsAFailure) {
   std::string buffer(10000, 0);
   EXPECT_EQ(f.Read(buffer.data(), 10000), -1);
   reads = 0;
-  EXPECT_FALSE(plat::CopyFile(a.c_str(), b.c_str(), false));
+  std::string bytes;
+  EXPECT_EQ(plat::ReadWholeFile(a.c_str(), 1 << 20, &bytes), plat::HostRead::kFailed);
+  EXPECT_TRUE(bytes.empty());
   plat::SetFileFaultHook(nullptr, nullptr);
   ASSERT_TRUE(f.Seek(0, plat::SeekOrigin::kBegin));
   EXPECT_EQ(f.Read(buffer.data(), 10000), 10000);
@@ -103,15 +102,49 @@ TEST(Files, OnlyRegularFilesOpenForReading) {
     SCOPED_TRACE(path);
     plat::File f;
     EXPECT_FALSE(f.Open(path.c_str(), plat::OpenMode::kOpenExisting, false));
-    std::string bytes;
-    EXPECT_FALSE(plat::ReadWholeFile(path.c_str(), &bytes));
   }
   // A regular file still reads whole: the open that cannot block leaves normal reads behind it.
   const std::string data(200000, 'd');
   dir.Write("file", data);
   std::string bytes;
-  ASSERT_TRUE(plat::ReadWholeFile(dir.File("file").c_str(), &bytes));
+  ASSERT_EQ(plat::ReadWholeFile(dir.File("file").c_str(), data.size(), &bytes), plat::HostRead::kOk);
   EXPECT_TRUE(bytes == data);
+}
+
+// A whole-file read takes only a regular file within its limit, decides before reading a byte of a
+// huge one, and notes the file it passed over with the reason; a missing file is no fault.
+TEST(Files, WholeFileReadsAreBoundedAndNameWhatTheyPassOver) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  std::filesystem::create_directories(dir.File("folder"));
+  const std::string sparse = dir.Write("sparse", "");
+  std::filesystem::resize_file(sparse, 3ull << 30);
+  const std::string device = dir.File("zero");
+  std::filesystem::create_symlink("/dev/zero", device);
+  const struct {
+    std::string path;
+    plat::HostRead result;
+    const char* reason;
+  } cases[] = {
+      {fifo, plat::HostRead::kNotRegular, "not a regular file"},
+      {device, plat::HostRead::kNotRegular, "not a regular file"},
+      {dir.File("folder"), plat::HostRead::kFolder, "folder"},
+      {sparse, plat::HostRead::kTooLarge, "larger than 4096 bytes"},
+      {dir.File("missing"), plat::HostRead::kMissing, nullptr},
+  };
+  plat::TakeReadFault(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string bytes = "stale";
+    EXPECT_EQ(plat::ReadWholeFile(c.path.c_str(), 4096, &bytes), c.result);
+    EXPECT_TRUE(bytes.empty());
+    plat::ReadFault fault;
+    ASSERT_EQ(plat::TakeReadFault(&fault), c.reason != nullptr);
+    if (c.reason == nullptr) continue;
+    EXPECT_EQ(fault.path, c.path);
+    EXPECT_NE(fault.reason.find(c.reason), std::string::npos) << fault.reason;
+  }
 }
 
 TEST(HostFiles, ReadsOnlyRegularFilesWithinTheLimit) {
@@ -153,7 +186,7 @@ TEST(HostFiles, WriterReplacesTheTargetOnlyWhenComplete) {
     }
     plat::SetFileFaultHook(nullptr, nullptr);
     std::string bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(target.c_str(), &bytes));
+    ASSERT_EQ(plat::ReadWholeFile(target.c_str(), 64, &bytes), plat::HostRead::kOk);
     EXPECT_EQ(bytes, "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   }
@@ -168,7 +201,7 @@ TEST(HostFiles, WriterReplacesTheTargetOnlyWhenComplete) {
   plat::AtomicFileWriter w;
   ASSERT_TRUE(w.Begin(target.c_str()) && w.Write("new", 3) && w.Commit());
   std::string bytes;
-  ASSERT_TRUE(plat::ReadWholeFile(target.c_str(), &bytes));
+  ASSERT_EQ(plat::ReadWholeFile(target.c_str(), 64, &bytes), plat::HostRead::kOk);
   EXPECT_EQ(bytes, "new");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

@@ -225,7 +225,7 @@ TEST(PlayRun, StartsTheGameRunsItsFramesAndShowsThePresentedFrame) {
   EXPECT_EQ(text, "frames 4 stage 2 scene -/-/-\n");
 
   std::string png;
-  ASSERT_TRUE(plat::ReadWholeFile(dir.File("two.png").c_str(), &png));
+  ASSERT_TRUE(testing_support::ReadFile(dir.File("two.png").c_str(), &png));
   plat::DecodedImage image;
   ASSERT_EQ(plat::DecodeImageFromMemory(png.data(), png.size(), &image), plat::kGfxOk);
   EXPECT_EQ(image.info.width, 800u);

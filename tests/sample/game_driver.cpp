@@ -115,7 +115,7 @@ bool WriteSampleWithStory(const testing_support::TempDir& dir, const std::string
   std::vector<fpk::MemberInput> members;
   for (const auto& entry : std::filesystem::directory_iterator(dir.File("data"))) {
     std::string bytes;
-    if (!plat::ReadWholeFile(entry.path().c_str(), &bytes)) return false;
+    if (!testing_support::ReadFile(entry.path().c_str(), &bytes)) return false;
     members.push_back({entry.path().filename().string(), bytes, fpk::Packing::kAuto});
   }
   for (const fpk::MemberInput& m : testing_support::ScenarioMembers(story)) {

@@ -68,7 +68,7 @@ TEST(MovieRuns, TheToolShowsTheSameMoviePicturesOnEveryRun) {
     ASSERT_EQ(status, 0) << outputs[run];
     for (int frame : kShotFrames) {
       std::string png;
-      ASSERT_TRUE(plat::ReadWholeFile((prefix + std::to_string(frame) + ".png").c_str(), &png)) << frame;
+      ASSERT_TRUE(testing_support::ReadFile((prefix + std::to_string(frame) + ".png").c_str(), &png)) << frame;
       shots[run].push_back(png);
     }
   }

@@ -137,8 +137,8 @@ TEST(SampleGame, StartsHeadlessAndRunsTheSameEveryTime) {
   EXPECT_EQ(first, "frames 90 stage 2 scene -/-/-\n");
   EXPECT_EQ(second, first);
   std::string a, b;
-  ASSERT_TRUE(plat::ReadWholeFile(dir.File("a.png").c_str(), &a));
-  ASSERT_TRUE(plat::ReadWholeFile(dir.File("b.png").c_str(), &b));
+  ASSERT_TRUE(testing_support::ReadFile(dir.File("a.png").c_str(), &a));
+  ASSERT_TRUE(testing_support::ReadFile(dir.File("b.png").c_str(), &b));
   EXPECT_EQ(a, b);
 
   int dump_status = -1;
@@ -216,8 +216,8 @@ TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
   int differing = 0;
   for (const std::string& shot : shots) {
     std::string a, b;
-    ASSERT_TRUE(plat::ReadWholeFile(dir.File("a/" + shot).c_str(), &a)) << shot;
-    ASSERT_TRUE(plat::ReadWholeFile(dir.File("b/" + shot).c_str(), &b)) << shot;
+    ASSERT_TRUE(testing_support::ReadFile(dir.File("a/" + shot).c_str(), &a)) << shot;
+    ASSERT_TRUE(testing_support::ReadFile(dir.File("b/" + shot).c_str(), &b)) << shot;
     if (a != b && ++differing <= 5) ADD_FAILURE() << shot << " differs between the two runs";
   }
   EXPECT_EQ(differing, 0);
@@ -227,7 +227,7 @@ TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
   auto read = [&](int f) {
     std::string bytes;
     plat::DecodedImage image;
-    const bool ok = plat::ReadWholeFile(dir.File("a/shake-" + std::to_string(f) + ".png").c_str(), &bytes) &&
+    const bool ok = testing_support::ReadFile(dir.File("a/shake-" + std::to_string(f) + ".png").c_str(), &bytes) &&
                     plat::DecodeImageFromMemory(bytes.data(), bytes.size(), &image) == plat::kGfxOk;
     EXPECT_TRUE(ok) << f;
     return image;
@@ -253,8 +253,8 @@ TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
     if (!entry.is_regular_file()) continue;
     names.push_back(std::filesystem::relative(entry.path(), dir.File("a/saves")).string());
     std::string a, b;
-    ASSERT_TRUE(plat::ReadWholeFile(entry.path().c_str(), &a));
-    EXPECT_TRUE(plat::ReadWholeFile(dir.File("b/saves/" + names.back()).c_str(), &b)) << names.back();
+    ASSERT_TRUE(testing_support::ReadFile(entry.path().c_str(), &a));
+    EXPECT_TRUE(testing_support::ReadFile(dir.File("b/saves/" + names.back()).c_str(), &b)) << names.back();
     EXPECT_EQ(a, b) << names.back();
   }
   EXPECT_FALSE(names.empty());

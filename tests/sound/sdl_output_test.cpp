@@ -56,7 +56,7 @@ TEST(SdlOutput, DiskDriverReceivesThePlayedTone) {
   plat::SetHeadless(true);
 
   std::string bytes;
-  ASSERT_TRUE(plat::ReadWholeFile(raw.c_str(), &bytes));
+  ASSERT_TRUE(testing_support::ReadFile(raw.c_str(), &bytes));
   std::vector<int16_t> out(bytes.size() / 2);
   std::memcpy(out.data(), bytes.data(), out.size() * 2);
   size_t first = 0;
@@ -132,7 +132,7 @@ TEST(SdlOutput, SleepsWhileNothingPlaysAndWakesWithTheSoundFromItsFirstFrame) {
   plat::SetHeadless(true);
 
   std::string bytes;
-  ASSERT_TRUE(plat::ReadWholeFile(raw.c_str(), &bytes));
+  ASSERT_TRUE(testing_support::ReadFile(raw.c_str(), &bytes));
   std::vector<int16_t> out(bytes.size() / 2);
   std::memcpy(out.data(), bytes.data(), out.size() * 2);
   // Two silent pulls (and any SDL wrote itself before the device was started), the ramp on both

@@ -10,6 +10,7 @@
 #include "platform/system/file.h"
 #include "platform/system/headless.h"
 #include "tests/sound_control/sound_data.h"
+#include "tests/support/temp_dir.h"
 
 using testing_support::FrameHarness;
 using testing_support::Sjis;
@@ -72,7 +73,7 @@ TEST(SoundStartup, MusicEffectsAndVoicesReachSdlsOutput) {
   plat::SetHeadless(true);
 
   std::string bytes;
-  ASSERT_TRUE(plat::ReadWholeFile(raw.c_str(), &bytes));
+  ASSERT_TRUE(testing_support::ReadFile(raw.c_str(), &bytes));
   std::vector<int16_t> stereo(bytes.size() / 2);
   std::memcpy(stereo.data(), bytes.data(), stereo.size() * 2);
   const std::vector<int16_t> left = testing_support::ChannelOf(stereo, 0);

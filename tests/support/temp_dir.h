@@ -6,6 +6,9 @@
 
 namespace testing_support {
 
+// Reads a whole file of the test's own (an output it checks); false when it cannot be read.
+bool ReadFile(const std::string& path, std::string* out);
+
 class TempDir {
  public:
   TempDir();

@@ -49,7 +49,12 @@ void ExpectFailureTracedOnlyWhenAsked(const FailingLoad& load) {
     if (trace) {
       EXPECT_TRUE(LineHolds(said, {load.member, load.archive})) << said;
     } else {
-      EXPECT_EQ(said, "");
+      // No trace; only the player's message naming a file in the way (an archive that is no
+      // archive), given when the game comes to report it.
+      std::istringstream lines(said);
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.find(" passed over: "), std::string::npos) << line;
+      }
     }
   }
 }

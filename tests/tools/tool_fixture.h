@@ -42,8 +42,8 @@ class ToolTest : public testing::Test {
     const int raw = std::system(command.c_str());
     Result r;
     r.status = (raw & 0x7F) == 0 ? (raw >> 8) & 0xFF : 128 + (raw & 0x7F);
-    plat::ReadWholeFile(out.c_str(), &r.out);
-    plat::ReadWholeFile(err.c_str(), &r.err);
+    testing_support::ReadFile(out.c_str(), &r.out);
+    testing_support::ReadFile(err.c_str(), &r.err);
     std::remove(out.c_str());
     return r;
   }
@@ -52,7 +52,7 @@ class ToolTest : public testing::Test {
   std::string Write(const std::string& name, const std::string& bytes) const { return dir_.Write(name, bytes); }
   std::string Slurp(const std::string& name) const {
     std::string s;
-    plat::ReadWholeFile(File(name).c_str(), &s);
+    testing_support::ReadFile(File(name).c_str(), &s);
     return s;
   }
   void Shell(const std::string& command) const {
@@ -71,7 +71,7 @@ class ToolTest : public testing::Test {
       } else if (fs::is_directory(st)) {
         s[name] = "<dir>";
       } else if (fs::is_regular_file(st) && fs::file_size(it->path(), ec) < (64u << 20)) {
-        plat::ReadWholeFile(it->path().c_str(), &s[name]);
+        testing_support::ReadFile(it->path().c_str(), &s[name]);
       } else {
         s[name] = "<other>";
       }

@@ -37,7 +37,7 @@ TEST(HmpTool, MakeWritesTheContextsMapAndShowDrawsIt) {
   RunTool("hmp show " + Quoted(dir.File("slmask.hmp")) + " " + Quoted(dir.File("slmask.png")), &code);
   ASSERT_EQ(code, 0);
   std::string png;
-  ASSERT_TRUE(plat::ReadWholeFile(dir.File("slmask.png").c_str(), &png));
+  ASSERT_TRUE(testing_support::ReadFile(dir.File("slmask.png").c_str(), &png));
   plat::DecodedImage image;
   ASSERT_EQ(plat::DecodeImageFromMemory(png.data(), png.size(), &image), plat::kGfxOk);
   ASSERT_EQ(image.info.width, 800);

@@ -1,0 +1,221 @@
+// The census: every file the game opens, writes, renames or removes while it is played through its
+// screens, and every file each command of the tool touches, recorded from the running programs by
+// the preloaded file shim and compared with tests/files/census.txt. A file a program starts to
+// touch fails here until it is in the fixture (and so in the hostile table of hostile_files_test).
+// MORVANE_CENSUS_UPDATE=1 writes the fixture anew from the recording.
+#include "tests/files/census.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/build_dirs.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
+#include "tests/support/watched_run.h"
+#include "tests/support/wave_fixture.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+const std::string kBuild = testing_support::BinaryDir();
+const std::string kGame = kBuild + "/sample";
+
+// The sample tests that play the game through its screens in-process, as a player does: the
+// route to an ending and the galleries, the ending movie, save and load, the configuration,
+// every screen of the title and of the game (quick save and load among them), music mode and the
+// boss board.
+constexpr char kPlayedRoutes[] =
+    "SampleRoute.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen:"
+    "SampleRoute.TheRiverAndHomeThenTheRecollectionReplaysTheRiver:"
+    "SampleSaveLoad.ASaveMadeDuringPlayIsLoadedFromTheTitle:SampleConfig.*:"
+    "SampleScreens.EveryScreenOfTheTitleEnteredAndLeft:SampleScreens.EveryScreenOfTheGameEnteredAndLeft:"
+    "SampleScreens.MusicModesContinuousPlayAndExtraButtonsLightAndAnswerClicks:"
+    "SampleScreens.TheBossBoardIsWonWithItsFanfareAndNoBox";
+
+constexpr char kScriptSource[] = R"(act A
+text t: 映画
+scene 0/0 next=end title="映画"
+  movie 0
+  end
+)";
+
+// The commands `morvane-tool --help` lists ("fpk pack", "install", ...), read from its text.
+std::vector<std::string> ToolVerbs(const std::string& help) {
+  std::vector<std::string> verbs;
+  std::istringstream in(help);
+  bool listing = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "commands:") {
+      listing = true;
+      continue;
+    }
+    if (!listing || line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    if (std::isupper(static_cast<unsigned char>(line[2]))) break;  // the prose after the list
+    // "hmp make ... | hmp show ..." names two.
+    for (size_t at = 0; at != std::string::npos;) {
+      const size_t bar = line.find(" | ", at);
+      const std::string alternative = line.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+      std::istringstream words(alternative);
+      std::string verb;
+      for (std::string word; words >> word;) {
+        if (word[0] == '[' || word[0] == '-' || std::any_of(word.begin(), word.end(), ::isupper)) break;
+        verb += (verb.empty() ? "" : " ") + word;
+      }
+      if (alternative.find("--help") != std::string::npos) verb.clear();
+      if (!verb.empty() && std::find(verbs.begin(), verbs.end(), verb) == verbs.end()) verbs.push_back(verb);
+      at = bar == std::string::npos ? bar : bar + 3;
+    }
+  }
+  return verbs;
+}
+
+std::string Show(const std::set<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
+}
+
+TEST(FileCensus, EveryFileTheGameAndTheToolTouchIsInTheFixture) {
+  TempDir dir;
+  const std::string tmp = dir.File("tmp"), home = dir.File("home"), work = dir.File("work"), tool = dir.File("tool");
+  for (const std::string& d : {tmp, home, work, tool}) std::filesystem::create_directories(d);
+  const std::map<std::string, std::string> env = {{"HOME", home},
+                                                  {"XDG_CONFIG_HOME", home + "/.config"},
+                                                  {"XDG_DATA_HOME", home + "/.local/share"},
+                                                  {"XDG_CACHE_HOME", home + "/.cache"},
+                                                  {"TMPDIR", tmp},
+                                                  {"MORVANE_HEADLESS", "1"}};
+  std::set<std::string> recorded;
+
+  // The game played in-process by the sample tests' driver.
+  {
+    const std::string log = dir.File("game.log");
+    testing_support::WatchedRun run;
+    run.argv = {kBuild + "/tests/test_sample", std::string("--gtest_filter=") + kPlayedRoutes};
+    run.env = env;
+    run.env["MORVANE_FILE_LOG"] = log;
+    run.env["MORVANE_TEST_LABELS"] = "threads";  // the child's own check: its tests start threads
+    run.folder = work;
+    run.output_file = dir.File("game.out");
+    run.wall_limit_s = 250;
+    const testing_support::WatchedResult r = testing_support::RunWatched(run);
+    ASSERT_EQ(r.status, 0) << testing_support::ReadLines(run.output_file).size() << " lines in " << run.output_file;
+    const std::set<std::string> lines = census::Normalise(
+        testing_support::ReadLines(log),
+        {{kGame, "install"}, {tmp, "temp", true}, {home + "/.config", "config"}, {home, "home"}, {work, "working"}},
+        "game");
+    recorded.insert(lines.begin(), lines.end());
+  }
+
+  // The game started as a player starts it, from another folder, for what it reads before the
+  // install folder is known (the registry, the user's folders, the cursors): stopped once it has
+  // read its settings file.
+  {
+    const std::string log = dir.File("start.log");
+    testing_support::WatchedRun install;
+    install.argv = {testing_support::MorvaneToolPath(), "install", kGame};
+    install.env = env;
+    ASSERT_EQ(testing_support::RunWatched(install).status, 0);
+    testing_support::WatchedRun run;
+    run.argv = {kBuild + "/morvane"};
+    run.env = env;
+    run.env["MORVANE_FILE_LOG"] = log;
+    run.folder = work;
+    run.signal = SIGKILL;
+    run.terminate_when = [&] {
+      for (const std::string& line : testing_support::ReadLines(log)) {
+        if (line.find("/Morvane.ini") != std::string::npos) return true;
+      }
+      return false;
+    };
+    run.wall_limit_s = 60;
+    const testing_support::WatchedResult r = testing_support::RunWatched(run);
+    ASSERT_TRUE(r.terminated && !r.hung) << "the game never read its settings file";
+    const std::set<std::string> lines =
+        census::Normalise(testing_support::ReadLines(log), {{home + "/.config", "config"}, {work, "working"}}, "game");
+    recorded.insert(lines.begin(), lines.end());
+  }
+
+  // Each command of the tool, on small inputs of its own or on the sample game.
+  {
+    std::filesystem::create_directories(tool + "/in");
+    std::ofstream(tool + "/in/a.txt") << "hello";
+    std::ofstream(tool + "/src.txt") << kScriptSource;
+    const std::string wave =
+        testing_support::PcmWave(1, 22050, 16, testing_support::Samples16(std::vector<int16_t>(2000, 1000)));
+    std::ofstream(tool + "/tone.wav", std::ios::binary) << wave;
+    const std::map<std::string, std::vector<std::string>> runs = {
+        {"fpk pack", {"fpk", "pack", "out.fpk", "in"}},
+        {"fpk list", {"fpk", "list", "out.fpk"}},
+        {"fpk extract", {"fpk", "extract", "out.fpk", "ext"}},
+        {"fpk cat", {"fpk", "cat", "out.fpk", "a.txt"}},
+        {"hmp make", {"hmp", "make", "Message", "out.hmp"}},
+        {"hmp show", {"hmp", "show", "out.hmp", "out.png"}},
+        {"kg encode", {"kg", "encode", "out.png", "out.kg"}},
+        {"kg decode", {"kg", "decode", "out.kg", "back.png"}},
+        {"movie make", {"movie", "make", "--size", "32x32", "--frames", "2", "out.mpg"}},
+        {"wave make", {"wave", "make", "--codec", "ima", "tone.wav", "ima.wav"}},
+        {"install", {"install", kGame}},
+        {"play", {"play", kGame, "--frames", "30", "--save-dir", "saves"}},
+        {"save dump", {"save", "dump", "saves/system.dat"}},
+        {"script assemble", {"script", "assemble", "-o", "asm", "src.txt"}},
+        {"script disassemble", {"script", "disassemble", "asm"}},
+    };
+    int status = -1;
+    const std::vector<std::string> verbs = ToolVerbs(testing_support::RunTool("--help", &status));
+    ASSERT_FALSE(verbs.empty());
+    // In the order the commands feed each other: the archive packed is listed, the map drawn is encoded...
+    const char* order[] = {"fpk pack", "fpk list",  "fpk extract", "fpk cat",         "hmp make",
+                           "hmp show", "kg encode", "kg decode",   "movie make",      "wave make",
+                           "install",  "play",      "save dump",   "script assemble", "script disassemble"};
+    for (const std::string& verb : verbs) {
+      EXPECT_NE(runs.count(verb), 0u) << "`morvane-tool " << verb << "` has no run in the census";
+    }
+    for (const char* verb : order) {
+      const std::string log = dir.File("tool.log");
+      std::filesystem::remove(log);
+      testing_support::WatchedRun run;
+      run.argv = {testing_support::MorvaneToolPath()};
+      for (const std::string& a : runs.at(verb)) run.argv.push_back(a);
+      run.env = env;
+      run.env["MORVANE_FILE_LOG"] = log;
+      run.folder = tool;
+      run.output_file = dir.File("tool.out");
+      const testing_support::WatchedResult r = testing_support::RunWatched(run);
+      EXPECT_EQ(r.status, 0) << verb;
+      const std::set<std::string> lines = census::Normalise(
+          testing_support::ReadLines(log),
+          {{kGame, "install"}, {tool, "tool"}, {tmp, "temp", true}, {home + "/.config", "config"}, {home, "home"}},
+          std::string("tool ") + verb);
+      recorded.insert(lines.begin(), lines.end());
+    }
+  }
+
+  if (std::getenv("MORVANE_CENSUS_UPDATE") != nullptr) {
+    std::ofstream out(census::FixturePath());
+    out << "# The files the game and the tool touch, as tests/files/census_test.cpp records them:\n"
+           "# PROGRAM: OP ROOT PATH. Written by MORVANE_CENSUS_UPDATE=1 build/tests/test_files.\n";
+    for (const std::string& line : recorded) out << line << "\n";
+    return;
+  }
+  const std::set<std::string> fixture = census::ReadFixture();
+  std::set<std::string> added, gone;
+  std::set_difference(recorded.begin(), recorded.end(), fixture.begin(), fixture.end(),
+                      std::inserter(added, added.end()));
+  std::set_difference(fixture.begin(), fixture.end(), recorded.begin(), recorded.end(),
+                      std::inserter(gone, gone.end()));
+  EXPECT_TRUE(added.empty()) << "touched now and not in " << census::FixturePath() << ":\n" << Show(added);
+  EXPECT_TRUE(gone.empty()) << "in " << census::FixturePath() << " and no longer touched:\n" << Show(gone);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// Every file of the census that comes from outside the program, put in the way of the program that
+// reads it in each hostile form: a FIFO with no writer, a link to a character device, a sparse file
+// of several GB, a folder, an empty file, garbage, reads failing with EIO part-way, and a file the
+// program may not open. Each row runs the headless player (or the tool that reads the file) with
+// the file shim watching the file, and asks: it ended or went on within a bound of processor time
+// and memory, read at most a bounded amount of the file, named the file when it passed it over,
+// left every file it does not write as it was, and SIGTERM ended it within half a second.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/files/census.h"
+#include "tests/support/build_dirs.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
+#include "tests/support/watched_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Bounds of a row: a normal start of the player to its 240th frame takes well under a second of
+// processor time and some 100 MB.
+constexpr double kCpuLimitS = kSanitized ? 40 : 10;
+constexpr long kRssLimitKb = kSanitized ? 3L << 20 : 1L << 20;
+constexpr double kTermLimitS = 0.5;
+constexpr uint64_t kReadSlack = 1 << 20;
+
+enum class Variant { kFifo, kZero, kUrandom, kSparse, kFolder, kEmpty, kGarbage, kEio, kNoAccess, kNoPermission };
+
+struct VariantInfo {
+  Variant variant;
+  const char* name;
+  bool must_name;  // the file must be named in what the program prints or shows
+};
+
+constexpr VariantInfo kVariants[] = {
+    {Variant::kFifo, "fifo", true},           {Variant::kZero, "dev_zero", true},
+    {Variant::kUrandom, "dev_urandom", true}, {Variant::kSparse, "sparse_4gb", true},
+    {Variant::kFolder, "folder", true},       {Variant::kEmpty, "empty", false},
+    {Variant::kGarbage, "garbage", false},    {Variant::kEio, "eio_part_way", true},
+    {Variant::kNoAccess, "eacces", true},     {Variant::kNoPermission, "no_permission", true},
+};
+
+struct Row {
+  census::File file;
+  VariantInfo variant;
+};
+
+// The rows: every file of the census the game or the tool reads from outside (not the writer's
+// temporaries, not the tool's own outputs and the lock of the running game), in every variant.
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.file.root << " " << row.file.path << " as " << row.variant.name;
+}
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (const census::File& f : census::Files(census::ReadFixture())) {
+    if (f.path == "tobiruna.lock") continue;             // the running game's own lock
+    if (f.root == "tool" || f.root == "home") continue;  // the tool's own inputs: see below
+    for (const VariantInfo& v : kVariants) rows.push_back({f, v});
+  }
+  return rows;
+}
+
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  std::string name = info.param.file.root + "_" + info.param.file.path + "_" + info.param.variant.name;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+// Every regular file under `folder` (links followed) with its bytes, but `except`; with `by_stat`,
+// its size and modification time instead (for the install folder's links to the sample's large
+// archives).
+std::map<std::string, std::string> Contents(const std::string& folder, const std::string& except, bool by_stat) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string path = it->path().string();
+    if (path == except || path.rfind(except + "/", 0) == 0) continue;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A large file (a sparse one the program moved, say, as it rotates backups) by its size alone.
+    if (by_stat || st.st_size > (64 << 20)) {
+      out[path] = std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                  std::to_string(st.st_mtim.tv_nsec);
+    } else {
+      testing_support::ReadFile(path, &out[path]);
+    }
+  }
+  return out;
+}
+
+class HostileFiles : public testing::TestWithParam<Row> {};
+
+TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
+  const census::File& file = GetParam().file;
+  const VariantInfo& variant = GetParam().variant;
+  if (variant.variant == Variant::kNoPermission && ::geteuid() == 0) {
+    GTEST_SKIP() << "no_permission: running as root, which opens any file whatever its mode; the eacces row "
+                    "makes the open fail as it would";
+  }
+  if (file.root == "config" && file.path == "user-dirs.dirs") {
+    GTEST_SKIP() << "user-dirs.dirs: only the game started without an install folder reads it, and the headless "
+                    "game takes no SIGTERM; its bounded read is checked by SaveFolder tests";
+  }
+  TempDir dir;
+  const std::string install = dir.File("game"), save = dir.File("save"), work = dir.File("work"),
+                    home = dir.File("home"), tmp = dir.File("tmp");
+  for (const std::string& d : {install, save, work, home + "/.config", tmp}) fs::create_directories(d);
+  // The install folder: links to the sample's files, so the one put in the way is the only change.
+  for (const auto& entry : fs::recursive_directory_iterator(kGame)) {
+    const fs::path relative = fs::relative(entry.path(), kGame);
+    if (entry.is_directory()) {
+      if (relative.string() != "CMakeFiles") fs::create_directories(fs::path(install) / relative);
+    } else if (entry.is_regular_file() && relative.string().rfind("CMakeFiles", 0) != 0) {
+      fs::create_symlink(entry.path(), fs::path(install) / relative);
+    }
+  }
+  const std::map<std::string, std::string> env = {{"HOME", home},
+                                                  {"XDG_CONFIG_HOME", home + "/.config"},
+                                                  {"XDG_DATA_HOME", home + "/.local/share"},
+                                                  {"TMPDIR", tmp},
+                                                  {"MORVANE_HEADLESS", "1"}};
+
+  // Where the file is, what its real content is, and the program that reads it.
+  std::string path, real;
+  std::vector<std::string> argv;
+  const std::string tool = testing_support::MorvaneToolPath();
+  if (file.root == "install") {
+    path = install + "/" + file.path;
+    testing_support::ReadFile(kGame + "/" + file.path, &real);
+    argv = {tool, "play", install, "--save-dir", save, "--frames", "240"};
+  } else if (file.root == "temp") {
+    // A save folder as a first play leaves it.
+    testing_support::WatchedRun seed;
+    seed.argv = {tool, "play", kGame, "--save-dir", save, "--frames", "30"};
+    seed.env = env;
+    seed.preload = false;
+    ASSERT_EQ(testing_support::RunWatched(seed).status, 0);
+    path = save + "/" + file.path;
+    if (!testing_support::ReadFile(path, &real)) testing_support::ReadFile(save + "/system.dat", &real);
+    argv = {tool, "play", kGame, "--save-dir", save, "--frames", "240"};
+  } else if (file.root == "working") {
+    path = work + "/" + file.path;
+    real = "";  // no cursor file is part of the sample: any content is outside data
+    argv = {tool, "play", kGame, "--save-dir", save, "--frames", "240"};
+  } else if (file.root == "config") {
+    // The registry's values file: the tool's install reads it and writes it anew.
+    testing_support::WatchedRun seed;
+    seed.argv = {tool, "install", kGame};
+    seed.env = env;
+    seed.preload = false;
+    ASSERT_EQ(testing_support::RunWatched(seed).status, 0);
+    path = home + "/.config/" + file.path;
+    testing_support::ReadFile(path, &real);
+    argv = {tool, "install", kGame};
+  } else {
+    FAIL() << "no way to set up a file of root " << file.root;
+  }
+  if (real.empty() && (variant.variant == Variant::kEio || variant.variant == Variant::kNoAccess)) {
+    real = std::string(8192, 'x');  // something to fail part-way through
+  }
+
+  // The file in the way.
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  fs::create_directories(fs::path(path).parent_path());
+  std::map<std::string, std::string> run_env = env;
+  switch (variant.variant) {
+    case Variant::kFifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      break;
+    case Variant::kZero:
+      fs::create_symlink("/dev/zero", path);
+      break;
+    case Variant::kUrandom:
+      fs::create_symlink("/dev/urandom", path);
+      break;
+    case Variant::kSparse:
+      std::ofstream(path).close();
+      fs::resize_file(path, 4ull << 30);
+      break;
+    case Variant::kFolder:
+      fs::create_directories(path + "/inside");
+      break;
+    case Variant::kEmpty:
+      std::ofstream(path).close();
+      break;
+    case Variant::kGarbage: {
+      std::mt19937 random(7);
+      std::string bytes(64 << 10, 0);
+      for (char& c : bytes) c = static_cast<char>(random());
+      std::ofstream(path, std::ios::binary) << bytes;
+      break;
+    }
+    case Variant::kEio:
+      std::ofstream(path, std::ios::binary) << real;
+      run_env["MORVANE_FAULT"] = "eio:" + std::to_string(std::min<size_t>(4096, real.size() / 2));
+      break;
+    case Variant::kNoAccess:
+      std::ofstream(path, std::ios::binary) << real;
+      run_env["MORVANE_FAULT"] = "eacces";
+      break;
+    case Variant::kNoPermission:
+      std::ofstream(path, std::ios::binary) << real;
+      fs::permissions(path, fs::perms::none);
+      break;
+  }
+  run_env["MORVANE_FAULT_PATH"] = path;
+
+  // What must not change: every file the program does not write (the census names those it writes).
+  std::vector<std::string> written;
+  for (const census::File& f : census::Files(census::ReadFixture())) {
+    if (f.ops.count("w") != 0 || f.ops.count("rename") != 0 || f.ops.count("unlink") != 0) written.push_back(f.path);
+  }
+  auto kept = [&] {
+    std::map<std::string, std::string> all;
+    for (const std::string& folder : {install, save, work, home}) all.merge(Contents(folder, path, folder == install));
+    for (auto it = all.begin(); it != all.end();) {
+      bool writes = false;
+      for (const std::string& w : written) {
+        const std::string& p = it->first;
+        writes = writes || (p.size() > w.size() && p.compare(p.size() - w.size(), w.size(), w) == 0 &&
+                            p[p.size() - w.size() - 1] == '/');
+      }
+      it = writes ? all.erase(it) : std::next(it);
+    }
+    return all;
+  };
+  const std::map<std::string, std::string> before = kept();
+
+  const std::string log = dir.File("files.log");
+  testing_support::WatchedRun run;
+  run.argv = argv;
+  run.env = run_env;
+  run.env["MORVANE_FILE_LOG"] = log;
+  run.folder = work;
+  run.output_file = dir.File("output.txt");
+  run.wall_limit_s = 4 * kCpuLimitS;
+  const testing_support::WatchedResult r = testing_support::RunWatched(run);
+  std::string output;
+  testing_support::ReadFile(run.output_file, &output);
+  SCOPED_TRACE(path + " as " + variant.name + "; the program said:\n" + output.substr(0, 2000));
+
+  EXPECT_FALSE(r.hung) << "still running after " << run.wall_limit_s << " s";
+  EXPECT_LT(r.cpu_s, kCpuLimitS) << "processor time";
+  EXPECT_LT(r.max_rss_kb, kRssLimitKb) << "peak memory, KB";
+  EXPECT_LT(r.status, 128) << "ended by a signal";
+  // The most one open of the file read (a settings file is read afresh for each key), and whether
+  // the program came to the file at all.
+  uint64_t read = 0;
+  bool touched = false;
+  for (const std::string& line : testing_support::ReadLines(log)) {
+    touched = touched || line == "r " + path || line == "w " + path;
+    if (line.rfind("read " + path + " ", 0) == 0)
+      read = std::max<uint64_t>(read, std::stoull(line.substr(line.rfind(' ') + 1)));
+  }
+  EXPECT_LE(read, std::max<uint64_t>(real.size(), 64 << 10) + kReadSlack) << "bytes read through one open of the file";
+  const std::string name = path.substr(path.rfind('/') + 1);
+  if (variant.must_name && output.find(name) == std::string::npos) {
+    if (touched) {
+      ADD_FAILURE() << "nothing printed or shown names " << name;
+    } else {
+      std::printf("row %s %s: the headless start does not come to this file (read later in play)\n", file.path.c_str(),
+                  variant.name);
+    }
+  }
+  const std::map<std::string, std::string> after = kept();
+  for (const auto& [p, bytes] : before) {
+    auto it = after.find(p);
+    EXPECT_TRUE(it != after.end() && it->second == bytes) << p << " changed or went";
+  }
+
+  // SIGTERM once the program has come to the file (or has had a moment to), within half a second.
+  testing_support::WatchedRun endless = run;
+  endless.argv.erase(std::find(endless.argv.begin(), endless.argv.end(), "--frames"), endless.argv.end());
+  if (endless.argv[1] == "play") endless.argv.insert(endless.argv.end(), {"--frames", "100000000"});
+  fs::remove(log);
+  const auto start = std::chrono::steady_clock::now();
+  endless.terminate_when = [&] {
+    for (const std::string& line : testing_support::ReadLines(log)) {
+      if (line.find(path) != std::string::npos) return true;
+    }
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+  };
+  const testing_support::WatchedResult t = testing_support::RunWatched(endless);
+  if (t.terminated) {
+    EXPECT_LT(t.end_after_term_s, kTermLimitS) << "from SIGTERM to the end, s";
+  }
+  fs::permissions(path, fs::perms::owner_all, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Census, HostileFiles, testing::ValuesIn(Rows()), RowName);
+
+}  // namespace

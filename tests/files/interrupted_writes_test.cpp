@@ -1,0 +1,105 @@
+// The game killed (SIGKILL) at each write-related call of a quick save in turn, one run per call
+// (the file shim kills it just before the call), then started again: the save file holds the old
+// content or the new, never a mix and never less; the settings file and its backups read whole;
+// and the next start leaves no temporary of the writer behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/system/atomic_file.h"
+#include "tests/support/build_dirs.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
+#include "tests/support/watched_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
+
+// From the title a new game, and on its first page a quick save, confirmed.
+constexpr char kQuickSave[] =
+    "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n";
+
+testing_support::WatchedResult Play(const std::string& save, const std::string& input, const std::string& log,
+                                    long long kill_at = 0) {
+  testing_support::WatchedRun run;
+  run.argv = {testing_support::MorvaneToolPath(), "play", kGame, "--save-dir", save};
+  if (input.empty()) {
+    run.argv.insert(run.argv.end(), {"--frames", "30"});
+  } else {
+    run.argv.insert(run.argv.end(), {"--input", input});
+  }
+  run.env = {{"MORVANE_HEADLESS", "1"}, {"MORVANE_FILE_LOG", log}, {"MORVANE_KILL_UNDER", save}};
+  if (kill_at > 0) run.env["MORVANE_KILL_AT"] = std::to_string(kill_at);
+  return testing_support::RunWatched(run);
+}
+
+std::string Bytes(const std::string& path) {
+  std::string bytes;
+  testing_support::ReadFile(path, &bytes);
+  return bytes;
+}
+
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (plat::IsWriterTemporary(entry.path().filename().string())) names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+bool DumpsWhole(const std::string& file) {
+  int status = -1;
+  testing_support::RunTool("save dump '" + file + "' >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+TEST(InterruptedWrites, AQuickSaveKilledAtAnyCallLeavesTheOldOrTheNewAndNoTemporary) {
+  TempDir dir;
+  const std::string input = dir.Write("quick-save.txt", kQuickSave);
+  // The old state: one quick save made.
+  const std::string seed = dir.File("seed");
+  ASSERT_EQ(Play(seed, input, dir.File("seed.log")).status, 0);
+  const std::string old_save = Bytes(seed + "/gamesave.sav");
+  ASSERT_FALSE(old_save.empty());
+  // The new state, and how many write-related calls lead to it.
+  const std::string full = dir.File("full");
+  fs::copy(seed, full);
+  ASSERT_EQ(Play(full, input, dir.File("full.log")).status, 0);
+  const std::string new_save = Bytes(full + "/gamesave.sav");
+  ASSERT_NE(new_save, old_save) << "the second quick save changed nothing";
+  long long calls = 0;
+  for (const std::string& line : testing_support::ReadLines(dir.File("full.log"))) {
+    if (line.rfind("calls ", 0) == 0) calls = std::stoll(line.substr(6));
+  }
+  ASSERT_GT(calls, 0);
+
+  for (long long k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("killed before write-related call " + std::to_string(k) + " of " + std::to_string(calls));
+    const std::string save = dir.File("run" + std::to_string(k));
+    fs::copy(seed, save);
+    const testing_support::WatchedResult killed = Play(save, input, dir.File("kill.log"), k);
+    EXPECT_EQ(killed.status, 128 + 9);
+    const std::string now = Bytes(save + "/gamesave.sav");
+    EXPECT_TRUE(now == old_save || now == new_save)
+        << "gamesave.sav is neither the old nor the new (" << now.size() << " bytes)";
+    for (const auto& entry : fs::directory_iterator(save)) {
+      const std::string name = entry.path().filename();
+      if (name.rfind("system.da", 0) == 0) {
+        EXPECT_TRUE(DumpsWhole(entry.path())) << name << " is damaged";
+      }
+    }
+    // Started again: the temporaries of the killed writer are gone, the save is kept.
+    ASSERT_EQ(Play(save, "", dir.File("again.log")).status, 0);
+    EXPECT_EQ(Temporaries(save), std::vector<std::string>());
+    EXPECT_EQ(Bytes(save + "/gamesave.sav"), now);
+    fs::remove_all(save);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "tests/support/watched_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "tests/support/build_dirs.h"
+
+namespace testing_support {
+
+std::string FileShimPath() {
+  return std::string(BinaryDir()) + "/tests/libmorvane_file_shim.so";
+}
+
+WatchedResult RunWatched(const WatchedRun& run) {
+  WatchedResult result;
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (run.env.count(name) == 0 && name != "LD_PRELOAD") env_text.push_back(entry);
+  }
+  for (const auto& [name, value] : run.env) env_text.push_back(name + "=" + value);
+  if (run.preload) env_text.push_back("LD_PRELOAD=" + FileShimPath());
+  std::vector<char*> envp, argv;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = run.argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = run.output_file.empty() ? "/dev/null" : run.output_file;
+
+  const pid_t pid = ::fork();
+  if (pid < 0) return result;
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+    }
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in >= 0) ::dup2(in, 0);
+    if (!run.folder.empty() && ::chdir(run.folder.c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  Clock::time_point term_sent;
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    const auto now = Clock::now();
+    if (!result.terminated && run.terminate_when && run.terminate_when()) {
+      ::kill(pid, run.signal);
+      result.terminated = true;
+      term_sent = Clock::now();
+    }
+    if (std::chrono::duration<double>(now - start).count() > run.wall_limit_s) {
+      ::kill(pid, SIGKILL);
+      result.hung = true;
+      ::wait4(pid, &status, 0, &usage);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(result.terminated ? 2 : 10));
+  }
+  if (result.terminated) result.end_after_term_s = std::chrono::duration<double>(Clock::now() - term_sent).count();
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.max_rss_kb = usage.ru_maxrss;
+  return result;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace testing_support

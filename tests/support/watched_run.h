@@ -1,0 +1,42 @@
+// Runs a program of the build as a child with the file shim preloaded (tests/support/file_shim.c)
+// and the environment the test gives, and measures it: its processor time and peak memory from
+// the kernel's own account, and, when asked, how long it took to end after SIGTERM.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The shim as the build made it.
+std::string FileShimPath();
+
+struct WatchedRun {
+  std::vector<std::string> argv;
+  std::map<std::string, std::string> env;  // set on top of the test's own environment
+  std::string folder;                      // the working folder; empty: the test's
+  std::string output_file;                 // standard output and error; empty: /dev/null
+  bool preload = true;                     // with the file shim
+  // When set, asked every 10 ms of the run: once it answers true, `signal` is sent.
+  std::function<bool()> terminate_when;
+  int signal = 15;           // SIGTERM
+  double wall_limit_s = 60;  // SIGKILL after this, and the run counts as hung
+};
+
+struct WatchedResult {
+  int status = -1;               // the exit status, 128 + N after signal N, -1: not started
+  bool hung = false;             // killed at the wall limit
+  bool terminated = false;       // the signal was sent
+  double cpu_s = 0;              // user and system time
+  long max_rss_kb = 0;           // peak resident memory
+  double end_after_term_s = -1;  // from the signal to the end; -1 when none was sent
+};
+
+WatchedResult RunWatched(const WatchedRun& run);
+
+// Lines of a file (none when it is missing).
+std::vector<std::string> ReadLines(const std::string& path);
+
+}  // namespace testing_support
