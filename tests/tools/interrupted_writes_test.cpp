@@ -59,7 +59,7 @@ class InterruptedWrites : public tool_test::ToolTest {
     const int raw = std::system(command.c_str());
     Result r;
     r.status = (raw & 0x7F) == 0 ? (raw >> 8) & 0xFF : 128 + (raw & 0x7F);
-    plat::ReadWholeFile(err.c_str(), &r.err);
+    testing_support::ReadFile(err, &r.err);
     return r;
   }
   bool Killed(const std::string& args, const std::string& syscall, int when) const {
