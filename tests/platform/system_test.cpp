@@ -116,7 +116,7 @@ TEST(Files, OnlyRegularFilesOpenForReading) {
 TEST(Files, WholeFileReadsAreBoundedAndNameWhatTheyPassOver) {
   TempDir dir;
   const std::string fifo = dir.File("fifo");
-  ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+  ASSERT_TRUE(testing_support::MakeOddFile(testing_support::OddFile::kFifo, fifo));
   std::filesystem::create_directories(dir.File("folder"));
   const std::string sparse = dir.Write("sparse", "");
   std::filesystem::resize_file(sparse, 3ull << 30);

@@ -175,7 +175,7 @@ TEST_F(ToolErrors, ScriptDisassemble) {
   cases[1].message = "fifo is not a folder, nor a regular file";
   cases[2].message = "/dev/zero is not a folder, nor a regular file";
   // Zeros are no archive (an archive of no members is its count alone); only the count is read.
-  cases[3].message = "big (a folder or an .fpk archive)";
+  cases[3].message = "cannot read big: it is neither a folder nor an .fpk archive";
   cases.push_back({"script disassemble long old.txt", 1, "cannot write old.txt", FullDisk()});
   cases.push_back({"script disassemble scenario folder", 1, "cannot write folder: it is a folder"});
   cases.push_back({"script disassemble scenario fifo", 1, "cannot write fifo: it is not a regular file"});
