@@ -104,7 +104,8 @@ TEST(FileCensus, EveryFileTheGameAndTheToolTouchIsInTheFixture) {
     run.argv = {kBuild + "/tests/test_sample", std::string("--gtest_filter=") + kPlayedRoutes};
     run.env = env;
     run.env["MORVANE_FILE_LOG"] = log;
-    run.env["MORVANE_TEST_LABELS"] = "threads,process";  // the child's own check: its tests start threads and run the tool
+    run.env["MORVANE_TEST_LABELS"] =
+        "threads,process";  // the child's own check: its tests start threads and run the tool
     run.folder = work;
     run.output_file = dir.File("game.out");
     run.wall_limit_s = 250;

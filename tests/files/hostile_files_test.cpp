@@ -22,6 +22,7 @@
 
 #include "tests/files/census.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
 #include "tests/support/watched_run.h"
@@ -33,23 +34,17 @@ using testing_support::TempDir;
 
 const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing_support::kSanitized;
 
 // Bounds of a row: a normal start of the player to its 240th frame takes well under a second of
 // processor time and some 100 MB.
 constexpr double kCpuLimitS = kSanitized ? 40 : 10;
 constexpr long kRssLimitKb = kSanitized ? 3L << 20 : 1L << 20;
-constexpr double kTermLimitS = 0.5;
+// A sanitizer's exit work (the leak check) comes on top of the game's own way out.
+constexpr double kTermLimitS = kSanitized ? 2.0 : 0.5;
+// A machine busy with other tests can hold the program off the processor for a moment after the
+// signal: a row is tried again before it counts as slow, so one that is slow every time still fails.
+constexpr int kTermTries = 3;
 constexpr uint64_t kReadSlack = 1 << 20;
 
 enum class Variant { kFifo, kZero, kUrandom, kSparse, kFolder, kEmpty, kGarbage, kEio, kNoAccess, kNoPermission };
@@ -305,17 +300,24 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   testing_support::WatchedRun endless = run;
   endless.argv.erase(std::find(endless.argv.begin(), endless.argv.end(), "--frames"), endless.argv.end());
   if (endless.argv[1] == "play") endless.argv.insert(endless.argv.end(), {"--frames", "100000000"});
-  fs::remove(log);
-  const auto start = std::chrono::steady_clock::now();
-  endless.terminate_when = [&] {
-    for (const std::string& line : testing_support::ReadLines(log)) {
-      if (line.find(path) != std::string::npos) return true;
-    }
-    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
-  };
-  const testing_support::WatchedResult t = testing_support::RunWatched(endless);
-  if (t.terminated) {
-    EXPECT_LT(t.end_after_term_s, kTermLimitS) << "from SIGTERM to the end, s";
+  std::vector<double> ends;
+  for (int attempt = 0; attempt < kTermTries; ++attempt) {
+    fs::remove(log);
+    const auto start = std::chrono::steady_clock::now();
+    endless.terminate_when = [&] {
+      for (const std::string& line : testing_support::ReadLines(log)) {
+        if (line.find(path) != std::string::npos) return true;
+      }
+      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+    };
+    const testing_support::WatchedResult t = testing_support::RunWatched(endless);
+    if (!t.terminated) break;
+    ends.push_back(t.end_after_term_s);
+    if (t.end_after_term_s < kTermLimitS) break;
+  }
+  if (!ends.empty()) {
+    EXPECT_LT(*std::min_element(ends.begin(), ends.end()), kTermLimitS)
+        << "from SIGTERM to the end, s, in each of " << ends.size() << " tries";
   }
   fs::permissions(path, fs::perms::owner_all, ec);
 }
