@@ -849,6 +849,35 @@ Canvas Entrance(bool close) {
   return c;
 }
 
+// The school's gate in the morning: the building behind, the gate's pillars and the cherries
+// along its wall.
+Canvas SchoolGate() {
+  Canvas c(800, 600);
+  constexpr int kGround = 430;
+  c.VerticalGradient({0, 0, 800, kGround}, 0xFF9CC8F0, 0xFFFFFFFF);
+  // The school: a long block with rows of windows and a clock over the middle.
+  c.Fill({120, 120, 680, kGround}, 0xFFE8E4DC);
+  c.Frame({120, 120, 680, kGround}, 3, 0xFFA09888);
+  for (int row = 0; row < 3; ++row) {
+    for (int x = 150; x + 50 <= 660; x += 70) c.Fill({x, 190 + 70 * row, x + 50, 230 + 70 * row}, 0xFF8AB0D8);
+  }
+  c.Disc(400, 150, 22, 0xFFFFFFFF);
+  c.Disc(400, 150, 18, 0xFF505870);
+  c.Disc(400, 150, 15, 0xFFFFFFFF);
+  c.Line(400, 150, 400, 138, 2, 0xFF303030);
+  // The wall with cherries over it, and the open gate between two stone pillars.
+  c.Fill({0, 360, 260, kGround}, 0xFFB0A898);
+  c.Fill({540, 360, 800, kGround}, 0xFFB0A898);
+  for (int x : {40, 150, 650, 760}) c.Disc(x, 330, 50, 0xFFF0B8C8);
+  for (int x : {240, 520}) {
+    c.Fill({x, 300, x + 40, kGround}, 0xFF909088);
+    c.Frame({x, 300, x + 40, kGround}, 2, 0xFF606058);
+  }
+  c.VerticalGradient({0, kGround, 800, 600}, 0xFFC8BCA8, 0xFFA89C88);
+  PlaceTag(&c, "校門");
+  return c;
+}
+
 Canvas NightRooftop() {
   Canvas c(800, 600);
   constexpr int kHorizon = 230, kFence = 340, kFloor = 400;
@@ -1547,8 +1576,9 @@ Canvas AuraSheet(bool mask) {
 }
 
 // The story's backgrounds and event pictures ("cg.fpk"), by their place in kStoryPictureNames.
-constexpr const char* kStoryPictureNames[10] = {"BG001.BMP", "BG002.BMP", "BG003.PNG", "EV001.BMP", "EV002.BMP",
-                                                "EV003.BMP", "BG004.BMP", "BG005.BMP", "BG006.BMP", "BG007.BMP"};
+constexpr const char* kStoryPictureNames[11] = {"BG001.BMP", "BG002.BMP", "BG003.PNG", "EV001.BMP",
+                                                "EV002.BMP", "EV003.BMP", "BG004.BMP", "BG005.BMP",
+                                                "BG006.BMP", "BG007.BMP", "BG008.BMP"};
 Canvas StoryPicture(int n) {
   switch (n) {
     case 0:
@@ -1569,8 +1599,10 @@ Canvas StoryPicture(int n) {
       return NightRooftop();
     case 8:
       return HomeAtNight();
-    default:
+    case 9:
       return Entrance(false);
+    default:
+      return SchoolGate();
   }
 }
 
@@ -1731,6 +1763,7 @@ std::string PictureTable() {
   line(5, "BG005.BMP");
   line(6, "BG006.BMP");
   line(7, "BG007.BMP");
+  line(8, "BG008.BMP");
   line(10, "EV001.BMP");
   line(11, "EV002.BMP");
   line(12, "EV003.BMP");
