@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample/builder/canvas.h"
@@ -1062,6 +1064,30 @@ Canvas GalleryBackground() {
   return c;
 }
 
+// The recollection's scenes, category by category in the order the screen lists them: the
+// caption's sheet (1 or 2) and place there, and the story picture of the scene's thumbnail and
+// preview. The captions are text alone, on the bare page bar shown under them.
+struct RecollectionScene {
+  int category, sheet, left, top;
+  const char* caption;
+  int picture;
+};
+constexpr RecollectionScene kRecollectionScenes[] = {
+    {0, 1, 400, 724, "桜並木", 5},      {0, 1, 704, 724, "イベント 2", 3}, {0, 1, 400, 758, "イベント 3", 4},
+    {0, 1, 704, 758, "イベント 4", 1},  {0, 2, 304, 932, "イベント 5", 6}, {0, 2, 304, 966, "イベント 6", 7},
+    {0, 1, 400, 792, "イベント 7", 8},  {0, 1, 704, 792, "イベント 8", 2}, {0, 1, 400, 826, "イベント 9", 10},
+    {0, 1, 704, 826, "イベント 10", 9}, {1, 1, 400, 860, "背景 1", 0},     {1, 1, 704, 860, "背景 2", 1},
+    {1, 2, 608, 898, "背景 3", 2},      {1, 1, 400, 894, "背景 4", 6},     {1, 1, 704, 894, "背景 5", 7},
+    {1, 1, 400, 928, "背景 6", 8},      {2, 1, 704, 928, "ミナ 1", 3},     {2, 1, 400, 962, "ミナ 2", 1},
+    {2, 1, 704, 962, "ミナ 3", 5},      {2, 2, 0, 880, "ミナ 4", 2},       {3, 2, 0, 914, "ソラ 1", 0},
+    {3, 2, 0, 948, "ソラ 2", 4},        {3, 2, 0, 982, "ソラ 3", 9},       {4, 2, 304, 898, "その他 1", 2}};
+
+void RecollectionCaptions(Canvas* c, int sheet) {
+  for (const RecollectionScene& k : kRecollectionScenes) {
+    if (k.sheet == sheet) c->TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.caption, kWhite);
+  }
+}
+
 Canvas GallerySheet() {
   Canvas c(1024, 1024, 0);
   for (int t = 0; t < 7; ++t) {
@@ -1095,17 +1121,7 @@ Canvas GallerySheet() {
   c.Text(12, 826, 44, "CGモード", kInk);
   c.Fill({0, 894, 323, 978}, 0xE0FFFFFF);
   c.Text(12, 910, 44, "回想モード", kInk);
-  // Captions of the recollection's scenes kept on this sheet, by place. Like the page bar's
-  // category captions they are text alone, on the bare page bar shown under them.
-  const struct {
-    int left, top;
-    const char* text;
-  } captions[] = {
-      {400, 724, "桜並木"},     {704, 724, "イベント 2"}, {400, 758, "イベント 3"}, {704, 758, "イベント 4"},
-      {400, 792, "イベント 7"}, {704, 792, "イベント 8"}, {400, 826, "イベント 9"}, {704, 826, "イベント 10"},
-      {400, 860, "背景 1"},     {704, 860, "背景 2"},     {400, 894, "背景 4"},     {704, 894, "背景 5"},
-      {400, 928, "背景 6"},     {704, 928, "ミナ 1"},     {400, 962, "ミナ 2"},     {704, 962, "ミナ 3"}};
-  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
+  RecollectionCaptions(&c, 1);
   return c;
 }
 
@@ -1126,13 +1142,7 @@ Canvas GallerySheet2() {
   CategoryCard(&c, {675, 0, 892, 442}, 478, 101, "ソラ", 0xFF202840, 0);
   CategoryCard(&c, {0, 449, 211, 877}, 476, 115, "おまけ", 0xFF805090, 0);
   CategoryCard(&c, {211, 449, 408, 880}, 493, 112, "すべて", 0xFF308080, 0);
-  const struct {
-    int left, top;
-    const char* text;
-  } captions[] = {{304, 932, "イベント 5"}, {304, 966, "イベント 6"}, {608, 898, "背景 3"}, {0, 880, "ミナ 4"},
-                  {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"},   {304, 898, "その他 1"}};
-  // Text alone, as on the first sheet.
-  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
+  RecollectionCaptions(&c, 2);
   return c;
 }
 
@@ -1688,9 +1698,21 @@ std::vector<NamedFile> ChipSheets() {
     std::snprintf(name, sizeof name, "CGTML%02d00.KG", category + 1);
     files.push_back({name, Previews(pages[category]).EncodeKg()});
   }
-  // The recollection's first scene: the river of petals.
-  files.push_back({"RMTM0100.KG", Thumbnails({StoryPicture(5)}, 4).EncodeKg()});
-  files.push_back({"RMTML0100.KG", Previews({StoryPicture(5)}).EncodeKg()});
+  // The recollection's pages of four scenes, each page's thumbnails and previews on its own sheets.
+  std::map<std::pair<int, int>, std::vector<Canvas>> recollection_pages;
+  int scene = 0;
+  for (size_t k = 0; k < std::size(kRecollectionScenes); ++k) {
+    const RecollectionScene& r = kRecollectionScenes[k];
+    scene = k > 0 && kRecollectionScenes[k - 1].category == r.category ? scene + 1 : 0;
+    recollection_pages[{r.category, scene / 4}].push_back(StoryPicture(r.picture));
+  }
+  for (const auto& [page, pictures] : recollection_pages) {
+    char name[32];
+    std::snprintf(name, sizeof name, "RMTM%02d%02d.KG", page.first + 1, page.second);
+    files.push_back({name, Thumbnails(pictures, 4).EncodeKg()});
+    std::snprintf(name, sizeof name, "RMTML%02d%02d.KG", page.first + 1, page.second);
+    files.push_back({name, Previews(pictures).EncodeKg()});
+  }
   files.push_back({"songchip2.kg", SongOverlay().EncodeKg()});
   files.push_back({"SONGTHM1.KG", SongThumbnails(0, 12, 944).EncodeKg()});
   files.push_back({"SONGTHM2.KG", SongThumbnails(12, 3, 236).EncodeKg()});
