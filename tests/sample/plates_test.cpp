@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -343,24 +344,32 @@ class ScreenWalk {
   std::vector<Pointed> pointed_;
 };
 
-// Walks the screen on from its first view with the right key (the next page, the next song)
-// until a view comes back.
-void WalkScreen(GameDriver& g, const std::string& name) {
-  ScreenWalk walk(g, name);
+// Walks the screen on from its first view with the right key (the next page, the next song),
+// showing each view at rest to `look`, until a view comes back; false when none did.
+bool WalkViews(GameDriver& g, const std::function<void(int)>& look) {
+  const int32_t stage = g.Stage();
   std::vector<std::vector<uint32_t>> seen;
   for (int view = 0; view < 80; ++view) {
     g.Move(200, 40);
-    ASSERT_TRUE(Settle(g));
+    if (!Settle(g)) return false;
     std::vector<uint32_t> now = g.Frame().pixels;
-    if (std::find(seen.begin(), seen.end(), now) != seen.end()) return;
+    if (std::find(seen.begin(), seen.end(), now) != seen.end()) return true;
     seen.push_back(std::move(now));
-    walk.LookAndPoint(std::to_string(view));
-    if (::testing::Test::HasFatalFailure()) return;
+    look(view);
+    if (::testing::Test::HasFatalFailure()) return false;
     g.Key("Right");
-    ASSERT_TRUE(g.Run(2));
-    ASSERT_TRUE(Settle(g));
+    // A new page or category has slid in and the screen takes input again.
+    if (!g.Run(2) || !g.RunUntil([&] { return g.SubState(stage) == 100; }, 300, "the next view")) return false;
   }
-  ADD_FAILURE() << name << ": the right key never came back to a view";
+  return false;
+}
+
+void WalkScreen(GameDriver& g, const std::string& name) {
+  ScreenWalk walk(g, name);
+  const bool came_back = WalkViews(g, [&](int view) { walk.LookAndPoint(std::to_string(view)); });
+  if (!::testing::Test::HasFatalFailure()) {
+    EXPECT_TRUE(came_back) << name << ": the right key never came back to a view";
+  }
 }
 
 // Every screen the extras menu opens, walked; back to the extras menu after each.
@@ -535,14 +544,8 @@ TEST(SampleScreens, EverySeenSceneOfTheRecollectionShowsItsThumbnail) {
   for (int32_t cell = 0; cell < 8200; ++cell) app.Scenario().persistent_cells.Set(cell, 1);
   app.PushStage(GAMESTAGE_REMINISCENCE);
   ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_REMINISCENCE) == 100; }, 300, "the recollection"));
-  std::vector<std::vector<uint32_t>> seen;
   int32_t places = 0;
-  for (int view = 0; view < 40; ++view) {
-    g.Move(200, 40);
-    ASSERT_TRUE(Settle(g));
-    std::vector<uint32_t> now = g.Frame().pixels;
-    if (std::find(seen.begin(), seen.end(), now) != seen.end()) break;
-    seen.push_back(std::move(now));
+  const bool came_back = WalkViews(g, [&](int view) {
     g.Shot("recollection-" + std::to_string(view));
     const DrawList list = FrameCommands(app);
     const CDD9Texture* texture = app.GetTexture(kGalleryThumbnails);
@@ -574,9 +577,7 @@ TEST(SampleScreens, EverySeenSceneOfTheRecollectionShowsItsThumbnail) {
       }
       EXPECT_GT(colours.size(), 8u) << where << ": the thumbnail is blank";
     }
-    g.Key("Right");
-    ASSERT_TRUE(g.Run(2));
-    ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_REMINISCENCE) == 100; }, 300, "the next page"));
-  }
+  });
+  EXPECT_TRUE(came_back) << "the right key never came back to a view";
   EXPECT_GT(places, 0) << "no scene's place was shown";
 }
