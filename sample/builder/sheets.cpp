@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample/builder/canvas.h"
@@ -849,6 +851,35 @@ Canvas Entrance(bool close) {
   return c;
 }
 
+// The school's gate in the morning: the building behind, the gate's pillars and the cherries
+// along its wall.
+Canvas SchoolGate() {
+  Canvas c(800, 600);
+  constexpr int kGround = 430;
+  c.VerticalGradient({0, 0, 800, kGround}, 0xFF9CC8F0, 0xFFFFFFFF);
+  // The school: a long block with rows of windows and a clock over the middle.
+  c.Fill({120, 120, 680, kGround}, 0xFFE8E4DC);
+  c.Frame({120, 120, 680, kGround}, 3, 0xFFA09888);
+  for (int row = 0; row < 3; ++row) {
+    for (int x = 150; x + 50 <= 660; x += 70) c.Fill({x, 190 + 70 * row, x + 50, 230 + 70 * row}, 0xFF8AB0D8);
+  }
+  c.Disc(400, 150, 22, 0xFFFFFFFF);
+  c.Disc(400, 150, 18, 0xFF505870);
+  c.Disc(400, 150, 15, 0xFFFFFFFF);
+  c.Line(400, 150, 400, 138, 2, 0xFF303030);
+  // The wall with cherries over it, and the open gate between two stone pillars.
+  c.Fill({0, 360, 260, kGround}, 0xFFB0A898);
+  c.Fill({540, 360, 800, kGround}, 0xFFB0A898);
+  for (int x : {40, 150, 650, 760}) c.Disc(x, 330, 50, 0xFFF0B8C8);
+  for (int x : {240, 520}) {
+    c.Fill({x, 300, x + 40, kGround}, 0xFF909088);
+    c.Frame({x, 300, x + 40, kGround}, 2, 0xFF606058);
+  }
+  c.VerticalGradient({0, kGround, 800, 600}, 0xFFC8BCA8, 0xFFA89C88);
+  PlaceTag(&c, "校門");
+  return c;
+}
+
 Canvas NightRooftop() {
   Canvas c(800, 600);
   constexpr int kHorizon = 230, kFence = 340, kFloor = 400;
@@ -1033,6 +1064,30 @@ Canvas GalleryBackground() {
   return c;
 }
 
+// The recollection's scenes, category by category in the order the screen lists them: the
+// caption's sheet (1 or 2) and place there, and the story picture of the scene's thumbnail and
+// preview. The captions are text alone, on the bare page bar shown under them.
+struct RecollectionScene {
+  int category, sheet, left, top;
+  const char* caption;
+  int picture;
+};
+constexpr RecollectionScene kRecollectionScenes[] = {
+    {0, 1, 400, 724, "桜並木", 5},      {0, 1, 704, 724, "イベント 2", 3}, {0, 1, 400, 758, "イベント 3", 4},
+    {0, 1, 704, 758, "イベント 4", 1},  {0, 2, 304, 932, "イベント 5", 6}, {0, 2, 304, 966, "イベント 6", 7},
+    {0, 1, 400, 792, "イベント 7", 8},  {0, 1, 704, 792, "イベント 8", 2}, {0, 1, 400, 826, "イベント 9", 10},
+    {0, 1, 704, 826, "イベント 10", 9}, {1, 1, 400, 860, "背景 1", 0},     {1, 1, 704, 860, "背景 2", 1},
+    {1, 2, 608, 898, "背景 3", 2},      {1, 1, 400, 894, "背景 4", 6},     {1, 1, 704, 894, "背景 5", 7},
+    {1, 1, 400, 928, "背景 6", 8},      {2, 1, 704, 928, "ミナ 1", 3},     {2, 1, 400, 962, "ミナ 2", 1},
+    {2, 1, 704, 962, "ミナ 3", 5},      {2, 2, 0, 880, "ミナ 4", 2},       {3, 2, 0, 914, "ソラ 1", 0},
+    {3, 2, 0, 948, "ソラ 2", 4},        {3, 2, 0, 982, "ソラ 3", 9},       {4, 2, 304, 898, "その他 1", 2}};
+
+void RecollectionCaptions(Canvas* c, int sheet) {
+  for (const RecollectionScene& k : kRecollectionScenes) {
+    if (k.sheet == sheet) c->TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.caption, kWhite);
+  }
+}
+
 Canvas GallerySheet() {
   Canvas c(1024, 1024, 0);
   for (int t = 0; t < 7; ++t) {
@@ -1066,17 +1121,7 @@ Canvas GallerySheet() {
   c.Text(12, 826, 44, "CGモード", kInk);
   c.Fill({0, 894, 323, 978}, 0xE0FFFFFF);
   c.Text(12, 910, 44, "回想モード", kInk);
-  // Captions of the recollection's scenes kept on this sheet, by place. Like the page bar's
-  // category captions they are text alone, on the bare page bar shown under them.
-  const struct {
-    int left, top;
-    const char* text;
-  } captions[] = {
-      {400, 724, "桜並木"},     {704, 724, "イベント 2"}, {400, 758, "イベント 3"}, {704, 758, "イベント 4"},
-      {400, 792, "イベント 7"}, {704, 792, "イベント 8"}, {400, 826, "イベント 9"}, {704, 826, "イベント 10"},
-      {400, 860, "背景 1"},     {704, 860, "背景 2"},     {400, 894, "背景 4"},     {704, 894, "背景 5"},
-      {400, 928, "背景 6"},     {704, 928, "ミナ 1"},     {400, 962, "ミナ 2"},     {704, 962, "ミナ 3"}};
-  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
+  RecollectionCaptions(&c, 1);
   return c;
 }
 
@@ -1097,13 +1142,7 @@ Canvas GallerySheet2() {
   CategoryCard(&c, {675, 0, 892, 442}, 478, 101, "ソラ", 0xFF202840, 0);
   CategoryCard(&c, {0, 449, 211, 877}, 476, 115, "おまけ", 0xFF805090, 0);
   CategoryCard(&c, {211, 449, 408, 880}, 493, 112, "すべて", 0xFF308080, 0);
-  const struct {
-    int left, top;
-    const char* text;
-  } captions[] = {{304, 932, "イベント 5"}, {304, 966, "イベント 6"}, {608, 898, "背景 3"}, {0, 880, "ミナ 4"},
-                  {0, 914, "ソラ 1"},       {0, 948, "ソラ 2"},       {0, 982, "ソラ 3"},   {304, 898, "その他 1"}};
-  // Text alone, as on the first sheet.
-  for (const auto& k : captions) c.TextCentred({k.left, k.top, k.left + 304, k.top + 34}, 20, k.text, kWhite);
+  RecollectionCaptions(&c, 2);
   return c;
 }
 
@@ -1547,8 +1586,9 @@ Canvas AuraSheet(bool mask) {
 }
 
 // The story's backgrounds and event pictures ("cg.fpk"), by their place in kStoryPictureNames.
-constexpr const char* kStoryPictureNames[10] = {"BG001.BMP", "BG002.BMP", "BG003.PNG", "EV001.BMP", "EV002.BMP",
-                                                "EV003.BMP", "BG004.BMP", "BG005.BMP", "BG006.BMP", "BG007.BMP"};
+constexpr const char* kStoryPictureNames[11] = {"BG001.BMP", "BG002.BMP", "BG003.PNG", "EV001.BMP",
+                                                "EV002.BMP", "EV003.BMP", "BG004.BMP", "BG005.BMP",
+                                                "BG006.BMP", "BG007.BMP", "BG008.BMP"};
 Canvas StoryPicture(int n) {
   switch (n) {
     case 0:
@@ -1569,8 +1609,10 @@ Canvas StoryPicture(int n) {
       return NightRooftop();
     case 8:
       return HomeAtNight();
-    default:
+    case 9:
       return Entrance(false);
+    default:
+      return SchoolGate();
   }
 }
 
@@ -1656,9 +1698,21 @@ std::vector<NamedFile> ChipSheets() {
     std::snprintf(name, sizeof name, "CGTML%02d00.KG", category + 1);
     files.push_back({name, Previews(pages[category]).EncodeKg()});
   }
-  // The recollection's first scene: the river of petals.
-  files.push_back({"RMTM0100.KG", Thumbnails({StoryPicture(5)}, 4).EncodeKg()});
-  files.push_back({"RMTML0100.KG", Previews({StoryPicture(5)}).EncodeKg()});
+  // The recollection's pages of four scenes, each page's thumbnails and previews on its own sheets.
+  std::map<std::pair<int, int>, std::vector<Canvas>> recollection_pages;
+  int scene = 0;
+  for (size_t k = 0; k < std::size(kRecollectionScenes); ++k) {
+    const RecollectionScene& r = kRecollectionScenes[k];
+    scene = k > 0 && kRecollectionScenes[k - 1].category == r.category ? scene + 1 : 0;
+    recollection_pages[{r.category, scene / 4}].push_back(StoryPicture(r.picture));
+  }
+  for (const auto& [page, pictures] : recollection_pages) {
+    char name[32];
+    std::snprintf(name, sizeof name, "RMTM%02d%02d.KG", page.first + 1, page.second);
+    files.push_back({name, Thumbnails(pictures, 4).EncodeKg()});
+    std::snprintf(name, sizeof name, "RMTML%02d%02d.KG", page.first + 1, page.second);
+    files.push_back({name, Previews(pictures).EncodeKg()});
+  }
   files.push_back({"songchip2.kg", SongOverlay().EncodeKg()});
   files.push_back({"SONGTHM1.KG", SongThumbnails(0, 12, 944).EncodeKg()});
   files.push_back({"SONGTHM2.KG", SongThumbnails(12, 3, 236).EncodeKg()});
@@ -1731,6 +1785,7 @@ std::string PictureTable() {
   line(5, "BG005.BMP");
   line(6, "BG006.BMP");
   line(7, "BG007.BMP");
+  line(8, "BG008.BMP");
   line(10, "EV001.BMP");
   line(11, "EV002.BMP");
   line(12, "EV003.BMP");

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "media/graphics/kg_image.h"
+#include "screens/gallery_page.h"
 #include "screens/gallery_table.h"
 #include "tests/sample/game_driver.h"
 
@@ -342,24 +344,32 @@ class ScreenWalk {
   std::vector<Pointed> pointed_;
 };
 
-// Walks the screen on from its first view with the right key (the next page, the next song)
-// until a view comes back.
-void WalkScreen(GameDriver& g, const std::string& name) {
-  ScreenWalk walk(g, name);
+// Walks the screen on from its first view with the right key (the next page, the next song),
+// showing each view at rest to `look`, until a view comes back; false when none did.
+bool WalkViews(GameDriver& g, const std::function<void(int)>& look) {
+  const int32_t stage = g.Stage();
   std::vector<std::vector<uint32_t>> seen;
   for (int view = 0; view < 80; ++view) {
     g.Move(200, 40);
-    ASSERT_TRUE(Settle(g));
+    if (!Settle(g)) return false;
     std::vector<uint32_t> now = g.Frame().pixels;
-    if (std::find(seen.begin(), seen.end(), now) != seen.end()) return;
+    if (std::find(seen.begin(), seen.end(), now) != seen.end()) return true;
     seen.push_back(std::move(now));
-    walk.LookAndPoint(std::to_string(view));
-    if (::testing::Test::HasFatalFailure()) return;
+    look(view);
+    if (::testing::Test::HasFatalFailure()) return false;
     g.Key("Right");
-    ASSERT_TRUE(g.Run(2));
-    ASSERT_TRUE(Settle(g));
+    // A new page or category has slid in and the screen takes input again.
+    if (!g.Run(2) || !g.RunUntil([&] { return g.SubState(stage) == 100; }, 300, "the next view")) return false;
   }
-  ADD_FAILURE() << name << ": the right key never came back to a view";
+  return false;
+}
+
+void WalkScreen(GameDriver& g, const std::string& name) {
+  ScreenWalk walk(g, name);
+  const bool came_back = WalkViews(g, [&](int view) { walk.LookAndPoint(std::to_string(view)); });
+  if (!::testing::Test::HasFatalFailure()) {
+    EXPECT_TRUE(came_back) << name << ": the right key never came back to a view";
+  }
 }
 
 // Every screen the extras menu opens, walked; back to the extras menu after each.
@@ -521,4 +531,53 @@ TEST(SampleScreens, EveryCategoryOfTheCGGalleryHoldsPicturesAndItsPagesSheets) {
     }
     EXPECT_GT(pictures, 0) << "category " << category << " is empty";
   }
+}
+
+// Every scene the recollection lists shows its thumbnail once seen: walked page by page with every
+// scene seen, each place's frame on the page holds a thumbnail that draws a picture, not a clear
+// or one-coloured patch of its sheet.
+TEST(SampleScreens, EverySeenSceneOfTheRecollectionShowsItsThumbnail) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  CMorvane& app = g.App();
+  app.Scenario().settings.effects_off = 1;
+  for (int32_t cell = 0; cell < 8200; ++cell) app.Scenario().persistent_cells.Set(cell, 1);
+  app.PushStage(GAMESTAGE_REMINISCENCE);
+  ASSERT_TRUE(g.RunUntil([&] { return g.SubState(GAMESTAGE_REMINISCENCE) == 100; }, 300, "the recollection"));
+  int32_t places = 0;
+  const bool came_back = WalkViews(g, [&](int view) {
+    g.Shot("recollection-" + std::to_string(view));
+    const DrawList list = FrameCommands(app);
+    const CDD9Texture* texture = app.GetTexture(kGalleryThumbnails);
+    const Sheet* sheet = texture != nullptr ? SheetOf(*texture) : nullptr;
+    for (const DrawCommand& frame : list) {
+      if (frame.kind != DRAW_IMAGE || frame.slot != kGalleryChip || !(frame.source == kGalleryThumbnailFrame)) continue;
+      ++places;
+      const std::string where =
+          "view " + std::to_string(view) + ", the place at " + std::to_string(frame.x) + "," + std::to_string(frame.y);
+      const auto thumbnail = std::find_if(list.begin(), list.end(), [&](const DrawCommand& c) {
+        return c.kind == DRAW_IMAGE && c.slot == kGalleryThumbnails && c.x == frame.x + 6 && c.y == frame.y + 6;
+      });
+      if (thumbnail == list.end()) {
+        ADD_FAILURE() << where << ": no thumbnail";
+        continue;
+      }
+      if (sheet == nullptr) {
+        ADD_FAILURE() << where << ": the page has no thumbnail sheet";
+        continue;
+      }
+      std::vector<uint32_t> colours;
+      const SpriteRect& s = thumbnail->source;
+      for (int32_t y = std::max(0, s.top); y < std::min(sheet->height, s.bottom); ++y) {
+        for (int32_t x = std::max(0, s.left); x < std::min(sheet->width, s.right); ++x) {
+          const uint32_t px = sheet->pixels[static_cast<size_t>(y) * sheet->width + x];
+          if ((px >> 24) >= 16 && std::find(colours.begin(), colours.end(), px) == colours.end()) colours.push_back(px);
+          if (colours.size() > 8) break;
+        }
+      }
+      EXPECT_GT(colours.size(), 8u) << where << ": the thumbnail is blank";
+    }
+  });
+  EXPECT_TRUE(came_back) << "the right key never came back to a view";
+  EXPECT_GT(places, 0) << "no scene's place was shown";
 }
