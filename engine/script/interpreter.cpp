@@ -119,6 +119,7 @@ void CMorvane::RunScript() {
         }
       }
       if (w.page_complete != 0) {
+        w.press_on_page = 0;
         w.characters_shown = w.total_characters;
         w.cursor_frame = now;
         s.auto_deadline = now + static_cast<uint32_t>(s.settings.auto_wait);

@@ -122,6 +122,15 @@ void CMorvane::RunMessageFunctions() {
 
   int32_t action = UpdateButtons();
   w.hover_id = ui_.button_manager.GetHoverId();
+  // A press made while the page typed and let go once it waits: the buttons never saw it go down,
+  // so on a button it is that button's click; elsewhere it asked for the page typed out, which it
+  // is, and turns nothing.
+  if (IsPressed(INPUT_MOUSE0)) w.press_on_page = 1;
+  const bool release_of_earlier_press = IsReleased(INPUT_MOUSE0) && w.press_on_page == 0;
+  if (IsReleased(INPUT_MOUSE0)) w.press_on_page = 0;
+  if (release_of_earlier_press && action == MESSAGE_ACTION_NONE && ui_.button_manager.IsEnabled()) {
+    action = w.hover_id;
+  }
   if (IsReleased(INPUT_MOUSE1) || IsPressed(INPUT_MESHIDE)) action = MapRightClick(MESSAGE_ACTION_SAVE_LOAD);
   if (IsReleased(INPUT_WHEEL_UP) || IsPressed(INPUT_BKLOG) || IsPressed(INPUT_UP)) action = MESSAGE_ACTION_BACKLOG;
   if (IsPressed(INPUT_MENU)) action = MESSAGE_ACTION_MENU;
@@ -218,8 +227,9 @@ void CMorvane::RunMessageFunctions() {
       break;
     default:
       // No function: the reader's click, the page key or the wheel turns the page.
-      if (action == MESSAGE_ACTION_NONE && (IsReleased(INPUT_MOUSE0) || IsPressed(INPUT_MESPG) ||
-                                            IsReleased(INPUT_WHEEL_DOWN) || IsPressed(INPUT_DOWN))) {
+      if (action == MESSAGE_ACTION_NONE &&
+          ((IsReleased(INPUT_MOUSE0) && !release_of_earlier_press) || IsPressed(INPUT_MESPG) ||
+           IsReleased(INPUT_WHEEL_DOWN) || IsPressed(INPUT_DOWN))) {
         sub = SCRIPT_BATCH;
         return;
       }

@@ -49,6 +49,8 @@ struct MessageWindow {
   int32_t characters_shown = 0;
   int32_t name_plate_x = 0;
   int32_t hover_id = -1;
+  // The mouse button went down on the waiting page itself, not while the page typed.
+  uint8_t press_on_page = 0;
   int32_t option_notice = 0;
   MessageRect chip_source = {0, 0, 800, 208};
 

@@ -210,5 +210,40 @@ TEST_F(MessageFunctionsTest, AClickOnAWindowButtonDoesNotTurnThePage) {
   EXPECT_TRUE(App().Scenario().script_state.auto_mode);
 }
 
+// A press that begins while the page types and is let go in the first frame the page waits (the
+// page typed out by itself meanwhile, as on a loaded machine): on a window button it is that
+// button's click; elsewhere it turns no page the reader has not seen whole.
+TEST_F(MessageFunctionsTest, AClickHeldAcrossTheEndOfTypingIsNotAPageTurn) {
+  Press(INPUT_QSAVE);
+  AnswerConfirmation(true);
+  struct Row {
+    const char* what;
+    int32_t x, y;
+    int32_t stage;  // where the release leaves the game
+  };
+  for (const Row& row : {Row{"on the quick load button", 728, 489, GAMESTAGE_CONFIRM},
+                         Row{"on the scene", 100, 100, GAMESTAGE_SCRIPT}}) {
+    SCOPED_TRACE(row.what);
+    const int32_t position = App().Scenario().script.GetPosition();
+    App().Scenario().script_state.settings.text_speed = 30;
+    ClickAt(100, 100);  // the next page, typing
+    ASSERT_TRUE(Until(GAMESTAGE_SCRIPT, SCRIPT_PAGE_TYPING, 20));
+    PointAt(row.x, row.y);
+    const int32_t typed = App().Scenario().script.GetPosition();
+    ASSERT_NE(typed, position);
+    Frame(INPUT_MOUSE0);
+    Frame(INPUT_MOUSE0);
+    ASSERT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_TYPING);
+    // The page types out by itself while the button is still down; the release comes next.
+    App().Scenario().script_state.settings.text_speed = 0;
+    Frame(INPUT_MOUSE0);
+    ASSERT_EQ(Sub(GAMESTAGE_SCRIPT), SCRIPT_PAGE_WAIT);
+    for (int n = 0; n < 3; ++n) Frame(0);
+    EXPECT_EQ(h_.Stage(), row.stage);
+    EXPECT_EQ(App().Scenario().script.GetPosition(), typed) << "the page was turned";
+    if (row.stage == GAMESTAGE_CONFIRM) AnswerConfirmation(false);
+  }
+}
+
 }  // namespace
 }  // namespace screens_test
