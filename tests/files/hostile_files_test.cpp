@@ -47,6 +47,22 @@ constexpr double kTermLimitS = kSanitized ? 2.0 : 0.5;
 constexpr int kTermTries = 3;
 constexpr uint64_t kReadSlack = 1 << 20;
 
+// A save folder as a first play leaves it: from the title a new game, on its first page a quick
+// save, confirmed.
+constexpr char kQuickSave[] =
+    "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n";
+
+// Where the player goes next, for the files the start does not come to: the title's load screen
+// (the save file), back, a new game read page by page to the first choice (the voices of its
+// pages, the pictures, the system data saved and its backups turned over as pages are seen).
+std::string Tour() {
+  std::string tour =
+      "wait stage 3 110\n+0 click 591 367\nwait stage 17\n+20 rclick 400 300\nwait stage 3 110\n+0 click 566 327\n"
+      "wait page within 900\n";
+  for (int frame = 0; frame <= 1000; frame += 20) tour += "+" + std::to_string(frame) + " click 400 300\n";
+  return tour + "+1030 end\n";
+}
+
 enum class Variant { kFifo, kZero, kUrandom, kSparse, kFolder, kEmpty, kGarbage, kEio, kNoAccess, kNoPermission };
 
 struct VariantInfo {
@@ -151,14 +167,17 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   std::string path, real;
   std::vector<std::string> argv;
   const std::string tool = testing_support::MorvaneToolPath();
+  const std::string tour = dir.File("tour.txt");
+  dir.Write("tour.txt", Tour());
   if (file.root == "install") {
     path = install + "/" + file.path;
     testing_support::ReadFile(kGame + "/" + file.path, &real);
     argv = {tool, "play", install, "--save-dir", save, "--frames", "240"};
   } else if (file.root == "temp") {
-    // A save folder as a first play leaves it.
+    // A save folder as a first play leaves it: a quick save on the first page.
+    dir.Write("seed.txt", kQuickSave);
     testing_support::WatchedRun seed;
-    seed.argv = {tool, "play", kGame, "--save-dir", save, "--frames", "30"};
+    seed.argv = {tool, "play", kGame, "--save-dir", save, "--input", dir.File("seed.txt")};
     seed.env = env;
     seed.preload = false;
     ASSERT_EQ(testing_support::RunWatched(seed).status, 0);
@@ -262,10 +281,32 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   run.folder = work;
   run.output_file = dir.File("output.txt");
   run.wall_limit_s = 4 * kCpuLimitS;
-  const testing_support::WatchedResult r = testing_support::RunWatched(run);
+  // Whether the program came to the file, by the shim's record of this run: an open, or a rename
+  // to or from it (the system data's backups are only renamed).
+  auto came_to_file = [&](bool renamed_counts) {
+    for (const std::string& line : testing_support::ReadLines(log)) {
+      if (line == "r " + path || line == "w " + path) return true;
+      if (renamed_counts && line.rfind("rename ", 0) == 0 &&
+          (line.find(" " + path + " ") != std::string::npos ||
+           line.compare(line.size() - path.size() - 1, std::string::npos, " " + path) == 0)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  testing_support::WatchedResult r = testing_support::RunWatched(run);
+  // A file the start does not come to is met on the tour instead, in place of the start's run, so
+  // that the checks below are of the run that read it.
+  const bool toured = argv[1] == "play" && !came_to_file(true);
+  if (toured) {
+    run.argv = {argv[0], argv[1], argv[2], "--save-dir", save, "--input", tour};
+    fs::remove(log);
+    r = testing_support::RunWatched(run);
+  }
   std::string output;
   testing_support::ReadFile(run.output_file, &output);
-  SCOPED_TRACE(path + " as " + variant.name + "; the program said:\n" + output.substr(0, 2000));
+  SCOPED_TRACE(path + " as " + variant.name + (toured ? " on the tour" : "") + "; the program said:\n" +
+               output.substr(0, 2000));
 
   EXPECT_FALSE(r.hung) << "still running after " << run.wall_limit_s << " s";
   EXPECT_LT(r.cpu_s, kCpuLimitS) << "processor time";
@@ -274,19 +315,19 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // The most one open of the file read (a settings file is read afresh for each key), and whether
   // the program came to the file at all.
   uint64_t read = 0;
-  bool touched = false;
+  // A file only renamed was not read: there is nothing to name.
+  const bool opened = came_to_file(false), reached = came_to_file(true);
   for (const std::string& line : testing_support::ReadLines(log)) {
-    touched = touched || line == "r " + path || line == "w " + path;
     if (line.rfind("read " + path + " ", 0) == 0)
       read = std::max<uint64_t>(read, std::stoull(line.substr(line.rfind(' ') + 1)));
   }
   EXPECT_LE(read, std::max<uint64_t>(real.size(), 64 << 10) + kReadSlack) << "bytes read through one open of the file";
   const std::string name = path.substr(path.rfind('/') + 1);
   if (variant.must_name && output.find(name) == std::string::npos) {
-    if (touched) {
+    if (opened) {
       ADD_FAILURE() << "nothing printed or shown names " << name;
-    } else {
-      std::printf("row %s %s: the headless start does not come to this file (read later in play)\n", file.path.c_str(),
+    } else if (!reached) {
+      std::printf("row %s %s: neither the headless start nor the tour comes to this file\n", file.path.c_str(),
                   variant.name);
     }
   }
@@ -298,7 +339,13 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
 
   // SIGTERM once the program has come to the file (or has had a moment to), within half a second.
   testing_support::WatchedRun endless = run;
-  endless.argv.erase(std::find(endless.argv.begin(), endless.argv.end(), "--frames"), endless.argv.end());
+  if (toured) {
+    std::string on = Tour();
+    on.erase(on.rfind('+'));  // the tour without its end
+    dir.Write("tour.txt", on);
+  } else {
+    endless.argv.erase(std::find(endless.argv.begin(), endless.argv.end(), "--frames"), endless.argv.end());
+  }
   if (endless.argv[1] == "play") endless.argv.insert(endless.argv.end(), {"--frames", "100000000"});
   std::vector<double> ends;
   for (int attempt = 0; attempt < kTermTries; ++attempt) {
