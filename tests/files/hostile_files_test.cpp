@@ -131,6 +131,28 @@ std::map<std::string, std::string> Contents(const std::string& folder, const std
   return out;
 }
 
+// Whether the census has a program rename the writer's temporary of `file` over it.
+bool Replaces(const census::File& file) {
+  const std::string tail = " -> " + file.root + " " + file.path;
+  for (const std::string& line : census::ReadFixture()) {
+    if (line.find(": rename ") != std::string::npos && line.size() > tail.size() &&
+        line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the shim's log has a write of the writer's temporary of `path` (".NAME.<random>" beside it).
+bool WroteTemporaryOf(const std::vector<std::string>& log, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string prefix = "w " + path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+  for (const std::string& line : log) {
+    if (line.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 class HostileFiles : public testing::TestWithParam<Row> {};
 
 TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
@@ -330,6 +352,16 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
       std::printf("row %s %s: neither the headless start nor the tour comes to this file\n", file.path.c_str(),
                   variant.name);
     }
+  }
+  // A file the program replaces (the census has it rename its writer's temporary over the file)
+  // and began to write in this run: something in its place is moved aside or written over, never
+  // a reason to lose what the run saves.
+  const bool in_the_way = variant.variant == Variant::kFifo || variant.variant == Variant::kZero ||
+                          variant.variant == Variant::kUrandom || variant.variant == Variant::kFolder;
+  if (in_the_way && Replaces(file) && WroteTemporaryOf(testing_support::ReadLines(log), path)) {
+    struct stat st;
+    EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        << "the program began to write " << name << " and left the thing in its place";
   }
   const std::map<std::string, std::string> after = kept();
   for (const auto& [p, bytes] : before) {
