@@ -17,6 +17,7 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,11 +91,25 @@ void PrintTo(const Row& row, std::ostream* out) {
   *out << row.file.root << " " << row.file.path << " as " << row.variant.name;
 }
 
+// The first command of the tool's census runs that reads `file` from its own folder, or none; the
+// player's readings are the game's rows.
+const census::ToolRun* ReadingRun(const census::File& file) {
+  static const std::vector<census::ToolRun> runs = census::ToolRuns(kGame);
+  const std::set<std::string> fixture = census::ReadFixture();
+  for (const census::ToolRun& run : runs) {
+    if (run.verb != "play" && fixture.count("tool " + run.verb + ": r " + file.root + " " + file.path) != 0)
+      return &run;
+  }
+  return nullptr;
+}
+
 std::vector<Row> Rows() {
   std::vector<Row> rows;
   for (const census::File& f : census::Files(census::ReadFixture())) {
-    if (f.path == "tobiruna.lock") continue;             // the running game's own lock
-    if (f.root == "tool" || f.root == "home") continue;  // the tool's own inputs: see below
+    if (f.path == "tobiruna.lock") continue;  // the running game's own lock
+    if (f.root == "home") continue;
+    // The tool's own outputs are not inputs from outside unless a later command reads them.
+    if (f.root == "tool" && ReadingRun(f) == nullptr) continue;
     for (const VariantInfo& v : kVariants) rows.push_back({f, v});
   }
   return rows;
@@ -169,7 +184,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   TempDir dir;
   const std::string install = dir.File("game"), save = dir.File("save"), work = dir.File("work"),
                     home = dir.File("home"), tmp = dir.File("tmp");
-  for (const std::string& d : {install, save, work, home + "/.config", tmp}) fs::create_directories(d);
+  const std::string tool_folder = dir.File("tool");
+  for (const std::string& d : {install, save, work, home + "/.config", tmp, tool_folder}) fs::create_directories(d);
   // The install folder: links to the sample's files, so the one put in the way is the only change.
   for (const auto& entry : fs::recursive_directory_iterator(kGame)) {
     const fs::path relative = fs::relative(entry.path(), kGame);
@@ -220,6 +236,25 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     path = home + "/.config/" + file.path;
     testing_support::ReadFile(path, &real);
     argv = {tool, "install", kGame};
+  } else if (file.root == "tool") {
+    // The tool's folder as the census's commands before the one that reads the file leave it.
+    census::PrepareToolFolder(tool_folder);
+    const census::ToolRun* reading = ReadingRun(file);
+    ASSERT_NE(reading, nullptr);
+    for (const census::ToolRun& step : census::ToolRuns(kGame)) {
+      if (step.verb == reading->verb) break;
+      testing_support::WatchedRun seed;
+      seed.argv = {tool};
+      seed.argv.insert(seed.argv.end(), step.args.begin(), step.args.end());
+      seed.env = env;
+      seed.folder = tool_folder;
+      seed.preload = false;
+      ASSERT_EQ(testing_support::RunWatched(seed).status, 0) << step.verb;
+    }
+    path = tool_folder + "/" + file.path;
+    testing_support::ReadFile(path, &real);
+    argv = {tool};
+    argv.insert(argv.end(), reading->args.begin(), reading->args.end());
   } else {
     FAIL() << "no way to set up a file of root " << file.root;
   }
@@ -281,7 +316,9 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   }
   auto kept = [&] {
     std::map<std::string, std::string> all;
-    for (const std::string& folder : {install, save, work, home}) all.merge(Contents(folder, path, folder == install));
+    for (const std::string& folder : {install, save, work, home, tool_folder}) {
+      all.merge(Contents(folder, path, folder == install));
+    }
     for (auto it = all.begin(); it != all.end();) {
       bool writes = false;
       for (const std::string& w : written) {
@@ -300,7 +337,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   run.argv = argv;
   run.env = run_env;
   run.env["MORVANE_FILE_LOG"] = log;
-  run.folder = work;
+  run.folder = file.root == "tool" ? tool_folder : work;
   run.output_file = dir.File("output.txt");
   run.wall_limit_s = 4 * kCpuLimitS;
   // Whether the program came to the file, by the shim's record of this run: an open, or a rename
@@ -345,6 +382,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   }
   EXPECT_LE(read, std::max<uint64_t>(real.size(), 64 << 10) + kReadSlack) << "bytes read through one open of the file";
   const std::string name = path.substr(path.rfind('/') + 1);
+  // A command of the tool that could not take its input says so in its exit status.
+  if (file.root == "tool" && variant.must_name) {
+    EXPECT_NE(r.status, 0) << "exit status";
+  }
   if (variant.must_name && output.find(name) == std::string::npos) {
     if (opened) {
       ADD_FAILURE() << "nothing printed or shown names " << name;
