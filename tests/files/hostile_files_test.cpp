@@ -390,8 +390,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     if (opened) {
       ADD_FAILURE() << "nothing printed or shown names " << name;
     } else if (!reached) {
-      std::printf("row %s %s: neither the headless start nor the tour comes to this file\n", file.path.c_str(),
-                  variant.name);
+      std::printf("row %s %s: %s does not come to this file\n", file.path.c_str(), variant.name,
+                  file.root == "tool" ? "the command" : "neither the headless start nor the tour");
     }
   }
   // A file the program replaces (the census has it rename its writer's temporary over the file)
