@@ -390,8 +390,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     if (opened) {
       ADD_FAILURE() << "nothing printed or shown names " << name;
     } else if (!reached) {
-      std::printf("row %s %s: %s does not come to this file\n", file.path.c_str(), variant.name,
-                  file.root == "tool" ? "the command" : "neither the headless start nor the tour");
+      std::printf("row %s %s: %s comes to this file\n", file.path.c_str(), variant.name,
+                  file.root == "tool" ? "the command never" : "neither the headless start nor the tour");
     }
   }
   // A file the program replaces (the census has it rename its writer's temporary over the file)
