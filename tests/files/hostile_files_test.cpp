@@ -54,14 +54,18 @@ constexpr char kQuickSave[] =
     "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n";
 
 // Where the player goes next, for the files the start does not come to: the title's load screen
-// (the save file), back, a new game read page by page to the first choice (the voices of its
-// pages, the pictures, the system data saved and its backups turned over as pages are seen).
+// (the save file), back, a new game read page by page through its first choice and the timed one
+// to the map (the voices of its pages, the pictures, the cut-ins, the system data saved and its
+// backups turned over as pages are seen).
 std::string Tour() {
   std::string tour =
       "wait stage 3 110\n+0 click 591 367\nwait stage 17\n+20 rclick 400 300\nwait stage 3 110\n+0 click 566 327\n"
       "wait page within 900\n";
+  // The middle of the screen turns pages and picks no bar of a choice.
   for (int frame = 0; frame <= 1000; frame += 20) tour += "+" + std::to_string(frame) + " click 400 300\n";
-  return tour + "+1030 end\n";
+  tour += "wait choice within 1500\n+10 click 400 223\n";
+  for (int frame = 40; frame <= 4000; frame += 20) tour += "+" + std::to_string(frame) + " click 400 300\n";
+  return tour + "+4030 end\n";
 }
 
 enum class Variant { kFifo, kZero, kUrandom, kSparse, kFolder, kEmpty, kGarbage, kEio, kNoAccess, kNoPermission };
