@@ -1,11 +1,14 @@
 #include "tests/files/census.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 
 #include "tests/support/build_dirs.h"
+#include "tests/support/wave_fixture.h"
 
 namespace census {
 namespace {
@@ -52,6 +55,40 @@ std::set<std::string> Normalise(const std::vector<std::string>& log, const std::
     }
   }
   return lines;
+}
+
+std::vector<ToolRun> ToolRuns(const std::string& game) {
+  return {
+      {"fpk pack", {"fpk", "pack", "out.fpk", "in"}},
+      {"fpk list", {"fpk", "list", "out.fpk"}},
+      {"fpk extract", {"fpk", "extract", "out.fpk", "ext"}},
+      {"fpk cat", {"fpk", "cat", "out.fpk", "a.txt"}},
+      {"hmp make", {"hmp", "make", "Message", "out.hmp"}},
+      {"hmp show", {"hmp", "show", "out.hmp", "out.png"}},
+      {"kg encode", {"kg", "encode", "out.png", "out.kg"}},
+      {"kg decode", {"kg", "decode", "out.kg", "back.png"}},
+      {"movie make", {"movie", "make", "--size", "32x32", "--frames", "2", "out.mpg"}},
+      {"wave make", {"wave", "make", "--codec", "ima", "tone.wav", "ima.wav"}},
+      {"install", {"install", game}},
+      {"play", {"play", game, "--frames", "30", "--save-dir", "saves"}},
+      {"save dump", {"save", "dump", "saves/system.dat"}},
+      {"script assemble", {"script", "assemble", "-o", "asm", "src.txt"}},
+      {"script disassemble", {"script", "disassemble", "asm"}},
+  };
+}
+
+void PrepareToolFolder(const std::string& folder) {
+  std::filesystem::create_directories(folder + "/in");
+  std::ofstream(folder + "/in/a.txt") << "hello";
+  std::ofstream(folder + "/src.txt") << R"(act A
+text t: 映画
+scene 0/0 next=end title="映画"
+  movie 0
+  end
+)";
+  const std::string wave =
+      testing_support::PcmWave(1, 22050, 16, testing_support::Samples16(std::vector<int16_t>(2000, 1000)));
+  std::ofstream(folder + "/tone.wav", std::ios::binary) << wave;
 }
 
 std::string FixturePath() {

@@ -33,6 +33,17 @@ struct File {
   std::set<std::string> ops;       // "r", "w", "rename", "unlink"
   std::set<std::string> programs;  // "game", "tool fpk pack", ...
 };
+// Each command of the tool as the census runs it, in the order the commands feed each other (the
+// archive packed is listed, the map drawn is encoded...), in a folder of its own: the command's
+// name ("fpk pack") and its arguments. `game` is the installed sample. PrepareToolFolder writes the
+// inputs the first of them read.
+struct ToolRun {
+  std::string verb;
+  std::vector<std::string> args;
+};
+std::vector<ToolRun> ToolRuns(const std::string& game);
+void PrepareToolFolder(const std::string& folder);
+
 // Every file of the fixture but the writer's temporaries, in order.
 std::vector<File> Files(const std::set<std::string>& census);
 

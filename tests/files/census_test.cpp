@@ -42,13 +42,6 @@ constexpr char kPlayedRoutes[] =
     "SampleScreens.MusicModesContinuousPlayAndExtraButtonsLightAndAnswerClicks:"
     "SampleScreens.TheBossBoardIsWonWithItsFanfareAndNoBox";
 
-constexpr char kScriptSource[] = R"(act A
-text t: 映画
-scene 0/0 next=end title="映画"
-  movie 0
-  end
-)";
-
 // The commands `morvane-tool --help` lists ("fpk pack", "install", ...), read from its text.
 std::vector<std::string> ToolVerbs(const std::string& help) {
   std::vector<std::string> verbs;
@@ -149,45 +142,22 @@ TEST(FileCensus, EveryFileTheGameAndTheToolTouchIsInTheFixture) {
 
   // Each command of the tool, on small inputs of its own or on the sample game.
   {
-    std::filesystem::create_directories(tool + "/in");
-    std::ofstream(tool + "/in/a.txt") << "hello";
-    std::ofstream(tool + "/src.txt") << kScriptSource;
-    const std::string wave =
-        testing_support::PcmWave(1, 22050, 16, testing_support::Samples16(std::vector<int16_t>(2000, 1000)));
-    std::ofstream(tool + "/tone.wav", std::ios::binary) << wave;
-    const std::map<std::string, std::vector<std::string>> runs = {
-        {"fpk pack", {"fpk", "pack", "out.fpk", "in"}},
-        {"fpk list", {"fpk", "list", "out.fpk"}},
-        {"fpk extract", {"fpk", "extract", "out.fpk", "ext"}},
-        {"fpk cat", {"fpk", "cat", "out.fpk", "a.txt"}},
-        {"hmp make", {"hmp", "make", "Message", "out.hmp"}},
-        {"hmp show", {"hmp", "show", "out.hmp", "out.png"}},
-        {"kg encode", {"kg", "encode", "out.png", "out.kg"}},
-        {"kg decode", {"kg", "decode", "out.kg", "back.png"}},
-        {"movie make", {"movie", "make", "--size", "32x32", "--frames", "2", "out.mpg"}},
-        {"wave make", {"wave", "make", "--codec", "ima", "tone.wav", "ima.wav"}},
-        {"install", {"install", kGame}},
-        {"play", {"play", kGame, "--frames", "30", "--save-dir", "saves"}},
-        {"save dump", {"save", "dump", "saves/system.dat"}},
-        {"script assemble", {"script", "assemble", "-o", "asm", "src.txt"}},
-        {"script disassemble", {"script", "disassemble", "asm"}},
-    };
+    census::PrepareToolFolder(tool);
+    const std::vector<census::ToolRun> runs = census::ToolRuns(kGame);
     int status = -1;
     const std::vector<std::string> verbs = ToolVerbs(testing_support::RunTool("--help", &status));
     ASSERT_FALSE(verbs.empty());
-    // In the order the commands feed each other: the archive packed is listed, the map drawn is encoded...
-    const char* order[] = {"fpk pack", "fpk list",  "fpk extract", "fpk cat",         "hmp make",
-                           "hmp show", "kg encode", "kg decode",   "movie make",      "wave make",
-                           "install",  "play",      "save dump",   "script assemble", "script disassemble"};
     for (const std::string& verb : verbs) {
-      EXPECT_NE(runs.count(verb), 0u) << "`morvane-tool " << verb << "` has no run in the census";
+      EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const census::ToolRun& run) { return run.verb == verb; }))
+          << "`morvane-tool " << verb << "` has no run in the census";
     }
-    for (const char* verb : order) {
+    for (const census::ToolRun& tool_run : runs) {
+      const std::string& verb = tool_run.verb;
       const std::string log = dir.File("tool.log");
       std::filesystem::remove(log);
       testing_support::WatchedRun run;
       run.argv = {testing_support::MorvaneToolPath()};
-      for (const std::string& a : runs.at(verb)) run.argv.push_back(a);
+      for (const std::string& a : tool_run.args) run.argv.push_back(a);
       run.env = env;
       run.env["MORVANE_FILE_LOG"] = log;
       run.folder = tool;

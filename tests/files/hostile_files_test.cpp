@@ -17,6 +17,7 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,26 @@ constexpr double kTermLimitS = kSanitized ? 2.0 : 0.5;
 constexpr int kTermTries = 3;
 constexpr uint64_t kReadSlack = 1 << 20;
 
+// A save folder as a first play leaves it: from the title a new game, on its first page a quick
+// save, confirmed.
+constexpr char kQuickSave[] =
+    "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n";
+
+// Where the player goes next, for the files the start does not come to: the title's load screen
+// (the save file), back, a new game read page by page through its first choice and the timed one
+// to the map (the voices of its pages, the pictures, the cut-ins, the system data saved and its
+// backups turned over as pages are seen).
+std::string Tour() {
+  std::string tour =
+      "wait stage 3 110\n+0 click 591 367\nwait stage 17\n+20 rclick 400 300\nwait stage 3 110\n+0 click 566 327\n"
+      "wait page within 900\n";
+  // The middle of the screen turns pages and picks no bar of a choice.
+  for (int frame = 0; frame <= 1000; frame += 20) tour += "+" + std::to_string(frame) + " click 400 300\n";
+  tour += "wait choice within 1500\n+10 click 400 223\n";
+  for (int frame = 40; frame <= 4000; frame += 20) tour += "+" + std::to_string(frame) + " click 400 300\n";
+  return tour + "+4030 end\n";
+}
+
 enum class Variant { kFifo, kZero, kUrandom, kSparse, kFolder, kEmpty, kGarbage, kEio, kNoAccess, kNoPermission };
 
 struct VariantInfo {
@@ -74,11 +95,25 @@ void PrintTo(const Row& row, std::ostream* out) {
   *out << row.file.root << " " << row.file.path << " as " << row.variant.name;
 }
 
+// The first command of the tool's census runs that reads `file` from its own folder, or none; the
+// player's readings are the game's rows.
+const census::ToolRun* ReadingRun(const census::File& file) {
+  static const std::vector<census::ToolRun> runs = census::ToolRuns(kGame);
+  const std::set<std::string> fixture = census::ReadFixture();
+  for (const census::ToolRun& run : runs) {
+    if (run.verb != "play" && fixture.count("tool " + run.verb + ": r " + file.root + " " + file.path) != 0)
+      return &run;
+  }
+  return nullptr;
+}
+
 std::vector<Row> Rows() {
   std::vector<Row> rows;
   for (const census::File& f : census::Files(census::ReadFixture())) {
-    if (f.path == "tobiruna.lock") continue;             // the running game's own lock
-    if (f.root == "tool" || f.root == "home") continue;  // the tool's own inputs: see below
+    if (f.path == "tobiruna.lock") continue;  // the running game's own lock
+    if (f.root == "home") continue;
+    // The tool's own outputs are not inputs from outside unless a later command reads them.
+    if (f.root == "tool" && ReadingRun(f) == nullptr) continue;
     for (const VariantInfo& v : kVariants) rows.push_back({f, v});
   }
   return rows;
@@ -115,6 +150,28 @@ std::map<std::string, std::string> Contents(const std::string& folder, const std
   return out;
 }
 
+// Whether the census has a program rename the writer's temporary of `file` over it.
+bool Replaces(const census::File& file) {
+  const std::string tail = " -> " + file.root + " " + file.path;
+  for (const std::string& line : census::ReadFixture()) {
+    if (line.find(": rename ") != std::string::npos && line.size() > tail.size() &&
+        line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the shim's log has a write of the writer's temporary of `path` (".NAME.<random>" beside it).
+bool WroteTemporaryOf(const std::vector<std::string>& log, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string prefix = "w " + path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+  for (const std::string& line : log) {
+    if (line.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 class HostileFiles : public testing::TestWithParam<Row> {};
 
 TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
@@ -131,7 +188,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   TempDir dir;
   const std::string install = dir.File("game"), save = dir.File("save"), work = dir.File("work"),
                     home = dir.File("home"), tmp = dir.File("tmp");
-  for (const std::string& d : {install, save, work, home + "/.config", tmp}) fs::create_directories(d);
+  const std::string tool_folder = dir.File("tool");
+  for (const std::string& d : {install, save, work, home + "/.config", tmp, tool_folder}) fs::create_directories(d);
   // The install folder: links to the sample's files, so the one put in the way is the only change.
   for (const auto& entry : fs::recursive_directory_iterator(kGame)) {
     const fs::path relative = fs::relative(entry.path(), kGame);
@@ -151,14 +209,17 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   std::string path, real;
   std::vector<std::string> argv;
   const std::string tool = testing_support::MorvaneToolPath();
+  const std::string tour = dir.File("tour.txt");
+  dir.Write("tour.txt", Tour());
   if (file.root == "install") {
     path = install + "/" + file.path;
     testing_support::ReadFile(kGame + "/" + file.path, &real);
     argv = {tool, "play", install, "--save-dir", save, "--frames", "240"};
   } else if (file.root == "temp") {
-    // A save folder as a first play leaves it.
+    // A save folder as a first play leaves it: a quick save on the first page.
+    dir.Write("seed.txt", kQuickSave);
     testing_support::WatchedRun seed;
-    seed.argv = {tool, "play", kGame, "--save-dir", save, "--frames", "30"};
+    seed.argv = {tool, "play", kGame, "--save-dir", save, "--input", dir.File("seed.txt")};
     seed.env = env;
     seed.preload = false;
     ASSERT_EQ(testing_support::RunWatched(seed).status, 0);
@@ -179,6 +240,25 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     path = home + "/.config/" + file.path;
     testing_support::ReadFile(path, &real);
     argv = {tool, "install", kGame};
+  } else if (file.root == "tool") {
+    // The tool's folder as the census's commands before the one that reads the file leave it.
+    census::PrepareToolFolder(tool_folder);
+    const census::ToolRun* reading = ReadingRun(file);
+    ASSERT_NE(reading, nullptr);
+    for (const census::ToolRun& step : census::ToolRuns(kGame)) {
+      if (step.verb == reading->verb) break;
+      testing_support::WatchedRun seed;
+      seed.argv = {tool};
+      seed.argv.insert(seed.argv.end(), step.args.begin(), step.args.end());
+      seed.env = env;
+      seed.folder = tool_folder;
+      seed.preload = false;
+      ASSERT_EQ(testing_support::RunWatched(seed).status, 0) << step.verb;
+    }
+    path = tool_folder + "/" + file.path;
+    testing_support::ReadFile(path, &real);
+    argv = {tool};
+    argv.insert(argv.end(), reading->args.begin(), reading->args.end());
   } else {
     FAIL() << "no way to set up a file of root " << file.root;
   }
@@ -240,7 +320,9 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   }
   auto kept = [&] {
     std::map<std::string, std::string> all;
-    for (const std::string& folder : {install, save, work, home}) all.merge(Contents(folder, path, folder == install));
+    for (const std::string& folder : {install, save, work, home, tool_folder}) {
+      all.merge(Contents(folder, path, folder == install));
+    }
     for (auto it = all.begin(); it != all.end();) {
       bool writes = false;
       for (const std::string& w : written) {
@@ -259,13 +341,35 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   run.argv = argv;
   run.env = run_env;
   run.env["MORVANE_FILE_LOG"] = log;
-  run.folder = work;
+  run.folder = file.root == "tool" ? tool_folder : work;
   run.output_file = dir.File("output.txt");
   run.wall_limit_s = 4 * kCpuLimitS;
-  const testing_support::WatchedResult r = testing_support::RunWatched(run);
+  // Whether the program came to the file, by the shim's record of this run: an open, or a rename
+  // to or from it (the system data's backups are only renamed).
+  auto came_to_file = [&](bool renamed_counts) {
+    for (const std::string& line : testing_support::ReadLines(log)) {
+      if (line == "r " + path || line == "w " + path) return true;
+      if (renamed_counts && line.rfind("rename ", 0) == 0 &&
+          (line.find(" " + path + " ") != std::string::npos ||
+           line.compare(line.size() - path.size() - 1, std::string::npos, " " + path) == 0)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  testing_support::WatchedResult r = testing_support::RunWatched(run);
+  // A file the start does not come to is met on the tour instead, in place of the start's run, so
+  // that the checks below are of the run that read it.
+  const bool toured = argv[1] == "play" && !came_to_file(true);
+  if (toured) {
+    run.argv = {argv[0], argv[1], argv[2], "--save-dir", save, "--input", tour};
+    fs::remove(log);
+    r = testing_support::RunWatched(run);
+  }
   std::string output;
   testing_support::ReadFile(run.output_file, &output);
-  SCOPED_TRACE(path + " as " + variant.name + "; the program said:\n" + output.substr(0, 2000));
+  SCOPED_TRACE(path + " as " + variant.name + (toured ? " on the tour" : "") + "; the program said:\n" +
+               output.substr(0, 2000));
 
   EXPECT_FALSE(r.hung) << "still running after " << run.wall_limit_s << " s";
   EXPECT_LT(r.cpu_s, kCpuLimitS) << "processor time";
@@ -274,21 +378,35 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // The most one open of the file read (a settings file is read afresh for each key), and whether
   // the program came to the file at all.
   uint64_t read = 0;
-  bool touched = false;
+  // A file only renamed was not read: there is nothing to name.
+  const bool opened = came_to_file(false), reached = came_to_file(true);
   for (const std::string& line : testing_support::ReadLines(log)) {
-    touched = touched || line == "r " + path || line == "w " + path;
     if (line.rfind("read " + path + " ", 0) == 0)
       read = std::max<uint64_t>(read, std::stoull(line.substr(line.rfind(' ') + 1)));
   }
   EXPECT_LE(read, std::max<uint64_t>(real.size(), 64 << 10) + kReadSlack) << "bytes read through one open of the file";
   const std::string name = path.substr(path.rfind('/') + 1);
+  // A command of the tool that could not take its input says so in its exit status.
+  if (file.root == "tool" && variant.must_name) {
+    EXPECT_NE(r.status, 0) << "exit status";
+  }
   if (variant.must_name && output.find(name) == std::string::npos) {
-    if (touched) {
+    if (opened) {
       ADD_FAILURE() << "nothing printed or shown names " << name;
-    } else {
-      std::printf("row %s %s: the headless start does not come to this file (read later in play)\n", file.path.c_str(),
-                  variant.name);
+    } else if (!reached) {
+      std::printf("row %s %s: %s comes to this file\n", file.path.c_str(), variant.name,
+                  file.root == "tool" ? "the command never" : "neither the headless start nor the tour");
     }
+  }
+  // A file the program replaces (the census has it rename its writer's temporary over the file)
+  // and began to write in this run: something in its place is moved aside or written over, never
+  // a reason to lose what the run saves.
+  const bool in_the_way = variant.variant == Variant::kFifo || variant.variant == Variant::kZero ||
+                          variant.variant == Variant::kUrandom || variant.variant == Variant::kFolder;
+  if (in_the_way && Replaces(file) && WroteTemporaryOf(testing_support::ReadLines(log), path)) {
+    struct stat st;
+    EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        << "the program began to write " << name << " and left the thing in its place";
   }
   const std::map<std::string, std::string> after = kept();
   for (const auto& [p, bytes] : before) {
@@ -298,7 +416,13 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
 
   // SIGTERM once the program has come to the file (or has had a moment to), within half a second.
   testing_support::WatchedRun endless = run;
-  endless.argv.erase(std::find(endless.argv.begin(), endless.argv.end(), "--frames"), endless.argv.end());
+  if (toured) {
+    std::string on = Tour();
+    on.erase(on.rfind('+'));  // the tour without its end
+    dir.Write("tour.txt", on);
+  } else {
+    endless.argv.erase(std::find(endless.argv.begin(), endless.argv.end(), "--frames"), endless.argv.end());
+  }
   if (endless.argv[1] == "play") endless.argv.insert(endless.argv.end(), {"--frames", "100000000"});
   std::vector<double> ends;
   for (int attempt = 0; attempt < kTermTries; ++attempt) {

@@ -99,9 +99,13 @@ int CheckSaveFolder(const std::string& folder) {
                (fs::is_regular_file(status) ? std::string(" (a file)") : std::string(" (a FIFO, device or socket)")));
   }
   // A file begun and dropped: made in the folder and removed, as the game's own saves are made.
+  // Something else in the system data's place is the game's to move aside and name.
+  const std::string probe_path = (fs::path(folder) / "system.dat").string();
+  const fs::file_status target = fs::symlink_status(probe_path, ec);
+  if (fs::exists(target) && !fs::is_regular_file(target)) return tool::kExitOk;
   tool::OutputFile probe;
   std::string error;
-  if (!probe.Begin((fs::path(folder) / "system.dat").string(), &error)) {
+  if (!probe.Begin(probe_path, &error)) {
     return tool::Fail(kName, "--save-dir " + shown + " cannot take the save files: " + error);
   }
   return tool::kExitOk;
