@@ -359,8 +359,12 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   };
   testing_support::WatchedResult r = testing_support::RunWatched(run);
   // A file the start does not come to is met on the tour instead, in place of the start's run, so
-  // that the checks below are of the run that read it.
-  const bool toured = argv[1] == "play" && !came_to_file(true);
+  // that the checks below are of the run that read it. Under a sanitizer only the variants whose
+  // bytes reach a reader take the tour: a FIFO, device, folder, huge or forbidden file is refused at
+  // its open, which the ordinary build's tour checks for every file, and the tour costs seconds a row.
+  const bool bytes_read =
+      variant.variant == Variant::kEmpty || variant.variant == Variant::kGarbage || variant.variant == Variant::kEio;
+  const bool toured = argv[1] == "play" && !came_to_file(true) && (!kSanitized || bytes_read);
   if (toured) {
     run.argv = {argv[0], argv[1], argv[2], "--save-dir", save, "--input", tour};
     fs::remove(log);
