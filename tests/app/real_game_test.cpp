@@ -16,6 +16,7 @@
 
 #include "tests/support/frame_harness.h"
 #include "tests/support/game_process.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
@@ -184,7 +185,7 @@ TEST_F(RealGame, AHugeSettingsFileIsPassedOverAndSigtermStillEndsTheGameAtOnce) 
   while (status == -1 && Clock::now() - sent < std::chrono::seconds(10)) status = game.Wait(5);
   const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status) << "\n" << game.ErrorOutput();
-  EXPECT_LT(seconds, 0.5) << "from SIGTERM to the end";
+  EXPECT_LT(seconds, testing_support::kTerminationLimitS) << "from SIGTERM to the end";
 }
 
 // SIGTERM at any moment of start-up ends the game within seconds: early, by the signal itself;

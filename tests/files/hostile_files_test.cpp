@@ -41,8 +41,7 @@ using testing_support::kSanitized;
 // processor time and some 100 MB.
 constexpr double kCpuLimitS = kSanitized ? 40 : 10;
 constexpr long kRssLimitKb = kSanitized ? 3L << 20 : 1L << 20;
-// A sanitizer's exit work (the leak check) comes on top of the game's own way out.
-constexpr double kTermLimitS = kSanitized ? 2.0 : 0.5;
+constexpr double kTermLimitS = testing_support::kTerminationLimitS;
 // A machine busy with other tests can hold the program off the processor for a moment after the
 // signal: a row is tried again before it counts as slow, so one that is slow every time still fails.
 constexpr int kTermTries = 3;

@@ -33,4 +33,8 @@ inline constexpr bool kSanitized = true;
 inline constexpr bool kSanitized = false;
 #endif
 
+// How soon SIGTERM must end the game: half a second, as a player sees it; a sanitizer's own exit
+// work (the leak check, its reports) comes on top of the game's way out.
+inline constexpr double kTerminationLimitS = kSanitized ? 2.0 : 0.5;
+
 }  // namespace testing_support
