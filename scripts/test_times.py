@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Prints the slowest tests of each test pass ./test ran and flags every test that took over half
-its timeout (CI may run on two cores: half the timeout is the room a test must leave there).
+its timeout (CI may run on two cores: half the timeout is the room a test must leave there), and
+every test or family of tests in the quick loop that costs as much as a slow one.
 
     scripts/test_times.py [--top N] [BUILD_DIR ...]
+    scripts/test_times.py --slow-check [BUILD_DIR]
 
 Reads the output of each build folder's last ctest run by ./test (Testing/ctest-output.log) and
 the tests' timeouts (`ctest --show-only=json-v1`, which, as any ctest listing, replaces the
@@ -12,6 +14,14 @@ build (ordinary), build-san (AddressSanitizer and UndefinedBehaviorSanitizer) an
 tests. Tests that did not pass are named too. Exits 1 when a test took over half its timeout or a
 folder holds no run, 0 otherwise.
 
+The quick loop (`./test --quick`) leaves out the tests labelled `slow` or `real-display`. The label
+follows the cost, not the name: in the ordinary pass, a test carrying neither that took over
+TEST_LIMIT seconds, or a family of them (the tests of one suite, a parameterized table's rows
+together) that took over FAMILY_LIMIT seconds in all, is flagged (exit status 1) as slow without
+the label; tests/labels.cmake then gives the family `slow`. With --slow-check only that is checked,
+in the ordinary build folder (default: build); ./test runs it after the ordinary pass, the quick
+loop's included.
+
 For the two-core figures: `taskset -c 0,1 ./test`, then this script.
 """
 import argparse
@@ -20,6 +30,12 @@ import os
 import re
 import subprocess
 import sys
+
+# The quick loop's bounds, in seconds of ctest's wall time, with room for a busy machine: about five
+# seconds of a test on an idle one is slow (tests/labels.cmake).
+TEST_LIMIT = 15.0
+FAMILY_LIMIT = 60.0
+QUICK_LEFT_OUT = {"slow", "real-display"}
 
 PASSES = [
     ("build", "ordinary"),
@@ -44,28 +60,74 @@ def read_times(log_path):
     return times
 
 
-def read_timeouts(build_dir):
-    """{test number: timeout in seconds} as ctest knows them (0 where a test sets none)."""
+def read_properties(build_dir):
+    """{test number: (timeout in seconds, set of labels)} as ctest knows them (timeout 0 where a
+    test sets none)."""
     listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build_dir, capture_output=True, text=True,
                              check=False)
     if listing.returncode != 0:
         return {}
-    timeouts = {}
+    properties = {}
     for number, test in enumerate(json.loads(listing.stdout).get("tests", []), start=1):
         timeout = 0.0
+        labels = set()
         for prop in test.get("properties", []):
             if prop.get("name") == "TIMEOUT":
                 timeout = float(prop.get("value", 0))
-        timeouts[number] = timeout
-    return timeouts
+            elif prop.get("name") == "LABELS":
+                labels = set(prop.get("value", []))
+        properties[number] = (timeout, labels)
+    return properties
+
+
+def family(name):
+    """The family of a test: its suite, with a parameterized table's instance ("Census/HostileFiles")."""
+    return name.split(".", 1)[0]
+
+
+def slow_without_label(times, properties):
+    """The lines naming each test and family of the quick loop that costs as much as a slow test."""
+    lines = []
+    families = {}
+    for number, (name, seconds, _) in times.items():
+        if properties.get(number, (0.0, set()))[1] & QUICK_LEFT_OUT:
+            continue
+        if seconds > TEST_LIMIT:
+            lines.append(f"{name} took {seconds:.2f} s (over {TEST_LIMIT:.0f} s)")
+        total, count = families.get(family(name), (0.0, 0))
+        families[family(name)] = (total + seconds, count + 1)
+    for name, (total, count) in sorted(families.items(), key=lambda item: item[1][0], reverse=True):
+        if total > FAMILY_LIMIT:
+            lines.append(f"the {count} tests of {name} took {total:.0f} s in all (over {FAMILY_LIMIT:.0f} s)")
+    return lines
+
+
+def slow_check(build_dir):
+    """--slow-check: 0 when no test or family of the quick loop is as costly as a slow one."""
+    log = os.path.join(build_dir, "Testing", "ctest-output.log")
+    if not os.path.isfile(log):
+        print(f"no ctest run in {build_dir}", file=sys.stderr)
+        return 1
+    lines = slow_without_label(read_times(log), read_properties(build_dir))
+    for line in lines:
+        print(f"SLOW WITHOUT THE `slow` LABEL: {line}")
+    if lines:
+        print("the quick loop leaves out what is labelled `slow`: give the family the label in tests/labels.cmake")
+    return 1 if lines else 0
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--top", type=int, default=8, help="slowest tests shown per pass (default 8)")
+    parser.add_argument("--slow-check", action="store_true",
+                        help="only check that no test or family without `slow` is as costly as a slow one")
     parser.add_argument("dirs", nargs="*", help="build folders (default: build, build-san, build-tsan)")
     args = parser.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if args.slow_check:
+        if len(args.dirs) > 1:
+            parser.error("--slow-check takes one build folder")
+        return slow_check(args.dirs[0] if args.dirs else os.path.join(root, "build"))
     titles = dict(PASSES)
     if args.dirs:
         passes = [(d, titles.get(os.path.basename(os.path.normpath(d)), d)) for d in args.dirs]
@@ -84,19 +146,23 @@ def main():
             status = 1
             continue
         times = read_times(log)
-        timeouts = read_timeouts(build_dir)
+        properties = read_properties(build_dir)
         total = sum(seconds for _, seconds, _ in times.values())
         print(f"  {len(times)} tests, {total:.0f} s of test time in all")
         ranked = sorted(times.items(), key=lambda item: item[1][1], reverse=True)
         for _, (name, seconds, _) in ranked[: args.top]:
             print(f"  {seconds:8.2f} s  {name}")
         for number, (name, seconds, outcome) in ranked:
-            timeout = timeouts.get(number, 0.0)
+            timeout = properties.get(number, (0.0, set()))[0]
             if timeout > 0 and seconds > timeout / 2:
                 print(f"  OVER HALF ITS TIMEOUT ({timeout:.0f} s): {name} took {seconds:.2f} s")
                 status = 1
             if outcome not in ("Passed", "Skipped"):
                 print(f"  {outcome}: {name} ({seconds:.2f} s)")
+        if title == titles["build"]:
+            for line in slow_without_label(times, properties):
+                print(f"  SLOW WITHOUT THE `slow` LABEL: {line}")
+                status = 1
     return status
 
 

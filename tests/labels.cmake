@@ -6,7 +6,14 @@
 #   threads       threads started by the engine or the test (the render thread alone, which the
 #                 frame harness runs in step, does not count), run once more under
 #                 ThreadSanitizer by ./test;
-#   slow          over about five seconds in the ordinary build.
+#   slow          over about five seconds in the ordinary build, or one of a family (a suite, a
+#                 table's rows) that together cost as much: the quick loop leaves these out, and
+#                 ./test fails a test or family without the label that costs that much
+#                 (scripts/test_times.py --slow-check), so the label follows the cost;
+#   ordinary-only a row of the hostile-file table whose file is refused at its open or by its size
+#                 (a FIFO, a device, a folder, a huge or forbidden file): no byte of it reaches a
+#                 reader, so the sanitizer pass leaves it out; the rows whose bytes reach a reader
+#                 (empty, garbage, failing part-way) run there for every file.
 # `./test --quick` leaves out real-display and slow, `ctest -L threads` takes the thread tests.
 # The names only give the labels; each test is held to what it does when it runs
 # (tests/support/test_main.cpp): one that starts threads, an X server or a program without the
@@ -23,7 +30,10 @@ set(morvane_label_rules
   threads
   "^(Real[A-Za-z]*|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects)(/SampleRouteToLogo)?|SamplePlates/(ExtrasScreens|DateChangeSheets))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|TwoThreads|RenderThreadAnd"
   slow
-  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
+  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
+  ordinary-only
+  # (A table's row name is followed by its parameter, "  # GetParam() = ...".)
+  "^Census/HostileFiles\\.[^ ]*_(fifo|dev_zero|dev_urandom|sparse_4gb|folder|eacces|no_permission)( |$)"
 )
 
 foreach(target IN LISTS morvane_test_targets)

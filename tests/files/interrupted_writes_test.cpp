@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,17 @@ std::vector<std::string> Temporaries(const std::string& folder) {
   return names;
 }
 
-bool DumpsWhole(const std::string& file) {
+// Whether the tool's dump reads `file` whole. Its verdict depends on the bytes alone, and the
+// backups of most runs hold the same few versions: each is dumped once, not at every kill.
+bool DumpsWhole(const std::string& file, std::map<std::string, bool>* verdicts) {
+  std::string bytes;
+  if (testing_support::ReadFile(file, &bytes)) {
+    if (auto it = verdicts->find(bytes); it != verdicts->end()) return it->second;
+  }
   int status = -1;
   testing_support::RunTool("save dump '" + file + "' >/dev/null 2>&1", &status);
+  // A file that could not be read here is dumped again the next time.
+  if (!bytes.empty()) (*verdicts)[bytes] = status == 0;
   return status == 0;
 }
 
@@ -79,6 +88,7 @@ TEST(InterruptedWrites, AQuickSaveKilledAtAnyCallLeavesTheOldOrTheNewAndNoTempor
   }
   ASSERT_GT(calls, 0);
 
+  std::map<std::string, bool> verdicts;
   for (long long k = 1; k <= calls; ++k) {
     SCOPED_TRACE("killed before write-related call " + std::to_string(k) + " of " + std::to_string(calls));
     const std::string save = dir.File("run" + std::to_string(k));
@@ -91,7 +101,7 @@ TEST(InterruptedWrites, AQuickSaveKilledAtAnyCallLeavesTheOldOrTheNewAndNoTempor
     for (const auto& entry : fs::directory_iterator(save)) {
       const std::string name = entry.path().filename();
       if (name.rfind("system.da", 0) == 0) {
-        EXPECT_TRUE(DumpsWhole(entry.path())) << name << " is damaged";
+        EXPECT_TRUE(DumpsWhole(entry.path(), &verdicts)) << name << " is damaged";
       }
     }
     // Started again: the temporaries of the killed writer are gone, the save is kept.
