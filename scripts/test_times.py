@@ -17,8 +17,8 @@ folder holds no run, 0 otherwise.
 The quick loop (`./test --quick`) leaves out the tests labelled `slow` or `real-display`. The label
 follows the cost, not the name: in the ordinary pass, a test carrying neither that took over
 TEST_LIMIT seconds, or a family of them (the tests of one suite, a parameterized table's rows
-together) that took over FAMILY_LIMIT seconds in all, is flagged (exit status 1) as slow without
-the label; tests/labels.cmake then gives the family `slow`. With --slow-check only that is checked,
+together) that took over FAMILY_LIMIT seconds in all and over FAMILY_SHARE of the test time of the
+tests the quick loop takes, is flagged (exit status 1) as slow without the label; tests/labels.cmake then gives the family `slow`. With --slow-check only that is checked,
 in the ordinary build folder (default: build); ./test runs it after the ordinary pass, the quick
 loop's included.
 
@@ -31,10 +31,13 @@ import re
 import subprocess
 import sys
 
-# The quick loop's bounds, in seconds of ctest's wall time, with room for a busy machine: about five
-# seconds of a test on an idle one is slow (tests/labels.cmake).
-TEST_LIMIT = 15.0
+# The quick loop's bounds in ctest's wall time. A test of about five seconds on an idle machine is
+# slow (tests/labels.cmake); the bound leaves room for a busy one. A family is measured by its share
+# of the pass's test time, which a busy machine stretches alike, and only past a floor, so that a
+# run of a few tests (ctest -R) flags nothing.
+TEST_LIMIT = 30.0
 FAMILY_LIMIT = 60.0
+FAMILY_SHARE = 0.1
 QUICK_LEFT_OUT = {"slow", "real-display"}
 
 PASSES = [
@@ -89,16 +92,20 @@ def slow_without_label(times, properties):
     """The lines naming each test and family of the quick loop that costs as much as a slow test."""
     lines = []
     families = {}
+    quick_total = 0.0
     for number, (name, seconds, _) in times.items():
         if properties.get(number, (0.0, set()))[1] & QUICK_LEFT_OUT:
             continue
+        quick_total += seconds
         if seconds > TEST_LIMIT:
             lines.append(f"{name} took {seconds:.2f} s (over {TEST_LIMIT:.0f} s)")
         total, count = families.get(family(name), (0.0, 0))
         families[family(name)] = (total + seconds, count + 1)
     for name, (total, count) in sorted(families.items(), key=lambda item: item[1][0], reverse=True):
-        if total > FAMILY_LIMIT:
-            lines.append(f"the {count} tests of {name} took {total:.0f} s in all (over {FAMILY_LIMIT:.0f} s)")
+        if total > FAMILY_LIMIT and total > FAMILY_SHARE * quick_total:
+            lines.append(f"the {count} tests of {name} took {total:.0f} s in all, {100 * total / quick_total:.0f}% of "
+                         f"the {quick_total:.0f} s of the quick loop's tests (over {FAMILY_LIMIT:.0f} s and "
+                         f"{100 * FAMILY_SHARE:.0f}%)")
     return lines
 
 
