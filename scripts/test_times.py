@@ -98,7 +98,8 @@ def slow_without_label(times, properties):
             continue
         quick_total += seconds
         if seconds > TEST_LIMIT:
-            lines.append(f"{name} took {seconds:.2f} s (over {TEST_LIMIT:.0f} s)")
+            shown = name.split("  # ", 1)[0]  # not a table row's parameter
+            lines.append(f"{shown} took {seconds:.2f} s (over {TEST_LIMIT:.0f} s)")
         total, count = families.get(family(name), (0.0, 0))
         families[family(name)] = (total + seconds, count + 1)
     for name, (total, count) in sorted(families.items(), key=lambda item: item[1][0], reverse=True):
