@@ -503,6 +503,9 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     EXPECT_LT(*std::min_element(ends.begin(), ends.end()), kTermLimitS)
         << "from SIGTERM to the end, s, in each of " << ends.size() << " tries";
   }
+  std::printf("row %s as %s: came to the file on %s; SIGTERM there ended it in %s s\n", name.c_str(), variant.name,
+              goes_on ? way_name.c_str() : "the program's own run",
+              ends.empty() ? "- (it ended first)" : std::to_string(ends.back()).c_str());
   fs::permissions(path, fs::perms::owner_all, ec);
 }
 
