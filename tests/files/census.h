@@ -2,6 +2,7 @@
 // running programs, and its fixture (tests/files/census.txt).
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -43,6 +44,39 @@ struct ToolRun {
 };
 std::vector<ToolRun> ToolRuns(const std::string& game);
 void PrepareToolFolder(const std::string& folder);
+
+// A run of the game by the tool's player for what the played routes do not come to, recorded by the
+// census as the program "play NAME" and taken by the hostile rows of the files it comes to: its
+// options after the install folder, its input script, the settings file it starts with and the
+// save folder it starts from.
+enum class Saves {
+  kNone,     // none: a first start
+  kPlayed,   // a first play's: from the title a new game, a quick save on its first page
+  kDamaged,  // the played one started once more (the last good copy written), system.dat spoiled
+};
+struct PlayRun {
+  std::string name;
+  std::vector<std::string> options;
+  std::string input;    // empty: none
+  bool useima = false;  // Morvane.ini asks for the sound effects of the second archive
+  Saves saves = Saves::kNone;
+  int status = 0;  // the player's exit status: 1 when the run shows a box
+};
+std::vector<PlayRun> PlayRuns();
+// The first play run whose census lines come to ROOT PATH, or none.
+const PlayRun* PlayRunFor(const std::set<std::string>& census, const std::string& root, const std::string& path);
+// Writes the installed `game`'s Morvane.ini to `path`, with useima as asked.
+void WriteSettings(const std::string& game, const std::string& path, bool useima);
+// Makes `install` a folder of links to the files of the installed `game` but Morvane.ini, which is
+// copied, with useima as the run asks.
+void PrepareInstall(const std::string& game, const std::string& install, bool useima);
+// Leaves `folder` as `saves` asks, by the tool's player on `game` (true when it could).
+bool PrepareSaves(const std::string& game, const std::string& folder, Saves saves,
+                  const std::map<std::string, std::string>& env);
+// The tool's player's arguments for `run` on `install` with `saves`, its input script at `input`
+// (written here).
+std::vector<std::string> PlayArguments(const PlayRun& run, const std::string& install, const std::string& saves,
+                                       const std::string& input);
 
 // Every file of the fixture but the writer's temporaries, in order.
 std::vector<File> Files(const std::set<std::string>& census);

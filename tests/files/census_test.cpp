@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,6 +72,52 @@ std::vector<std::string> ToolVerbs(const std::string& help) {
   }
   return verbs;
 }
+
+// Every file name the programs can open, as the code and the data give them: the names in the
+// sources of the game and the layers under it (a string literal of a file name; a number a format
+// puts in matches any digits, a literal starting with a dot the end of a name, or its start when it
+// ends in a dash), and every file of the installed sample. Each maps to a pattern of the census's
+// paths.
+std::map<std::string, std::regex> ExpectedNames() {
+  std::map<std::string, std::regex> names;
+  const std::regex literal(
+      R"re("((?:[A-Za-z0-9_%./-]|\\\\)*\.(?:fpk|FPK|dat|sav|ini|cur|def|lock|da_|da[0-9]|dirs|values)|/?\.morvane-[a-z-]+)")re");
+  const std::string source = testing_support::SourceDir();
+  for (const char* folder : {"engine", "screens", "game", "platform", "base"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(source + "/" + folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::string text;
+      testing_support::ReadFile(entry.path().string(), &text);
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
+        std::string name = (*it)[1].str();
+        name = std::regex_replace(name, std::regex(R"(\\\\)"), "/");
+        if (name[0] == '/') name.erase(0, 1);
+        std::string pattern = std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&");
+        pattern = std::regex_replace(pattern, std::regex("%0?[0-9]*d"), "[0-9]+");
+        if (name[0] == '.' && name.back() == '-') {
+          pattern = "(^|/)" + pattern + ".*";
+        } else {
+          pattern = (name[0] == '.' ? ".*" : "(^|/)") + pattern;
+        }
+        names.emplace(name, std::regex(pattern + "$"));
+      }
+    }
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kGame)) {
+    const std::string relative = std::filesystem::relative(entry.path(), kGame).string();
+    if (!entry.is_regular_file() || relative.rfind("CMakeFiles", 0) == 0 || relative == "cmake_install.cmake") continue;
+    names.emplace(
+        "install " + relative,
+        std::regex("^install " + std::regex_replace(relative, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&") + "$"));
+  }
+  return names;
+}
+
+// Names of the code that the sample's data leads no program to, and why.
+const std::map<std::string, std::string> kNotReached = {
+    {"bgm2.fpk", "the second music archive: no entry of the sample's music tables is in it"},
+};
 
 std::string Show(const std::set<std::string>& lines) {
   std::string text;
@@ -135,9 +182,63 @@ TEST(FileCensus, EveryFileTheGameAndTheToolTouchIsInTheFixture) {
     run.wall_limit_s = 60;
     const testing_support::WatchedResult r = testing_support::RunWatched(run);
     ASSERT_TRUE(r.terminated && !r.hung) << "the game never read its settings file";
-    const std::set<std::string> lines =
-        census::Normalise(testing_support::ReadLines(log), {{home + "/.config", "config"}, {work, "working"}}, "game");
+    // The save folder it finds for itself (under the user's data folder), where it tries a write.
+    const std::set<std::string> lines = census::Normalise(
+        testing_support::ReadLines(log),
+        {{home + "/.config", "config"}, {work, "working"}, {home + "/.local/share", "temp", true}}, "game");
     recorded.insert(lines.begin(), lines.end());
+  }
+
+  // The tool's player on what the played routes do not come to: the voices of the title and the
+  // configuration, the second sound archive, the system data's last good copy, the ending movie.
+  int play_runs = 0;
+  for (const census::PlayRun& play : census::PlayRuns()) {
+    SCOPED_TRACE("play " + play.name);
+    // The shim's log parts its lines at spaces: no space in the run's paths.
+    const std::string run_dir = dir.File("play-" + std::to_string(++play_runs));
+    const std::string install = run_dir + "/game", saves = run_dir + "/saves";
+    std::filesystem::create_directories(install);
+    census::PrepareInstall(kGame, install, play.useima);
+    ASSERT_TRUE(census::PrepareSaves(install, saves, play.saves, env));
+    const std::string log = run_dir + "/files.log";
+    testing_support::WatchedRun run;
+    run.argv = census::PlayArguments(play, install, saves, run_dir + "/input.txt");
+    run.env = env;
+    run.env["MORVANE_FILE_LOG"] = log;
+    run.folder = work;
+    run.output_file = run_dir + "/output.txt";
+    const testing_support::WatchedResult r = testing_support::RunWatched(run);
+    std::string output;
+    testing_support::ReadFile(run.output_file, &output);
+    EXPECT_EQ(r.status, play.status) << output;
+    const std::set<std::string> lines = census::Normalise(testing_support::ReadLines(log),
+                                                          {{install, "install"},
+                                                           {saves, "temp", true},
+                                                           {tmp, "temp", true},
+                                                           {home + "/.config", "config"},
+                                                           {home, "home"},
+                                                           {work, "working"}},
+                                                          "play " + play.name);
+    recorded.insert(lines.begin(), lines.end());
+  }
+
+  // Every name the code and the data give is come to by some run.
+  for (const auto& [name, pattern] : ExpectedNames()) {
+    if (kNotReached.count(name) != 0) {
+      EXPECT_FALSE(std::filesystem::exists(kGame + "/" + name))
+          << name << " is installed now: " << kNotReached.at(name);
+      continue;
+    }
+    const bool install_file = name.rfind("install ", 0) == 0;
+    bool reached = false;
+    for (const std::string& line : recorded) {
+      std::istringstream in(line.substr(line.find(": ") + 2));
+      std::string op, root, path, arrow, root2, path2;
+      in >> op >> root >> path >> arrow >> root2 >> path2;
+      reached = reached || std::regex_search(install_file ? root + " " + path : path, pattern) ||
+                (op == "rename" && std::regex_search(install_file ? root2 + " " + path2 : path2, pattern));
+    }
+    EXPECT_TRUE(reached) << name << ": a file name of the code or the data that no run of the census comes to";
   }
 
   // Each command of the tool, on small inputs of its own or on the sample game.

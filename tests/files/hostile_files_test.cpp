@@ -333,7 +333,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     }
     return all;
   };
-  const std::map<std::string, std::string> before = kept();
+  std::map<std::string, std::string> before = kept();
 
   const std::string log = dir.File("files.log");
   testing_support::WatchedRun run;
@@ -357,21 +357,47 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     return false;
   };
   testing_support::WatchedResult r = testing_support::RunWatched(run);
-  // A file the start does not come to is met on the tour instead, in place of the start's run, so
-  // that the checks below are of the run that read it. Under a sanitizer only the variants whose
-  // bytes reach a reader take the tour: a FIFO, device, folder, huge or forbidden file is refused at
-  // its open, which the ordinary build's tour checks for every file, and the tour costs seconds a row.
+  // A file the start does not come to is met further on instead, in place of the start's run, so
+  // that the checks below are of the run that read it: the census's run of the player that comes
+  // to it (the configuration's voices, the second sound archive, the ending movie), or the tour.
+  // Under a sanitizer only the variants whose bytes reach a reader go on: a FIFO, device, folder,
+  // huge or forbidden file is refused at its open, which the ordinary build's row checks for every
+  // file, and going on costs seconds a row.
   const bool bytes_read =
       variant.variant == Variant::kEmpty || variant.variant == Variant::kGarbage || variant.variant == Variant::kEio;
-  const bool toured = argv[1] == "play" && !came_to_file(true) && (!kSanitized || bytes_read);
-  if (toured) {
+  const bool goes_on = argv[1] == "play" && !came_to_file(true) && (!kSanitized || bytes_read);
+  const census::PlayRun* way =
+      file.root == "install" ? census::PlayRunFor(census::ReadFixture(), file.root, file.path) : nullptr;
+  std::string way_name;
+  if (goes_on) {
+    // What the start left is checked as the run that goes on will be; the folders it starts from
+    // are then its own.
+    const std::map<std::string, std::string> after_start = kept();
+    for (const auto& [p, bytes] : before) {
+      auto it = after_start.find(p);
+      EXPECT_TRUE(it != after_start.end() && it->second == bytes) << p << " changed or went at the start";
+    }
+  }
+  if (goes_on && way != nullptr) {
+    way_name = "the census's run \"" + way->name + "\"";
+    if (way->useima) {
+      fs::remove(install + "/Morvane.ini");
+      census::WriteSettings(kGame, install + "/Morvane.ini", true);
+    }
+    ASSERT_TRUE(census::PrepareSaves(kGame, save, way->saves, env));
+    run.argv = census::PlayArguments(*way, install, save, tour);
+  } else if (goes_on) {
+    way_name = "the tour";
     run.argv = {argv[0], argv[1], argv[2], "--save-dir", save, "--input", tour};
+  }
+  if (goes_on) {
+    before = kept();
     fs::remove(log);
     r = testing_support::RunWatched(run);
   }
   std::string output;
   testing_support::ReadFile(run.output_file, &output);
-  SCOPED_TRACE(path + " as " + variant.name + (toured ? " on the tour" : "") + "; the program said:\n" +
+  SCOPED_TRACE(path + " as " + variant.name + (goes_on ? " on " + way_name : "") + "; the program said:\n" +
                output.substr(0, 2000));
 
   EXPECT_FALSE(r.hung) << "still running after " << run.wall_limit_s << " s";
@@ -394,12 +420,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     EXPECT_NE(r.status, 0) << "exit status";
   }
   if (variant.must_name && output.find(name) == std::string::npos) {
-    if (opened) {
-      ADD_FAILURE() << "nothing printed or shown names " << name;
-    } else if (!reached) {
-      std::printf("row %s %s: %s comes to this file\n", file.path.c_str(), variant.name,
-                  file.root == "tool" ? "the command never" : "neither the headless start nor the tour");
-    }
+    if (opened) ADD_FAILURE() << "nothing printed or shown names " << name;
   }
   // A file the program replaces (the census has it rename its writer's temporary over the file)
   // and began to write in this run: something in its place is moved aside or written over, never
@@ -411,34 +432,70 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         << "the program began to write " << name << " and left the thing in its place";
   }
+  // What a mend promises beyond a bounded end, checked as the outcome itself: the player goes on
+  // past a cursor file it cannot use, and past anything in the system data's place, which it moves
+  // to the first backup and writes anew.
+  if (file.root == "working") {
+    EXPECT_EQ(r.status, 0) << "the game did not go on past " << name;
+  }
+  if (file.root == "temp" && file.path == "system.dat" && in_the_way) {
+    EXPECT_EQ(r.status, 0) << "the game did not go on past what is in " << name << "'s place";
+    struct stat st, aside;
+    EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        << name << " was not written anew";
+    const std::string first_backup = save + "/system.da0";
+    EXPECT_TRUE(::lstat(first_backup.c_str(), &aside) == 0 &&
+                (variant.variant == Variant::kFifo     ? S_ISFIFO(aside.st_mode)
+                 : variant.variant == Variant::kFolder ? S_ISDIR(aside.st_mode)
+                                                       : S_ISLNK(aside.st_mode)))
+        << "what was in " << name << "'s place is not kept as system.da0";
+  }
   const std::map<std::string, std::string> after = kept();
   for (const auto& [p, bytes] : before) {
     auto it = after.find(p);
     EXPECT_TRUE(it != after.end() && it->second == bytes) << p << " changed or went";
   }
 
-  // SIGTERM once the program has come to the file (or has had a moment to), within half a second.
-  testing_support::WatchedRun endless = run;
-  if (toured) {
-    std::string on = Tour();
-    on.erase(on.rfind('+'));  // the tour without its end
-    dir.Write("tour.txt", on);
-  } else {
-    endless.argv.erase(std::find(endless.argv.begin(), endless.argv.end(), "--frames"), endless.argv.end());
+  if (!reached) {
+    fs::permissions(path, fs::perms::owner_all, ec);
+    if (file.root == "tool") GTEST_SKIP() << name << " as " << variant.name << ": the command never comes to this file";
+    GTEST_SKIP() << name << " as " << variant.name << ": no run of the row comes to this file (the start"
+                 << (kSanitized && !bytes_read
+                         ? "; under a sanitizer only the variants whose bytes reach a reader go on to it, and the "
+                           "ordinary build's row does"
+                         : (way != nullptr ? ", the census's run \"" + way->name + "\"" : std::string(", the tour")))
+                 << ")";
   }
-  if (endless.argv[1] == "play") endless.argv.insert(endless.argv.end(), {"--frames", "100000000"});
+
+  // SIGTERM once the program is at the file (the shim's log of the run has it), within half a
+  // second: the run that came to it, played on without an end.
+  testing_support::WatchedRun endless = run;
+  const auto input = std::find(endless.argv.begin(), endless.argv.end(), "--input");
+  if (input != endless.argv.end()) {
+    std::string script;
+    testing_support::ReadFile(input[1], &script);
+    script.erase(script.rfind('+'));  // the input without its end
+    dir.Write("endless.txt", script);
+    input[1] = dir.File("endless.txt");
+  }
+  if (endless.argv[1] == "play") {
+    const auto frames = std::find(endless.argv.begin(), endless.argv.end(), "--frames");
+    if (frames != endless.argv.end()) endless.argv.erase(frames, frames + 2);
+    endless.argv.insert(endless.argv.end(), {"--frames", "100000000"});
+  }
+  const double give_up_s = run.wall_limit_s / 2;
   std::vector<double> ends;
   for (int attempt = 0; attempt < kTermTries; ++attempt) {
     fs::remove(log);
     const auto start = std::chrono::steady_clock::now();
+    bool at_file = false;
     endless.terminate_when = [&] {
-      for (const std::string& line : testing_support::ReadLines(log)) {
-        if (line.find(path) != std::string::npos) return true;
-      }
-      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+      at_file = came_to_file(true);
+      return at_file || std::chrono::steady_clock::now() - start > std::chrono::duration<double>(give_up_s);
     };
     const testing_support::WatchedResult t = testing_support::RunWatched(endless);
-    if (!t.terminated) break;
+    if (!t.terminated) break;  // a command that ended on its own
+    EXPECT_TRUE(at_file) << "the endless run did not come to " << name << " within " << give_up_s << " s";
     ends.push_back(t.end_after_term_s);
     if (t.end_after_term_s < kTermLimitS) break;
   }
@@ -446,6 +503,9 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     EXPECT_LT(*std::min_element(ends.begin(), ends.end()), kTermLimitS)
         << "from SIGTERM to the end, s, in each of " << ends.size() << " tries";
   }
+  std::printf("row %s as %s: came to the file on %s; SIGTERM there ended it in %s s\n", name.c_str(), variant.name,
+              goes_on ? way_name.c_str() : "the program's own run",
+              ends.empty() ? "- (it ended first)" : std::to_string(ends.back()).c_str());
   fs::permissions(path, fs::perms::owner_all, ec);
 }
 

@@ -1,5 +1,6 @@
-// The count of programs started that holds each test to its `process` and `real-display` labels:
-// every way the C library offers to start one is seen, in this process and in a forked child.
+// The counts of programs and threads started that hold each test to its `process`, `real-display`
+// and `threads` labels: every way the C library offers to start a program is seen, in this process
+// and in a forked child, and so is a thread started in a forked child.
 #include "tests/support/program_starts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+#include "tests/support/thread_starts.h"
 
 namespace {
 
@@ -74,4 +78,17 @@ TEST(ProgramStarts, LookingForAProgramStartsNone) {
   EXPECT_TRUE(testing_support::OnPath("true"));
   EXPECT_FALSE(testing_support::OnPath("no-such-program-anywhere"));
   EXPECT_EQ(testing_support::ProgramsStarted().others, before.others);
+}
+
+// Threads are counted as programs are: one started in a forked child (a test that runs its body in
+// one) holds the test to its `threads` label too.
+TEST(Threads, OneStartedInAForkedChildIsCounted) {
+  const int64_t before = testing_support::ThreadsStarted();
+  if (before < 0) GTEST_SKIP() << "threads are not counted in this build";
+  const int status = InChild([] {
+    std::thread([] {}).join();
+    return 0;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ran: status " << status;
+  EXPECT_EQ(testing_support::ThreadsStarted(), before + 1) << "threads started, counted in the parent";
 }

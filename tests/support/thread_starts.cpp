@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 
 #include <atomic>
@@ -18,8 +19,22 @@
 
 namespace {
 
-std::atomic<int64_t> g_threads_started{0};
-std::atomic<int64_t> g_render_threads_ended{0};
+// In memory a forked child shares, as the program starts are (program_starts.cpp): a test that
+// runs its body in a child (RunInChildProcess, StartInChild) is held to the threads started there.
+struct Counts {
+  std::atomic<int64_t> threads_started{0};
+  std::atomic<int64_t> render_threads_ended{0};
+};
+
+// Made at the first use, which may come before this file's static objects are (a thread started
+// by another static object).
+Counts* Shared() {
+  static Counts* const counts = [] {
+    void* memory = ::mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : new (memory) Counts;
+  }();
+  return counts;
+}
 
 struct Start {
   void* (*routine)(void*);
@@ -33,7 +48,7 @@ void* RunCounted(void* start_pointer) {
   void* result = start.routine(start.argument);
   char name[16] = {};
   (void)prctl(PR_GET_NAME, name);
-  if (std::strcmp(name, "render") == 0) g_render_threads_ended.fetch_add(1);
+  if (std::strcmp(name, "render") == 0 && Shared() != nullptr) Shared()->render_threads_ended.fetch_add(1);
   return result;
 }
 
@@ -47,7 +62,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
   if (start == nullptr) return create(thread, attributes, routine, argument);
   const int result = create(thread, attributes, RunCounted, start);
   if (result == 0) {
-    g_threads_started.fetch_add(1);
+    if (Shared() != nullptr) Shared()->threads_started.fetch_add(1);
   } else {
     delete start;
   }
@@ -57,7 +72,9 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 namespace testing_support {
 
 int64_t ThreadsStarted() {
-  return g_threads_started.load() - g_render_threads_ended.load();
+  const Counts* counts = Shared();
+  if (counts == nullptr) return -1;
+  return counts->threads_started.load() - counts->render_threads_ended.load();
 }
 
 }  // namespace testing_support

@@ -6,10 +6,10 @@
 
 namespace testing_support {
 
-// Threads started so far, by anyone (engine, libraries, test code), less the render threads that
-// have ended: the frame harness runs the render thread in step with the main thread, so it alone
-// does not make a test a thread test. -1 where threads cannot be counted (the sanitizer builds,
-// whose runtime starts every thread itself).
+// Threads started so far, by anyone (engine, libraries, test code), in this process or a child it
+// forked, less the render threads that have ended: the frame harness runs the render thread in
+// step with the main thread, so it alone does not make a test a thread test. -1 where threads cannot be counted (the
+// sanitizer builds, whose runtime starts every thread itself).
 int64_t ThreadsStarted();
 
 }  // namespace testing_support
