@@ -50,7 +50,7 @@ bool ShowsSpeaker(int32_t picture, int32_t speaker) {
 // number among the scene's pages (from 1), who stands ("-": no one, else names joined by ",") and
 // its first line as the window shows it, tab-separated.
 struct StageTable {
-  std::map<int32_t, std::string> cast;  // picture id -> character
+  std::map<int32_t, std::string> cast;                       // picture id -> character
   std::map<std::string, std::pair<int32_t, int32_t>> faces;  // character -> first and last row of its face
   struct Row {
     std::set<std::string> who;
@@ -234,9 +234,9 @@ class CastWatch {
       const int32_t top = GetCharacterY(at, picture->GetHeight(), g_.Flag(at + 1));
       const int32_t face_top = top + face->second.first, face_bottom = top + face->second.second;
       EXPECT_TRUE(face_top >= 0 && face_bottom <= window.y)
-          << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << who->second
-          << "'s face, rows " << face_top << ".." << face_bottom << ", is not above the message window's top at "
-          << window.y << " (position " << at << ", " << g_.Where() << ")";
+          << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << who->second << "'s face, rows "
+          << face_top << ".." << face_bottom << ", is not above the message window's top at " << window.y
+          << " (position " << at << ", " << g_.Where() << ")";
     }
   }
 

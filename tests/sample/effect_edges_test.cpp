@@ -25,11 +25,11 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/data/resource_table.h"
 #include "engine/render/character_layer.h"
+#include "engine/render/draw_command.h"
 #include "engine/render/graphics_objects.h"
 #include "engine/render/render_handoff.h"
-#include "engine/data/resource_table.h"
-#include "engine/render/draw_command.h"
 #include "engine/script/script.h"
 #include "engine/script/script_command.h"
 #include "platform/gfx/gfx_types.h"
@@ -61,8 +61,8 @@ constexpr int kLookEvery = 7;
 struct Probe {
   ScriptCommand command;
   int32_t background;
-  std::string where;  // script and command number, for messages
-  bool transition;    // a transition or a fade to a picture: played to the shown picture
+  std::string where;       // script and command number, for messages
+  bool transition;         // a transition or a fade to a picture: played to the shown picture
   int32_t character = -1;  // the standing picture put where the command names a character, -1 none
 };
 
@@ -370,8 +370,7 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
       std::vector<plat::GfxRect> others = rects;
       others.erase(others.begin() + static_cast<std::ptrdiff_t>(n));
       const auto& [list, c] = pictures[n];
-      const std::string shown =
-          look.Sides(c, rects[n], others, list == kLowerDrawList ? window_rect : plat::GfxRect{});
+      const std::string shown = look.Sides(c, rects[n], others, list == kLowerDrawList ? window_rect : plat::GfxRect{});
       if (!shown.empty()) g.Shot("effect-" + std::to_string(k) + "-edge");
       EXPECT_EQ(shown, "") << p.where << " (opcode " << p.command.opcode << ", " << p.command.a7 << ") over picture "
                            << p.background << ", " << watched << " frames in:" << shown;
