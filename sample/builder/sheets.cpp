@@ -1816,12 +1816,20 @@ std::vector<NamedFile> CutInPictures() {
       band.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * end * end) << 24);
     }
   }
-  // The portraits are busts: the top of a standing figure with the name across the chest.
+  // The portraits are busts: the top of a standing figure with the name across the chest, the
+  // body fading out below it so that the picture's bottom edge never shows.
   auto bust = [](const std::string& name, uint32_t hair) {
     Canvas c(300, 300, 0);
     c.Blit(Character("", hair, true), 0, 0);
-    c.Fill({90, 250, 210, 286}, 0xC0FFFFFF);
-    c.TextCentred({90, 250, 210, 286}, 22, name, kInk);
+    c.Fill({90, 212, 210, 246}, 0xC0FFFFFF);
+    c.TextCentred({90, 212, 210, 246}, 22, name, kInk);
+    for (int y = 246; y < 300; ++y) {
+      const double fade = std::clamp((296.0 - y) / 50.0, 0.0, 1.0);
+      for (int x = 0; x < 300; ++x) {
+        const uint32_t p = c.pixels()[static_cast<size_t>(y) * 300 + x];
+        c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * fade * fade) << 24);
+      }
+    }
     return c;
   };
   return {{"cutinbase.kg", band.EncodeKg()},

@@ -354,7 +354,9 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
     for (int i = 0; i < 2; ++i) {
       for (const DrawCommand& c : g.App().Handoff().draw_lists[i]) {
         plat::GfxRect dest;
-        if (!c.active || Listed(still_lists[i], c) || !DrawnRect(g.App(), c, &dest)) continue;
+        // A picture at alpha 0 (an after-image waiting its turn) draws nothing and hides no side.
+        const bool invisible = c.alpha == 0 && c.slot < kPackedSlotThreshold;
+        if (!c.active || invisible || Listed(still_lists[i], c) || !DrawnRect(g.App(), c, &dest)) continue;
         pictures.push_back({i, c});
         rects.push_back(dest);
       }
