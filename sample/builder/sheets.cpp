@@ -1572,13 +1572,19 @@ Canvas IrisSheet() {
   c.Fill({256, 256, 264, 264}, 0xFF000000);
   return c;
 }
+// A flame of light round a standing character: widest and brightest about its body, fading out
+// well inside the picture's sides and bottom, so that no edge of the 256 x 512 picture shows where
+// it is drawn from the top of the screen.
 Canvas AuraSheet(bool mask) {
   Canvas c(256, 512, 0);
   for (int y = 0; y < 512; ++y) {
     for (int x = 0; x < 256; ++x) {
       const double dx = (x - 127.5) / 128.0, rise = y / 512.0;
-      const double flame = std::max(0.0, 1 - std::fabs(dx) / (0.4 + 0.6 * rise)) * (0.3 + 0.7 * rise);
-      const int v = static_cast<int>(255 * std::clamp(flame + 0.15 * std::sin(y / 11.0 + x / 17.0), 0.0, 1.0));
+      const double across = std::max(0.0, 1 - std::fabs(dx) / (0.35 + 0.5 * rise));
+      const double bottom = std::clamp((496.0 - y) / 112.0, 0.0, 1.0);
+      const double flicker = 1 + 0.2 * std::sin(y / 11.0 + x / 17.0);
+      const double flame = across * across * (0.3 + 0.7 * rise) * bottom * bottom * flicker;
+      const int v = static_cast<int>(255 * std::clamp(flame, 0.0, 1.0));
       c.Put(x, y, mask ? 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u : static_cast<uint32_t>(v) << 24 | 0xFFD060);
     }
   }
@@ -1796,14 +1802,34 @@ std::string PictureTable() {
 }
 
 std::vector<NamedFile> CutInPictures() {
-  Canvas band(800, 200, 0);
-  band.VerticalGradient({0, 40, 800, 160}, 0xC0F0A0C0, 0xC0A060A0);
-  // The portraits are busts: the top of a standing figure with the name across the chest.
+  // Two bands, one in each half (the cut-in draws rows 0..150 and 150..300, 1000 wide, so that a
+  // band at rest reaches past both sides of the screen); each fades out at its ends and keeps
+  // clear of its half's top and bottom rows.
+  Canvas band(1000, 300, 0);
+  for (int half = 0; half < 2; ++half) {
+    band.VerticalGradient({0, half * 150 + 30, 1000, half * 150 + 120}, 0xC0F0A0C0, 0xC0A060A0);
+  }
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 1000; ++x) {
+      const double end = std::clamp(std::min(x, 999 - x) / 40.0, 0.0, 1.0);
+      const uint32_t p = band.pixels()[static_cast<size_t>(y) * 1000 + x];
+      band.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * end * end) << 24);
+    }
+  }
+  // The portraits are busts: the top of a standing figure with the name across the chest, the
+  // body fading out below it so that the picture's bottom edge never shows.
   auto bust = [](const std::string& name, uint32_t hair) {
     Canvas c(300, 300, 0);
     c.Blit(Character("", hair, true), 0, 0);
-    c.Fill({90, 250, 210, 286}, 0xC0FFFFFF);
-    c.TextCentred({90, 250, 210, 286}, 22, name, kInk);
+    c.Fill({90, 212, 210, 246}, 0xC0FFFFFF);
+    c.TextCentred({90, 212, 210, 246}, 22, name, kInk);
+    for (int y = 246; y < 300; ++y) {
+      const double fade = std::clamp((296.0 - y) / 50.0, 0.0, 1.0);
+      for (int x = 0; x < 300; ++x) {
+        const uint32_t p = c.pixels()[static_cast<size_t>(y) * 300 + x];
+        c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * fade * fade) << 24);
+      }
+    }
     return c;
   };
   return {{"cutinbase.kg", band.EncodeKg()},

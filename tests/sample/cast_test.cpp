@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,6 +19,8 @@
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/data/save_slots.h"
+#include "engine/render/character_layer.h"
+#include "engine/render/graphics_objects.h"
 #include "engine/script/script.h"
 #include "engine/script/script_command.h"
 #include "engine/script/script_state.h"
@@ -47,7 +50,8 @@ bool ShowsSpeaker(int32_t picture, int32_t speaker) {
 // number among the scene's pages (from 1), who stands ("-": no one, else names joined by ",") and
 // its first line as the window shows it, tab-separated.
 struct StageTable {
-  std::map<int32_t, std::string> cast;  // picture id -> character
+  std::map<int32_t, std::string> cast;                       // picture id -> character
+  std::map<std::string, std::pair<int32_t, int32_t>> faces;  // character -> first and last row of its face
   struct Row {
     std::set<std::string> who;
     std::string line;
@@ -74,6 +78,15 @@ const StageTable& TheStageTable() {
       if (line.rfind("cast ", 0) == 0) {
         const std::vector<std::string> words = Split(line.substr(5), ' ');
         for (size_t i = 1; i < words.size(); ++i) t.cast[std::stoi(words[i])] = words[0];
+        continue;
+      }
+      if (line.rfind("face ", 0) == 0) {
+        const std::vector<std::string> words = Split(line.substr(5), ' ');
+        if (words.size() == 3) {
+          t.faces[words[0]] = {std::stoi(words[1]), std::stoi(words[2])};
+        } else {
+          ADD_FAILURE() << "stage.txt: not a face: " << line;
+        }
         continue;
       }
       const std::vector<std::string> columns = Split(line, '\t');
@@ -181,6 +194,11 @@ class CastWatch {
       return;
     }
     EXPECT_EQ(row->second.line, line) << g_.Scene() << " page " << number << " is not the page stage.txt names";
+    // A story read in order tells each thing once: a page met again on the same route says what
+    // the reader has just been told as if it happened anew.
+    const std::string here = g_.Scene() + " page " + std::to_string(number);
+    const auto [before, first] = read_.insert({line, here});
+    EXPECT_TRUE(first) << "「" << line << "」 on " << here << " was read before on this route, on " << before->second;
     std::set<std::string> stands;
     for (const CharacterSlot& slot : g_.App().Scene().character_slots) {
       const auto who = table.cast.find(slot.picture);
@@ -189,10 +207,42 @@ class CastWatch {
     EXPECT_TRUE(stands == row->second.who)
         << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << Names(stands)
         << " stands, the text has " << Names(row->second.who) << " (" << g_.Where() << ")";
+    LookAtTheFaces(number, line);
+  }
+
+  // A character who stands shows its whole face between the top of the screen and the message
+  // window's top, where the character comes to rest: one sunk behind the window is not seen.
+  void LookAtTheFaces(int number, const std::string& line) {
+    const StageTable& table = TheStageTable();
+    const MessageWindow& window = g_.App().Scenario().message_window;
+    if (!window.visible) return;
+    for (int s = 0; s < 3; ++s) {
+      const CharacterSlot& slot = g_.App().Scene().character_slots[s];
+      const auto who = table.cast.find(slot.picture);
+      if (!slot.used || who == table.cast.end() || !Stands(slot)) continue;
+      const auto face = table.faces.find(who->second);
+      if (face == table.faces.end()) {
+        ADD_FAILURE() << "stage.txt gives no face for " << who->second;
+        continue;
+      }
+      const CharacterSlot& drawn = g_.App().Handoff().render_character_slots[s];
+      char name[sizeof drawn.name + 1] = {};
+      std::memcpy(name, drawn.name, sizeof drawn.name);
+      CDD9Texture* picture = g_.App().Graphics().kg_manager.Get(CQVString(name));
+      ASSERT_NE(picture, nullptr) << name;
+      const int32_t at = slot.target_position != -1 ? slot.target_position : slot.position;
+      const int32_t top = GetCharacterY(at, picture->GetHeight(), g_.Flag(at + 1));
+      const int32_t face_top = top + face->second.first, face_bottom = top + face->second.second;
+      EXPECT_TRUE(face_top >= 0 && face_bottom <= window.y)
+          << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << who->second << "'s face, rows "
+          << face_top << ".." << face_bottom << ", is not above the message window's top at " << window.y
+          << " (position " << at << ", " << g_.Where() << ")";
+    }
   }
 
   GameDriver& g_;
   std::set<std::pair<std::string, int32_t>> looked_;
+  std::map<std::string, std::string> read_;  // the first line of each page read, and where
 };
 
 struct Route {

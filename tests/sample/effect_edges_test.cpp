@@ -1,11 +1,13 @@
-// The sample game's effect and overlay pictures light the scene only where they are meant to: no
-// picture shows the edges of the rectangle it is drawn into. Every effect command of the sample's
-// scripts (and every miscellaneous sub-operation that the interpreter's table gives to the effects
-// or to the star and petal overlays) is played over the background of the scene it stands in, and
-// at several moments each picture drawn for it must leave the scene as it was just outside the
-// sides of its rectangle that lie on the screen: where the light changes the scene just inside
-// such a side but not just outside, the picture's square shows. A transition to the picture that
-// is already shown must leave the scene as it is.
+// The sample game's pictures drawn over a scene light it only where they are meant to: no picture
+// shows the edges of the rectangle it is drawn into. Every effect command of the sample's scripts
+// (and every miscellaneous sub-operation that the interpreter's table gives to the effects, to the
+// star and petal overlays, to the character cut-in's bands and portraits or to a character's aura)
+// is played over the background of the scene it stands in, with the character it names standing,
+// and at several moments each picture drawn for it must leave the scene as it was just outside the
+// sides of the rectangle it covers on the screen (as much of its source as its texture holds):
+// where the light changes the scene just inside such a side but not just outside, the picture's
+// square shows. The calendar's date, place and time plates are not walked: they are meant to be
+// plates. A transition to the picture that is already shown must leave the scene as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,10 @@
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/data/resource_table.h"
+#include "engine/render/character_layer.h"
 #include "engine/render/draw_command.h"
+#include "engine/render/graphics_objects.h"
+#include "engine/render/render_handoff.h"
 #include "engine/script/script.h"
 #include "engine/script/script_command.h"
 #include "platform/gfx/gfx_types.h"
@@ -39,13 +44,16 @@ using sample_test::Picture;
 using testing_support::TempDir;
 
 constexpr int32_t W = 800, H = 600;
+constexpr int32_t kAuraTexture = 22;  // where a character's aura is loaded
+constexpr int32_t kCharacterCutIn = 55;
 
-// Each probe in the story: the scene's picture, a still moment (the scene without the effect), the
-// command with every effect's length set by flag 41, time to watch it, then the effect and the
-// overlays stopped.
-constexpr int kProbeCommands = 7;
-constexpr int kCommandAt = 3;  // the probed command's place among them
-constexpr int kStillAt = 1;
+// Each probe in the story: the scene's picture, the character the command names put on the stage
+// (or nothing) and awaited, a still moment (the scene without the effect), the command with every
+// effect's length set by flag 41, time to watch it, then the effect, the overlays and the
+// characters cleared.
+constexpr int kProbeCommands = 10;
+constexpr int kCommandAt = 5;  // the probed command's place among them
+constexpr int kStillAt = 3;
 constexpr int32_t kEffectMs = 2000;  // 120 frames, as long as the longest motion of an effect's pictures
 constexpr int kWatchFrames = 126;
 constexpr int kLookEvery = 7;
@@ -53,21 +61,27 @@ constexpr int kLookEvery = 7;
 struct Probe {
   ScriptCommand command;
   int32_t background;
-  std::string where;  // script and command number, for messages
-  bool transition;    // a transition or a fade to a picture: played to the shown picture
+  std::string where;       // script and command number, for messages
+  bool transition;         // a transition or a fade to a picture: played to the shown picture
+  int32_t character = -1;  // the standing picture put where the command names a character, -1 none
 };
 
-// The miscellaneous sub-operations the interpreter's table gives to the effects and to the star
-// and petal overlays, read from the table's source.
-std::set<int32_t> EffectMiscOperations() {
+// The miscellaneous sub-operations the interpreter's table gives to the effects, to the star and
+// petal overlays, to the character cut-in and to the aura, read from the table's source; `aura`
+// gets those that light a standing character.
+std::set<int32_t> EffectMiscOperations(std::set<int32_t>* aura = nullptr) {
   std::ifstream in(std::string(testing_support::SourceDir()) + "/engine/script/opcodes.cpp");
   std::stringstream text;
   text << in.rdbuf();
   const std::string source = text.str();
-  const std::regex entry(R"(\{\s*(\d+),\s*(\d+),\s*&(effect_opcodes::\w+|overlay_opcodes::(Stars|Petals))\s*\})");
+  const std::regex entry(
+      R"(\{\s*(\d+),\s*(\d+),\s*&(effect_opcodes::\w+|overlay_opcodes::(Stars|Petals|CharacterCutIn)|picture_opcodes::Aura)\s*\})");
   std::set<int32_t> operations;
   for (std::sregex_iterator m(source.begin(), source.end(), entry), end; m != end; ++m) {
-    for (int32_t op = std::stoi((*m)[1]); op <= std::stoi((*m)[2]); ++op) operations.insert(op);
+    for (int32_t op = std::stoi((*m)[1]); op <= std::stoi((*m)[2]); ++op) {
+      operations.insert(op);
+      if (aura != nullptr && (*m)[3] == "picture_opcodes::Aura") aura->insert(op);
+    }
   }
   return operations;
 }
@@ -80,27 +94,36 @@ bool IsFadeToPicture(int32_t opcode) {
 std::vector<Probe> SampleProbes() {
   ResourceTables tables;
   EXPECT_TRUE(tables.Load((sample_test::GameFolder() + "/data.fpk").c_str(), false));
-  const std::set<int32_t> misc = EffectMiscOperations();
+  std::set<int32_t> aura;
+  const std::set<int32_t> misc = EffectMiscOperations(&aura);
   EXPECT_GE(misc.size(), 10u) << "the effect entries of the misc table were not found";
+  EXPECT_FALSE(aura.empty()) << "the aura's entry of the misc table was not found";
   std::vector<Probe> probes;
   std::set<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>> seen;
   for (const std::string& name : sample_test::DataScriptNames()) {
     const std::vector<ScriptCommand> commands = sample_test::DataScript(name);
     int32_t background = 1;
+    int32_t character = -1;  // the standing picture last put on the stage
     const auto is_picture = [&](int32_t id) {
       return id >= 0 && id < kPictureTableSize && tables.pictures[id].kind == RESOURCE_CG;
+    };
+    const auto is_character = [&](int32_t id) {
+      return id >= 0 && id < kPictureTableSize && tables.pictures[id].kind == RESOURCE_KG;
     };
     for (size_t i = 0; i < commands.size(); ++i) {
       const ScriptCommand& c = commands[i];
       const bool transition = c.opcode == SC_TRANS || IsFadeToPicture(c.opcode);
       const bool effect = c.opcode == SC_EFFECT || (c.opcode == SC_MISC && misc.count(c.a7));
       if (c.opcode == SC_CG && is_picture(c.a7)) background = c.a7;
+      if ((c.opcode == SC_CG || c.opcode == SC_CHARA) && is_character(c.a7)) character = c.a7;
       // A transition is played to the picture shown, whichever it names.
       const int32_t named = c.opcode == SC_TRANS ? c.a5 : c.a7;
       if ((transition || effect) && seen.insert({c.opcode, c.a1, c.a2, c.a3, c.a4, c.opcode == SC_TRANS ? 0 : c.a5,
                                                  c.a6, IsFadeToPicture(c.opcode) ? 0 : c.a7})
                                         .second) {
-        probes.push_back({c, background, name + " command " + std::to_string(i), transition});
+        const bool lights_character = c.opcode == SC_MISC && aura.count(c.a7) != 0;
+        probes.push_back({c, background, name + " command " + std::to_string(i), transition,
+                          lights_character ? (character == -1 ? 100 : character) : -1});
       }
       if (transition && is_picture(named)) background = named;
     }
@@ -115,9 +138,15 @@ std::string Story(const std::vector<Probe>& probes) {
     ScriptCommand c = p.command;
     if (c.opcode == SC_TRANS) c.a5 = p.background;
     if (IsFadeToPicture(c.opcode)) c.a7 = p.background;
-    s << "  cg " << p.background << "\n  wait 100\n  flag 41 " << kEffectMs << "\n  op " << c.opcode << " a1=" << c.a1
-      << " a2=" << c.a2 << " a3=" << c.a3 << " a4=" << c.a4 << " a5=" << c.a5 << " a6=" << c.a6 << " a7=" << c.a7
-      << "\n  wait " << kWatchFrames * 100 / 6 << "\n  flag 41 0\n  misc 53\n";
+    s << "  cg " << p.background << "\n";
+    if (p.character != -1) {
+      s << "  cg " << p.character << " " << c.a5 << "\n";
+    } else {
+      s << "  nop\n";
+    }
+    s << "  waitchara\n  wait 100\n  flag 41 " << kEffectMs << "\n  op " << c.opcode << " a1=" << c.a1 << " a2=" << c.a2
+      << " a3=" << c.a3 << " a4=" << c.a4 << " a5=" << c.a5 << " a6=" << c.a6 << " a7=" << c.a7 << "\n  wait "
+      << kWatchFrames * 100 / 6 << "\n  flag 41 0\n  misc 53\n  misc 30\n";
   }
   s << "  end\n";
   return s.str();
@@ -146,10 +175,9 @@ class EdgeLook {
   // The four sides of a command's picture as it is drawn (turned about its pivot when rotated),
   // judged where no other picture of the effect lies (`others`, which light the scene too) and
   // nothing is drawn over the picture (`covered`: the message window over the lower list).
-  std::string Sides(const DrawCommand& command, const std::vector<plat::GfxRect>& others,
+  std::string Sides(const DrawCommand& command, const plat::GfxRect& dest, const std::vector<plat::GfxRect>& others,
                     const plat::GfxRect& covered) const {
-    plat::GfxRect dest, source;
-    if (command.kind != DRAW_IMAGE || !PlaceCommand(command, true, &dest, &source)) return "";
+    if (command.kind != DRAW_IMAGE || dest.Width() <= 0 || dest.Height() <= 0) return "";
     const bool rotated = (command.angle & 0xFF) != 0;
     const double a = -command.angle * 2 * 3.14159265358979 / 256.0;
     const int32_t sw = std::abs(command.source.right - command.source.left);
@@ -220,6 +248,53 @@ class EdgeLook {
   const Picture& now_;
 };
 
+// The rectangle an image command covers on the screen: its place, narrowed to the part of its
+// source that its texture holds (a source wider than the picture draws only the picture).
+bool DrawnRect(CMorvane& app, const DrawCommand& c, plat::GfxRect* drawn) {
+  plat::GfxRect dest, source;
+  if (!PlaceCommand(c, true, &dest, &source)) return false;
+  *drawn = dest;
+  if (c.kind != DRAW_IMAGE || c.slot >= kPackedSlotThreshold) return true;
+  CDD9Texture* texture = app.GetTexture(c.slot);
+  if (texture == nullptr || texture->GetWidth() <= 0 || texture->GetHeight() <= 0) return true;
+  const int64_t sw = source.right - source.left, sh = source.bottom - source.top;
+  if (sw <= 0 || sh <= 0) return true;
+  const int64_t tw = texture->GetWidth(), th = texture->GetHeight();
+  drawn->left = static_cast<int32_t>(dest.left + std::max<int64_t>(0, -source.left) * dest.Width() / sw);
+  drawn->right = static_cast<int32_t>(dest.right - std::max<int64_t>(0, source.right - tw) * dest.Width() / sw);
+  drawn->top = static_cast<int32_t>(dest.top + std::max<int64_t>(0, -source.top) * dest.Height() / sh);
+  drawn->bottom = static_cast<int32_t>(dest.bottom - std::max<int64_t>(0, source.bottom - th) * dest.Height() / sh);
+  return drawn->right > drawn->left && drawn->bottom > drawn->top;
+}
+
+// The aura of each lit character as an image command: its picture (texture 22) drawn from the top
+// of the screen, centred on where the character stands.
+std::vector<DrawCommand> Auras(CMorvane& app) {
+  std::vector<DrawCommand> auras;
+  CDD9Texture* aura = app.GetTexture(kAuraTexture);
+  if (aura == nullptr || aura->GetWidth() <= 0) return auras;
+  const RenderHandoff& h = app.Handoff();
+  for (const CharacterSlot& k : h.render_character_slots) {
+    if (k.used == 0 || k.aura == 0) continue;
+    char name[sizeof k.name + 1] = {};
+    std::memcpy(name, k.name, sizeof k.name);
+    CDD9Texture* picture = app.Graphics().kg_manager.Get(CQVString(name));
+    if (picture == nullptr) continue;
+    const CharacterPose pose = GetCharacterPose(k, h.snapshot_frame.load(), picture->GetWidth(), picture->GetHeight());
+    DrawCommand c;
+    c.kind = DRAW_IMAGE;
+    c.active = true;
+    c.slot = kAuraTexture;
+    c.x = pose.x - aura->GetWidth() / 2;
+    c.y = 0;
+    c.width = aura->GetWidth();
+    c.height = aura->GetHeight();
+    c.source = {0, 0, aura->GetWidth(), aura->GetHeight()};
+    auras.push_back(c);
+  }
+  return auras;
+}
+
 bool Listed(const DrawList& list, const DrawCommand& command) {
   for (const DrawCommand& c : list) {
     if (c == command) return true;
@@ -243,7 +318,7 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
   std::set<size_t> drawn;  // probes whose pictures were looked at
   int64_t watched = 0;
   size_t last_probe = SIZE_MAX;
-  for (int frame = 0; frame < static_cast<int>(probes.size()) * 300 && g.Stage() == GAMESTAGE_SCRIPT; ++frame) {
+  for (int frame = 0; frame < static_cast<int>(probes.size()) * 400 && g.Stage() == GAMESTAGE_SCRIPT; ++frame) {
     ASSERT_TRUE(g.Run(1));
     const int32_t at = g.App().Scenario().script.GetPosition() - 1;
     if (at < 0) continue;
@@ -272,23 +347,32 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
     const plat::GfxRect window_rect =
         window.visible ? plat::GfxRect{window.x, window.y, window.x + window.width, window.y + window.height}
                        : plat::GfxRect{};
-    // The pictures drawn for the effect: those the scene without it did not draw.
+    // The pictures drawn for the effect: those the scene without it did not draw, and the auras
+    // (drawn with the characters, under the message window).
     std::vector<std::pair<int, DrawCommand>> pictures;
     std::vector<plat::GfxRect> rects;
     for (int i = 0; i < 2; ++i) {
       for (const DrawCommand& c : g.App().Handoff().draw_lists[i]) {
-        plat::GfxRect dest, source;
-        if (!c.active || Listed(still_lists[i], c) || !PlaceCommand(c, true, &dest, &source)) continue;
+        plat::GfxRect dest;
+        // A picture at alpha 0 (an after-image waiting its turn) draws nothing and hides no side.
+        const bool invisible = c.alpha == 0 && c.slot < kPackedSlotThreshold;
+        if (!c.active || invisible || Listed(still_lists[i], c) || !DrawnRect(g.App(), c, &dest)) continue;
         pictures.push_back({i, c});
         rects.push_back(dest);
       }
+    }
+    for (const DrawCommand& c : Auras(g.App())) {
+      plat::GfxRect dest;
+      if (!DrawnRect(g.App(), c, &dest)) continue;
+      pictures.push_back({kLowerDrawList, c});
+      rects.push_back(dest);
     }
     if (!pictures.empty()) drawn.insert(k);
     for (size_t n = 0; n < pictures.size(); ++n) {
       std::vector<plat::GfxRect> others = rects;
       others.erase(others.begin() + static_cast<std::ptrdiff_t>(n));
       const auto& [list, c] = pictures[n];
-      const std::string shown = look.Sides(c, others, list == kLowerDrawList ? window_rect : plat::GfxRect{});
+      const std::string shown = look.Sides(c, rects[n], others, list == kLowerDrawList ? window_rect : plat::GfxRect{});
       if (!shown.empty()) g.Shot("effect-" + std::to_string(k) + "-edge");
       EXPECT_EQ(shown, "") << p.where << " (opcode " << p.command.opcode << ", " << p.command.a7 << ") over picture "
                            << p.background << ", " << watched << " frames in:" << shown;
@@ -297,6 +381,12 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
   EXPECT_EQ(last_probe, probes.size() - 1) << "the story stopped at " << g.Where();
   // The effects that draw pictures were looked at: the ray, the light wheels, stars, petals...
   EXPECT_GT(drawn.size(), 6u);
+  // ...and the aura and the character cut-in's bands among them.
+  for (size_t k = 0; k < probes.size(); ++k) {
+    if (probes[k].character != -1 || (probes[k].command.opcode == SC_MISC && probes[k].command.a7 == kCharacterCutIn)) {
+      EXPECT_TRUE(drawn.count(k)) << probes[k].where << " (misc " << probes[k].command.a7 << ") drew nothing";
+    }
+  }
 }
 
 }  // namespace
