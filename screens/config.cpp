@@ -290,6 +290,7 @@ struct ConfigScreenData {
   bool keep = false;
   int32_t held_slider = -1;
   std::vector<CQVString> fonts;
+  std::vector<CQVString> shown_fonts;  // the name each face is shown by, in step with fonts
   int32_t selected_font = -1;
   int32_t default_font = -1;
   int32_t variant = 0;
@@ -348,6 +349,7 @@ int32_t ClampSliderOffset(int32_t offset, bool short_slider) {
 int32_t EnumConfigFonts(const char* current_face) {
   ConfigScreenData& c = ConfigScreen::Get().Data();
   c.fonts.clear();
+  c.shown_fonts.clear();
   c.selected_font = c.default_font = -1;
   const std::string current = current_face != nullptr ? current_face : "";
   // Without regard to case, for the ASCII letters of the names.
@@ -358,12 +360,34 @@ int32_t EnumConfigFonts(const char* current_face) {
              return lower(x) == lower(y);
            });
   };
+  // Several names can lead to one installed face (the system names the settings hold stand for
+  // the faces installed here): each face is offered once, under the name the settings hold when
+  // it is one of them, else under the default face's name, else under its first; and shown by its
+  // own name, so the player reads the name of the face the text is drawn with.
+  std::vector<std::pair<std::string, int>> faces_seen;  // file and index of each offered face
   for (const std::string& face : plat::EnumerateFixedPitchFaces()) {
     if (face.empty() || face[0] == '@' || face[0] == '$') continue;
-    const int32_t index = static_cast<int32_t>(c.fonts.size());
+    plat::FaceMatch match;
+    const bool found = plat::FindFace(face, &match) && !match.substituted;
+    const auto seen = found ? std::find(faces_seen.begin(), faces_seen.end(), std::make_pair(match.file, match.index))
+                            : faces_seen.end();
+    if (seen != faces_seen.end()) {
+      const size_t at = static_cast<size_t>(seen - faces_seen.begin());
+      const std::string held = c.fonts[at].GetString();
+      const bool better = (same(face, current.c_str()) && !same(held, current.c_str())) ||
+                          (same(face, save_texts::kDefaultFontFace) && !same(held, current.c_str()));
+      if (better) c.fonts[at] = CQVString(face.c_str());
+      continue;
+    }
+    faces_seen.emplace_back(found ? match.file : std::string(), found ? match.index : -1);
+    c.fonts.emplace_back(face.c_str());
+    c.shown_fonts.emplace_back(found && !match.name.empty() ? match.name.c_str() : face.c_str());
+  }
+  for (size_t i = 0; i < c.fonts.size(); ++i) {
+    const std::string face = c.fonts[i].GetString();
+    const int32_t index = static_cast<int32_t>(i);
     if (c.selected_font == -1 && same(face, current.c_str())) c.selected_font = index;
     if (c.default_font == -1 && same(face, save_texts::kDefaultFontFace)) c.default_font = index;
-    c.fonts.emplace_back(face.c_str());
   }
   if (!c.fonts.empty() && c.selected_font == -1) c.selected_font = c.default_font != -1 ? c.default_font : 0;
   return static_cast<int32_t>(c.fonts.size());
@@ -529,7 +553,8 @@ void ConfigScreen::ShowFaceName(CMorvane& app) {
   if (c.selected_font < 0 || c.selected_font >= static_cast<int32_t>(c.fonts.size())) return;
   const int32_t index = c.handles.Alloc(kFaceNameHandle, 1);
   if (index != -1)
-    app.SetSpriteText(1, index, kFaceNameFont, kFaceNameAt.x, kFaceNameAt.y, c.fonts[c.selected_font].GetString());
+    app.SetSpriteText(1, index, kFaceNameFont, kFaceNameAt.x, kFaceNameAt.y,
+                      c.shown_fonts[static_cast<size_t>(c.selected_font)].GetString());
 }
 
 void ConfigScreen::PushContext(CMorvane& app, int32_t page, int32_t variant) {
@@ -763,6 +788,7 @@ void ConfigScreen::Leave(CMorvane& app, int32_t& sub_state) {
   app.SaveSysSave(nullptr);
   if (app.Stages().stage_record.background != -1) app.LoadCG(app.Stages().stage_record.background, 0);
   c.fonts.clear();
+  c.shown_fonts.clear();
   c.hints.Clear();
 }
 

@@ -88,6 +88,27 @@ bool IsFixedPitch(FcPattern* pattern) {
   return FcPatternGetInteger(pattern, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_DUAL;
 }
 
+// The family name a Japanese system would show: the Japanese one when the face has it.
+std::string DisplayFamily(FcPattern* pattern) {
+  FcChar8* first = nullptr;
+  FcChar8* value = nullptr;
+  FcChar8* lang = nullptr;
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+    if (first == nullptr) first = value;
+    if (FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang) == FcResultMatch && std::string_view(Str(lang)) == "ja") {
+      return Str(value);
+    }
+  }
+  return first != nullptr ? Str(first) : "";
+}
+
+// Shift-JIS form of a face name when it can be a face name of the game (fits the settings field,
+// is not a vertical-writing or hidden face).
+bool ToFaceName(const std::string& utf8, std::string* out) {
+  if (utf8.empty() || utf8[0] == '@' || utf8[0] == '$') return false;
+  return Utf8ToCp932(utf8, out) && !out->empty() && out->size() <= kMaxFaceNameBytes;
+}
+
 // The best installed face of a family that covers Japanese. An empty family asks for any such face,
 // a fixed-pitch gothic one first.
 bool MatchJapanese(std::string_view family, FaceMatch* out) {
@@ -114,32 +135,13 @@ bool MatchJapanese(std::string_view family, FaceMatch* out) {
     out->file = Str(file);
     out->index = index;
     out->family = name != nullptr ? Str(name) : "";
+    // What the player is shown for the face, whatever name led to it.
+    if (!ToFaceName(DisplayFamily(match), &out->name)) out->name.clear();
     out->fixed_pitch = IsFixedPitch(match);
     out->substituted = false;
   }
   FcPatternDestroy(match);
   return ok;
-}
-
-// The family name a Japanese system would show: the Japanese one when the face has it.
-std::string DisplayFamily(FcPattern* pattern) {
-  FcChar8* first = nullptr;
-  FcChar8* value = nullptr;
-  FcChar8* lang = nullptr;
-  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-    if (first == nullptr) first = value;
-    if (FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang) == FcResultMatch && std::string_view(Str(lang)) == "ja") {
-      return Str(value);
-    }
-  }
-  return first != nullptr ? Str(first) : "";
-}
-
-// Shift-JIS form of a face name when it can be a face name of the game (fits the settings field,
-// is not a vertical-writing or hidden face).
-bool ToFaceName(const std::string& utf8, std::string* out) {
-  if (utf8.empty() || utf8[0] == '@' || utf8[0] == '$') return false;
-  return Utf8ToCp932(utf8, out) && !out->empty() && out->size() <= kMaxFaceNameBytes;
 }
 
 }  // namespace

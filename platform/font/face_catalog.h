@@ -13,6 +13,7 @@ struct FaceMatch {
   std::string file;
   int index = 0;             // face index inside a collection file
   std::string family;        // family name as installed (UTF-8)
+  std::string name;          // the face's own name as a Japanese system shows it (Shift-JIS)
   bool fixed_pitch = false;  // half-width and full-width cells of fixed widths
   bool substituted = false;  // the named face is not installed; the default Japanese face stands in
 };

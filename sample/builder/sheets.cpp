@@ -396,11 +396,20 @@ Canvas SaveLoadBackground() {
 
 Canvas ConfigSheet() {
   Canvas c(1024, 1024, 0);
+  // The page tabs: two of them show at once, one above the other, so their names share the size
+  // that fits the longest within a tab's clear margin.
   const char* pages[3] = {"全般", "画面", "音"};
+  int tab_size = 30;
+  for (const char* page : pages) {
+    while (tab_size > 8 && c.TextWidth(tab_size, page) > 51 - 12) --tab_size;
+  }
+  const uint32_t tab_faces[3] = {kFace, kHover, kPressed};
   for (int p = 0; p < 3; ++p) {
-    c.Button({744, 190 + 51 * p, 795, 241 + 51 * p}, pages[p], kFace, kWhite);
-    c.Button({795, 190 + 51 * p, 846, 241 + 51 * p}, pages[p], kHover, kWhite);
-    c.Button({846, 190 + 51 * p, 897, 241 + 51 * p}, pages[p], kPressed, kWhite);
+    for (int state = 0; state < 3; ++state) {
+      const Box tab{744 + 51 * state, 190 + 51 * p, 795 + 51 * state, 241 + 51 * p};
+      c.Button(tab, "", tab_faces[state], kWhite);
+      c.TextCentred(tab, tab_size, pages[p], kWhite);
+    }
   }
   ThreeStates(&c, {0, 485, 119, 539}, 119, 0, "OK");
   ThreeStates(&c, {0, 539, 119, 593}, 119, 0, "キャンセル");
@@ -428,14 +437,16 @@ Canvas ConfigSheet() {
   ThreeStates(&c, {712, 149, 764, 190}, 52, 0, "＞");
   // Sound toggles: "on" at 712 (hover 920, pressed 972), "off" at 868 (hover 764, pressed 816).
   // Each face keeps to the middle 36 of its 52 pixels: the slider's knob at its right end reaches
-  // 6 pixels into the toggle's place, and the sample button stands over its last 7.
+  // 6 pixels into the toggle's place, and the sample button stands over its last 7. The sample
+  // button (26 high) stands 18 pixels below a toggle's top, so the face fills the toggle's lowest
+  // 26 rows and the two stand level.
   const struct {
     int left;
     const char* label;
     uint32_t face;
   } toggles[] = {{712, "ON", kFace},       {920, "ON", kHover},  {972, "ON", kPressed},
                  {868, "OFF", 0xFF808890}, {764, "OFF", kHover}, {816, "OFF", kPressed}};
-  for (const auto& t : toggles) c.Button({t.left + 8, 64, t.left + 44, 108}, t.label, t.face, kWhite);
+  for (const auto& t : toggles) c.Button({t.left + 8, 82, t.left + 44, 108}, t.label, t.face, kWhite);
   ThreeStates(&c, {920, 36, 946, 62}, 26, 0, "♪");
   // Slider knobs (normal, held) and bars (their filled part grows from the left).
   c.Button({868, 137, 886, 188}, "", kFace, kWhite);
@@ -462,13 +473,16 @@ Canvas BacklogBackground() {
 
 // The date change: a calendar page with its digits, weekdays and event marks (DCChip1), the
 // season's pictures (DCChip2) and a tall strip that pans (DCChip3).
+constexpr int kDatePageMargin = 12;  // the page's clear margin from the screen's left and bottom
 Canvas DateSheet() {
   Canvas c(1024, 1024, 0);
-  // The calendar page at the bottom-left corner; the season's picture covers (0, 7)-(463, 362) of
-  // it, so the page frames that window and keeps its right-hand column for the binding rings.
-  c.Fill({0, 0, 543, 362}, 0xF0FFFFFF);
-  c.Frame({0, 0, 543, 362}, 2, kFace);
-  c.Frame({0, 2, 468, 362}, 5, kFace);
+  // The calendar page at the bottom-left corner, drawn with a margin clear of the screen's left and
+  // bottom edges; the season's picture covers (0, 7)-(463, 362) of it, so the page frames that
+  // window and keeps its right-hand column for the binding rings.
+  const Box page{kDatePageMargin, 0, 543, 362 - kDatePageMargin};
+  c.Fill(page, 0xF0FFFFFF);
+  c.Frame(page, 2, kFace);
+  c.Frame({page.left, 2, 468, page.bottom}, 5, kFace);
   for (int ring = 0; ring < 6; ++ring) {
     const int y = 36 + 58 * ring;
     c.Disc(505, y, 11, 0xFF8AA4E0);
@@ -512,13 +526,13 @@ Canvas DateBackground() {
 }
 
 // The seasons' pictures, each 463 x 355 and drawn at the calendar page's window, whose frame the
-// picture's left column and bottom row lie on (the page stands in the screen's bottom-left
-// corner): each season keeps a clear margin all round inside the window and has a frame of its
-// own, so that it shows whole with the page's frame beside it.
+// picture's left columns and bottom rows lie on (the page stands in the screen's bottom-left
+// corner, its margin short of the edges): each season keeps a clear margin all round inside the
+// window and has a frame of its own, so that it shows whole with the page's frame beside it.
 Canvas SeasonSheet() {
   Canvas c(1024, 512, 0);
   const auto season = [&c](int left, uint32_t top, uint32_t bottom, const char* name, uint32_t ink) {
-    const Box picture{left + 14, 9, left + 454, 341};
+    const Box picture{left + kDatePageMargin + 14, 9, left + 454, 341 - kDatePageMargin};
     c.VerticalGradient(picture, top, bottom);
     c.Frame(picture, 2, kFace);
     // The name stays clear of what a July date puts on the picture (from 127 down).
@@ -527,7 +541,7 @@ Canvas SeasonSheet() {
   season(0, 0xFF60B0F0, 0xFFF0F8FF, "夏", kWhite);
   season(463, 0xFFF8C8D8, 0xFFFFF8F0, "春", kInk);
   // Drawn at 68, 508: it ends short of the summer picture's frame.
-  c.Button({0, 355, 376, 420}, "夏休み", 0xFF50A0E0, kWhite);
+  c.Button({0, 355, 376, 414}, "夏休み", 0xFF50A0E0, kWhite);
   c.Disc(427, 387, 30, 0xFFFFE060);
   c.Disc(489, 384, 28, 0xFFF08040);
   return c;
@@ -709,9 +723,22 @@ Canvas Scene(const std::string& label, uint32_t sky, uint32_t ground, int kind) 
   return c;
 }
 
-// A soft light round (x, y) fading out at `radius`; `rgb` without alpha.
+// A soft light round (x, y) fading out at `radius`; `rgb` without alpha. Its strength falls
+// continuously from the middle and reaches nothing with no slope left, so it shows neither rings
+// nor a rim.
 void Glow(Canvas* c, int x, int y, int radius, uint32_t rgb) {
-  for (int k = 6; k >= 1; --k) c->Line(x, y, x, y, 2.0 * radius * k / 6, 0x12000000 | rgb);
+  constexpr double kMiddle = 0.36;  // the light's opacity at the middle
+  Canvas light(2 * radius, 2 * radius, 0);
+  for (int py = 0; py < 2 * radius; ++py) {
+    for (int px = 0; px < 2 * radius; ++px) {
+      const double t = std::hypot(px + 0.5 - radius, py + 0.5 - radius) / radius;
+      if (t >= 1) continue;
+      const double fall = 1 - t * t * (3 - 2 * t);  // level at the middle and at the end
+      const auto alpha = static_cast<uint32_t>(std::lround(255 * kMiddle * fall));
+      if (alpha != 0) light.Put(px, py, alpha << 24 | (rgb & 0xFFFFFF));
+    }
+  }
+  c->BlitOver(light, x - radius, y - radius);
 }
 
 // The night scenes of the endings: a dark sky with a moon and stars down to the horizon, and the
@@ -1009,9 +1036,10 @@ Canvas ConfigBackground(int page) {
                                      {20, 268, 18, "右クリック"},    {420, 133, 18, "Qセーブ確認"},
                                      {420, 201, 18, "スキップ"},     {420, 269, 18, "既読の色"},
                                      {463, 336, 18, "オートの速さ"}, {463, 443, 18, "文字の速さ"}};
-  static constexpr Label kPage1[] = {{200, 132, 18, "画面モード"}, {300, 202, 18, "なめらかな文字"},
-                                     {300, 271, 18, "画面効果"},   {300, 340, 18, "スキップ中の効果"},
-                                     {300, 414, 18, "窓の濃さ"},   {200, 485, 16, "文字の書体"}};
+  // One left edge for the rows' names, clear of the face chooser's left arrow (x 292).
+  static constexpr Label kPage1[] = {{180, 132, 18, "画面モード"}, {180, 202, 18, "なめらかな文字"},
+                                     {180, 271, 18, "画面効果"},   {180, 340, 18, "スキップ中の効果"},
+                                     {180, 414, 18, "窓の濃さ"},   {180, 485, 18, "文字の書体"}};
   static constexpr Label kPage2[] = {
       {20, 133, 18, "声を止める"}, {20, 186, 18, "音楽"}, {420, 126, 18, "効果音"}, {420, 186, 18, "音声"}};
   PutLabels(&c, page == 0   ? std::span<const Label>(kPage0)

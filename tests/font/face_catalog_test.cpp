@@ -45,6 +45,23 @@ TEST(FaceCatalog, MapsFaceNamesToInstalledJapaneseFaces) {
   }
 }
 
+// Whatever name leads to a face, the face's own name comes back: the one to show a player.
+TEST(FaceCatalog, NamesTheFaceFoundByItsOwnName) {
+  const struct {
+    std::string name, shown;
+  } kCases[] = {
+      {Sjis("ＭＳ ゴシック"), Sjis("IPAゴシック")}, {Sjis("ＭＳ 明朝"), Sjis("IPA明朝")},
+      {Sjis("IPAゴシック"), Sjis("IPAゴシック")},   {"ipamincho", Sjis("IPA明朝")},
+      {"No Such Face", Sjis("IPAゴシック")},
+  };
+  for (const auto& c : kCases) {
+    plat::FaceMatch match;
+    ASSERT_TRUE(plat::FindFace(c.name, &match)) << plat::Cp932ToUtf8Lenient(c.name);
+    EXPECT_EQ(plat::Cp932ToUtf8Lenient(match.name), plat::Cp932ToUtf8Lenient(c.shown))
+        << plat::Cp932ToUtf8Lenient(c.name);
+  }
+}
+
 TEST(FaceCatalog, ProportionalFacesAreNotFixedPitch) {
   plat::FaceMatch gothic, proportional;
   ASSERT_TRUE(plat::FindFace(Sjis("ＭＳ ゴシック"), &gothic));

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/data/save_texts.h"
 #include "engine/data/system_data.h"
 #include "platform/font/face_catalog.h"
+#include "platform/system/codepage.h"
 #include "tests/screens/screen_fixture.h"
 #include "tests/support/ogg_fixture.h"
 
@@ -68,13 +70,31 @@ class ConfigTest : public ScreenTest {
   bool MessageAntialiased() { return App().GetFont(1)->GetFont()->GetAntialias(); }
 };
 
-// The faces offered: the installed fixed-pitch Japanese ones, as the platform lists them.
+// The faces offered: each installed fixed-pitch Japanese face once, under the default face's name
+// when that is one of its names (the settings of a new game hold it), else under the first name the
+// platform lists it by.
 std::vector<std::string> OfferedFaces() {
   std::vector<std::string> faces;
+  std::vector<std::pair<std::string, int>> seen;
   for (const std::string& f : plat::EnumerateFixedPitchFaces()) {
-    if (!f.empty() && f[0] != '@' && f[0] != '$') faces.push_back(f);
+    if (f.empty() || f[0] == '@' || f[0] == '$') continue;
+    plat::FaceMatch match;
+    if (!plat::FindFace(f, &match)) continue;
+    const auto at = std::find(seen.begin(), seen.end(), std::make_pair(match.file, match.index));
+    if (at == seen.end()) {
+      seen.emplace_back(match.file, match.index);
+      faces.push_back(f);
+    } else if (f == save_texts::kDefaultFontFace) {
+      faces[static_cast<size_t>(at - seen.begin())] = f;
+    }
   }
   return faces;
+}
+// The name the chooser shows for a face: that of the installed face it leads to.
+std::string ShownName(const std::string& face) {
+  plat::FaceMatch match;
+  EXPECT_TRUE(plat::FindFace(face, &match));
+  return plat::Cp932ToUtf8Lenient(match.name);
 }
 
 TEST_F(ConfigTest, TheTextSpeedAndAutoWaitSlidersReachTheInterpreterAtOnce) {
@@ -359,11 +379,11 @@ TEST_F(ConfigTest, TheFontChooserWalksTheInstalledFacesAndAppliesEachAtOnce) {
   const size_t start = static_cast<size_t>(at - faces.begin());
   const size_t n = faces.size();
   ToGraphics();
-  EXPECT_EQ(TextAt(353, 483), plat::Cp932ToUtf8Lenient(faces[start].c_str()));
+  EXPECT_EQ(TextAt(353, 483), ShownName(faces[start]));
 
   ClickButton(16);
   const std::string& next = faces[(start + 1) % n];
-  EXPECT_EQ(TextAt(353, 483), plat::Cp932ToUtf8Lenient(next.c_str()));
+  EXPECT_EQ(TextAt(353, 483), ShownName(next));
   EXPECT_STREQ(Settings().font_face, next.c_str());
   Frame();
   EXPECT_EQ(App().Graphics().fonts_face_name, next);
@@ -372,7 +392,7 @@ TEST_F(ConfigTest, TheFontChooserWalksTheInstalledFacesAndAppliesEachAtOnce) {
   ClickButton(15);
   ClickButton(15);
   const std::string& back = faces[(start + n - 1) % n];
-  EXPECT_EQ(TextAt(353, 483), plat::Cp932ToUtf8Lenient(back.c_str()));
+  EXPECT_EQ(TextAt(353, 483), ShownName(back));
   Frame();
   EXPECT_EQ(MessageFace(), back);
   // All the way round returns to it.
@@ -386,6 +406,38 @@ TEST_F(ConfigTest, TheFontChooserWalksTheInstalledFacesAndAppliesEachAtOnce) {
   Frame();
   EXPECT_EQ(MessageFace(), back);
   EXPECT_EQ(std::string(OnDisk().font_face), back);
+}
+
+// The settings name the faces as a Japanese system does; here another face is drawn for such a
+// name, and the chooser shows the name of the face drawn. Each installed face is offered once,
+// shown by a name that leads to that same face.
+TEST_F(ConfigTest, TheFontChooserShowsTheNameOfTheFaceDrawn) {
+  Open();
+  plat::FaceMatch drawn;
+  ASSERT_TRUE(plat::FindFace(Settings().font_face, &drawn));
+  if (drawn.family != "IPAGothic") GTEST_SKIP() << "the default face stands for " << drawn.family << " here";
+  ToGraphics();
+  EXPECT_EQ(TextAt(353, 483), "IPAゴシック");
+  const std::string first = Settings().font_face;
+  std::vector<std::pair<std::string, int>> offered;
+  for (int step = 0; step < 64; ++step) {
+    const std::string shown = TextAt(353, 483);
+    std::string shown_sjis;
+    ASSERT_TRUE(plat::Utf8ToCp932(shown, &shown_sjis)) << shown;
+    plat::FaceMatch by_setting, by_shown;
+    ASSERT_TRUE(plat::FindFace(Settings().font_face, &by_setting));
+    ASSERT_TRUE(plat::FindFace(shown_sjis, &by_shown));
+    EXPECT_FALSE(by_shown.substituted) << shown << " is no installed face";
+    EXPECT_EQ(by_shown.file, by_setting.file) << shown << " for " << plat::Cp932ToUtf8Lenient(Settings().font_face);
+    EXPECT_EQ(by_shown.index, by_setting.index) << shown;
+    const auto face = std::make_pair(by_setting.file, by_setting.index);
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), face) == offered.end())
+        << shown << ": its face is offered again, as " << plat::Cp932ToUtf8Lenient(Settings().font_face);
+    offered.push_back(face);
+    ClickButton(16);
+    if (first == Settings().font_face) break;
+  }
+  EXPECT_EQ(first, std::string(Settings().font_face)) << "the walk came round";
 }
 
 // A hint for the control under the pointer, one or two lines from "hint.txt", in black.
