@@ -179,7 +179,7 @@ bool Move(const std::string& folder, const std::string& from, const std::string&
 
 }  // namespace
 
-int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes) {
+int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes, SystemDataNote* failure) {
   std::vector<int> usable;
   for (int n = 0; n < kSystemBackupCount; ++n) {
     const std::string path = JoinPath(folder, SystemBackupName(n).c_str());
@@ -194,7 +194,13 @@ int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* 
   // would rename a newer backup over the one that stayed.
   for (size_t i = usable.size() - 1; i-- > 0;) {
     const std::string from = JoinPath(folder, SystemBackupName(usable[i]).c_str());
-    if (Exists(from) && !Move(folder, from, JoinPath(folder, SystemBackupName(usable[i + 1]).c_str()), notes)) break;
+    if (!Exists(from)) continue;
+    std::vector<SystemDataNote> failed;
+    if (!Move(folder, from, JoinPath(folder, SystemBackupName(usable[i + 1]).c_str()), &failed)) {
+      if (failure != nullptr) *failure = failed.front();
+      for (SystemDataNote& note : failed) Note(notes, std::move(note.file), std::move(note.reason));
+      return -1;
+    }
   }
   const std::string first = JoinPath(folder, SystemBackupName(usable[0]).c_str());
   return Exists(first) ? -1 : usable[0];
@@ -240,20 +246,35 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
     return fail(save_files::WriterFailureReason(writer, path));
   }
   if (main_file) {
-    const int backup = RotateSystemBackups(folder, &r.notes);
+    SystemDataNote failure;
+    const int backup = RotateSystemBackups(folder, &r.notes, &failure);
+    // The old file's state goes to a backup before the new file replaces it, or the save is
+    // refused with the old file in place: no state is dropped with only a trace to tell of it.
     if (Exists(path)) {
       if (backup < 0) {
-        Note(&r.notes, path, save_texts::kReasonNoBackupFree);
-      } else if (old == save_files::ReadResult::kOk) {
+        if (failure.file.empty()) failure = {path, save_texts::kReasonNoBackupFree};
+        r.failed_file = std::move(failure.file);
+        r.reason = std::move(failure.reason);
+        return false;
+      }
+      const std::string backup_path = JoinPath(folder, SystemBackupName(backup).c_str());
+      if (old == save_files::ReadResult::kOk) {
         // Copied, not renamed, so that "system.dat" never goes missing while the new one is not in place.
         std::string reason;
         if (!save_files::WriteFileSafely(folder, SystemBackupName(backup).c_str(), old_bytes.data(), old_bytes.size(),
                                          &reason)) {
-          Note(&r.notes, JoinPath(folder, SystemBackupName(backup).c_str()), reason);
+          r.failed_file = backup_path;
+          r.reason = std::move(reason);
+          return false;
         }
       } else {
         // In the way, too large or unreadable part-way: kept as it stands, for the player to examine.
-        Move(folder, path, JoinPath(folder, SystemBackupName(backup).c_str()), &r.notes);
+        std::vector<SystemDataNote> failed;
+        if (!Move(folder, path, backup_path, &failed)) {
+          r.failed_file = failed.front().file;
+          r.reason = failed.front().reason;
+          return false;
+        }
       }
     }
   }

@@ -89,25 +89,31 @@ struct SystemDataWrite {
   // Empty when the file was written; else the file and why it was not.
   std::string failed_file;
   std::string reason;
-  // Backups passed over or not made; none of them keeps the file from being written.
+  // Backup names passed over (a folder, a FIFO in their place), and what kept the old file from
+  // a backup when the save was refused for it.
   std::vector<SystemDataNote> notes;
 };
 
 // Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
 // and pushed to the disk under a temporary name first; only then are the backups rotated and the
 // old file copied to the first free backup, and the new file renamed over the old one. A failed
-// write leaves the old file and the backups as they were; a failure after it leaves the old file
-// in place and the backups rotated. A regular file there that cannot be read is the player's data
-// that could not be checked: it is refused (false) before anything is touched. A folder, FIFO or
-// device in the file's place is renamed to the first free backup after the rotation, and the new
-// file written after it. `report` (optional) tells what failed.
+// write leaves the old file and the backups as they were. When the old file cannot be kept in a
+// backup (a rename of the rotation fails, no backup name is free, the copy cannot be written), the
+// save is refused (false, `report` naming the file that failed and why): the old file stays in
+// place and the backups rotated as far as they went, so every earlier state is still in a file. A
+// regular file there that cannot be read is the player's data that could not be checked: it is
+// refused before anything is touched. A folder, FIFO or device in the file's place is renamed to
+// the first free backup after the rotation, and the new file written after it. `report`
+// (optional) tells what failed.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
                         PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report = nullptr);
 
 // Backup 8 becomes 9 (the old 9 goes), ..., 0 becomes 1, passing over every backup name that
 // holds no file (a folder, a FIFO): those are noted and left alone. A step that fails ends the
-// rotation there. Returns the backup number now free for "system.dat", -1 when none is.
-int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes);
+// rotation there; it is noted, and told in `failure` (optional). Returns the backup number now free
+// for "system.dat", -1 when none is.
+int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes,
+                        SystemDataNote* failure = nullptr);
 // Copies `source` (a file of the folder) over "system.da_", whole or not at all; `reason` (optional)
 // tells why it failed.
 bool CopySystemDatBackup(const std::string& folder, const char* source, std::string* reason = nullptr);

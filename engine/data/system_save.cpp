@@ -41,7 +41,8 @@ bool CMorvane::SaveSysSave(const char* file_name) {
   SystemDataWrite write;
   const bool written = SaveSystemDataFile(scenario_.ini_config.save_folder, file_name, scenario_.settings,
                                           PersistentCellSpan(scenario_.persistent_cells.cells), seconds, &write);
-  // A backup that could not be made keeps nothing from being written; it is traced, named.
+  // A backup name passed over (a folder, a FIFO in its place) keeps nothing from being written; it
+  // is traced, named. What kept the old file from a backup refused the save, and is in its box.
   for (const SystemDataNote& note : write.notes)
     DebugTrace(kTraceBackupSkipped, note.file.c_str(), note.reason.c_str());
   if (!written) {

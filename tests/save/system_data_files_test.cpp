@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -213,6 +214,66 @@ TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) 
         EXPECT_EQ(testing_support::WriterTemporaries(round.path()), std::vector<std::string>{}) << where;
       }
     }
+  }
+}
+
+// Each rename of a full rotation fails in turn (by its target's name). The save either keeps every
+// state in a file (the old file's in a backup) or is refused, naming the file that failed and why,
+// with the old file left in place: no state of the chain is ever dropped unannounced.
+TEST_F(SystemDataFiles, AFailedRenameOfTheRotationLosesNoStateUnannounced) {
+  // Marks 1..12: "system.dat" holds 12, backups 0..9 hold 11..2.
+  for (int32_t mark = 1; mark <= 12; ++mark) ASSERT_TRUE(Save(mark));
+  std::vector<std::pair<std::string, std::string>> start;
+  for (int n = 0; n < kSystemBackupCount; ++n) {
+    start.emplace_back(SystemBackupName(n), ReadBytes(dir_.File(SystemBackupName(n))));
+  }
+  start.emplace_back("system.dat", ReadBytes(dir_.File("system.dat")));
+  // Backup n becomes n + 1: the rename onto each backup name, 1..9.
+  for (int target = 1; target < kSystemBackupCount; ++target) {
+    const std::string failing_target = SystemBackupName(target);
+    SCOPED_TRACE("the rename of " + SystemBackupName(target - 1) + " onto " + failing_target + " fails");
+    testing_support::TempDir round;
+    for (const auto& [name, bytes] : start) save_test::WriteBytes(round.File(name), bytes);
+    SystemDataWrite report;
+    bool saved;
+    int64_t failed_renames = 0;
+    {
+      save_test::FaultHook hook([&](plat::FileOp op, int64_t, const std::string& path) {
+        const bool fail = op == plat::FileOp::kMove && path == round.File(failing_target);
+        failed_renames += fail;
+        return fail;
+      });
+      save_test::SystemState state = save_test::MarkedState(13);
+      saved = SaveSystemDataFile(round.path(), nullptr, state.settings, *state.cells, 0, &report);
+    }
+    ASSERT_EQ(failed_renames, 1) << "the rotation never came to the rename";
+    // Every state the folder held but the oldest (mark 2, which the rotation drops) is still in a file.
+    std::vector<int32_t> found;
+    for (const auto& [name, bytes] : start) {
+      const std::string now = ReadBytes(round.File(name));
+      save_test::SystemState b = save_test::DefaultState();
+      if (DecodeSystemData(reinterpret_cast<const uint8_t*>(now.data()), now.size(), &b.settings, *b.cells) ==
+          SystemDataStatus::kOk) {
+        found.push_back(MarkOf(b));
+      }
+    }
+    for (int32_t mark = 3; mark <= 12; ++mark) {
+      EXPECT_TRUE(std::find(found.begin(), found.end(), mark) != found.end())
+          << "state " << mark << " is in no file; the save " << (saved ? "was reported written" : "was refused");
+    }
+    if (saved) {
+      save_test::SystemState state = save_test::DefaultState();
+      LoadSystemDataFile(round.path(), nullptr, &state.settings, *state.cells);
+      EXPECT_EQ(MarkOf(state), 13);
+    } else {
+      // Told: the file that failed and why, for the box; the old file is what a start loads.
+      EXPECT_EQ(plat::MapPath(report.failed_file.c_str()), round.File(SystemBackupName(target - 1)));
+      EXPECT_FALSE(report.reason.empty());
+      save_test::SystemState state = save_test::DefaultState();
+      EXPECT_EQ(LoadSystemDataFile(round.path(), nullptr, &state.settings, *state.cells).loaded_from, "system.dat");
+      EXPECT_EQ(MarkOf(state), 12);
+    }
+    EXPECT_EQ(testing_support::WriterTemporaries(round.path()), std::vector<std::string>{});
   }
 }
 
