@@ -89,8 +89,8 @@ bool FinishRecordedCommit(const fs::path& folder, const std::string& record, boo
   if (::lstat(record.c_str(), &st) != 0) return true;
   size_t listed = 0;
   auto refuse = [&](const std::string& why) {
-    *error = Printable(record) + " records a replacement of files that a run left unfinished, and it cannot be finished: " +
-             why + "; " +
+    *error = Printable(record) +
+             " records a replacement of files that a run left unfinished, and it cannot be finished: " + why + "; " +
              (*renamed == 0 ? std::string("nothing in the folder is changed (it may hold old and new files mixed)")
                             : "this run renamed " + std::to_string(*renamed) + " of its " + std::to_string(listed) +
                                   " files over their old versions before that, and the folder holds old and new "
@@ -117,8 +117,8 @@ bool FinishRecordedCommit(const fs::path& folder, const std::string& record, boo
     const size_t tab = text.find('\t', at);
     if (end == std::string::npos || tab == std::string::npos || tab > end) return refuse("the record is damaged");
     std::string temporary = text.substr(at, tab - at), target = text.substr(tab + 1, end - tab - 1);
-    const std::string entry = "its entry " + std::to_string(entries.size() + 1) + " (" + Printable(temporary) +
-                              " to " + Printable(target) + ")";
+    const std::string entry = "its entry " + std::to_string(entries.size() + 1) + " (" + Printable(temporary) + " to " +
+                              Printable(target) + ")";
     if (!PlainName(target) || !ours(target)) return refuse(entry + " names a file the command does not write");
     if (!plat::IsWriterTemporaryOf(temporary, target)) {
       return refuse(entry + " names a file that is not the temporary of its target");

@@ -91,7 +91,8 @@ class MemberReader {
     if (fs::exists(fs::symlink_status(record, ec))) {
       *error = ShownPath(file.parent_path().empty() ? "." : file.parent_path()) +
                " holds files whose replacement a run that was killed or failed left unfinished (recorded in " +
-               ShownPath(record) + "); run the same command (such as script assemble -o) again to finish it; nothing is packed";
+               ShownPath(record) +
+               "); run the same command (such as script assemble -o) again to finish it; nothing is packed";
       return false;
     }
     fpk::MemberInput m;
