@@ -886,4 +886,18 @@ bool IsScenarioName(const std::string& name) {
   return act_file || IsScriptLike(name);
 }
 
+bool IsAssembledName(std::string_view name) {
+  const auto letter = [&](size_t i) { return name[i] >= 'A' && name[i] <= 'Z'; };
+  const auto digits = [&](size_t from, size_t count) {
+    for (size_t i = from; i < from + count; ++i) {
+      if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return true;
+  };
+  if (name.size() == 9 && name.substr(0, 4) == "ACT_" && letter(4)) {
+    return name.substr(5) == ".DAT" || name.substr(5) == ".TXT";
+  }
+  return name.size() == 12 && letter(0) && digits(1, 4) && name[5] == '_' && digits(6, 2) && name.substr(8) == ".spt";
+}
+
 }  // namespace scripttext

@@ -28,6 +28,8 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
 
 // Whether a file name is one Disassemble would take for a script (canonical or not).
 bool IsScenarioName(const std::string& name);
+// Whether a file name is one Assemble writes, exactly: ACT_A.DAT, ACT_A.TXT, A0001_00.spt.
+bool IsAssembledName(std::string_view name);
 
 // The usage text of the form, shown by the tool.
 extern const char kFormSummary[];

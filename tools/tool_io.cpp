@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -57,7 +58,9 @@ std::string Refused(plat::WriteRefusal why, const std::string& file, const std::
 
 // The commit record: a header line, then "TEMPORARY<tab>TARGET" a line, both names in the folder.
 constexpr char kRecordHeader[] = "morvane-tool commit 1";
-// Far above a record of ten thousand files.
+// A sane bound on reading a record: far above a record of ten thousand files (45 bytes a scenario
+// file). A commit whose record would pass it is refused before anything is replaced, so every
+// record the tool writes can be read back.
 constexpr uint64_t kMaxRecord = 16u << 20;
 
 std::string FileName(const char* path) {
@@ -72,55 +75,76 @@ bool IsRecordName(std::string_view name) {
   return name == kCommitRecord;
 }
 
-// Renames what the commit recorded in `record` had not renamed when its run was killed: every
-// temporary still there goes over its target (each was complete and on the disk before the record
-// was written). A file already renamed is passed over. `renamed` counts the renames made here.
-bool FinishRecordedCommit(const fs::path& folder, const std::string& record, size_t* renamed, std::string* error) {
+// Renames what the commit recorded in `record` had not renamed when its run ended: every temporary
+// still there goes over its target (each was complete and on the disk before the record was
+// written); an entry whose temporary is gone was renamed already, or its rename failed and the
+// temporary was dropped. The whole record is checked before the first rename, and refused whole,
+// changing nothing, unless it is one a commit of this command wrote: every target one of the
+// command's own files (`ours`), every temporary the writer's exact name for its target, no target
+// twice, and the files of each entry regular ones. `renamed` counts the renames made here. The
+// record itself stays: only a commit that succeeds removes it.
+bool FinishRecordedCommit(const fs::path& folder, const std::string& record, bool (*ours)(std::string_view),
+                          size_t* renamed, std::string* error) {
   struct stat st;
   if (::lstat(record.c_str(), &st) != 0) return true;
+  size_t listed = 0;
   auto refuse = [&](const std::string& why) {
     *error = Printable(record) +
-             " records a replacement of files that a killed run left unfinished, and it cannot be finished: " + why +
-             "; the folder may hold old and new files mixed";
+             " records a replacement of files that a run left unfinished, and it cannot be finished: " + why + "; " +
+             (*renamed == 0 ? std::string("nothing in the folder is changed (it may hold old and new files mixed)")
+                            : "this run renamed " + std::to_string(*renamed) + " of its " + std::to_string(listed) +
+                                  " files over their old versions before that, and the folder holds old and new "
+                                  "files mixed");
     return false;
   };
   if (!S_ISREG(st.st_mode)) return refuse("the record is not a regular file");
   std::string text;
-  if (plat::ReadHostFile(record, kMaxRecord, &text) != plat::HostRead::kOk) return refuse("the record cannot be read");
+  switch (plat::ReadHostFile(record, kMaxRecord, &text)) {
+    case plat::HostRead::kOk:
+      break;
+    case plat::HostRead::kTooLarge:
+      return refuse("the record is larger than any commit writes (at most " + std::to_string(kMaxRecord) + " bytes)");
+    default:
+      return refuse("the record cannot be read");
+  }
   if (text.compare(0, sizeof kRecordHeader, std::string(kRecordHeader) + "\n") != 0) {
     return refuse("the record is damaged");
   }
   std::vector<std::pair<std::string, std::string>> entries;
+  std::set<std::string> targets;
   for (size_t at = sizeof kRecordHeader; at < text.size();) {
     const size_t end = text.find('\n', at);
     const size_t tab = text.find('\t', at);
     if (end == std::string::npos || tab == std::string::npos || tab > end) return refuse("the record is damaged");
     std::string temporary = text.substr(at, tab - at), target = text.substr(tab + 1, end - tab - 1);
-    std::string_view base;
-    if (!PlainName(target) || !plat::IsWriterTemporary(temporary, &base) || target.compare(0, base.size(), base) != 0) {
-      return refuse("the record is damaged");
+    const std::string entry = "its entry " + std::to_string(entries.size() + 1) + " (" + Printable(temporary) + " to " +
+                              Printable(target) + ")";
+    if (!PlainName(target) || !ours(target)) return refuse(entry + " names a file the command does not write");
+    if (!plat::IsWriterTemporaryOf(temporary, target)) {
+      return refuse(entry + " names a file that is not the temporary of its target");
     }
+    if (!targets.insert(target).second) return refuse(entry + " names a target that an earlier entry names");
     entries.emplace_back(std::move(temporary), std::move(target));
     at = end + 1;
   }
+  listed = entries.size();
+  std::vector<std::pair<std::string, std::string>> renames;
   for (const auto& [temporary_name, target_name] : entries) {
     const std::string temporary = (folder / temporary_name).string(), target = (folder / target_name).string();
-    if (::lstat(temporary.c_str(), &st) != 0) {
-      if (::lstat(target.c_str(), &st) == 0) continue;  // renamed before the run was killed
-      return refuse("neither " + Printable(target) + " nor its new version is there");
-    }
+    if (::lstat(temporary.c_str(), &st) != 0) continue;  // renamed, or dropped when its rename failed
     if (!S_ISREG(st.st_mode)) return refuse(Printable(temporary) + " is not a regular file");
     if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return refuse(Printable(target) + " is not a regular file");
     }
+    renames.emplace_back(temporary, target);
+  }
+  for (const auto& [temporary, target] : renames) {
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
       return refuse("cannot rename " + Printable(temporary) + ": " + Reason(errno));
     }
     ++*renamed;
   }
-  plat::FlushFolderOf(record.c_str());
-  if (::unlink(record.c_str()) != 0) return refuse("cannot remove the record: " + Reason(errno));
-  plat::FlushFolderOf(record.c_str());
+  if (*renamed > 0) plat::FlushFolderOf(record.c_str());
   return true;
 }
 
@@ -253,11 +277,11 @@ bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view na
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
-    *error = "cannot make folder " + Printable(folder);
+    *error = "cannot make folder " + Printable(folder) + "; nothing is written";
     return false;
   }
   size_t renamed = 0;
-  if (!FinishRecordedCommit(folder, (fs::path(folder) / kCommitRecord).string(), &renamed, error)) return false;
+  if (!FinishRecordedCommit(folder, (fs::path(folder) / kCommitRecord).string(), ours, &renamed, error)) return false;
   if (renamed > 0) {
     notes->push_back("finished replacing the files of " + Printable(folder) +
                      " that a killed run left half-replaced (" + std::to_string(renamed) + " more renamed)");
@@ -298,6 +322,12 @@ OutputSet::Outcome OutputSet::Commit() {
   std::string record = std::string(kRecordHeader) + "\n";
   for (const auto& f : files_) record += FileName(f->temporary()) + '\t' + FileName(f->target()) + '\n';
   const std::string record_path = (fs::path(folder_) / kCommitRecord).string();
+  if (record.size() > kMaxRecord) {
+    outcome.error = "cannot replace " + std::to_string(files_.size()) + " files together: their record " +
+                    Printable(record_path) + " would be larger than " + std::to_string(kMaxRecord) + " bytes";
+    return outcome;
+  }
+  // Replaces the record of a run that was killed or failed, whose renames Open finished.
   if (!WriteOutput(record_path, record, &outcome.error)) return outcome;
   // A file that fails is told; the others still go, so as few old files as can be stay behind.
   for (auto& f : files_) {
@@ -309,7 +339,9 @@ OutputSet::Outcome OutputSet::Commit() {
     }
   }
   files_.clear();
-  if (::unlink(record_path.c_str()) == 0) plat::FlushFolderOf(record_path.c_str());
+  // A file left old keeps the record, so the folder is known to be mixed (fpk pack refuses it)
+  // until an assemble succeeds.
+  if (outcome.replaced == outcome.total && ::unlink(record_path.c_str()) == 0) plat::FlushFolderOf(record_path.c_str());
   return outcome;
 }
 

@@ -78,19 +78,23 @@ class OutputFile {
   std::string shown_;  // the path as messages show it
 };
 
-// The record a many-file commit keeps in its folder while it renames (OutputSet).
+// The record a many-file commit keeps in its folder until it has replaced every file (OutputSet).
 inline constexpr char kCommitRecord[] = ".morvane-tool-commit";
 
 // Many files of one folder, each written whole under its temporary name before any replaces its
 // old version, and then replaced together. Before the first rename the list of temporaries and
-// targets goes (through the one writer) into the folder's commit record, removed after the last
-// rename; the next OutputSet opened on that folder finishes the renames of a run killed half-way,
-// so the folder never keeps old and new files mixed.
+// targets goes (through the one writer) into the folder's commit record, which stays until a
+// commit has replaced every file: the next OutputSet opened on that folder finishes the renames of
+// a run killed half-way, and a commit that fails part-way keeps it, so a folder that holds old and
+// new files mixed always has its record (fpk pack refuses such a folder) until a commit succeeds.
 class OutputSet {
  public:
-  // Makes the folder, finishes a commit that a killed run left there (told in `notes`) and
-  // removes the stale temporaries of the names `ours` accepts and of the record. False, with the
-  // record named in `error`, when an unfinished commit cannot be finished.
+  // Makes the folder, finishes a commit that a run left unfinished there (told in `notes`) and
+  // removes the stale temporaries of the names `ours` accepts and of the record. `ours` accepts
+  // exactly the names the command writes: a record is only trusted when each of its entries is
+  // one of them with the writer's temporary name for it, no name comes twice and it is not larger
+  // than any commit writes; otherwise it is refused whole before any rename. False, with the
+  // record named and what was changed in `error`, when an unfinished commit cannot be finished.
   bool Open(const std::string& folder, bool (*ours)(std::string_view name), std::vector<std::string>* notes,
             std::string* error);
   // Writes the file `name` of the folder whole, under its temporary name. A symbolic link at the

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kDumpFile[] = "tobidump.txt";
 constexpr char kMakerMark[] = "[morvane]";
 constexpr int kStackLines = 8;
 constexpr int kWordsPerStackLine = 8;
@@ -87,7 +86,7 @@ void OnCrash(const plat::CrashContext& context) {
 
 void OpenCrashDump(const char* product) {
   if (g_dump.active()) return;
-  if (!OpenReport(g_current_path[0] != 0 ? g_current_path : kDumpFile) && g_fallback_path[0] != 0) {
+  if (!OpenReport(g_current_path[0] != 0 ? g_current_path : kCrashReportName) && g_fallback_path[0] != 0) {
     OpenReport(g_fallback_path);
   }
   if (!g_dump.active()) return;
@@ -173,11 +172,11 @@ void SetDumpPath(char* path, const char* folder) {
   path[0] = 0;
   if (folder == nullptr || folder[0] == 0) return;
   const size_t n = Length(folder);
-  if (n + 1 + sizeof kDumpFile > kPathCapacity) return;
+  if (n + 1 + sizeof kCrashReportName > kPathCapacity) return;
   size_t at = 0;
   for (size_t i = 0; i < n; ++i) path[at++] = folder[i];
   if (folder[n - 1] != '/') path[at++] = '/';
-  for (size_t i = 0; i < sizeof kDumpFile; ++i) path[at++] = kDumpFile[i];
+  for (size_t i = 0; i < sizeof kCrashReportName; ++i) path[at++] = kCrashReportName[i];
 }
 
 }  // namespace

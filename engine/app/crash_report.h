@@ -23,5 +23,8 @@ void SetCrashDumpFolders(const char* current, const char* fallback);
 // The box the helper process shows; answers the exit status of the helper.
 int ShowCrashBox();
 
+// The report's file name, in the working folder or the save folder.
+inline constexpr char kCrashReportName[] = "tobidump.txt";
+
 // The helper's command-line switch.
 inline constexpr char kCrashBoxSwitch[] = "--crash-box";

@@ -10,9 +10,12 @@
 #include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "engine/data/save_slots.h"
+#include "engine/data/system_data.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
+#include "platform/system/instance_lock.h"
 #include "platform/system/registry.h"
 #include "platform/system/user_folders.h"
 
@@ -43,6 +46,32 @@ std::string g_locked_save_folder;
 bool HoldsFilesButLocked(const std::string& host_path) {
   return plat::FolderExists(host_path.c_str()) && plat::FolderHasEntries(host_path) &&
          !plat::IsFolderWritable(host_path);
+}
+
+// Held for the run: no other process of the game clears the folder while this one writes there.
+plat::FolderHold g_save_folder_hold;
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The files the game writes in its save folder, whose temporaries a killed write leaves there;
+// without regard to case, as the game finds its files. Any other file is the user's, whatever its
+// name (the folder may be any folder: the tool's --save-dir, the working folder).
+bool IsSaveFolderFile(std::string_view name) {
+  if (SameNameIgnoringCase(name, kSystemDataName) || SameNameIgnoringCase(name, kSystemDataLastGood) ||
+      SameNameIgnoringCase(name, kSaveFileName) || SameNameIgnoringCase(name, kCrashReportName)) {
+    return true;
+  }
+  for (int i = 0; i < kSystemBackupCount; ++i) {
+    if (SameNameIgnoringCase(name, SystemBackupName(i))) return true;
+  }
+  return false;
 }
 
 bool IsRegularHostFile(const std::string& host_path) {
@@ -119,16 +148,18 @@ bool CMorvane::InitFolders() {
     if (!found_save) save = Join(scenario_.ini_config.install_folder, kInstallSaveFolder);
   }
   scenario_.ini_config.save_folder = save;
-  plat::CreateFolderTree(plat::MapPath(save.c_str()));
-  // What a write cut short by a kill left behind; this instance holds the lock, so no writer of
-  // its own is at work there.
-  plat::RemoveStaleTemporaries(plat::MapPath(save.c_str()).c_str());
+  const std::string save_host = plat::MapPath(save.c_str());
+  plat::CreateFolderTree(save_host);
+  // What a write of the game's cut short by a kill left behind, cleared only while no other
+  // process of the game (a headless run has a lock of its own) is at work in the folder.
+  if (g_save_folder_hold.Take(save_host.c_str())) plat::RemoveStaleTemporaries(save_host.c_str(), IsSaveFolderFile);
+  g_save_folder_hold.Share();
   DebugLog(texts::kLogSaveFolder);
   DebugLog(save.c_str());
 
   plat::SetCurrentFolder(scenario_.ini_config.install_folder.c_str());
   // A crash report that the install folder cannot take goes to the save folder.
-  SetCrashDumpFolders(plat::GetCurrentFolder().c_str(), plat::MapPath(save.c_str()).c_str());
+  SetCrashDumpFolders(plat::GetCurrentFolder().c_str(), save_host.c_str());
   return true;
 }
 

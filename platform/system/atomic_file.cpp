@@ -294,7 +294,13 @@ bool IsWriterTemporary(std::string_view name, std::string_view* target) {
   return true;
 }
 
+bool IsWriterTemporaryOf(std::string_view name, std::string_view target_name) {
+  std::string_view base;
+  return IsWriterTemporary(name, &base) && base == target_name.substr(0, kMaxTempBase);
+}
+
 size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_view target)) {
+  if (wanted == nullptr) return 0;
   const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;
   DIR* entries = ::fdopendir(fd);
@@ -305,7 +311,7 @@ size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_vie
   size_t removed = 0;
   while (const dirent* entry = ::readdir(entries)) {
     std::string_view base;
-    if (!IsWriterTemporary(entry->d_name, &base) || (wanted != nullptr && !wanted(base))) continue;
+    if (!IsWriterTemporary(entry->d_name, &base) || !wanted(base)) continue;
     struct stat st;
     if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;

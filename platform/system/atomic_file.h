@@ -83,10 +83,16 @@ void NoteInputFile(const char* host_path);
 // gets the target's name as it stands there.
 bool IsWriterTemporary(std::string_view name, std::string_view* target = nullptr);
 
+// True when `name` is exactly the name the writer gives a temporary of the target `target_name`
+// (a file name without folder): a dot, the target's name (its first 200 bytes), a dot and 16
+// hexadecimal digits.
+bool IsWriterTemporaryOf(std::string_view name, std::string_view target_name);
+
 // Removes from `folder` the temporaries a killed writer left: regular files named as
-// IsWriterTemporary says (and, when `wanted` is given, whose target name it accepts), never
-// through a link, the folder itself included. Answers how many were removed.
-size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_view target) = nullptr);
+// IsWriterTemporary says whose target name `wanted` accepts, never through a link, the folder
+// itself included. The caller names its own files: the form alone is no proof, any file may have
+// it. Answers how many were removed.
+size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_view target));
 
 // Pushes the folder that holds `path` to the disk, so the renames and removals made in it last.
 void FlushFolderOf(const char* path);

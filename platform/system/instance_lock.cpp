@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,47 @@ InstanceLock::Result InstanceLock::Acquire(const char* name) {
 }
 
 void InstanceLock::Release() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+namespace {
+
+// A shared hold, waited for a moment at most: another process holds the folder exclusively only
+// while it clears it. One that keeps it longer is not waited for (the folder is then used unheld).
+void TakeShared(int fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+    const timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+}  // namespace
+
+FolderHold::~FolderHold() {
+  Release();
+}
+
+bool FolderHold::Take(const char* folder) {
+  Release();
+  if (folder == nullptr || *folder == 0) return false;
+  fd_ = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  TakeShared(fd_);
+  return false;
+}
+
+void FolderHold::Share() {
+  // Changing the lock lets go of it for a moment; a process that takes it exclusively then clears
+  // the folder before this one writes anything there.
+  if (fd_ >= 0) TakeShared(fd_);
+}
+
+void FolderHold::Release() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -21,4 +21,28 @@ class InstanceLock {
   int fd_ = -1;
 };
 
+// A hold on a folder the program writes in, kept for the run by every process of the game that
+// writes there (the game, whatever its lock, and `morvane-tool play`), so that what a writer left
+// in it is cleared only by a process that is alone there: a temporary of a process still at work
+// is no leftover. The lock is on the folder itself (no file is made in it) and the kernel frees it
+// when the process ends.
+class FolderHold {
+ public:
+  FolderHold() = default;
+  ~FolderHold();
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+
+  // Holds `folder` (a host path), letting go of any folder held before. True when no other
+  // process held it: the hold is then exclusive until Share, so the caller clears the folder in
+  // between. False when another holds it or it cannot be held (nothing may be cleared then).
+  bool Take(const char* folder);
+  // Makes the hold one that others can share, so the next process finds the folder in use.
+  void Share();
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace plat

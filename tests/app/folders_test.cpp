@@ -1,7 +1,10 @@
 // The save folder: the per-user data folder, then the documents folder, then the start folder,
 // then "SAVE" in the install folder; a folder that cannot be made or written is passed over.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -135,5 +138,56 @@ TEST(SaveFolder, AFolderHoldingSavesThatCannotBeWrittenStopsStartUpWithItsName) 
       h.App().GetMainWnd().DestroyWindow();
       h.App().CApp::ExitInstance();
     }
+  }
+}
+
+// Start-up clears what a write of the game's own files left in the save folder, and nothing else:
+// a file of the writer's temporary form is the user's when its target is not one of the game's
+// files (the folder may be any folder), and nothing at all is cleared while another process of
+// the game (a headless run, with a lock of its own) is at work in the folder. The game holds its
+// save folder for the run.
+TEST(SaveFolder, StartClearsOnlyTheGamesOwnLeftoversAndOnlyInAFolderNoOtherProcessHolds) {
+  const struct {
+    const char* name;
+    bool games;  // the temporary of a file the game writes there
+  } files[] = {
+      {".notes.0123456789abcdef", false},
+      {".thesis.tex.deadbeefcafef00d", false},
+      {".gamesave.sav.bak.0123456789abcdef", false},
+      {".system.dat~.0123456789abcdef", false},
+      {".system.da10.0123456789abcdef", false},
+      {".system.d.0123456789abcdef", false},
+      {".Morvane.ini.0123456789abcdef", false},
+      {".system.dat.0123456789abcdef", true},
+      {".SYSTEM.DAT.fedcba9876543210", true},
+      {".system.da0.0123456789abcdef", true},
+      {".system.da9.0123456789abcdef", true},
+      {".system.da_.0123456789abcdef", true},
+      {".gamesave.sav.0123456789abcdef", true},
+      {".tobidump.txt.0123456789abcdef", true},
+  };
+  for (const bool held_elsewhere : {false, true}) {
+    SCOPED_TRACE(held_elsewhere ? "another process holds the folder" : "the folder is free");
+    FrameHarness h;
+    const std::string folder = h.DataHome() + "/HOLLYWICK/TOBIRUNA";
+    std::filesystem::create_directories(folder);
+    for (const auto& f : files) std::ofstream(folder + "/" + f.name) << "the user's";
+    // Another process of the game: a hold of its own on the folder.
+    const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    if (held_elsewhere) {
+      ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    }
+    ASSERT_TRUE(h.Start());
+    ASSERT_EQ(h.App().Scenario().ini_config.save_folder, folder);
+    for (const auto& f : files) {
+      EXPECT_EQ(std::filesystem::exists(folder + "/" + f.name), !f.games || held_elsewhere) << f.name;
+    }
+    if (!held_elsewhere) {
+      EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the running game does not hold its save folder";
+    }
+    ::close(other);
+    h.App().GetMainWnd().DestroyWindow();
+    h.App().CApp::ExitInstance();
   }
 }

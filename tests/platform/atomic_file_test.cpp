@@ -277,7 +277,8 @@ TEST(AtomicFiles, StaleTemporariesOfTheWriterAreRemovedAndNothingElse) {
   for (const char* name : kept) dir.Write(name, "x");
   dir.Write(".system.dat.fedcba9876543210", "also stale");
 
-  EXPECT_EQ(plat::RemoveStaleTemporaries(dir.path().c_str()), 2u);
+  auto save_files = [](std::string_view name) { return name == "gamesave.sav" || name.substr(0, 9) == "system.da"; };
+  EXPECT_EQ(plat::RemoveStaleTemporaries(dir.path().c_str(), save_files), 2u);
   EXPECT_FALSE(fs::exists(dir.File(left[0])));
   EXPECT_FALSE(fs::exists(dir.File(".system.dat.fedcba9876543210")));
   for (const char* name : kept) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
@@ -288,7 +289,7 @@ TEST(AtomicFiles, StaleTemporariesOfTheWriterAreRemovedAndNothingElse) {
   const std::string linked = dir.File("linked");
   fs::create_symlink(outside.path(), linked);
   outside.Write(".victim.0123456789abcdef", "x");
-  EXPECT_EQ(plat::RemoveStaleTemporaries(linked.c_str()), 0u);
+  EXPECT_EQ(plat::RemoveStaleTemporaries(linked.c_str(), [](std::string_view) { return true; }), 0u);
   EXPECT_TRUE(fs::exists(outside.File(".victim.0123456789abcdef")));
 }
 

@@ -1,6 +1,9 @@
 // The headless player: its options and input script, its run of a small installed game, and the
 // exit statuses of `morvane-tool play`.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -277,6 +280,36 @@ TEST(PlayTool, AShotThatCannotBeWrittenIsToldAsTheToolsOwnFailure) {
   EXPECT_NE(run.output.find("no such file or directory"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("the game could not write"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("a file of the game"), std::string::npos) << run.output;
+}
+
+// --save-dir takes any folder: a run clears there only what a write of the game's own files left,
+// and nothing while a game at work there holds the folder (the run's own lock lives elsewhere, so
+// it cannot tell).
+TEST(PlayTool, ClearsOnlyTheGamesLeftoversAndNothingInAFolderAGameHolds) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  const char* const users[] = {".notes.0123456789abcdef", ".thesis.tex.deadbeefcafef00d",
+                               ".gamesave.sav.old.0123456789abcdef"};
+  const char* const games[] = {".system.dat.0123456789abcdef", ".gamesave.sav.fedcba9876543210",
+                               ".system.da3.0123456789abcdef"};
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a game holds the folder" : "no game holds the folder");
+    const std::string saves = dir.File(held ? "held" : "free");
+    std::filesystem::create_directories(saves);
+    for (const char* name : users) dir.Write(std::string(held ? "held/" : "free/") + name, "the user's");
+    for (const char* name : games) dir.Write(std::string(held ? "held/" : "free/") + name, "half a save");
+    // What a running game holds.
+    const int game = ::open(saves.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(game, 0);
+    if (held) {
+      ASSERT_EQ(::flock(game, LOCK_SH | LOCK_NB), 0);
+    }
+    const CommandResult run = RunPlay(dir.File("game") + " --frames 3 --save-dir " + saves);
+    ::close(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* name : users) EXPECT_TRUE(std::filesystem::exists(saves + "/" + name)) << name;
+    for (const char* name : games) EXPECT_EQ(std::filesystem::exists(saves + "/" + name), held) << name;
+  }
 }
 
 // With the development trace on, the game runs and ends as it does without, its lines added on

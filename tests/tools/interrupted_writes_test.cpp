@@ -140,8 +140,9 @@ TEST_F(InterruptedWrites, AKilledAssembleIsNeverLeftOrPackedHalfReplaced) {
 }
 
 // A rename that fails is told with what the folder now holds: nothing replaced when it is the
-// record's, else how many files are new.
-TEST_F(InterruptedWrites, AFailedRenameTellsHowManyFilesWereReplaced) {
+// record's, else how many files are new. A folder left mixed keeps its record until an assemble
+// succeeds, so fpk pack refuses it in the meantime.
+TEST_F(InterruptedWrites, AFailedRenameTellsHowManyFilesWereReplacedAndKeepsTheRecord) {
   if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
   const struct {
     int when;
@@ -150,17 +151,48 @@ TEST_F(InterruptedWrites, AFailedRenameTellsHowManyFilesWereReplaced) {
   } rows[] = {{1, "; nothing is replaced", 22}, {6, "; 21 of the 22 files are replaced", 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE("rename " + std::to_string(row.when) + " fails");
-    Shell("rm -rf out && cp -r old out");
+    Shell("rm -rf out out.fpk && cp -r old out");
     const Result r = Traced("script assemble -o out new.txt", "rename", row.when, "error=EIO");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(row.told), std::string::npos) << r.err;
+    const bool mixed = row.old_files != old_.size();
     size_t old_files = 0;
     for (const auto& [name, bytes] : Folder("out")) {
+      if (name == kRecord) continue;
       EXPECT_NE(name[0], '.') << name << " left behind";
       old_files += old_.count(name) != 0 && old_.at(name) == bytes;
     }
     EXPECT_EQ(old_files, row.old_files);
+    EXPECT_EQ(fs::exists(File(std::string("out/") + kRecord)), mixed) << "the record tells whether the folder is mixed";
+    const Result pack = Tool("fpk pack out.fpk out");
+    if (mixed) {
+      EXPECT_EQ(pack.status, 1) << "a mixed folder was packed";
+      EXPECT_NE(pack.err.find(kRecord), std::string::npos) << pack.err;
+      EXPECT_FALSE(fs::exists(File("out.fpk")));
+    }
+    const Result again = Tool("script assemble -o out new.txt");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Folder("out") == new_) << "not the new files:" << Differing(Folder("out"), new_);
   }
+}
+
+// A rename that fails while the renames of a killed run are finished is told with what that run
+// changed, and the record stays.
+TEST_F(InterruptedWrites, ARenameThatFailsWhileFinishingTellsWhatWasRenamed) {
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
+  Shell("rm -rf out out.fpk && cp -r old out");
+  // The record and 10 files renamed, 12 temporaries left.
+  ASSERT_TRUE(Killed("script assemble -o out new.txt", "rename", 12));
+  const Result r = Traced("script assemble -o out new.txt", "rename", 3, "error=EIO");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("out/.morvane-tool-commit records"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("this run renamed 2 of its 22 files"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("nothing is written"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(File(std::string("out/") + kRecord)));
+  EXPECT_EQ(Tool("fpk pack out.fpk out").status, 1);
+  const Result again = Tool("script assemble -o out new.txt");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(Folder("out") == new_) << "not the new files:" << Differing(Folder("out"), new_);
 }
 
 // A record the next run cannot trust is refused by name, and nothing in the folder changes.
@@ -187,6 +219,74 @@ TEST_F(InterruptedWrites, ARecordThatCannotBeFinishedIsRefusedByName) {
     const Result r = Tool("script assemble -o out new.txt");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("out/.morvane-tool-commit"), std::string::npos) << r.err;
+    ExpectKept(before, Take());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Records no commit of the command wrote are refused whole before any rename, named, and nothing in
+// the folder changes; each has a file ready to be renamed, which the check must reach first.
+TEST_F(InterruptedWrites, AForgedRecordIsRefusedWholeAndChangesNothing) {
+  const char* const kHeader = "echo 'morvane-tool commit 1' > .morvane-tool-commit && ";
+  const struct {
+    const char* what;
+    const char* make;  // shell, in the folder
+    const char* told;  // a part of the message: what is wrong
+  } records[] = {
+      {"a temporary whose name only starts with its target's (a user's file)",
+       "printf '.m.0123456789abcdef\\tmysrc.txt\\n' >> .morvane-tool-commit && echo forged > .m.0123456789abcdef && "
+       "echo mine > mysrc.txt",
+       "mysrc.txt"},
+      {"a temporary whose name only starts with its target's (a scenario file)",
+       "printf '.A.0123456789abcdef\\tA0000_00.spt\\n' >> .morvane-tool-commit && echo forged > "
+       ".A.0123456789abcdef",
+       "is not the temporary of its target"},
+      {"a target the assembler does not write",
+       "printf '.notes.txt.0123456789abcdef\\tnotes.txt\\n' >> .morvane-tool-commit && echo forged > "
+       ".notes.txt.0123456789abcdef && echo mine > notes.txt",
+       "names a file the command does not write"},
+      {"a script-like name the assembler does not write",
+       "printf '.notes.spt.0123456789abcdef\\tnotes.spt\\n' >> .morvane-tool-commit && echo forged > "
+       ".notes.spt.0123456789abcdef && echo mine > notes.spt",
+       "notes.spt"},
+      {"a good entry, then one whose temporary is a folder",
+       "printf '.A0000_00.spt.0123456789abcdef\\tA0000_00.spt\\n.A0001_00.spt.0123456789abcdef\\tA0001_00.spt\\n' "
+       ">> .morvane-tool-commit && cp ../new/A0000_00.spt .A0000_00.spt.0123456789abcdef && mkdir "
+       ".A0001_00.spt.0123456789abcdef",
+       ".A0001_00.spt.0123456789abcdef is not a regular file"},
+      {"a good entry, then one the assembler does not write",
+       "printf '.A0000_00.spt.0123456789abcdef\\tA0000_00.spt\\n.notes.txt.0123456789abcdef\\tnotes.txt\\n' >> "
+       ".morvane-tool-commit && cp ../new/A0000_00.spt .A0000_00.spt.0123456789abcdef && echo forged > "
+       ".notes.txt.0123456789abcdef && echo mine > notes.txt",
+       "its entry 2"},
+      {"3,000 entries naming one target",
+       "awk 'BEGIN { for (i = 1; i <= 3000; ++i) printf \".ACT_A.DAT.%016x\\tACT_A.DAT\\n\", i }' >> "
+       ".morvane-tool-commit && cp ../new/ACT_A.DAT .ACT_A.DAT.0000000000000001",
+       "names a target that an earlier entry names"},
+      {"200,000 entries (7.6 MB)",
+       "awk 'BEGIN { for (i = 1; i <= 200000; ++i) { x = i % 2 ? \"DAT\" : \"TXT\"; printf "
+       "\".ACT_A.%s.%016x\\tACT_A.%s\\n\", x, i, x } }' >> .morvane-tool-commit && cp ../new/ACT_A.DAT "
+       ".ACT_A.DAT.0000000000000001",
+       "names a target that an earlier entry names"},
+      {"larger than any commit writes, every name its own (17 MB)",
+       "awk 'BEGIN { for (i = 0; i < 390000; ++i) printf \".%c%04d_%02d.spt.0123456789abcdef\\t%c%04d_%02d.spt\\n\", "
+       "66 + int(i / 1000000), int(i / 100) % 10000, i % 100, 66 + int(i / 1000000), int(i / 100) % 10000, i % 100 }' "
+       ">> .morvane-tool-commit && cp ../new/A0000_00.spt .A0000_00.spt.0123456789abcdef && printf "
+       "'.A0000_00.spt.0123456789abcdef\\tA0000_00.spt\\n' >> .morvane-tool-commit",
+       "larger than any commit writes"},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.what);
+    Shell("rm -rf out && cp -r old out && cd out && " + std::string(kHeader) + record.make);
+    const Snapshot before = Take();
+    const Result r = Tool("script assemble -o out new.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("out/.morvane-tool-commit records"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(record.told), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing in the folder is changed"), std::string::npos) << r.err;
     ExpectKept(before, Take());
   }
 }

@@ -90,7 +90,8 @@ class MemberReader {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(record, ec))) {
       *error = ShownPath(file.parent_path().empty() ? "." : file.parent_path()) +
-               " holds files whose replacement a killed run left unfinished (recorded in " + ShownPath(record) +
+               " holds files whose replacement a run that was killed or failed left unfinished (recorded in " +
+               ShownPath(record) +
                "); run the same command (such as script assemble -o) again to finish it; nothing is packed";
       return false;
     }

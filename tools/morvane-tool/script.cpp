@@ -77,11 +77,7 @@ int Assemble(const std::vector<std::string>& args) {
   // old version.
   tool::OutputSet outputs;
   std::vector<std::string> notes;
-  if (!outputs.Open(
-          out_dir.string(), [](std::string_view name) { return scripttext::IsScenarioName(std::string(name)); }, &notes,
-          &error)) {
-    return Fail(error + "; nothing is written");
-  }
+  if (!outputs.Open(out_dir.string(), scripttext::IsAssembledName, &notes, &error)) return Fail(error);
   for (const std::string& note : notes) tool::Report(kName, note);
   for (const scripttext::OutputFile& f : files) {
     if (!outputs.Add(f.name, f.bytes, &error)) return Fail(error + "; nothing is replaced");
@@ -90,7 +86,8 @@ int Assemble(const std::vector<std::string>& args) {
   if (outcome.error.empty()) return tool::kExitOk;
   if (outcome.replaced == 0) return Fail(outcome.error + "; nothing is replaced");
   return Fail(outcome.error + "; " + std::to_string(outcome.replaced) + " of the " + std::to_string(outcome.total) +
-              " files are replaced, so the folder mixes old and new files until an assemble succeeds");
+              " files are replaced, so the folder mixes old and new files until an assemble succeeds (its record " +
+              Shown((out_dir / tool::kCommitRecord).string()) + " stays, and fpk pack refuses the folder until then)");
 }
 
 // The scenario files of a folder or an archive, by name; other files are not read.
