@@ -4,7 +4,9 @@
 // program may not open. Each row runs the headless player (or the tool that reads the file) with
 // the file shim watching the file, and asks: it ended or went on within a bound of processor time
 // and memory, read at most a bounded amount of the file, named the file when it passed it over,
-// left every file it does not write as it was, and SIGTERM ended it within half a second.
+// left every file it does not write as it was, and SIGTERM sent once it was at the file ended it
+// within half a second. A row whose programs never come to its file (by the shim's record) ends
+// in a skip that names the file, never a pass.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,10 +54,10 @@ constexpr uint64_t kReadSlack = 1 << 20;
 constexpr char kQuickSave[] =
     "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n";
 
-// Where the player goes next, for the files the start does not come to: the title's load screen
-// (the save file), back, a new game read page by page through its first choice and the timed one
-// to the map (the voices of its pages, the pictures, the cut-ins, the system data saved and its
-// backups turned over as pages are seen).
+// Where the player goes next, for the files neither the start nor a run of the census's player
+// comes to: the title's load screen (the save file), back, a new game read page by page through
+// its first choice and the timed one to the map (the voices of its pages, the pictures, the
+// cut-ins, the system data saved and its backups turned over as pages are seen).
 std::string Tour() {
   std::string tour =
       "wait stage 3 110\n+0 click 591 367\nwait stage 17\n+20 rclick 400 300\nwait stage 3 110\n+0 click 566 327\n"
@@ -485,12 +487,15 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   }
   const double give_up_s = run.wall_limit_s / 2;
   std::vector<double> ends;
+  double at_s = -1;  // when the last try came to the file
   for (int attempt = 0; attempt < kTermTries; ++attempt) {
     fs::remove(log);
     const auto start = std::chrono::steady_clock::now();
     bool at_file = false;
+    at_s = -1;
     endless.terminate_when = [&] {
       at_file = came_to_file(true);
+      if (at_file && at_s < 0) at_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return at_file || std::chrono::steady_clock::now() - start > std::chrono::duration<double>(give_up_s);
     };
     const testing_support::WatchedResult t = testing_support::RunWatched(endless);
@@ -503,8 +508,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     EXPECT_LT(*std::min_element(ends.begin(), ends.end()), kTermLimitS)
         << "from SIGTERM to the end, s, in each of " << ends.size() << " tries";
   }
-  std::printf("row %s as %s: came to the file on %s; SIGTERM there ended it in %s s\n", name.c_str(), variant.name,
-              goes_on ? way_name.c_str() : "the program's own run",
+  std::printf("row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %s s\n",
+              name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s,
               ends.empty() ? "- (it ended first)" : std::to_string(ends.back()).c_str());
   fs::permissions(path, fs::perms::owner_all, ec);
 }
