@@ -4,7 +4,9 @@
 // program may not open. Each row runs the headless player (or the tool that reads the file) with
 // the file shim watching the file, and asks: it ended or went on within a bound of processor time
 // and memory, read at most a bounded amount of the file, named the file when it passed it over,
-// left every file it does not write as it was, and SIGTERM ended it within half a second.
+// left every file it does not write as it was, and SIGTERM sent once it was at the file ended it
+// within half a second. A row whose programs never come to its file (by the shim's record) ends
+// in a skip that names the file, never a pass.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,10 +54,10 @@ constexpr uint64_t kReadSlack = 1 << 20;
 constexpr char kQuickSave[] =
     "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n";
 
-// Where the player goes next, for the files the start does not come to: the title's load screen
-// (the save file), back, a new game read page by page through its first choice and the timed one
-// to the map (the voices of its pages, the pictures, the cut-ins, the system data saved and its
-// backups turned over as pages are seen).
+// Where the player goes next, for the files neither the start nor a run of the census's player
+// comes to: the title's load screen (the save file), back, a new game read page by page through
+// its first choice and the timed one to the map (the voices of its pages, the pictures, the
+// cut-ins, the system data saved and its backups turned over as pages are seen).
 std::string Tour() {
   std::string tour =
       "wait stage 3 110\n+0 click 591 367\nwait stage 17\n+20 rclick 400 300\nwait stage 3 110\n+0 click 566 327\n"
@@ -265,51 +267,60 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     real = std::string(8192, 'x');  // something to fail part-way through
   }
 
-  // The file in the way.
+  // The file in the way, put there again for each run that must meet it (a run may move it aside).
   std::error_code ec;
-  fs::remove_all(path, ec);
-  fs::create_directories(fs::path(path).parent_path());
   std::map<std::string, std::string> run_env = env;
-  switch (variant.variant) {
-    case Variant::kFifo:
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-      break;
-    case Variant::kZero:
-      fs::create_symlink("/dev/zero", path);
-      break;
-    case Variant::kUrandom:
-      fs::create_symlink("/dev/urandom", path);
-      break;
-    case Variant::kSparse:
-      std::ofstream(path).close();
-      fs::resize_file(path, 4ull << 30);
-      break;
-    case Variant::kFolder:
-      fs::create_directories(path + "/inside");
-      break;
-    case Variant::kEmpty:
-      std::ofstream(path).close();
-      break;
-    case Variant::kGarbage: {
-      std::mt19937 random(7);
-      std::string bytes(64 << 10, 0);
-      for (char& c : bytes) c = static_cast<char>(random());
-      std::ofstream(path, std::ios::binary) << bytes;
-      break;
+  // Only the file made unreadable gets its permissions back: a link to a device is not followed.
+  auto give_permissions_back = [&] {
+    if (variant.variant == Variant::kNoPermission) fs::permissions(path, fs::perms::owner_all, ec);
+  };
+  auto put_in_the_way = [&] {
+    give_permissions_back();
+    fs::remove_all(path, ec);
+    fs::create_directories(fs::path(path).parent_path());
+    switch (variant.variant) {
+      case Variant::kFifo:
+        if (::mkfifo(path.c_str(), 0644) != 0) return false;
+        break;
+      case Variant::kZero:
+        fs::create_symlink("/dev/zero", path);
+        break;
+      case Variant::kUrandom:
+        fs::create_symlink("/dev/urandom", path);
+        break;
+      case Variant::kSparse:
+        std::ofstream(path).close();
+        fs::resize_file(path, 4ull << 30);
+        break;
+      case Variant::kFolder:
+        fs::create_directories(path + "/inside");
+        break;
+      case Variant::kEmpty:
+        std::ofstream(path).close();
+        break;
+      case Variant::kGarbage: {
+        std::mt19937 random(7);
+        std::string bytes(64 << 10, 0);
+        for (char& c : bytes) c = static_cast<char>(random());
+        std::ofstream(path, std::ios::binary) << bytes;
+        break;
+      }
+      case Variant::kEio:
+        std::ofstream(path, std::ios::binary) << real;
+        run_env["MORVANE_FAULT"] = "eio:" + std::to_string(std::min<size_t>(4096, real.size() / 2));
+        break;
+      case Variant::kNoAccess:
+        std::ofstream(path, std::ios::binary) << real;
+        run_env["MORVANE_FAULT"] = "eacces";
+        break;
+      case Variant::kNoPermission:
+        std::ofstream(path, std::ios::binary) << real;
+        fs::permissions(path, fs::perms::none);
+        break;
     }
-    case Variant::kEio:
-      std::ofstream(path, std::ios::binary) << real;
-      run_env["MORVANE_FAULT"] = "eio:" + std::to_string(std::min<size_t>(4096, real.size() / 2));
-      break;
-    case Variant::kNoAccess:
-      std::ofstream(path, std::ios::binary) << real;
-      run_env["MORVANE_FAULT"] = "eacces";
-      break;
-    case Variant::kNoPermission:
-      std::ofstream(path, std::ios::binary) << real;
-      fs::permissions(path, fs::perms::none);
-      break;
-  }
+    return true;
+  };
+  ASSERT_TRUE(put_in_the_way());
   run_env["MORVANE_FAULT_PATH"] = path;
 
   // What must not change: every file the program does not write (the census names those it writes).
@@ -457,7 +468,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   }
 
   if (!reached) {
-    fs::permissions(path, fs::perms::owner_all, ec);
+    give_permissions_back();
     if (file.root == "tool") GTEST_SKIP() << name << " as " << variant.name << ": the command never comes to this file";
     GTEST_SKIP() << name << " as " << variant.name << ": no run of the row comes to this file (the start"
                  << (kSanitized && !bytes_read
@@ -485,12 +496,16 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   }
   const double give_up_s = run.wall_limit_s / 2;
   std::vector<double> ends;
+  double at_s = -1;  // when the last try came to the file
   for (int attempt = 0; attempt < kTermTries; ++attempt) {
+    ASSERT_TRUE(put_in_the_way());
     fs::remove(log);
     const auto start = std::chrono::steady_clock::now();
     bool at_file = false;
+    at_s = -1;
     endless.terminate_when = [&] {
       at_file = came_to_file(true);
+      if (at_file && at_s < 0) at_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       return at_file || std::chrono::steady_clock::now() - start > std::chrono::duration<double>(give_up_s);
     };
     const testing_support::WatchedResult t = testing_support::RunWatched(endless);
@@ -503,10 +518,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     EXPECT_LT(*std::min_element(ends.begin(), ends.end()), kTermLimitS)
         << "from SIGTERM to the end, s, in each of " << ends.size() << " tries";
   }
-  std::printf("row %s as %s: came to the file on %s; SIGTERM there ended it in %s s\n", name.c_str(), variant.name,
-              goes_on ? way_name.c_str() : "the program's own run",
+  std::printf("row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %s s\n",
+              name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s,
               ends.empty() ? "- (it ended first)" : std::to_string(ends.back()).c_str());
-  fs::permissions(path, fs::perms::owner_all, ec);
+  give_permissions_back();
 }
 
 INSTANTIATE_TEST_SUITE_P(Census, HostileFiles, testing::ValuesIn(Rows()), RowName);
