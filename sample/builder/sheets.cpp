@@ -1126,8 +1126,13 @@ Canvas GallerySheet() {
   c.Fill({0, 158, 370, 212}, 0xD0304070);
   ThreeStates(&c, {618, 146, 670, 187}, 52, 0, "前");
   ThreeStates(&c, {618, 187, 670, 228}, 52, 0, "次");
-  c.Frame({618, 228, 698, 297}, 4, kFace);
-  c.Frame({698, 228, 778, 297}, 4, kHover);
+  // A place's frame (and its hovered look) fits the rows' pitch of 64, so that a full page's second
+  // row stands under the first without covering its edge: the progress bar (rows 57..62) rests on
+  // a one-pixel bottom edge.
+  for (const auto& [left, colour] : {std::pair{618, kFace}, std::pair{698, kHover}}) {
+    c.Frame({left, 228, left + 80, 292}, 4, colour);
+    c.Fill({left + 4, 288, left + 76, 291}, 0);
+  }
   ThreeStates(&c, {784, 0, 843, 59}, 59, 0, "回想");  // from the CG gallery
   ThreeStates(&c, {784, 59, 843, 118}, 59, 0, "音楽");
   ThreeStates(&c, {784, 118, 843, 177}, 59, 0, "CG");  // from the recollection
