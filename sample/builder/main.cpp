@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/codepage.h"
@@ -175,8 +176,15 @@ int Build(const fs::path& source, const fs::path& out) {
     return fail("cannot write the data, sound or music archives");
   }
 
-  // Pictures.
-  if (!Pack(out / "chip.fpk", sample::ChipSheets()) || !Pack(out / "cg.fpk", sample::ScenePictures()) ||
+  // Pictures. The gallery's pages are drawn from CG.DEF as the game reads it.
+  std::vector<NamedFile> chips = sample::ChipSheets();
+  std::string cg_def;
+  if (!ReadFile(source / "CG.DEF", &cg_def) || !sample::GalleryPages(cg_def, &chips, &error)) {
+    return fail("CG.DEF: " + error);
+  }
+  std::vector<NamedFile> cg = sample::ScenePictures();
+  for (NamedFile& f : sample::CharacterPictures()) cg.push_back(std::move(f));
+  if (!Pack(out / "chip.fpk", chips) || !Pack(out / "cg.fpk", cg) ||
       !Pack(out / "kg.fpk", sample::CharacterPictures()) || !Pack(out / "cutin.fpk", sample::CutInPictures())) {
     return fail("cannot write the picture archives");
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "sample/builder/canvas.h"
+#include "sample/builder/song_texts.h"
 
 namespace sample {
 namespace {
@@ -1000,15 +1002,31 @@ constexpr int kGalleryTabLeft[7] = {0, 98, 588, 196, 294, 392, 490};
 // The galleries draw a card twice, its grey shadow 20 pixels right of it; the first and third
 // cards reach the screen's right edge, so every card keeps 28 pixels on its right clear and its
 // shadow ends on the screen.
+// The page bar (the "分類" plate) is translucent and stands at y 472 on the screen: a figure ends
+// above it, its body fading out over its last pixels, or it would show through the plate and stop
+// flat under it.
 constexpr Box kCardNamePlate = {497, 122, 657, 164};  // on the screen
+constexpr int kPageBarTop = 472;                      // on the screen
 void CategoryCard(Canvas* c, Box box, int at_x, int at_y, const std::string& name, uint32_t hair, int kind) {
   const int right = box.right - 28;
   const Box plate{kCardNamePlate.left - at_x + box.left, kCardNamePlate.top - at_y + box.top,
                   kCardNamePlate.right - at_x + box.left, kCardNamePlate.bottom - at_y + box.top};
   const int below = plate.bottom + 8;
   if (kind == 0) {
-    const Canvas figure = Character("", hair, true).Scaled(box.Width() * 3 / 4, box.bottom - 4 - below);
-    c->BlitOver(figure, box.left + box.Width() / 8, below);
+    // The figure keeps its proportions (300 x 560) within the card's width less its right margin.
+    const int bottom = std::min(box.bottom, kPageBarTop - at_y + box.top) - 6;
+    const int height = std::min(bottom - below, (right - box.left) * 560 / 300);
+    const int width = height * 300 / 560;
+    Canvas figure = Character("", hair, true).Scaled(width, height);
+    constexpr int kFade = 36;
+    for (int y = std::max(0, height - kFade); y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t px = figure.pixels()[static_cast<size_t>(y) * width + x];
+        const uint32_t alpha = (px >> 24) * static_cast<uint32_t>(height - y) / (kFade + 1);
+        figure.Put(x, y, alpha << 24 | (px & 0xFFFFFF));
+      }
+    }
+    c->BlitOver(figure, box.left + (right - box.left - width) / 2, bottom - height);
   } else {
     const Canvas scene =
         Scene("", 0xFF9CC8F0, 0xFF80A070, kind == 1 ? 1 : 2).Scaled(right - box.left - 8, box.Height() / 2);
@@ -1136,8 +1154,13 @@ Canvas GallerySheet() {
   c.Fill({0, 158, 370, 212}, 0xD0304070);
   ThreeStates(&c, {618, 146, 670, 187}, 52, 0, "前");
   ThreeStates(&c, {618, 187, 670, 228}, 52, 0, "次");
-  c.Frame({618, 228, 698, 297}, 4, kFace);
-  c.Frame({698, 228, 778, 297}, 4, kHover);
+  // A place's frame (and its hovered look) fits the rows' pitch of 64, so that a full page's second
+  // row stands under the first without covering its edge: the progress bar (rows 57..62) rests on
+  // a one-pixel bottom edge.
+  for (const auto& [left, colour] : {std::pair{618, kFace}, std::pair{698, kHover}}) {
+    c.Frame({left, 228, left + 80, 292}, 4, colour);
+    c.Fill({left + 4, 288, left + 76, 291}, 0);
+  }
   ThreeStates(&c, {784, 0, 843, 59}, 59, 0, "回想");  // from the CG gallery
   ThreeStates(&c, {784, 59, 843, 118}, 59, 0, "音楽");
   ThreeStates(&c, {784, 118, 843, 177}, 59, 0, "CG");  // from the recollection
@@ -1202,9 +1225,7 @@ Canvas Previews(const std::vector<Canvas>& pictures) {
 
 Canvas SongSheet() {
   Canvas c(1024, 1024, 0);
-  const char* names[15] = {"春の約束", "朝の光", "坂道",       "花びら",     "川辺",
-                           "夜桜",     "星空",   "約束の場所", "放課後",     "帰り道",
-                           "思い出",   "風の歌", "小さな鐘",   "おまけの曲", "エンディング"};
+  const auto& names = kSongTitles;
   for (int k = 0; k < 15; ++k) {
     const std::string title = std::to_string(k + 1) + ".　" + names[k];
     c.Button({0, 23 * k, 371, 23 * k + 23}, title, kFace, kWhite);
@@ -1244,7 +1265,11 @@ Canvas SongSheet() {
     c.TextCentred(b, 16, hints[n - 1], kWhite);
   }
   for (int i = 0; i < 3; ++i) {
-    c.Button({742, 417 + 47 * i, 956, 464 + 47 * i}, "おまけの曲", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
+    c.Button({742, 417 + 47 * i, 956, 464 + 47 * i}, kExtraButtonLabel,
+             i == 0   ? kFace
+             : i == 1 ? kHover
+                      : kPressed,
+             kWhite);
   }
   ThreeStates(&c, {742, 0, 801, 59}, 0, 59, "回想");
   ThreeStates(&c, {801, 0, 860, 59}, 0, 59, "CG");
@@ -1264,20 +1289,21 @@ Canvas SongBackground() {
   return c;
 }
 
-// The music mode's overlay over the whole screen, and its thumbnails: a picture per song, twelve
-// on the first sheet and three on the second, 316 x 236 each, three to a row.
+// The music mode's overlay over the whole screen: the card of the extra-picture button, a picture
+// of the river night the promise is kept on. Its thumbnails: a picture per song, twelve on the
+// first sheet and three on the second, 316 x 236 each, three to a row.
 Canvas SongOverlay() {
   Canvas c(800, 600, 0);
   c.Fill({0, 0, 800, 600}, 0x80101828);
-  const Box panel{150, 180, 650, 420};
+  const Box panel{130, 40, 670, 560};
   c.Fill(panel, 0xFFFFFFFF);
   c.Frame(panel, 4, kFace);
-  // The card opens when the promise by the river is kept (flag 18) and plays nothing itself: it
-  // says so, and where the extra song is in the list.
-  c.TextCentred({150, 210, 650, 260}, 30, "おまけの曲", kInk);
-  c.TextCentred({150, 280, 650, 310}, 20, "川辺の約束を見届けたごほうびです。", 0xFF606880);
-  c.TextCentred({150, 315, 650, 345}, 20, "曲の一覧の「14．おまけの曲」で聴けます。", 0xFF606880);
-  c.TextCentred({150, 370, 650, 395}, 16, "クリックで戻ります", 0xFF8088A0);
+  c.TextCentred({130, 52, 670, 92}, 28, kExtraCardTitle, kInk);
+  c.Blit(PromiseRiver().Scaled(480, 360), 160, 100);
+  c.Frame({160, 100, 640, 460}, 2, kFace);
+  c.TextCentred({130, 468, 670, 494}, 20, kExtraCardLines[0], 0xFF606880);
+  c.TextCentred({130, 496, 670, 522}, 20, kExtraCardLines[1], 0xFF606880);
+  c.TextCentred({130, 528, 670, 550}, 16, "クリックで戻ります", 0xFF8088A0);
   return c;
 }
 Canvas SongThumbnails(int first, int count, int height) {
@@ -1670,6 +1696,38 @@ Canvas ClosingPicture(int n) {
   }
   return c;
 }
+// The standing characters ("kg.fpk"; "cg.fpk" too, for what loads them by picture number).
+struct CharacterPicture {
+  const char* file;
+  const char* name;
+  uint32_t hair;
+  bool smile;
+};
+constexpr CharacterPicture kCharacterPictures[] = {{"MINA_A.KG", "ミナ", 0xFF603020, false},
+                                                   {"MINA_B.KG", "ミナ", 0xFF603020, true},
+                                                   {"SORA_A.KG", "ソラ", 0xFF202840, true}};
+Canvas CharacterOf(const CharacterPicture& p) {
+  return Character(p.name, p.hair, p.smile);
+}
+
+// A picture as the CG gallery's viewer shows it: a story picture whole, a character centred on
+// black. False for a name that is neither.
+bool ViewedPicture(const std::string& name, Canvas* out) {
+  for (int n = 0; n < static_cast<int>(std::size(kStoryPictureNames)); ++n) {
+    if (name == kStoryPictureNames[n]) {
+      *out = StoryPicture(n);
+      return true;
+    }
+  }
+  for (const CharacterPicture& p : kCharacterPictures) {
+    if (name == p.file) {
+      *out = OnBlack(CharacterOf(p));
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<NamedFile> ChipSheets() {
@@ -1712,26 +1770,6 @@ std::vector<NamedFile> ChipSheets() {
   files.push_back({"stchip4.kg", StatusPictures().EncodeKg()});
   files.push_back({"cgchip.kg", GallerySheet().EncodeKg()});
   files.push_back({"cgchip2.kg", GallerySheet2().EncodeKg()});
-  const std::vector<Canvas> events = {StoryPicture(3), StoryPicture(4), StoryPicture(5)};
-  const std::vector<Canvas> backgrounds_seen = {StoryPicture(0), StoryPicture(1), StoryPicture(2)};
-  // The other categories' first pages, place by place as "CG.DEF" lists them: ミナ's cut-in
-  // portrait, ソラ's room and blanket, the front door, the extra scenario's river at night, and
-  // all of the gallery.
-  const Canvas mina = OnBlack(Character("ミナ", 0xFF603020, false));
-  const std::vector<Canvas> pages[7] = {events,
-                                        backgrounds_seen,
-                                        {mina},
-                                        {StoryPicture(0), StoryPicture(4)},
-                                        {StoryPicture(9)},
-                                        {StoryPicture(2)},
-                                        {StoryPicture(3), StoryPicture(0), mina}};
-  for (int category = 0; category < 7; ++category) {
-    char name[32];
-    std::snprintf(name, sizeof name, "CGTM%02d00.KG", category + 1);
-    files.push_back({name, Thumbnails(pages[category], 4).EncodeKg()});
-    std::snprintf(name, sizeof name, "CGTML%02d00.KG", category + 1);
-    files.push_back({name, Previews(pages[category]).EncodeKg()});
-  }
   // The recollection's pages of four scenes, each page's thumbnails and previews on its own sheets.
   std::map<std::pair<int, int>, std::vector<Canvas>> recollection_pages;
   int scene = 0;
@@ -1795,9 +1833,51 @@ std::vector<NamedFile> ScenePictures() {
 }
 
 std::vector<NamedFile> CharacterPictures() {
-  return {{"MINA_A.KG", Character("ミナ", 0xFF603020, false).EncodeKg()},
-          {"MINA_B.KG", Character("ミナ", 0xFF603020, true).EncodeKg()},
-          {"SORA_A.KG", Character("ソラ", 0xFF202840, true).EncodeKg()}};
+  std::vector<NamedFile> files;
+  for (const CharacterPicture& p : kCharacterPictures) files.push_back({p.file, CharacterOf(p).EncodeKg()});
+  return files;
+}
+
+bool GalleryPages(const std::string& cg_def, std::vector<NamedFile>* files, std::string* error) {
+  // The places of each category in the order the gallery fills them, eight to a page: the first
+  // picture of each entry, or nothing for an entry that shows none.
+  std::vector<std::vector<Canvas>> categories(1);
+  size_t at = 0;
+  while (at < cg_def.size()) {
+    size_t end = cg_def.find('\n', at);
+    if (end == std::string::npos) end = cg_def.size();
+    std::string line = cg_def.substr(at, end - at);
+    at = end + 1;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    if (line[0] == '#' || line[0] == ';' || line[0] == '/') continue;
+    if (line[0] == '*') {
+      categories.emplace_back();
+      continue;
+    }
+    const std::string name = line.substr(0, line.find(','));
+    const int count = std::atoi(line.substr(std::min(line.size(), name.size() + 1)).c_str());
+    Canvas picture(68, 49, 0);
+    if (count > 0 && !ViewedPicture(name, &picture)) {
+      *error = "CG.DEF names " + name + ", which is no picture of cg.fpk";
+      return false;
+    }
+    categories.back().push_back(picture);
+  }
+  for (size_t category = 0; category < categories.size() && category < 7; ++category) {
+    const std::vector<Canvas>& places = categories[category];
+    for (size_t page = 0; page * 8 < places.size(); ++page) {
+      const std::vector<Canvas> shown(places.begin() + static_cast<ptrdiff_t>(page * 8),
+                                      places.begin() + static_cast<ptrdiff_t>(std::min(places.size(), page * 8 + 8)));
+      char name[32];
+      std::snprintf(name, sizeof name, "CGTM%02zu%02zu.KG", category + 1, page);
+      files->push_back({name, Thumbnails(shown, 4).EncodeKg()});
+      std::snprintf(name, sizeof name, "CGTML%02zu%02zu.KG", category + 1, page);
+      files->push_back({name, Previews(shown).EncodeKg()});
+    }
+  }
+  return true;
 }
 
 std::string PictureTable() {

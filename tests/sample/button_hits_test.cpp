@@ -104,7 +104,7 @@ Centre ButtonCentre(GameDriver& g, int32_t id) {
   return CentreOf(b.hit);
 }
 
-// Flag 17 offers the voice messages in the extras, flag 18 the extra song in music mode.
+// Flag 17 offers the voice messages in the extras, flag 18 the extra picture's card in music mode.
 constexpr int32_t kVoiceMessagesFlag = 17, kExtraSongFlag = 18;
 constexpr int32_t kEndings = 11, kExtraEndingFirst = 50, kExtraEndings = 6;
 
@@ -157,7 +157,7 @@ TEST(SampleButtons, EveryButtonOfTheTitlesScreensHitsItsId) {
   g.Key("F5");
   ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kTitleMenu); }, 300, "the title"));
 
-  // The extras with everything a finished game unlocks: the voice messages, the extra song and
+  // The extras with everything a finished game unlocks: the voice messages, the music card and
   // every ending.
   g.App().SPTSetFlagValue(kVoiceMessagesFlag, 1);
   g.App().SPTSetFlagValue(kExtraSongFlag, 1);
@@ -180,7 +180,7 @@ TEST(SampleButtons, EveryButtonOfTheTitlesScreensHitsItsId) {
   } from_extras[] = {
       {"CG gallery", 566, 327, GAMESTAGE_CGMODE, kCGModeContextName, {}},
       {"recollection", 591, 367, GAMESTAGE_REMINISCENCE, kReminiscenceContextName, {}},
-      // Continuous play (7) and, with flag 18, the extra song (10).
+      // Continuous play (7) and, with flag 18, the extra picture (10).
       {"music mode", 616, 407, GAMESTAGE_SONG, kSongContextName, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"ending list", 641, 447, GAMESTAGE_ENDLIST, kEndListContextName, EndListIds()},
       {"voice messages", 541, 267, GAMESTAGE_VOICEMESSAGE, kVoiceMessageContextName, {}},

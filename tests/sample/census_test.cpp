@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/fpk.h"
+#include "engine/data/picture_texts.h"
 #include "engine/data/resource_table.h"
 #include "engine/script/script.h"
 #include "engine/script/script_command.h"
@@ -30,6 +31,7 @@
 #include "media/sound/oggs.h"
 #include "platform/image/image_file.h"
 #include "platform/video/movie_encoder.h"
+#include "screens/gallery_table.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/sound_render.h"
 
@@ -192,6 +194,19 @@ class SampleCensus : public testing::Test {
   void Picture(int32_t id, const std::string& user) {
     Entry(Kind::kPicture, "bmp.tbl", id, tables_.pictures, kPictureTableSize, user);
   }
+  // A picture loaded by its number into a texture (the CG gallery's viewer, a picture cut-in, the
+  // restored scene's cut-in): from cg.fpk whatever its kind, a character as well.
+  void PictureByNumber(int32_t id, const std::string& user) {
+    const std::string what = "picture " + std::to_string(id) + " by number";
+    if (id < 0 || id >= kPictureTableSize) {
+      Add({Kind::kPicture, what + " (outside bmp.tbl)", "", ""}, user);
+      return;
+    }
+    const std::string member = EntryMemberName(tables_.pictures[id].name.GetString());
+    Add({Kind::kPicture, what + (member.empty() ? " (no entry in bmp.tbl)" : ""), picture_texts::kPictureArchive,
+         member},
+        user);
+  }
   void Movie(int32_t id, const std::string& user) {
     Entry(Kind::kMovie, "movie.tbl", id, tables_.movies, kMovieTableSize, user);
   }
@@ -287,8 +302,10 @@ TEST_F(SampleCensus, WhatTheScriptsNameIsInTheArchivesAndOpens) {
           if (c.a2 != 0 && c.a1 != tables_.narrator_id) Voice(c.a1, c.a2, user);
           break;
         case SC_CG:
-        case SC_CUTIN:
           if (c.a7 >= 0) Picture(c.a7, user);
+          break;
+        case SC_CUTIN:
+          if (c.a7 >= 0) PictureByNumber(c.a7, user);
           break;
         case SC_CHARA:
           if (c.a7 != -1) Picture(c.a7, user);
@@ -423,6 +440,82 @@ TEST_F(SampleCensus, EveryResourceTableEntryOpens) {
     if (!EntryMemberName(tables_.movies[id].name.GetString()).empty()) Movie(id, "movie.tbl");
   }
   EXPECT_GT(ExpectAllMet(), 20u);
+}
+
+// What the galleries' own tables name: every picture of every place of CG.DEF, as the viewer loads
+// it (by number, from cg.fpk), and each page's thumbnail and preview sheets; the recollection's
+// pages' sheets; every voice the sample's voice list says; every song of the music mode.
+TEST_F(SampleCensus, WhatTheGalleriesAndListsNameIsInTheArchivesAndOpens) {
+  std::string cg_def;
+  ASSERT_TRUE(ReadMember("data.fpk", "CG.DEF", &cg_def));
+  // The gallery's own reading of the table, with its name index: the pictures of kinds 1 and 2,
+  // upper case, the higher number winning.
+  std::map<std::string, int32_t> ids;
+  for (int32_t id = 0; id < kPictureTableSize; ++id) {
+    const ResourceEntry& e = tables_.pictures[id];
+    if (e.kind != RESOURCE_CG && e.kind != RESOURCE_KG) continue;
+    std::string name = e.name.GetString();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ids[name] = id;
+  }
+  GalleryTable table;
+  ParseGalleryTable(
+      cg_def,
+      [&](const std::string& name) {
+        const auto found = ids.find(name);
+        // A name the picture table lacks leaves its place empty without a word.
+        if (found == ids.end()) Add({Kind::kPicture, name + " (not in bmp.tbl)", "", ""}, "CG.DEF");
+        return found == ids.end() ? -1 : found->second;
+      },
+      [](const char* error) { ADD_FAILURE() << "CG.DEF: " << error; }, &table);
+  int32_t places = 0;
+  for (int32_t category = 0; category < kCGCategories; ++category) {
+    for (int32_t page = 0; page < kCGPages; ++page) {
+      bool used = false;
+      for (int32_t place = 0; place < kCGPlaces; ++place) {
+        const CGTableEntry& cell = table.cells[category][page][place];
+        if (cell.IsEmpty()) continue;
+        used = true;
+        ++places;
+        const std::string user = "CG.DEF category " + std::to_string(category) + " page " + std::to_string(page) +
+                                 " place " + std::to_string(place);
+        for (int32_t n = 0; n < cell.count; ++n) PictureByNumber(cell.index + n, user);
+      }
+      if (!used) continue;
+      for (const char* form : {"CGTM%02d%02d.KG", "CGTML%02d%02d.KG"}) {
+        char member[32];
+        std::snprintf(member, sizeof member, form, category + 1, page);
+        Add({Kind::kPicture, member, "chip.fpk", member}, "the CG gallery's page");
+      }
+    }
+  }
+  EXPECT_GT(places, 7);
+  // The recollection lists 10, 6, 4, 3 and 1 scenes in its five categories, four to a page.
+  const int32_t scenes[5] = {10, 6, 4, 3, 1};
+  for (int32_t category = 0; category < 5; ++category) {
+    for (int32_t page = 0; page * 4 < scenes[category]; ++page) {
+      for (const char* form : {"RMTM%02d%02d.KG", "RMTML%02d%02d.KG"}) {
+        char member[32];
+        std::snprintf(member, sizeof member, form, category + 1, page);
+        Add({Kind::kPicture, member, "chip.fpk", member}, "the recollection's page");
+      }
+    }
+  }
+  // The voice list of the sample's sources: character, number, what is said.
+  std::ifstream list(std::string(testing_support::SourceDir()) + "/sample/voices.txt");
+  ASSERT_TRUE(list.good());
+  int32_t voices = 0;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    int32_t character = 0, number = 0;
+    ASSERT_TRUE(static_cast<bool>(words >> character >> number)) << "voices.txt: " << line;
+    Voice(character, number, "voices.txt");
+    ++voices;
+  }
+  EXPECT_GT(voices, 5);
+  for (int32_t song = 0; song < 15; ++song) Music(2 + song, "music mode's song " + std::to_string(song + 1));
+  EXPECT_GT(ExpectAllMet(), 30u);
 }
 
 }  // namespace
