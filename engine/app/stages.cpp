@@ -116,6 +116,12 @@ bool CMorvane::RequestTermination() {
   return true;
 }
 
+bool CMorvane::TakeTerminationRequest() {
+  if (!stages_.termination_requested.exchange(false)) return false;
+  QuitWithoutAsking();
+  return true;
+}
+
 // Goes straight to the quit sequence's teardown, over whatever stage runs (a question on screen
 // included): what the exit writes is written as after a confirmed quit.
 void CMorvane::QuitWithoutAsking() {
