@@ -61,12 +61,13 @@ void CMorvane::StageQuit() {
 // confirmed quit.
 void CMorvane::QuitWithoutAsking() {
   int32_t& sub_state = stages_.stage_record.sub_states[GAMESTAGE_QUIT];
+  const bool quitting =
+      stages_.quit_running && stages_.stage_record.stage == GAMESTAGE_QUIT && sub_state >= kQuitAwaitVoice;
+  if (quitting && sub_state != kQuitAwaitVoice) return;  // the teardown runs or has run
   StopVoice();
-  if (stages_.quit_running && stages_.stage_record.stage == GAMESTAGE_QUIT && sub_state >= kQuitAwaitVoice) {
-    if (sub_state == kQuitAwaitVoice) sub_state = kQuitTearDown;
-    return;
+  if (!quitting) {
+    stages_.quit_running = true;
+    PushStage(GAMESTAGE_QUIT);
   }
-  stages_.quit_running = true;
-  PushStage(GAMESTAGE_QUIT);
   sub_state = kQuitTearDown;
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -201,10 +202,14 @@ TEST_F(TerminationSignals, EndTheGameAtEveryMomentOfTheRouteWithItsExitWrite) {
   std::string seed_slots;
   ASSERT_TRUE(testing_support::ReadFile(seed + "/gamesave.sav", &seed_slots)) << "the seed's quick save";
 
-  for (const Moment& moment : kMoments) {
-    for (const Signal& signal : kSignals) {
+  for (size_t m = 0; m < std::size(kMoments); ++m) {
+    const Moment& moment = kMoments[m];
+    for (size_t k = 0; k < std::size(kSignals); ++k) {
+      const Signal& signal = kSignals[k];
       for (bool second : {false, true}) {
         if (second && signal.number != SIGTERM) continue;
+        // Under a sanitizer each moment takes one signal in turn, and a story voice a second one.
+        if (testing_support::kSanitized && (second ? m != 2 : k != m % std::size(kSignals))) continue;
         const std::string row = std::string(moment.name) + ", " + signal.name + (second ? " twice" : "");
         SCOPED_TRACE(row);
         const std::string saves = dir_.File("saves");
@@ -251,6 +256,9 @@ TEST_F(TerminationSignals, EndTheGameAtEveryMomentOfTheRouteWithItsExitWrite) {
         if (second) ++seconds_;
         if (second) {
           EXPECT_LT(r.end_after_second_s, kLimitS) << "from the second signal to the end, s";
+          // At once: by the signal itself, or by a quit that had nothing left to wait for.
+          EXPECT_TRUE(r.status == 128 + signal.number || (asked_at >= 0 && game_s < 0.5))
+              << Describe(r.status) << ", the game's time from the request to the end " << game_s << " s";
           // Ended at once, whether or not its exit write came first: what is on disk stays whole.
           DumpNumber(saves + "/system.dat", "play_time", &ok);
           EXPECT_TRUE(ok) << "the system data after the second signal";
@@ -287,10 +295,14 @@ TEST_F(TerminationSignals, EndTheProgramDuringTheGreetingsWithItsExitWrite) {
     double after_s;  // from the start
   };
   const When kWhen[] = {{"the logo's greeting", 2.0}, {"the title's greeting", 4.0}};
-  for (const When& when : kWhen) {
-    for (const Signal& signal : kSignals) {
+  for (size_t w = 0; w < std::size(kWhen); ++w) {
+    const When& when = kWhen[w];
+    for (size_t k = 0; k < std::size(kSignals); ++k) {
+      const Signal& signal = kSignals[k];
       for (bool second : {false, true}) {
         if (second && signal.number != SIGTERM) continue;
+        // Under a sanitizer: SIGTERM at the logo, SIGHUP and SIGTERM twice at the title.
+        if (testing_support::kSanitized && (w == 0 ? second || k != 0 : !(second || k == 2))) continue;
         SCOPED_TRACE(std::string(when.name) + ", " + signal.name + (second ? " twice" : ""));
         fs::remove(system_dat);
         testing_support::WatchedRun run;
