@@ -358,6 +358,8 @@ bool Session::Start() {
   game.SetInstallFolderOverride(install);
   game.SetSaveFolderOverride(save);
   started_ = game.Init(0, 0, "", plat::kShowDefault);
+  // From here the frames take the system's requests to end, as the windowed game's run loop does.
+  if (started_) game.Stages().run_loop_started.store(true);
   return started_;
 }
 
@@ -516,6 +518,7 @@ bool Session::Step() {
   const int64_t f = frame_.load();
   SendInput(f);
   plat::AdvanceClock(kFrameMs);
+  if (game.TakeTerminationRequest() && request_frame_ < 0) request_frame_ = f;
   game.OnFrameTimer();
   game.WaitRenderIdle();
   // The silent device plays out a frame's worth of sound, so voices and music end on time.
@@ -584,6 +587,9 @@ int Session::Finish() {
     std::lock_guard<std::mutex> lock(boxes_mutex_);
     std::fprintf(out_, "frames %lld stage %d scene %s\n", static_cast<long long>(frame_.load()),
                  game.Stages().stage_record.stage, SceneText().c_str());
+    if (request_frame_ >= 0) {
+      std::fprintf(out_, "asked to end at frame %lld\n", static_cast<long long>(request_frame_));
+    }
     std::fflush(out_);
   }
   plat::SetMessageBoxResponder(nullptr);

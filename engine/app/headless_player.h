@@ -99,10 +99,11 @@ class Session {
   void Inject(const InputEvent& event);
   // Whether the game shows what `wait` waits for, now.
   bool Holds(const Wait& wait) const;
-  // Ends the game and tidies up; prints "frames N stage S scene L/S/J" to `out`. Answers 0, or 1
-  // when a box reported an error, a shot could not be written or the game did not start; 2 when
-  // a folder's name cannot be given to the engine (nothing ran); 3 when a wait of the script was
-  // not met (named on stderr).
+  // Ends the game and tidies up; prints "frames N stage S scene L/S/J" to `out`, then "asked to
+  // end at frame F" when the system's request ended it. Answers 0, or 1 when a box reported an
+  // error, a shot could not be written or the game did not start; 2 when a folder's name cannot
+  // be given to the engine (nothing ran); 3 when a wait of the script was not met (named on
+  // stderr).
   int Finish();
 
   int64_t frame() const { return frame_.load(); }
@@ -145,6 +146,7 @@ class Session {
   size_t next_wait_ = 0;   // index of the wait running in options_.waits
   int64_t wait_from_ = 0;  // it looks at the game after this frame and later ones
   bool wait_failed_ = false;
+  int64_t request_frame_ = -1;  // the frame that took the system's request to end, if one came
   std::vector<int16_t> sound_scratch_;
 };
 

@@ -388,6 +388,9 @@ class CMorvane : public CApp {
   void SetSaveFolderOverride(const std::string& folder) { save_folder_override_ = folder; }
   // Any thread. False while the run loop has not started (the request is kept for it).
   bool RequestTermination();
+  // Main thread, before a frame: a request made since the last call ends the game without asking.
+  // True when there was one.
+  bool TakeTerminationRequest();
 
   // --- Logo, title, system menu, message functions (screens/, engine/script/message_functions.cpp).
   void StageLogo();

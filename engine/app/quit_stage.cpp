@@ -54,3 +54,20 @@ void CMorvane::StageQuit() {
       break;
   }
 }
+
+// The system's request to end (a signal) goes straight to the teardown over whatever stage runs,
+// a question on screen included, and waits for nothing the game plays: the voice is stopped, not
+// waited for, and the teardown releases the rest. What the exit writes is written as after a
+// confirmed quit.
+void CMorvane::QuitWithoutAsking() {
+  int32_t& sub_state = stages_.stage_record.sub_states[GAMESTAGE_QUIT];
+  const bool quitting =
+      stages_.quit_running && stages_.stage_record.stage == GAMESTAGE_QUIT && sub_state >= kQuitAwaitVoice;
+  if (quitting && sub_state != kQuitAwaitVoice) return;  // the teardown runs or has run
+  StopVoice();
+  if (!quitting) {
+    stages_.quit_running = true;
+    PushStage(GAMESTAGE_QUIT);
+  }
+  sub_state = kQuitTearDown;
+}

@@ -31,7 +31,7 @@ int CMorvane::Run(uintptr_t instance, uintptr_t previous, const char* command_li
   if (HasSwitch(command_line, kSelectSceneSwitch)) StartFromChosenScene();
   stages_.run_loop_started.store(true);
   while (!quit_) {
-    if (stages_.termination_requested.exchange(false)) QuitWithoutAsking();
+    TakeTerminationRequest();
     if (frame_timer_id_ != 0) {
       switch (plat::MsgWaitForEvent(&frame_event_, plat::kInfinite)) {
         case 0:

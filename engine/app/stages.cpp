@@ -104,10 +104,10 @@ void CMorvane::ResetStageState() {
   SetDrawCutIn(false);
 }
 
-// From any thread: the system asks the game to end (SIGTERM, SIGINT). The run loop then quits as
-// after a confirmed quit, without asking. Before it runs the request is kept for it, but start-up
-// may be waiting on anything (a slow or endless file), so the answer tells the caller to end the
-// program itself should the loop not come.
+// From any thread: the system asks the game to end (SIGTERM, SIGINT, SIGHUP). The run loop then
+// quits as after a confirmed quit, without asking. Before it runs the request is kept for it, but
+// start-up may be waiting on anything (a slow or endless file), so the answer tells the caller to
+// end the program itself should the loop not come.
 bool CMorvane::RequestTermination() {
   stages_.termination_requested.store(true);
   plat::CancelMessageBoxes();  // a question on screen is not waited for
@@ -116,14 +116,10 @@ bool CMorvane::RequestTermination() {
   return true;
 }
 
-// Goes straight to the quit sequence's teardown, over whatever stage runs (a question on screen
-// included): what the exit writes is written as after a confirmed quit.
-void CMorvane::QuitWithoutAsking() {
-  if (stages_.quit_running && stages_.stage_record.stage == GAMESTAGE_QUIT && GetSubState(GAMESTAGE_QUIT) >= 500)
-    return;
-  stages_.quit_running = true;
-  PushStage(GAMESTAGE_QUIT);
-  SetSubState(GAMESTAGE_QUIT, 500);
+bool CMorvane::TakeTerminationRequest() {
+  if (!stages_.termination_requested.exchange(false)) return false;
+  QuitWithoutAsking();
+  return true;
 }
 
 void CMorvane::RequestQuit() {

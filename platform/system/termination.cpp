@@ -1,5 +1,5 @@
 // One thread takes the signals with sigwait, so the request is handled outside a signal handler
-// and may do anything a thread may (post a message, set an event).
+// and may do anything a thread may (post a message, set an event); no handler runs at all.
 #include "platform/system/termination.h"
 
 #include <pthread.h>
@@ -40,20 +40,26 @@ bool WatchTerminationRequests(bool (*on_request)()) {
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
   if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
   try {
     std::thread([set, on_request] {
       SetThreadName("signals");
+      bool taken = false;
       for (;;) {
         int signal = 0;
-        if (sigwait(&set, &signal) != 0 || on_request()) continue;
+        if (sigwait(&set, &signal) != 0) continue;
+        // Whoever asks again does not wait for the first request's way out. The writer replaces
+        // a file only by a rename, so what a write cut short leaves is the old file, whole.
+        if (taken) EndBySignal(signal);
+        taken = on_request();
         const auto until = std::chrono::steady_clock::now() + kStartGrace;
-        for (;;) {
+        while (!taken) {
           const timespec pause = {0, 50 * 1000 * 1000};
           if (sigtimedwait(&set, nullptr, &pause) > 0 || std::chrono::steady_clock::now() >= until) {
             EndBySignal(signal);
           }
-          if (on_request()) break;
+          taken = on_request();
         }
       }
     }).detach();

@@ -1,16 +1,16 @@
 // The requests to end that the system sends a program (SIGTERM at logout or from `kill`, SIGINT
-// from a terminal's Ctrl+C), turned into a call on an ordinary thread; and the file-size limit's
-// signal, which must not end it.
+// from a terminal's Ctrl+C, SIGHUP when its terminal closes), turned into a call on an ordinary
+// thread; and the file-size limit's signal, which must not end it.
 #pragma once
 
 namespace plat {
 
-// Blocks SIGTERM and SIGINT in the calling thread (and so in every thread it starts later: call
-// it before any other thread exists) and starts a thread that waits for them and calls
-// `on_request` for each. `on_request` answers whether the request was taken; while it is not (the
-// program is still starting and may be waiting on anything), it is asked again for a few
-// seconds, and then, or at once on a second request, the signal ends the process as it would
-// have without the watcher. False when the thread cannot be started.
+// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread (and so in every thread it starts later:
+// call it before any other thread exists) and starts a thread that waits for them and calls
+// `on_request`. `on_request` answers whether the request was taken; while it is not (the program
+// is still starting and may be waiting on anything), it is asked again for a few seconds, and
+// then the signal ends the process as it would have without the watcher. A request after one
+// was made, taken or not, ends the process so at once. False when the thread cannot be started.
 bool WatchTerminationRequests(bool (*on_request)());
 
 // A write past the process's file-size limit (`ulimit -f`) then fails with an error, as on a full

@@ -53,7 +53,8 @@ WatchedResult RunWatched(const WatchedRun& run) {
   }
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  Clock::time_point term_sent;
+  Clock::time_point term_sent, second_sent;
+  bool second = false;
   int status = 0;
   rusage usage{};
   for (;;) {
@@ -65,15 +66,23 @@ WatchedResult RunWatched(const WatchedRun& run) {
       result.terminated = true;
       term_sent = Clock::now();
     }
+    if (result.terminated && !second && run.second_signal_after_s >= 0 &&
+        std::chrono::duration<double>(Clock::now() - term_sent).count() >= run.second_signal_after_s) {
+      ::kill(pid, run.signal);
+      second = true;
+      second_sent = Clock::now();
+    }
     if (std::chrono::duration<double>(now - start).count() > run.wall_limit_s) {
       ::kill(pid, SIGKILL);
       result.hung = true;
       ::wait4(pid, &status, 0, &usage);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(result.terminated ? 2 : 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(result.terminated ? 1 : 10));
   }
-  if (result.terminated) result.end_after_term_s = std::chrono::duration<double>(Clock::now() - term_sent).count();
+  const auto end = Clock::now();
+  if (result.terminated) result.end_after_term_s = std::chrono::duration<double>(end - term_sent).count();
+  if (second) result.end_after_second_s = std::chrono::duration<double>(end - second_sent).count();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;

@@ -21,17 +21,20 @@ struct WatchedRun {
   bool preload = true;                     // with the file shim
   // When set, asked every 10 ms of the run: once it answers true, `signal` is sent.
   std::function<bool()> terminate_when;
-  int signal = 15;           // SIGTERM
+  int signal = 15;  // SIGTERM
+  // When not negative, `signal` is sent once more this long after the first.
+  double second_signal_after_s = -1;
   double wall_limit_s = 60;  // SIGKILL after this, and the run counts as hung
 };
 
 struct WatchedResult {
-  int status = -1;               // the exit status, 128 + N after signal N, -1: not started
-  bool hung = false;             // killed at the wall limit
-  bool terminated = false;       // the signal was sent
-  double cpu_s = 0;              // user and system time
-  long max_rss_kb = 0;           // peak resident memory
-  double end_after_term_s = -1;  // from the signal to the end; -1 when none was sent
+  int status = -1;                 // the exit status, 128 + N after signal N, -1: not started
+  bool hung = false;               // killed at the wall limit
+  bool terminated = false;         // the signal was sent
+  double cpu_s = 0;                // user and system time
+  long max_rss_kb = 0;             // peak resident memory
+  double end_after_term_s = -1;    // from the signal to the end; -1 when none was sent
+  double end_after_second_s = -1;  // from the second signal to the end; -1 when none was sent
 };
 
 WatchedResult RunWatched(const WatchedRun& run);

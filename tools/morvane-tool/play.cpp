@@ -8,7 +8,9 @@
 
 #include "command.h"
 #include "engine/app/headless_player.h"
+#include "engine/app/morvane.h"
 #include "game/screen_table.h"
+#include "platform/system/termination.h"
 #include "tools/tool_io.h"
 
 namespace {
@@ -56,7 +58,10 @@ constexpr char kHelp[] =
     "  +0 shot page.png\n"
     "  +1 end\n"
     "\n"
-    "Each message box is printed as 'box FRAME: TEXT', the end as 'frames N stage S scene L/S/J'.\n"
+    "Each message box is printed as 'box FRAME: TEXT', the end as 'frames N stage S scene L/S/J'\n"
+    "(then 'asked to end at frame F' when a signal ended the run).\n"
+    "SIGTERM, SIGINT and SIGHUP end the game at once as its quit does, with the system data written;\n"
+    "a second one ends the run without waiting.\n"
     "Exit status: 0; 1 when an error box was shown, the game did not start or a shot could not be\n"
     "written; 2 for bad arguments or input lines; 3 when a wait was not met (named on stderr).\n";
 // An input script has one short line an event; no real one comes near this.
@@ -171,6 +176,9 @@ int RunPlay(const std::vector<std::string>& args) {
     return tool::WriteOutput(path, bytes, error);
   };
   InstallGameScreens();
+  // SIGTERM, SIGINT and SIGHUP end the game as they end the windowed one, with its exit write.
+  // Before any thread starts, so that only the watcher takes them.
+  plat::WatchTerminationRequests([] { return GetMorvane()->RequestTermination(); });
   const int status = headless_player::Play(options, stdout);
   std::string error;
   if (!tool::FlushStandardOutput(&error)) return tool::Fail(kName, error);
