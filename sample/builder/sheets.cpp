@@ -1697,17 +1697,25 @@ Canvas ClosingPicture(int n) {
   return c;
 }
 // The standing characters ("kg.fpk"; "cg.fpk" too, for what loads them by picture number).
+// The last is ミナ's portrait for the picture cut-in, a bust (300 x 300) that the cut-in centres at
+// (400, 200), above the message window.
 struct CharacterPicture {
   const char* file;
   const char* name;
   uint32_t hair;
-  bool smile;
+  bool smile, bust;
 };
-constexpr CharacterPicture kCharacterPictures[] = {{"MINA_A.KG", "ミナ", 0xFF603020, false},
-                                                   {"MINA_B.KG", "ミナ", 0xFF603020, true},
-                                                   {"SORA_A.KG", "ソラ", 0xFF202840, true}};
+constexpr CharacterPicture kCharacterPictures[] = {{"MINA_A.KG", "ミナ", 0xFF603020, false, false},
+                                                   {"MINA_B.KG", "ミナ", 0xFF603020, true, false},
+                                                   {"SORA_A.KG", "ソラ", 0xFF202840, true, false},
+                                                   {"MINA_C.KG", "ミナ", 0xFF603020, true, true}};
 Canvas CharacterOf(const CharacterPicture& p) {
-  return Character(p.name, p.hair, p.smile);
+  if (!p.bust) return Character(p.name, p.hair, p.smile);
+  Canvas c(300, 300, 0);
+  c.Blit(Character("", p.hair, p.smile), 0, 0);
+  c.Fill({90, 250, 210, 286}, 0xC0FFFFFF);
+  c.TextCentred({90, 250, 210, 286}, 22, p.name, kInk);
+  return c;
 }
 
 // A picture as the CG gallery's viewer shows it: a story picture whole, a character centred on
@@ -1906,6 +1914,7 @@ std::string PictureTable() {
   line(100, "MINA_A.KG");
   line(101, "MINA_B.KG");
   line(102, "SORA_A.KG");
+  line(103, "MINA_C.KG");
   return table;
 }
 
