@@ -89,8 +89,17 @@ bool CMorvane::InitFolders() {
   // a value too long for a path): the box names it in place of "not installed".
   plat::RegistryFileFault unusable;
   if (!install_folder_override_.empty()) {
-    found = install_folder_override_.size() < sizeof folder;
-    if (found) std::snprintf(folder, sizeof folder, "%s", install_folder_override_.c_str());
+    // A folder the game's paths cannot hold is named, not taken for a missing installation.
+    if (install_folder_override_.size() >= sizeof folder) {
+      std::string text(std::strlen(texts::kInstallFolderTooLong) + 16 + install_folder_override_.size(), '\0');
+      const int n = std::snprintf(text.data(), text.size(), texts::kInstallFolderTooLong,
+                                  static_cast<unsigned>(sizeof folder - 1), install_folder_override_.c_str());
+      text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      ErrorBox(text.c_str());
+      return false;
+    }
+    found = true;
+    std::snprintf(folder, sizeof folder, "%s", install_folder_override_.c_str());
   } else if (profile.Open(kProductKey)) {
     found = profile.GetString(kInstallValue, folder, sizeof folder);
     const std::string values = profile.ValuesFile();

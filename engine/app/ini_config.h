@@ -46,8 +46,9 @@ struct IniConfig {
 };
 
 // "true" in any letter case reads as true, every other text as false.
-// Prints the file the last whole-file reads passed over (a folder, a FIFO, one too large) and why,
-// so a player learns why settings or cursors are the defaults; nothing when there was none.
+// Prints each file the whole-file reads passed over since the last call (a folder, a FIFO, one too
+// large), once, and why, so a player learns why settings or cursors are the defaults; nothing when
+// there was none.
 void ReportPassedOverFile();
 bool ReadIniBool(const char* section, const char* key, bool default_value, const char* file);
 // 0..15 for a hexadecimal digit, else -1.

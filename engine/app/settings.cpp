@@ -2,7 +2,10 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/morvane.h"
@@ -17,8 +20,14 @@ constexpr char kGeneral[] = "general";
 }  // namespace
 
 void ReportPassedOverFile() {
+  // A file read more than once (the settings file is read for its sections and its keys) is
+  // named the first time.
+  static std::mutex named_mutex;
+  static std::set<std::pair<std::string, std::string>> named;
   plat::ReadFault fault;
-  if (plat::TakeReadFault(&fault)) {
+  while (plat::TakeReadFault(&fault)) {
+    std::lock_guard<std::mutex> lock(named_mutex);
+    if (!named.emplace(fault.path, fault.reason).second) continue;
     std::fprintf(stderr, "morvane: %s passed over: %s\n", fault.path.c_str(), fault.reason.c_str());
   }
 }

@@ -200,6 +200,8 @@ const char* SlotFileMessage(SlotFileResult result) {
       return save_texts::kSaveCannotOpen;
     case SlotFileResult::kAbnormal:
       return save_texts::kSaveAbnormal;
+    case SlotFileResult::kWriteFailed:
+      return save_texts::kSaveWriteFailed;
     case SlotFileResult::kOk:
     case SlotFileResult::kNoFile:
       return nullptr;
@@ -246,7 +248,8 @@ SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const Sav
   SaveSlotFile file;
   const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kOk, SlotFileResult::kCannotOpen, reason);
   if (read != SlotFileResult::kOk) return SlotFileResult::kCannotOpen;
-  if (!file.PutSlot(slot, payload, DrawSaveKey()) || !file.Write(folder, reason)) return SlotFileResult::kAbnormal;
+  if (!file.PutSlot(slot, payload, DrawSaveKey())) return SlotFileResult::kAbnormal;
+  if (!file.Write(folder, reason)) return SlotFileResult::kWriteFailed;
   return SlotFileResult::kOk;
 }
 

@@ -158,7 +158,8 @@ enum class SlotFileResult {
   kOk,
   kCannotOpen,  // "セーブデータ(gamesave.sav)が開けませんでした"
   kAbnormal,    // "セーブデータ(gamesave.sav)が異常です"
-  kNoFile,      // listing only: no file, nothing shown
+  kWriteFailed,  // "セーブデータ(gamesave.sav)の書き出しに失敗しました": the new file could not be written
+  kNoFile,       // listing only: no file, nothing shown
 };
 // The box text of a result, or null.
 const char* SlotFileMessage(SlotFileResult result);
@@ -170,8 +171,9 @@ std::string SlotFileBox(SlotFileResult result, const std::string& folder, const 
 
 // Stores `payload` as `slot` in "gamesave.sav" of `folder` under a new key. An existing file that
 // cannot be read whole or whose header cannot be used is never replaced (kCannotOpen); the new file
-// is written whole under a temporary name and renamed over the old one (kAbnormal when that fails),
-// so every other slot survives any failure.
+// is written whole under a temporary name and renamed over the old one (kWriteFailed when that
+// fails, `reason` telling why), so every other slot survives any failure. A slot out of range is
+// kAbnormal.
 SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
                               std::string* reason = nullptr);
 

@@ -32,6 +32,11 @@ inline constexpr char kSaveCannotOpen[] =
 inline constexpr char kSaveAbnormal[] =
     "\x83Z\x81[\x83u\x83"
     "f\x81[\x83^(gamesave.sav)\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7";
+// "セーブデータ(gamesave.sav)の書き出しに失敗しました"
+inline constexpr char kSaveWriteFailed[] =
+    "\x83Z\x81[\x83u\x83"
+    "f\x81[\x83^(gamesave.sav)"
+    "\x82\xCC\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 // "%s\nファイル: %s\n理由: %s": a box's text, the file it concerns and why it failed
 inline constexpr char kFileFailureBox[] =
     "%s\n\x83t\x83@\x83"

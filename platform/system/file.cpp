@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -53,8 +54,9 @@ void NoteWriteFailure(int fd, int error_number) {
 constexpr int64_t kFaultHookReadPiece = 4096;
 
 std::mutex g_read_fault_mutex;
-ReadFault g_read_fault;
-bool g_read_faulted = false;
+// Faults not yet taken, oldest first, each file once. Bounded, as nothing may take them.
+std::deque<ReadFault> g_read_faults;
+constexpr size_t kMaxPendingReadFaults = 64;
 
 std::string FdPath(int fd) {
   char link[64], target[4096];
@@ -445,16 +447,22 @@ HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out) {
 
 void NoteReadFault(const std::string& host_path, std::string reason) {
   std::lock_guard<std::mutex> lock(g_read_fault_mutex);
-  g_read_fault = {host_path, std::move(reason)};
-  g_read_faulted = true;
+  for (const ReadFault& pending : g_read_faults) {
+    if (pending.path == host_path) return;
+  }
+  if (g_read_faults.size() >= kMaxPendingReadFaults) return;
+  g_read_faults.push_back({host_path, std::move(reason)});
 }
 
 bool TakeReadFault(ReadFault* out) {
   std::lock_guard<std::mutex> lock(g_read_fault_mutex);
-  if (!g_read_faulted) return false;
-  g_read_faulted = false;
-  if (out != nullptr) *out = std::move(g_read_fault);
-  g_read_fault = {};
+  if (g_read_faults.empty()) return false;
+  if (out == nullptr) {
+    g_read_faults.clear();
+    return true;
+  }
+  *out = std::move(g_read_faults.front());
+  g_read_faults.pop_front();
   return true;
 }
 

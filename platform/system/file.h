@@ -84,9 +84,10 @@ std::string HostReadReason(HostRead result, uint64_t max_size, int error_number 
 // A file that is there but cannot serve is noted for TakeReadFault.
 HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out);
 
-// The last file a read found and could not use (since it was taken): one that is there but is no
-// regular file, cannot be opened or fails part-way (File::Open for an existing file, File::Read,
-// ReadWholeFile), with its host path and the reason. False when there is none.
+// The files reads found and could not use, since they were taken, oldest first and each file once:
+// one that is there but is no regular file, cannot be opened or fails part-way (File::Open for an
+// existing file, File::Read, ReadWholeFile), with its host path and the reason. Each call takes
+// one; false when there is none. `out` null forgets them all.
 struct ReadFault {
   std::string path;
   std::string reason;

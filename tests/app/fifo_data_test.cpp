@@ -38,3 +38,27 @@ TEST(FifoDataFiles, SystemDataIsTakenAsMissingAndMovedToTheFirstBackup) {
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/system.dat"));
   EXPECT_TRUE(h.Boxes().empty());
 }
+
+// Every cursor file a FIFO: each is passed over and named on standard error, once each, not only
+// the last one read.
+TEST(FifoDataFiles, EachCursorFilePassedOverIsNamedOnce) {
+  FrameHarness h;
+  std::filesystem::create_directories(h.StartFolder());
+  const char* const names[] = {"cur_norm.cur", "cur_press.cur", "cross.cur"};
+  for (const char* name : names) {
+    ASSERT_TRUE(testing_support::MakeOddFile(testing_support::OddFile::kFifo, h.StartFolder() + "/" + name));
+  }
+  testing::internal::CaptureStderr();
+  const bool started = h.Start();
+  h.Step(2);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started);
+  for (const char* name : names) {
+    const std::string line = h.StartFolder() + "/" + name + " passed over: ";
+    const size_t first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << name << " is not named in:\n" << said;
+    if (first != std::string::npos) {
+      EXPECT_EQ(said.find(line, first + 1), std::string::npos) << name << " twice:\n" << said;
+    }
+  }
+}

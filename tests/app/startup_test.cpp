@@ -53,6 +53,20 @@ TEST(StartUp, ARegisteredFolderThatIsGoneCountsAsNotInstalled) {
           {"アプリケーション初期化が失敗", "システムエラー"}});
 }
 
+// An install folder whose path is longer than the game's paths take (3.5 KB here, named with
+// --install) is told as such, naming it, not as a missing installation.
+TEST(StartUp, AnInstallFolderTooLongSaysSoAndNamesIt) {
+  FrameHarness h;
+  std::string folder = h.Root();
+  while (folder.size() < 3500) folder += "/" + std::string(200, 'd');
+  std::filesystem::create_directories(folder);
+  h.App().SetInstallFolderOverride(folder);
+  EXPECT_FALSE(h.StartUnregistered());
+  const std::string told = "インストール先のフォルダのパスが長すぎます(259 バイトまで)\nフォルダ: " + folder;
+  ExpectBoxes(h, {{told.c_str(), "システムエラー"}, {"アプリケーション初期化が失敗", "システムエラー"}});
+  h.App().SetInstallFolderOverride("");
+}
+
 TEST(StartUp, ASecondCopyIsRefusedBeforeAnythingElse) {
   FrameHarness h;
   plat::InstanceLock first;

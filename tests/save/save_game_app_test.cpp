@@ -1,10 +1,15 @@
 // Saving the running game and the system data writes of the script stage, on an assembled scenario
 // through the frame harness.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
+#include "platform/system/write_failure.h"
 #include "tests/save/save_fixture.h"
 #include "tests/script/interpreter_fixture.h"
 
@@ -128,12 +133,58 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   }
   ASSERT_EQ(h_.Boxes().size(), 1u);
   // Followed by the file and the reason (none from the system for the hook's failure).
-  const std::string told =
-      "セーブデータ(gamesave.sav)が異常です\nファイル: " + plat::MapPath((Folder() + "/gamesave.sav").c_str()) +
-      "\n理由: 不明";
+  const std::string told = "セーブデータ(gamesave.sav)の書き出しに失敗しました\nファイル: " +
+                           plat::MapPath((Folder() + "/gamesave.sav").c_str()) + "\n理由: 不明";
   EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis(told.c_str()));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
   EXPECT_FALSE(App().Scenario().save_slot_summaries[2].used);
+}
+
+// Every file the game writes, when the system refuses the write (here the file-size limit of a
+// shell's `ulimit -f`, the error a full disk gives in the same way): the box says the file could
+// not be written, names it and gives the system's reason, never a read or damage text.
+TEST_F(SaveGameApp, AWriteThatFailsSaysItCouldNotWriteWithTheFileAndTheReason) {
+  Begin(kThreePages);
+  ASSERT_TRUE(App().SaveGame(1, "one"));
+  ASSERT_TRUE(App().QuickSave());
+  struct Row {
+    const char* what;
+    std::function<bool(CMorvane&)> write;
+    const char* file;
+    const char* told;  // UTF-8
+  };
+  const Row rows[] = {
+      {"a save slot", [](CMorvane& app) { return app.SaveGame(2, "two"); }, "gamesave.sav",
+       "セーブデータ(gamesave.sav)の書き出しに失敗しました"},
+      {"a quick save", [](CMorvane& app) { return app.QuickSave(); }, "gamesave.sav",
+       "セーブデータ(gamesave.sav)の書き出しに失敗しました"},
+      {"the system data (settings, marks)", [](CMorvane& app) { return app.SaveSysSave(nullptr); }, "system.dat",
+       "SystemDataの書き出しに失敗しました"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = Folder() + "/" + row.file;
+    const std::string before = save_test::ReadBytes(path);
+    h_.ClearBoxes();
+    bool written;
+    {
+      struct rlimit old_limit;
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+      void (*old_handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = old_limit;
+      limit.rlim_cur = 0;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+      written = row.write(App());
+      ::setrlimit(RLIMIT_FSIZE, &old_limit);
+      ::signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_FALSE(written);
+    ASSERT_EQ(h_.Boxes().size(), 1u);
+    const std::string told =
+        std::string(row.told) + "\nファイル: " + plat::MapPath(path.c_str()) + "\n理由: " + plat::ErrorText(EFBIG);
+    EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis(told.c_str()));
+    EXPECT_EQ(save_test::ReadBytes(path), before) << "the old file is kept";
+  }
 }
 
 // A read error after the first piece of the file is a failure of the whole read: the save is refused

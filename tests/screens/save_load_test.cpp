@@ -337,9 +337,9 @@ TEST_F(SaveLoadTest, AFailedSaveShowsItsBoxKeepsTheOldSlotAndTheGameGoesOn) {
   plat::SetFileFaultHook(nullptr, nullptr);
   // The question (asked by a box in this data set), then the failure.
   // The hook's failure carries no error number of the system.
-  EXPECT_EQ(Boxes(),
-            (std::vector<std::string>{"よろしいですか？", "セーブデータ(gamesave.sav)が異常です\nファイル: " +
-                                                              plat::MapPath(SaveFile().c_str()) + "\n理由: 不明"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"よろしいですか？",
+                                               "セーブデータ(gamesave.sav)の書き出しに失敗しました\nファイル: " +
+                                                   plat::MapPath(SaveFile().c_str()) + "\n理由: 不明"}));
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SAVELOAD);
   EXPECT_EQ(h_.SubState(GAMESTAGE_SAVELOAD), 100);
   EXPECT_TRUE(FileBytes() == before) << "the file is as it was";
