@@ -1758,11 +1758,34 @@ std::vector<NamedFile> ChipSheets() {
   return files;
 }
 
+// ミナ's picture for the picture cut-in, which rests centred at (400, 200) over the scene and its
+// message window: her head and shoulders in a soft light, with her name, everything fading out
+// before the picture's edges (a standing picture there would end flat across the window).
+Canvas MinaCutIn() {
+  constexpr int kSide = 320;
+  Canvas c(kSide, kSide, 0);
+  Glow(&c, 160, 150, 130, 0xFFE8F0);
+  c.BlitOver(Character("", 0xFF603020, true), 10, 0);
+  c.Fill({100, 212, 220, 246}, 0xC0FFFFFF);
+  c.TextCentred({100, 212, 220, 246}, 22, "ミナ", kInk);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const double below = std::clamp((304.0 - y) / 56.0, 0.0, 1.0);
+      const double sides = std::clamp((std::min({x, kSide - 1 - x, y}) - 8) / 24.0, 0.0, 1.0);
+      const uint32_t p = c.pixels()[static_cast<size_t>(y) * kSide + x];
+      c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * below * below * sides) << 24);
+    }
+  }
+  return c;
+}
+
 std::vector<NamedFile> ScenePictures() {
   std::vector<NamedFile> files;
   for (int n = 0; n < static_cast<int>(std::size(kStoryPictureNames)); ++n) {
     files.push_back({kStoryPictureNames[n], n == 2 ? StoryPicture(n).EncodePng() : StoryPicture(n).EncodeBmp()});
   }
+  // The picture cut-in loads its picture by number from this archive.
+  files.push_back({"MINA_C.KG", MinaCutIn().EncodeKg()});
   return files;
 }
 
@@ -1798,6 +1821,7 @@ std::string PictureTable() {
   line(100, "MINA_A.KG");
   line(101, "MINA_B.KG");
   line(102, "SORA_A.KG");
+  line(103, "MINA_C.KG");
   return table;
 }
 
