@@ -114,8 +114,8 @@ std::vector<Probe> SampleProbes() {
     for (size_t i = 0; i < commands.size(); ++i) {
       const ScriptCommand& c = commands[i];
       const bool transition = c.opcode == SC_TRANS || IsFadeToPicture(c.opcode);
-      const bool effect = c.opcode == SC_EFFECT || (c.opcode == SC_MISC && misc.count(c.a7)) ||
-                          (c.opcode == SC_CUTIN && c.a7 != -1);
+      const bool effect =
+          c.opcode == SC_EFFECT || (c.opcode == SC_MISC && misc.count(c.a7)) || (c.opcode == SC_CUTIN && c.a7 != -1);
       if (c.opcode == SC_CG && is_picture(c.a7)) background = c.a7;
       if ((c.opcode == SC_CG || c.opcode == SC_CHARA) && is_character(c.a7)) character = c.a7;
       // A transition is played to the picture shown, whichever it names.
