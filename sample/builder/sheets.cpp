@@ -1697,29 +1697,40 @@ Canvas ClosingPicture(int n) {
   return c;
 }
 // The standing characters ("kg.fpk"; "cg.fpk" too, for what loads them by picture number).
-// The last is ミナ's portrait for the picture cut-in, a bust (300 x 300) that the cut-in centres at
-// (400, 200), above the message window.
 struct CharacterPicture {
   const char* file;
   const char* name;
   uint32_t hair;
-  bool smile, bust;
+  bool smile;
 };
-constexpr CharacterPicture kCharacterPictures[] = {{"MINA_A.KG", "ミナ", 0xFF603020, false, false},
-                                                   {"MINA_B.KG", "ミナ", 0xFF603020, true, false},
-                                                   {"SORA_A.KG", "ソラ", 0xFF202840, true, false},
-                                                   {"MINA_C.KG", "ミナ", 0xFF603020, true, true}};
+constexpr CharacterPicture kCharacterPictures[] = {{"MINA_A.KG", "ミナ", 0xFF603020, false},
+                                                   {"MINA_B.KG", "ミナ", 0xFF603020, true},
+                                                   {"SORA_A.KG", "ソラ", 0xFF202840, true}};
 Canvas CharacterOf(const CharacterPicture& p) {
-  if (!p.bust) return Character(p.name, p.hair, p.smile);
-  Canvas c(300, 300, 0);
-  c.Blit(Character("", p.hair, p.smile), 0, 0);
-  c.Fill({90, 250, 210, 286}, 0xC0FFFFFF);
-  c.TextCentred({90, 250, 210, 286}, 22, p.name, kInk);
+  return Character(p.name, p.hair, p.smile);
+}
+
+// ミナ's picture for the picture cut-in, which rests centred at (400, 200) over the scene and its
+// message window: her head and shoulders in a soft light, with her name, everything fading out
+// before the picture's edges (a standing picture there would end flat across the window).
+Canvas MinaCutIn() {
+  constexpr int kSide = 320;
+  Canvas c(kSide, kSide, 0);
+  Glow(&c, 160, 150, 130, 0xFFE8F0);
+  c.BlitOver(Character("", 0xFF603020, true), 10, 0);
+  c.Fill({100, 212, 220, 246}, 0xC0FFFFFF);
+  c.TextCentred({100, 212, 220, 246}, 22, "ミナ", kInk);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const double below = std::clamp((304.0 - y) / 56.0, 0.0, 1.0);
+      const double sides = std::clamp((std::min({x, kSide - 1 - x, y}) - 8) / 24.0, 0.0, 1.0);
+      const uint32_t p = c.pixels()[static_cast<size_t>(y) * kSide + x];
+      c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * below * below * sides) << 24);
+    }
+  }
   return c;
 }
 
-// A picture as the CG gallery's viewer shows it: a story picture whole, a character centred on
-// black. False for a name that is neither.
 bool ViewedPicture(const std::string& name, Canvas* out) {
   for (int n = 0; n < static_cast<int>(std::size(kStoryPictureNames)); ++n) {
     if (name == kStoryPictureNames[n]) {
@@ -1732,6 +1743,10 @@ bool ViewedPicture(const std::string& name, Canvas* out) {
       *out = OnBlack(CharacterOf(p));
       return true;
     }
+  }
+  if (name == "MINA_C.KG") {
+    *out = OnBlack(MinaCutIn());
+    return true;
   }
   return false;
 }
@@ -1837,6 +1852,8 @@ std::vector<NamedFile> ScenePictures() {
   for (int n = 0; n < static_cast<int>(std::size(kStoryPictureNames)); ++n) {
     files.push_back({kStoryPictureNames[n], n == 2 ? StoryPicture(n).EncodePng() : StoryPicture(n).EncodeBmp()});
   }
+  // The picture cut-in loads its picture by number from this archive.
+  files.push_back({"MINA_C.KG", MinaCutIn().EncodeKg()});
   return files;
 }
 

@@ -155,9 +155,10 @@ class SampleCensus : public testing::Test {
     ASSERT_TRUE(testing_support::CreateHeadlessSound(&ds_));
   }
 
-  // The needs of a table entry: its member, or the empty entry itself.
+  // The needs of a table entry: its member, or the empty entry itself. `picture_archive` names
+  // where a picture is read from when its kind does not say (a picture cut-in's, by number).
   void Entry(Kind kind, const char* table, int32_t id, const ResourceEntry* entries, int32_t size,
-             const std::string& user) {
+             const std::string& user, const char* picture_archive = nullptr) {
     const std::string what = std::string(KindName(kind)) + " " + std::to_string(id);
     if (id < 0 || id >= size) {
       Add({kind, what + " (outside " + table + ")", "", ""}, user);
@@ -178,7 +179,7 @@ class SampleCensus : public testing::Test {
         break;
       case Kind::kPicture:
         // Backgrounds come from cg.fpk, standing characters (KG entries) from kg.fpk.
-        archive = e.kind == RESOURCE_KG ? "kg.fpk" : "cg.fpk";
+        archive = picture_archive != nullptr ? picture_archive : e.kind == RESOURCE_KG ? "kg.fpk" : "cg.fpk";
         break;
       case Kind::kVoice:
         break;
@@ -191,8 +192,8 @@ class SampleCensus : public testing::Test {
   void Music(int32_t id, const std::string& user) {
     Entry(Kind::kMusic, "bgm.tbl", id, tables_.music, kMusicTableSize, user);
   }
-  void Picture(int32_t id, const std::string& user) {
-    Entry(Kind::kPicture, "bmp.tbl", id, tables_.pictures, kPictureTableSize, user);
+  void Picture(int32_t id, const std::string& user, const char* archive = nullptr) {
+    Entry(Kind::kPicture, "bmp.tbl", id, tables_.pictures, kPictureTableSize, user, archive);
   }
   // A picture loaded by its number into a texture (the CG gallery's viewer, a picture cut-in, the
   // restored scene's cut-in): from cg.fpk whatever its kind, a character as well.
@@ -433,8 +434,14 @@ TEST_F(SampleCensus, EveryResourceTableEntryOpens) {
   for (int32_t id = 0; id < kMusicTableSize; ++id) {
     if (!EntryMemberName(tables_.music[id].name.GetString()).empty()) Music(id, "bgm.tbl");
   }
+  // A KG entry opens from kg.fpk (the standing characters) or, when it is there only, from cg.fpk
+  // (what loads a picture by number).
   for (int32_t id = 0; id < kPictureTableSize; ++id) {
-    if (!EntryMemberName(tables_.pictures[id].name.GetString()).empty()) Picture(id, "bmp.tbl");
+    const std::string member = EntryMemberName(tables_.pictures[id].name.GetString());
+    if (member.empty()) continue;
+    const auto found = where_.find(Lower(member));
+    const bool in_kg = found != where_.end() && std::count(found->second.begin(), found->second.end(), "kg.fpk") != 0;
+    Picture(id, "bmp.tbl", tables_.pictures[id].kind == RESOURCE_KG && !in_kg ? "cg.fpk" : nullptr);
   }
   for (int32_t id = 0; id < kMovieTableSize; ++id) {
     if (!EntryMemberName(tables_.movies[id].name.GetString()).empty()) Movie(id, "movie.tbl");

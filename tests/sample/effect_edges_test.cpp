@@ -2,7 +2,8 @@
 // shows the edges of the rectangle it is drawn into. Every effect command of the sample's scripts
 // (and every miscellaneous sub-operation that the interpreter's table gives to the effects, to the
 // star and petal overlays, to the character cut-in's bands and portraits or to a character's aura)
-// is played over the background of the scene it stands in, with the character it names standing,
+// and every picture the scripts bring in as a picture cut-in, which then rests over the scene and
+// its message window, is played over the background of the scene it stands in, with the character it names standing,
 // and at several moments each picture drawn for it must leave the scene as it was just outside the
 // sides of the rectangle it covers on the screen (as much of its source as its texture holds):
 // where the light changes the scene just inside such a side but not just outside, the picture's
@@ -49,9 +50,9 @@ constexpr int32_t kCharacterCutIn = 55;
 
 // Each probe in the story: the scene's picture, the character the command names put on the stage
 // (or nothing) and awaited, a still moment (the scene without the effect), the command with every
-// effect's length set by flag 41, time to watch it, then the effect, the overlays and the
-// characters cleared.
-constexpr int kProbeCommands = 10;
+// effect's length set by flag 41, time to watch it, then the effect, the overlays, the characters
+// and the picture cut-in cleared.
+constexpr int kProbeCommands = 11;
 constexpr int kCommandAt = 5;  // the probed command's place among them
 constexpr int kStillAt = 3;
 constexpr int32_t kEffectMs = 2000;  // 120 frames, as long as the longest motion of an effect's pictures
@@ -113,7 +114,8 @@ std::vector<Probe> SampleProbes() {
     for (size_t i = 0; i < commands.size(); ++i) {
       const ScriptCommand& c = commands[i];
       const bool transition = c.opcode == SC_TRANS || IsFadeToPicture(c.opcode);
-      const bool effect = c.opcode == SC_EFFECT || (c.opcode == SC_MISC && misc.count(c.a7));
+      const bool effect =
+          c.opcode == SC_EFFECT || (c.opcode == SC_MISC && misc.count(c.a7)) || (c.opcode == SC_CUTIN && c.a7 != -1);
       if (c.opcode == SC_CG && is_picture(c.a7)) background = c.a7;
       if ((c.opcode == SC_CG || c.opcode == SC_CHARA) && is_character(c.a7)) character = c.a7;
       // A transition is played to the picture shown, whichever it names.
@@ -146,7 +148,7 @@ std::string Story(const std::vector<Probe>& probes) {
     }
     s << "  waitchara\n  wait 100\n  flag 41 " << kEffectMs << "\n  op " << c.opcode << " a1=" << c.a1 << " a2=" << c.a2
       << " a3=" << c.a3 << " a4=" << c.a4 << " a5=" << c.a5 << " a6=" << c.a6 << " a7=" << c.a7 << "\n  wait "
-      << kWatchFrames * 100 / 6 << "\n  flag 41 0\n  misc 53\n  misc 30\n";
+      << kWatchFrames * 100 / 6 << "\n  flag 41 0\n  misc 53\n  misc 30\n  cutin -1\n";
   }
   s << "  end\n";
   return s.str();
@@ -318,7 +320,9 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
   std::set<size_t> drawn;  // probes whose pictures were looked at
   int64_t watched = 0;
   size_t last_probe = SIZE_MAX;
-  for (int frame = 0; frame < static_cast<int>(probes.size()) * 400 && g.Stage() == GAMESTAGE_SCRIPT; ++frame) {
+  // A picture cut-in runs as its own stage for its entry, then rests while the script goes on.
+  const auto in_story = [&] { return g.Stage() == GAMESTAGE_SCRIPT || g.Stage() == GAMESTAGE_CUTIN; };
+  for (int frame = 0; frame < static_cast<int>(probes.size()) * 400 && in_story(); ++frame) {
     ASSERT_TRUE(g.Run(1));
     const int32_t at = g.App().Scenario().script.GetPosition() - 1;
     if (at < 0) continue;
@@ -381,12 +385,16 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
   EXPECT_EQ(last_probe, probes.size() - 1) << "the story stopped at " << g.Where();
   // The effects that draw pictures were looked at: the ray, the light wheels, stars, petals...
   EXPECT_GT(drawn.size(), 6u);
-  // ...and the aura and the character cut-in's bands among them.
+  // ...and the aura, the character cut-in's bands and every picture cut-in among them.
+  int picture_cut_ins = 0;
   for (size_t k = 0; k < probes.size(); ++k) {
-    if (probes[k].character != -1 || (probes[k].command.opcode == SC_MISC && probes[k].command.a7 == kCharacterCutIn)) {
-      EXPECT_TRUE(drawn.count(k)) << probes[k].where << " (misc " << probes[k].command.a7 << ") drew nothing";
+    const ScriptCommand& c = probes[k].command;
+    picture_cut_ins += c.opcode == SC_CUTIN;
+    if (probes[k].character != -1 || (c.opcode == SC_MISC && c.a7 == kCharacterCutIn) || c.opcode == SC_CUTIN) {
+      EXPECT_TRUE(drawn.count(k)) << probes[k].where << " (opcode " << c.opcode << ", " << c.a7 << ") drew nothing";
     }
   }
+  EXPECT_GT(picture_cut_ins, 0) << "the scripts' picture cut-ins were not found";
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
       return text;
     };
     std::string text = "wait stage 3 110\n+0 click 566 333\n";   // new game
-    text += pages(6) + "wait choice\n+0 click 400 223\n";        // sleep a little longer
+    text += pages(7) + "wait choice\n+0 click 400 223\n";        // sleep a little longer
     text += pages(2) + "wait stage 15 100\n+0 click 300 500\n";  // the date changes
     text += pages(1);                                            // she shakes while the next page types
     for (int f = kShakeFirst; f <= kShakeLast; ++f) {
