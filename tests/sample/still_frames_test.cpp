@@ -3,6 +3,7 @@
 // picture after every frame; the page waiting for its reader composes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -95,7 +96,17 @@ TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageCompo
     // The same game, frame for frame.
     ASSERT_EQ(frames[i].characters_shown, reference[i].characters_shown) << "frame " << i;
   }
-  EXPECT_LT(frames.back().composed, reference.back().composed / 2);
+  // Most frames that look as the one before are left out. Counted over those frames only, so a
+  // story whose pages animate longer (petals fall on every frame) does not change what it asks.
+  uint64_t unchanged = 0;
+  uint64_t composed_unchanged = 0;
+  for (size_t i = 1; i < reference.size(); ++i) {
+    if (reference[i].picture != reference[i - 1].picture) continue;
+    ++unchanged;
+    composed_unchanged += frames[i].composed - frames[i - 1].composed;
+  }
+  ASSERT_GT(unchanged, 300u) << "the run has too few still frames to tell";
+  EXPECT_LT(composed_unchanged, unchanged / 2);
 
   // The first page: typed out, then waiting. Until its cursor moves (after 160 frames), nothing
   // is composed.
