@@ -14,7 +14,6 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
-#include "media/graphics/kg_image.h"
 #include "sample/builder/song_texts.h"
 #include "screens/gallery_page.h"
 #include "screens/gallery_table.h"
@@ -96,25 +95,11 @@ double Lit(const Picture& p) {
 }
 
 // The decoded pixels of the KG picture a texture slot was loaded from (empty when there is none).
-struct Sheet {
-  int32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-};
-const Sheet& SheetOf(const CDD9Texture& texture) {
-  static std::map<std::string, Sheet> sheets;
-  const std::string key = std::string(texture.GetArchiveName()) + "/" + texture.GetFileName();
-  auto [it, added] = sheets.try_emplace(key);
-  if (added && texture.IsCreated() && texture.IsFromKG()) {
-    CKG kg;
-    const char* archive = texture.GetArchiveName();
-    if (kg.Load(texture.GetFileName(), archive[0] == '\0' ? nullptr : archive)) {
-      it->second.width = kg.GetWidth();
-      it->second.height = kg.GetHeight();
-      it->second.pixels.resize(static_cast<size_t>(kg.GetWidth()) * kg.GetHeight());
-      kg.Decode(it->second.pixels.data());
-    }
-  }
-  return it->second;
+using Sheet = sample_test::KgSheet;
+const Sheet& SheetOrEmpty(const CDD9Texture& texture) {
+  static const Sheet kNone;
+  const Sheet* sheet = sample_test::SheetOf(texture);
+  return sheet != nullptr ? *sheet : kNone;
 }
 
 // For the category picture and its shadow (the tall pictures of the gallery's sheets; every other
@@ -134,7 +119,7 @@ std::vector<std::string> UnderThePlate(CMorvane& app) {
     if (c.slot == kGalleryChip && c.source == kGalleryPageBar && c.x == kPlateX && c.y == kPlateY) bar = true;
     if (c.source.bottom - c.source.top < 300 || c.alpha <= 0) continue;
     ++figures;
-    const Sheet& sheet = SheetOf(*app.GetTexture(c.slot));
+    const Sheet& sheet = SheetOrEmpty(*app.GetTexture(c.slot));
     if (sheet.pixels.empty()) {
       found.push_back("texture " + std::to_string(c.slot) + " cannot be read");
       continue;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "base/fpk.h"
@@ -16,6 +17,7 @@
 #include "engine/app/morvane.h"
 #include "engine/script/script.h"
 #include "engine/script/script_state.h"
+#include "media/graphics/kg_image.h"
 #include "platform/image/image_file.h"
 #include "platform/input/scancode_table.h"
 #include "platform/system/file.h"
@@ -75,13 +77,35 @@ std::string GameFolder() {
   return std::string(testing_support::BinaryDir()) + "/sample";
 }
 
-std::string DataMember(const std::string& name) {
+std::string ArchiveMember(const std::string& archive, const std::string& name) {
   CFPK fpk;
   std::string out;
-  if (!fpk.Create((GameFolder() + "/data.fpk").c_str()) || !fpk.Open(name.c_str())) return out;
+  if (!fpk.Create((GameFolder() + "/" + archive).c_str()) || !fpk.Open(name.c_str())) return out;
   out.resize(static_cast<size_t>(fpk.GetFileSize()));
   if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
   return out;
+}
+
+const KgSheet* SheetOf(const CDD9Texture& texture) {
+  static std::map<std::string, KgSheet> sheets;
+  if (!texture.IsCreated() || !texture.IsFromKG()) return nullptr;
+  const std::string key = std::string(texture.GetArchiveName()) + "/" + texture.GetFileName();
+  auto [it, added] = sheets.try_emplace(key);
+  if (added) {
+    CKG kg;
+    const char* archive = texture.GetArchiveName();
+    if (kg.Load(texture.GetFileName(), archive[0] == '\0' ? nullptr : archive)) {
+      it->second.width = kg.GetWidth();
+      it->second.height = kg.GetHeight();
+      it->second.pixels.resize(static_cast<size_t>(kg.GetWidth()) * kg.GetHeight());
+      kg.Decode(it->second.pixels.data());
+    }
+  }
+  return it->second.pixels.empty() ? nullptr : &it->second;
+}
+
+std::string DataMember(const std::string& name) {
+  return ArchiveMember("data.fpk", name);
 }
 
 std::vector<std::string> DataScriptNames() {

@@ -16,6 +16,7 @@
 #include "engine/script/script_command.h"
 
 class CMorvane;
+class CDD9Texture;
 
 namespace testing_support {
 class TempDir;
@@ -29,8 +30,18 @@ std::string GameFolder();
 // A member of the sample game's data.fpk ("" when it cannot be read), the names of the scripts
 // it holds, and the commands of one of them (a script that does not parse fails the test).
 std::string DataMember(const std::string& name);
+// A member of any archive of the sample game ("" when it cannot be read).
+std::string ArchiveMember(const std::string& archive, const std::string& name);
 std::vector<std::string> DataScriptNames();
 std::vector<ScriptCommand> DataScript(const std::string& name);
+
+// The decoded pixels of the KG picture a texture was made from, read once per picture; null for a
+// texture not made from a KG picture or one that cannot be read again.
+struct KgSheet {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+const KgSheet* SheetOf(const CDD9Texture& texture);
 
 // Copies the sample game into `dir`'s "game" folder with the acts of `story` (the scenario text
 // form) in place of the sample's own.

@@ -18,7 +18,6 @@
 #include "base/fpk.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
-#include "media/graphics/kg_image.h"
 #include "screens/gallery_page.h"
 #include "screens/gallery_table.h"
 #include "tests/sample/game_driver.h"
@@ -44,27 +43,8 @@ std::string Name(const DrawCommand& c) {
 }
 
 // The pictures the draw commands take their pixels from, decoded once.
-struct Sheet {
-  int32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-};
-const Sheet* SheetOf(const CDD9Texture& texture) {
-  static std::map<std::string, Sheet> sheets;
-  if (!texture.IsCreated() || !texture.IsFromKG()) return nullptr;
-  const std::string key = std::string(texture.GetArchiveName()) + "/" + texture.GetFileName();
-  auto [it, added] = sheets.try_emplace(key);
-  if (added) {
-    CKG kg;
-    const char* archive = texture.GetArchiveName();
-    if (kg.Load(texture.GetFileName(), archive[0] == '\0' ? nullptr : archive)) {
-      it->second.width = kg.GetWidth();
-      it->second.height = kg.GetHeight();
-      it->second.pixels.resize(static_cast<size_t>(kg.GetWidth()) * kg.GetHeight());
-      kg.Decode(it->second.pixels.data());
-    }
-  }
-  return it->second.pixels.empty() ? nullptr : &it->second;
-}
+using Sheet = sample_test::KgSheet;
+using sample_test::SheetOf;
 
 // What one draw command puts on the screen: the pixels it draws and, of those, its text. A plate
 // fills its rectangle, and its text is what differs from the plate's own colour (the median of each

@@ -20,6 +20,7 @@
 #include "platform/system/codepage.h"
 #include "platform/video/movie_encoder.h"
 #include "screens/config.h"
+#include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
 #include "tools/hit_map_file.h"
 
@@ -28,12 +29,7 @@ namespace {
 const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
 
 std::string Member(const std::string& archive, const std::string& name) {
-  CFPK fpk;
-  std::string out;
-  if (!fpk.Create((kGame + "/" + archive).c_str()) || !fpk.Open(name.c_str())) return out;
-  out.resize(static_cast<size_t>(fpk.GetFileSize()));
-  if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
-  return out;
+  return sample_test::ArchiveMember(archive, name);
 }
 
 // Every member of data.fpk by name.

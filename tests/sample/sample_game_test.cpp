@@ -17,6 +17,7 @@
 #include "media/graphics/kg_image.h"
 #include "platform/image/image_file.h"
 #include "platform/system/file.h"
+#include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
@@ -37,13 +38,8 @@ using testing_support::TempDir;
 
 const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
 
-std::string Member(const std::string& archive, const char* name) {
-  CFPK fpk;
-  std::string out;
-  if (!fpk.Create((kGame + "/" + archive).c_str()) || !fpk.Open(name)) return out;
-  out.resize(static_cast<size_t>(fpk.GetFileSize()));
-  if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
-  return out;
+std::string Member(const std::string& archive, const std::string& name) {
+  return sample_test::ArchiveMember(archive, name);
 }
 
 struct Size {

@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/fpk.h"
 #include "media/graphics/kg_image.h"
 #include "platform/image/image_file.h"
-#include "tests/support/build_dirs.h"
+#include "tests/sample/game_driver.h"
 
 namespace {
 
-const std::string kGame = std::string(testing_support::BinaryDir()) + "/sample";
-
-std::string Member(const char* archive, const char* name) {
-  CFPK fpk;
-  std::string out;
-  if (!fpk.Create((kGame + "/" + archive).c_str()) || !fpk.Open(name)) return out;
-  out.resize(static_cast<size_t>(fpk.GetFileSize()));
-  if (fpk.Read(out.data(), static_cast<int32_t>(out.size())) != static_cast<int32_t>(out.size())) out.clear();
-  return out;
+std::string Member(const std::string& archive, const std::string& name) {
+  return sample_test::ArchiveMember(archive, name);
 }
 
 struct Picture {
