@@ -1711,15 +1711,14 @@ Canvas CharacterOf(const CharacterPicture& p) {
 }
 
 // ミナ's picture for the picture cut-in, which rests centred at (400, 200) over the scene and its
-// message window: her head and shoulders in a soft light, with her name, everything fading out
-// before the picture's edges (a standing picture there would end flat across the window).
+// message window: her head and shoulders in a soft light, everything fading out before the
+// picture's edges (a standing picture there would end flat across the window). No name plate: she
+// stands on the page with her own below it.
 Canvas MinaCutIn() {
   constexpr int kSide = 320;
   Canvas c(kSide, kSide, 0);
   Glow(&c, 160, 150, 130, 0xFFE8F0);
   c.BlitOver(Character("", 0xFF603020, true), 10, 0);
-  c.Fill({100, 212, 220, 246}, 0xC0FFFFFF);
-  c.TextCentred({100, 212, 220, 246}, 22, "ミナ", kInk);
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
       const double below = std::clamp((304.0 - y) / 56.0, 0.0, 1.0);
