@@ -11,6 +11,7 @@
 
 #include "platform/system/atomic_file.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
 #include "tests/support/watched_run.h"
@@ -89,7 +90,10 @@ TEST(InterruptedWrites, AQuickSaveKilledAtAnyCallLeavesTheOldOrTheNewAndNoTempor
   ASSERT_GT(calls, 0);
 
   std::map<std::string, bool> verdicts;
-  for (long long k = 1; k <= calls; ++k) {
+  // Under a sanitizer, which looks for memory faults on the way back from a kill rather than for
+  // another order of calls, every third call and the last; the ordinary build kills at each one.
+  const long long stride = testing_support::kSanitized ? 3 : 1;
+  for (long long k = 1; k <= calls; k = (k < calls && k + stride > calls) ? calls : k + stride) {
     SCOPED_TRACE("killed before write-related call " + std::to_string(k) + " of " + std::to_string(calls));
     const std::string save = dir.File("run" + std::to_string(k));
     fs::copy(seed, save);
