@@ -30,7 +30,7 @@ set(morvane_label_rules
   threads
   "^(Real[A-Za-z]*|DialogDisplay|MessageBoxDisplay|WindowPresent|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects)(/SampleRouteToLogo)?|SamplePlates/(ExtrasScreens|DateChangeSheets))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|TwoThreads|RenderThreadAnd"
   slow
-  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles|TerminationSignals)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
+  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles|TerminationSignals|MovieStage)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
   ordinary-only
   # (A table's row name is followed by its parameter, "  # GetParam() = ...".)
   "^Census/HostileFiles\\.[^ ]*_(fifo|dev_zero|dev_urandom|sparse_4gb|folder|eacces|no_permission)( |$)"
