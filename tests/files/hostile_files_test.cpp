@@ -5,8 +5,8 @@
 // the file shim watching the file, and asks: it ended or went on within a bound of processor time
 // and memory, read at most a bounded amount of the file, named the file when it passed it over,
 // left every file it does not write as it was, and SIGTERM sent once it was at the file ended it
-// within half a second. A row whose programs never come to its file (by the shim's record) ends
-// in a skip that names the file, never a pass.
+// within half a second (in the ordinary build). A row whose programs never come to its file (by
+// the shim's record) ends in a skip that names the file, never a pass.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -476,6 +476,16 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
                            "ordinary build's row does"
                          : (way != nullptr ? ", the census's run \"" + way->name + "\"" : std::string(", the tour")))
                  << ")";
+  }
+
+  // Under a sanitizer the row ends here: that pass looks at how the bad bytes are read, and the
+  // ordinary build's row sends the signal at the file (the way out under a sanitizer is the
+  // TerminationSignals tests').
+  if (kSanitized) {
+    std::printf("row %s as %s: came to the file on %s\n", name.c_str(), variant.name,
+                goes_on ? way_name.c_str() : "the program's own run");
+    give_permissions_back();
+    return;
   }
 
   // SIGTERM once the program is at the file (the shim's log of the run has it), within half a

@@ -113,17 +113,23 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
     ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
     ASSERT_TRUE(sample_test::WriteSampleWithMovie(dir, movie, &error)) << error;
     const std::string game = dir.File("game");
-    const std::vector<Frame> reference =
-        sample_test::ChildRun<Frame>([&] { return Play(game, false); }, dir.File("reference")).Take();
-    ASSERT_FALSE(reference.empty());
+    // Under a sanitizer, which looks for memory faults and races and not at pictures, the run
+    // composing every frame is left out: the ordinary build compares the pictures.
+    std::vector<Frame> reference;
+    if (!testing_support::kSanitized) {
+      reference = sample_test::ChildRun<Frame>([&] { return Play(game, false); }, dir.File("reference")).Take();
+      ASSERT_FALSE(reference.empty());
+    }
     const std::vector<Frame> frames =
         sample_test::ChildRun<Frame>([&] { return Play(game, true); }, dir.File("frames")).Take();
     ASSERT_FALSE(frames.empty());
-    ASSERT_EQ(frames.size(), reference.size());
+    if (!testing_support::kSanitized) {
+      ASSERT_EQ(frames.size(), reference.size());
+    }
 
     // The same pictures at the same frames, and the movie screen left at the same frame.
     int mismatches = 0;
-    for (size_t i = 0; i < frames.size() && mismatches < 5; ++i) {
+    for (size_t i = 0; i < reference.size() && mismatches < 5; ++i) {
       if (frames[i].picture != reference[i].picture || frames[i].stage != reference[i].stage) {
         ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed"
                       << " stage " << frames[i].stage << "/" << reference[i].stage << " shown " << frames[i].shown
@@ -167,7 +173,9 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
     if (c.fps == 24) {
       EXPECT_NEAR(static_cast<double>(composed) / seconds, 24.0, 2.0);
     }
-    EXPECT_EQ(reference[last].composed - reference[first].composed, last - first) << "every frame composed";
+    if (!reference.empty()) {
+      EXPECT_EQ(reference[last].composed - reference[first].composed, last - first) << "every frame composed";
+    }
   }
 }
 

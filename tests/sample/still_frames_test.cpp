@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,16 +80,22 @@ std::vector<Frame> Play(bool skip_still_frames) {
 
 TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageComposesNothing) {
   ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
-  // The run composing every frame goes to a child, beside this one.
+  // The run composing every frame goes to a child, beside this one. Under a sanitizer, which looks
+  // for memory faults and races and not at pictures, only the run that leaves out still frames is
+  // played: it starts every thread the other does, and the ordinary build compares the pictures.
   testing_support::TempDir dir;
-  sample_test::ChildRun<Frame> reference_run([] { return Play(false); }, dir.File("reference"));
+  std::optional<sample_test::ChildRun<Frame>> reference_run;
+  if (!testing_support::kSanitized) reference_run.emplace([] { return Play(false); }, dir.File("reference"));
   const std::vector<Frame> frames = Play(true);
-  const std::vector<Frame> reference = reference_run.Take();
-  ASSERT_EQ(reference.size(), static_cast<size_t>(kFrames)) << "the reference run failed";
-  ASSERT_EQ(frames.size(), reference.size());
+  ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames)) << "the run failed";
+  std::vector<Frame> reference;
+  if (reference_run) {
+    reference = reference_run->Take();
+    ASSERT_EQ(reference.size(), static_cast<size_t>(kFrames)) << "the reference run failed";
+  }
 
   int mismatches = 0;
-  for (size_t i = 0; i < frames.size() && mismatches < 5; ++i) {
+  for (size_t i = 0; i < reference.size() && mismatches < 5; ++i) {
     if (frames[i].picture != reference[i].picture) {
       ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed";
       ++mismatches;
@@ -96,17 +103,19 @@ TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageCompo
     // The same game, frame for frame.
     ASSERT_EQ(frames[i].characters_shown, reference[i].characters_shown) << "frame " << i;
   }
-  // Most frames that look as the one before are left out. Counted over those frames only, so a
-  // story whose pages animate longer (petals fall on every frame) does not change what it asks.
-  uint64_t unchanged = 0;
-  uint64_t composed_unchanged = 0;
-  for (size_t i = 1; i < reference.size(); ++i) {
-    if (reference[i].picture != reference[i - 1].picture) continue;
-    ++unchanged;
-    composed_unchanged += frames[i].composed - frames[i - 1].composed;
+  if (reference_run) {
+    // Most frames that look as the one before are left out. Counted over those frames only, so a
+    // story whose pages animate longer (petals fall on every frame) does not change what it asks.
+    uint64_t unchanged = 0;
+    uint64_t composed_unchanged = 0;
+    for (size_t i = 1; i < reference.size(); ++i) {
+      if (reference[i].picture != reference[i - 1].picture) continue;
+      ++unchanged;
+      composed_unchanged += frames[i].composed - frames[i - 1].composed;
+    }
+    ASSERT_GT(unchanged, 300u) << "the run has too few still frames to tell";
+    EXPECT_LT(composed_unchanged, unchanged / 2);
   }
-  ASSERT_GT(unchanged, 300u) << "the run has too few still frames to tell";
-  EXPECT_LT(composed_unchanged, unchanged / 2);
 
   // The first page: typed out, then waiting. Until its cursor moves (after 160 frames), nothing
   // is composed.
@@ -121,7 +130,9 @@ TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageCompo
   ASSERT_GT(typed, 0u);
   ASSERT_GT(frames.size(), typed + 150);
   EXPECT_EQ(frames[typed + 150].composed, frames[typed + 1].composed);
-  EXPECT_EQ(reference[typed + 150].composed - reference[typed + 1].composed, 149u);
+  if (reference_run) {
+    EXPECT_EQ(reference[typed + 150].composed - reference[typed + 1].composed, 149u);
+  }
 }
 
 }  // namespace
