@@ -9,6 +9,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -981,10 +982,11 @@ Canvas Character(const std::string& name, uint32_t hair, bool smile) {
   c.Disc(125, 140, 7, kInk);
   c.Disc(175, 140, 7, kInk);
   c.Fill({130, smile ? 178 : 182, 170, smile ? 184 : 185}, 0xFFC04050);
-  // The name on the chest, above the message window's top.
+  // The name high on the chest, above the message window's top where she stands and where she
+  // sits down lower (sample/stage.txt keeps these rows).
   if (!name.empty()) {
-    c.Fill({100, 300, 200, 332}, 0xC0FFFFFF);
-    c.TextCentred({100, 300, 200, 332}, 20, name, kInk);
+    c.Fill({100, 236, 200, 266}, 0xC0FFFFFF);
+    c.TextCentred({100, 236, 200, 266}, 20, name, kInk);
   }
   return c;
 }
@@ -1710,43 +1712,93 @@ Canvas CharacterOf(const CharacterPicture& p) {
   return Character(p.name, p.hair, p.smile);
 }
 
-// ミナ's picture for the picture cut-in, which rests centred at (400, 200) over the scene and its
-// message window: her head and shoulders in a soft light, everything fading out before the
-// picture's edges (a standing picture there would end flat across the window). No name plate: she
-// stands on the page with her own below it.
+// ミナ's picture for the picture cut-in, which rests centred at (400, 200) over the scene, where
+// she stands: a close-up of her, half as large again as her standing picture, smiling with her
+// eyes shut in a pink light, so the moment reads as a cut-in and not as her standing picture
+// again. Everything fades out before the picture's edges, the bottom above the message window (a
+// standing picture there would end flat across the window). No name plate: she stands on the page
+// with her own below it.
 Canvas MinaCutIn() {
-  constexpr int kSide = 320;
-  Canvas c(kSide, kSide, 0);
-  Glow(&c, 160, 150, 130, 0xFFE8F0);
-  c.BlitOver(Character("", 0xFF603020, true), 10, 0);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const double below = std::clamp((304.0 - y) / 56.0, 0.0, 1.0);
-      const double sides = std::clamp((std::min({x, kSide - 1 - x, y}) - 8) / 24.0, 0.0, 1.0);
-      const uint32_t p = c.pixels()[static_cast<size_t>(y) * kSide + x];
+  constexpr int kW = 440, kH = 372;
+  constexpr uint32_t kHair = 0xFF603020, kSkin = 0xFFFFE4D0, kCheek = 0xFFF4A8B4, kLips = 0xFFC04050;
+  Canvas c(kW, kH, 0);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      // Brightest round her face, pinker outwards, an oval that fades into the scene: no corner of
+      // the picture shows.
+      const double t = std::hypot((x + 0.5 - kW / 2.0) / (kW / 2.0), (y + 0.5 - kH / 2.0) / (kH / 2.0));
+      const double level = std::clamp((1.1 - t) / 0.4, 0.0, 1.0);
+      const auto alpha = static_cast<uint32_t>(std::lround(232 * level * level * (3 - 2 * level)));
+      const auto channel = [t](int middle, int edge) {
+        return static_cast<uint32_t>(std::lround(middle + (edge - middle) * std::min(1.0, t)));
+      };
+      if (alpha != 0)
+        c.Put(x, y, alpha << 24 | channel(0xFF, 0xF0) << 16 | channel(0xF4, 0xB8) << 8 | channel(0xF8, 0xD8));
+    }
+  }
+  for (const auto& [x, y, r] : {std::tuple{70, 90, 12}, std::tuple{372, 70, 15}, std::tuple{388, 210, 10},
+                                std::tuple{58, 240, 9}, std::tuple{120, 40, 8}, std::tuple{330, 300, 8}}) {
+    c.Line(x - r, y, x + r, y, 2.2, 0xE0FFFFFF);
+    c.Line(x, y - r, x, y + r, 2.2, 0xE0FFFFFF);
+  }
+  c.Ellipse(220, 200, 140, 165, kHair);       // her long hair behind
+  c.Ellipse(220, 392, 176, 100, 0xFF5A6AB0);  // shoulders in her uniform
+  c.Fill({198, 250, 242, 300}, kSkin);        // neck
+  c.Line(150, 300, 220, 340, 8, kWhite);      // collar
+  c.Line(290, 300, 220, 340, 8, kWhite);
+  c.Ellipse(220, 178, 100, 108, kSkin);  // face
+  c.Ellipse(220, 94, 112, 44, kHair);    // fringe
+  c.Ellipse(126, 176, 20, 74, kHair);    // side locks
+  c.Ellipse(314, 176, 20, 74, kHair);
+  for (const int eye : {182, 258}) {  // eyes shut in a smile
+    c.Line(eye - 16, 192, eye, 178, 5, kInk);
+    c.Line(eye, 178, eye + 16, 192, 5, kInk);
+  }
+  c.Ellipse(160, 216, 18, 9, kCheek);
+  c.Ellipse(280, 216, 18, 9, kCheek);
+  c.Line(202, 232, 220, 244, 4, kLips);
+  c.Line(220, 244, 238, 232, 4, kLips);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const double below = std::clamp((kH - 16.0 - y) / 56.0, 0.0, 1.0);
+      const double sides = std::clamp((std::min({x, kW - 1 - x, y}) - 8) / 24.0, 0.0, 1.0);
+      const uint32_t p = c.pixels()[static_cast<size_t>(y) * kW + x];
       c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * below * below * sides) << 24);
     }
   }
   return c;
 }
 
-bool ViewedPicture(const std::string& name, Canvas* out) {
+// A picture as the CG gallery's viewer shows it (a story picture whole, a character or portrait
+// centred on black) and the part of that screen its thumbnail shows: all of a story picture; round
+// a smaller picture, its own box widened or heightened to the thumbnail's proportions (68 x 49), so
+// the thumbnail shows the picture and not the black around it. False for a name that is neither.
+Box ThumbnailPart(int width, int height) {
+  int w = width, h = height;
+  if (w * 49 > h * 68) {
+    h = std::min(600, (w * 49 + 67) / 68);
+  } else {
+    w = std::min(800, (h * 68 + 48) / 49);
+  }
+  return {(800 - w) / 2, (600 - h) / 2, (800 - w) / 2 + w, (600 - h) / 2 + h};
+}
+bool ViewedPicture(const std::string& name, Canvas* out, Box* part) {
+  *part = {0, 0, 800, 600};
   for (int n = 0; n < static_cast<int>(std::size(kStoryPictureNames)); ++n) {
     if (name == kStoryPictureNames[n]) {
       *out = StoryPicture(n);
       return true;
     }
   }
-  for (const CharacterPicture& p : kCharacterPictures) {
-    if (name == p.file) {
-      *out = OnBlack(CharacterOf(p));
-      return true;
-    }
-  }
-  if (name == "MINA_C.KG") {
-    *out = OnBlack(MinaCutIn());
+  const auto centred = [&](const Canvas& picture) {
+    *out = OnBlack(picture);
+    *part = ThumbnailPart(picture.width(), picture.height());
     return true;
+  };
+  for (const CharacterPicture& p : kCharacterPictures) {
+    if (name == p.file) return centred(CharacterOf(p));
   }
+  if (name == "MINA_C.KG") return centred(MinaCutIn());
   return false;
 }
 
@@ -1882,12 +1934,15 @@ bool GalleryPages(const std::string& cg_def, std::vector<NamedFile>* files, std:
     }
     const std::string name = line.substr(0, line.find(','));
     const int count = std::atoi(line.substr(std::min(line.size(), name.size() + 1)).c_str());
-    Canvas picture(68, 49, 0);
-    if (count > 0 && !ViewedPicture(name, &picture)) {
+    Canvas viewed(68, 49, 0);
+    Box part{0, 0, 68, 49};
+    if (count > 0 && !ViewedPicture(name, &viewed, &part)) {
       *error = "CG.DEF names " + name + ", which is no picture of cg.fpk";
       return false;
     }
-    categories.back().push_back(picture);
+    Canvas shown(part.Width(), part.Height(), 0);
+    shown.Blit(viewed, -part.left, -part.top);
+    categories.back().push_back(shown);
   }
   for (size_t category = 0; category < categories.size() && category < 7; ++category) {
     const std::vector<Canvas>& places = categories[category];

@@ -50,8 +50,9 @@ bool ShowsSpeaker(int32_t picture, int32_t speaker) {
 // number among the scene's pages (from 1), who stands ("-": no one, else names joined by ",") and
 // its first line as the window shows it, tab-separated.
 struct StageTable {
-  std::map<int32_t, std::string> cast;                       // picture id -> character
-  std::map<std::string, std::pair<int32_t, int32_t>> faces;  // character -> first and last row of its face
+  std::map<int32_t, std::string> cast;                        // picture id -> character
+  std::map<std::string, std::pair<int32_t, int32_t>> faces;   // character -> first and last row of its face
+  std::map<std::string, std::pair<int32_t, int32_t>> plates;  // character -> first and last row of its name plate
   struct Row {
     std::set<std::string> who;
     std::string line;
@@ -80,12 +81,13 @@ const StageTable& TheStageTable() {
         for (size_t i = 1; i < words.size(); ++i) t.cast[std::stoi(words[i])] = words[0];
         continue;
       }
-      if (line.rfind("face ", 0) == 0) {
-        const std::vector<std::string> words = Split(line.substr(5), ' ');
+      if (line.rfind("face ", 0) == 0 || line.rfind("plate ", 0) == 0) {
+        const bool face = line[0] == 'f';
+        const std::vector<std::string> words = Split(line.substr(face ? 5 : 6), ' ');
         if (words.size() == 3) {
-          t.faces[words[0]] = {std::stoi(words[1]), std::stoi(words[2])};
+          (face ? t.faces : t.plates)[words[0]] = {std::stoi(words[1]), std::stoi(words[2])};
         } else {
-          ADD_FAILURE() << "stage.txt: not a face: " << line;
+          ADD_FAILURE() << "stage.txt: not a face or a plate: " << line;
         }
         continue;
       }
@@ -210,8 +212,9 @@ class CastWatch {
     LookAtTheFaces(number, line);
   }
 
-  // A character who stands shows its whole face between the top of the screen and the message
-  // window's top, where the character comes to rest: one sunk behind the window is not seen.
+  // A character who stands shows its whole face and its name plate between the top of the screen
+  // and the message window's top, where the character comes to rest: a face sunk behind the window
+  // is not seen, a plate there lies on the page's text.
   void LookAtTheFaces(int number, const std::string& line) {
     const StageTable& table = TheStageTable();
     const MessageWindow& window = g_.App().Scenario().message_window;
@@ -220,11 +223,6 @@ class CastWatch {
       const CharacterSlot& slot = g_.App().Scene().character_slots[s];
       const auto who = table.cast.find(slot.picture);
       if (!slot.used || who == table.cast.end() || !Stands(slot)) continue;
-      const auto face = table.faces.find(who->second);
-      if (face == table.faces.end()) {
-        ADD_FAILURE() << "stage.txt gives no face for " << who->second;
-        continue;
-      }
       const CharacterSlot& drawn = g_.App().Handoff().render_character_slots[s];
       char name[sizeof drawn.name + 1] = {};
       std::memcpy(name, drawn.name, sizeof drawn.name);
@@ -232,11 +230,18 @@ class CastWatch {
       ASSERT_NE(picture, nullptr) << name;
       const int32_t at = slot.target_position != -1 ? slot.target_position : slot.position;
       const int32_t top = GetCharacterY(at, picture->GetHeight(), g_.Flag(at + 1));
-      const int32_t face_top = top + face->second.first, face_bottom = top + face->second.second;
-      EXPECT_TRUE(face_top >= 0 && face_bottom <= window.y)
-          << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << who->second << "'s face, rows "
-          << face_top << ".." << face_bottom << ", is not above the message window's top at " << window.y
-          << " (position " << at << ", " << g_.Where() << ")";
+      for (const auto& [part, rows] : {std::pair{"face", &table.faces}, std::pair{"name plate", &table.plates}}) {
+        const auto found = rows->find(who->second);
+        if (found == rows->end()) {
+          ADD_FAILURE() << "stage.txt gives no " << part << " for " << who->second;
+          continue;
+        }
+        const int32_t first = top + found->second.first, last = top + found->second.second;
+        EXPECT_TRUE(first >= 0 && last <= window.y)
+            << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << who->second << "'s " << part
+            << ", rows " << first << ".." << last << ", is not above the message window's top at " << window.y
+            << " (position " << at << ", " << g_.Where() << ")";
+      }
     }
   }
 
@@ -359,6 +364,40 @@ TEST(SampleRoute, TheRecollectionsRiverHasMinaOnTheStageWhereTheStarsCircle) {
   g.Shot("cast-recollection-mina");
   ASSERT_TRUE(g.App().IsStarsRunning()) << "no stars round ミナ";
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_REMINISCENCE; }, 10, "the gallery after the replay"));
+}
+
+// ミナ's picture cut-in by the river is seen: while it comes in and where it rests, over her
+// standing picture, the frame differs from the same stage drawn without it over much of the place
+// the picture covers, not only in a few pixels (once, it matched her standing picture but for her
+// mouth).
+TEST(SampleRoute, MinasPictureCutInByTheRiverShowsOverHerStandingPicture) {
+  GameDriver g;
+  ASSERT_TRUE(g.StartNewGame());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "a choice"));
+    ASSERT_TRUE(g.RunUntilChoice());
+    g.Click(400, 165);
+    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
+  }
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_CUTIN; }, 3, "the picture cut-in"));
+  // The middle of the picture's place over ミナ, who stands at the screen's middle.
+  constexpr int32_t kLeft = 260, kTop = 40, kRight = 540, kBottom = 360;
+  const auto with_and_without = [&](const std::string& when) {
+    const Picture shown = g.Frame();
+    g.Shot("cast-mina-cut-in-" + when);
+    g.App().SetDrawCutIn(false);
+    ASSERT_TRUE(g.Run(1));
+    const Picture bare = g.Frame();
+    g.App().SetDrawCutIn(true);
+    EXPECT_GT(shown.Differs(bare, kLeft, kTop, kRight, kBottom), 0.3)
+        << when << ": the cut-in barely changes the stage it is drawn over";
+  };
+  ASSERT_TRUE(g.Run(24));  // most of its 30 frames of fading in
+  with_and_without("coming in");
+  ASSERT_TRUE(g.RunUntilPageWaits());
+  ASSERT_TRUE(g.Run(10));
+  with_and_without("at rest");
 }
 
 // The save/load page's slot n: where its picture stands.

@@ -14,6 +14,7 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/data/resource_table.h"
 #include "sample/builder/song_texts.h"
 #include "screens/gallery_page.h"
 #include "screens/gallery_table.h"
@@ -27,6 +28,7 @@ using sample_test::Picture;
 constexpr int32_t kRunning = 100, kViewing = 450;
 constexpr int32_t kFirstPlaceId = 14;
 constexpr int32_t kThumbW = 68, kThumbH = 49;
+constexpr int32_t kViewerTexture = 14;  // where the viewer loads a picture smaller than the screen
 // The page bar's place on the screen.
 constexpr int32_t kPlateX = 401, kPlateY = 472;
 
@@ -52,13 +54,28 @@ std::vector<uint32_t> Block(const Picture& p, int32_t x, int32_t y, int32_t w, i
   return out;
 }
 
-// The frame brought down to a thumbnail's size, each pixel the mean of the area it covers.
-std::vector<uint32_t> Shrunk(const Picture& p) {
+// The part of the viewer's screen a thumbnail shows: all of a full picture; round a smaller one,
+// centred on black, its box widened or heightened to the thumbnail's proportions, so that the
+// thumbnail shows the picture rather than the black around it.
+struct Part {
+  int32_t left, top, width, height;
+};
+Part ThumbnailPart(int32_t w, int32_t h) {
+  if (w * kThumbH > h * kThumbW) {
+    h = std::min(600, (w * kThumbH + kThumbW - 1) / kThumbW);
+  } else {
+    w = std::min(800, (h * kThumbW + kThumbH - 1) / kThumbH);
+  }
+  return {(800 - w) / 2, (600 - h) / 2, w, h};
+}
+
+// A part of the frame brought down to a thumbnail's size, each pixel the mean of the area it covers.
+std::vector<uint32_t> Shrunk(const Picture& p, const Part& part) {
   std::vector<uint32_t> out;
   for (int32_t j = 0; j < kThumbH; ++j) {
     for (int32_t i = 0; i < kThumbW; ++i) {
-      const int32_t x0 = i * p.width / kThumbW, x1 = (i + 1) * p.width / kThumbW;
-      const int32_t y0 = j * p.height / kThumbH, y1 = (j + 1) * p.height / kThumbH;
+      const int32_t x0 = part.left + i * part.width / kThumbW, x1 = part.left + (i + 1) * part.width / kThumbW;
+      const int32_t y0 = part.top + j * part.height / kThumbH, y1 = part.top + (j + 1) * part.height / kThumbH;
       uint32_t sum[3] = {0, 0, 0}, n = 0;
       for (int32_t y = y0; y < y1; ++y) {
         for (int32_t x = x0; x < x1; ++x) {
@@ -85,13 +102,13 @@ double MeanDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t
   return total / (3.0 * static_cast<double>(a.size()));
 }
 
-// Share of the frame's pixels that are not (nearly) black.
-double Lit(const Picture& p) {
+// Share of the pixels that are not (nearly) black.
+double Lit(const std::vector<uint32_t>& pixels) {
   size_t lit = 0;
-  for (uint32_t px : p.pixels) {
+  for (uint32_t px : pixels) {
     lit += ((px >> 16) & 0xFF) + ((px >> 8) & 0xFF) + (px & 0xFF) > 48;
   }
-  return p.pixels.empty() ? 0 : static_cast<double>(lit) / static_cast<double>(p.pixels.size());
+  return pixels.empty() ? 0 : static_cast<double>(lit) / static_cast<double>(pixels.size());
 }
 
 // The decoded pixels of the KG picture a texture slot was loaded from (empty when there is none).
@@ -205,6 +222,8 @@ TEST(SampleScreens, EveryCGOfEveryTabOpensInTheViewerLikeItsThumbnailAndClearsTh
           continue;
         }
         const std::vector<uint32_t> thumbnail = Block(gallery, PlaceX(k) + 6, PlaceY(k) + 6, kThumbW, kThumbH);
+        // A thumbnail shows its picture, not black round a small one.
+        EXPECT_GT(Lit(thumbnail), 0.6) << place << "'s thumbnail is mostly black";
         ASSERT_TRUE(g.ClickAndSettle(PlaceX(k) + 40, PlaceY(k) + 34));
         for (int32_t n = 0; n < cell.count; ++n) {
           const std::string picture = place + " picture " + std::to_string(cell.index + n);
@@ -214,9 +233,15 @@ TEST(SampleScreens, EveryCGOfEveryTabOpensInTheViewerLikeItsThumbnailAndClearsTh
           g.Shot("cg-viewer-" + std::to_string(category) + "-" + std::to_string(page) + "-" + std::to_string(k) + "-" +
                  std::to_string(n));
           ++opened;
-          EXPECT_GT(Lit(shown), 0.05) << picture << " opens black";
+          EXPECT_GT(Lit(shown.pixels), 0.05) << picture << " opens black";
           if (n == 0) {
-            EXPECT_LT(MeanDifference(Shrunk(shown), thumbnail), 12.0) << picture << " is not what its thumbnail shows";
+            Part part{0, 0, 800, 600};
+            if (app.Scenario().resource_tables.pictures[cell.index].kind != RESOURCE_CG) {
+              const CDD9Texture* viewed = app.GetTexture(kViewerTexture);
+              part = ThumbnailPart(viewed->GetWidth(), viewed->GetHeight());
+            }
+            EXPECT_LT(MeanDifference(Shrunk(shown, part), thumbnail), 12.0)
+                << picture << " is not what its thumbnail shows";
           }
           g.Click(400, 300);  // the next picture, or back to the page after the last
           ASSERT_TRUE(g.Run(2));
