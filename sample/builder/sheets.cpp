@@ -52,7 +52,7 @@ void CalendarChips(Canvas* c) {
   for (int kind = 0; kind < 2; ++kind) {
     const int left = 723, top = 416 + 110 * kind;
     const uint32_t edge = kind == 0 ? 0xFF8AA4E0 : 0xFFE0A0B8;
-    c->Fill({left, top, left + 289, top + 110}, 0xE8FFFFFF);
+    c->Fill({left, top, left + 289, top + 110}, 0xFFFFFFFF);  // opaque: no scene shows through it
     c->Frame({left, top, left + 289, top + 110}, 2, edge);
     // Plate coordinates are the screen's less (1, 1): month digits at y 20..42, day digits at 38..60.
     c->Line(left + 64.5, top + 22, left + 51.5, top + 58, 2.5, kind == 0 ? 0xFF6078B0 : 0xFFB06080);
@@ -414,7 +414,8 @@ Canvas ConfigSheet() {
       c.TextCentred(tab, tab_size, pages[p], kWhite);
     }
   }
-  ThreeStates(&c, {0, 485, 119, 539}, 119, 0, "OK");
+  // Full-width letters: the face's own, as キャンセル's beside it (half-width ones come from another).
+  ThreeStates(&c, {0, 485, 119, 539}, 119, 0, "ＯＫ");
   ThreeStates(&c, {0, 539, 119, 593}, 119, 0, "キャンセル");
   // Option pictures: 138 x 29, hover and pressed to the right, lit at x + 414.
   const struct {
@@ -520,8 +521,11 @@ Canvas DateSheet() {
 Canvas DateBackground() {
   Canvas c(800, 600);
   c.VerticalGradient({0, 0, 800, 600}, 0xFFB8D0F0, 0xFFF0E0F0);
-  c.Fill({0, 0, 562, 200}, 0xFFF4F2FA);
-  c.Frame({0, 0, 562, 200}, 2, 0xFF98A8D0);
+  // The dates' plate keeps the calendar page's margin from the screen's edges and ends where the
+  // page below it ends.
+  const Box plate{kDatePageMargin, kDatePageMargin, 543, 200};
+  c.Fill(plate, 0xFFF4F2FA);
+  c.Frame(plate, 2, 0xFF98A8D0);
   c.Fill({749, 0, 800, 600}, kTitleBand);
   const char* heading[5] = {"日", "付", "の", "変", "更"};
   for (int i = 0; i < 5; ++i) c.TextCentred({749, 24 + 40 * i, 800, 64 + 40 * i}, 30, heading[i], kWhite);
@@ -1060,8 +1064,10 @@ Canvas ConfigBackground(int page) {
   static constexpr Label kPage1[] = {{180, 132, 18, "画面モード"}, {180, 202, 18, "なめらかな文字"},
                                      {180, 271, 18, "画面効果"},   {180, 340, 18, "スキップ中の効果"},
                                      {180, 414, 18, "窓の濃さ"},   {180, 485, 18, "文字の書体"}};
+  // The sliders' names stand level with their bars (the bar's middle 25 pixels below the slider's
+  // top).
   static constexpr Label kPage2[] = {
-      {20, 133, 18, "声を止める"}, {20, 186, 18, "音楽"}, {420, 126, 18, "効果音"}, {420, 186, 18, "音声"}};
+      {20, 133, 18, "声を止める"}, {20, 198, 18, "音楽"}, {420, 138, 18, "効果音"}, {420, 198, 18, "音声"}};
   PutLabels(&c, page == 0   ? std::span<const Label>(kPage0)
                 : page == 1 ? std::span<const Label>(kPage1)
                             : std::span<const Label>(kPage2));
@@ -1096,7 +1102,7 @@ Canvas ConfigBackground(int page) {
   if (page == 2) {
     const char* names[12] = {"ミナ", "ソラ",   "ユキ",   "ハル",   "カイ",   "レン",
                              "ナギ", "アオイ", "ツムギ", "コハク", "ヒカリ", "その他"};
-    for (int k = 0; k < 12; ++k) c.Text(k < 6 ? 20 : 420, 245 + 46 * (k % 6), 18, names[k], kInk);
+    for (int k = 0; k < 12; ++k) c.Text(k < 6 ? 20 : 420, 257 + 46 * (k % 6), 18, names[k], kInk);
   }
   return c;
 }
@@ -1156,12 +1162,11 @@ Canvas GallerySheet() {
   c.Fill({0, 158, 370, 212}, 0xD0304070);
   ThreeStates(&c, {618, 146, 670, 187}, 52, 0, "前");
   ThreeStates(&c, {618, 187, 670, 228}, 52, 0, "次");
-  // A place's frame (and its hovered look) fits the rows' pitch of 64, so that a full page's second
-  // row stands under the first without covering its edge: the progress bar (rows 57..62) rests on
-  // a one-pixel bottom edge.
+  // A place's frame (and its hovered look) is as thick on every side: it closes round the
+  // thumbnail (68 x 49 at 6, 6), and the progress bar (rows 57..62) hangs under it, inside the
+  // rows' pitch of 64, so that a full page's second row never covers the first.
   for (const auto& [left, colour] : {std::pair{618, kFace}, std::pair{698, kHover}}) {
-    c.Frame({left, 228, left + 80, 292}, 4, colour);
-    c.Fill({left + 4, 288, left + 76, 291}, 0);
+    c.Frame({left + 4, 232, left + 76, 285}, 2, colour);
   }
   ThreeStates(&c, {784, 0, 843, 59}, 59, 0, "回想");  // from the CG gallery
   ThreeStates(&c, {784, 59, 843, 118}, 59, 0, "音楽");
@@ -1491,7 +1496,9 @@ Canvas StatusSheet(bool later) {
   for (const char* const* column : std::initializer_list<const char* const*>{kStatusNames, years, clubs}) {
     for (int cell = 0; cell < 11; ++cell) labels.push_back(column[kPageOfCell[cell]]);
   }
-  for (const char* stage : {"出会い", "友だち", "なかよし", "親友"}) labels.push_back(stage);
+  // Stage 0 is where ソラ's own page stands (he has no relation to himself) and the pages of those
+  // he has not met: no stage yet.
+  for (const char* stage : {"―", "友だち", "なかよし", "親友"}) labels.push_back(stage);
   // A trait's plain labels describe it; its level shows as stars and as the lit mark of its row.
   const char* plain[14] = {"ふつう",   "ひかえめ", "そこそこ", "なかなか", "のんびり", "しっかり", "まっすぐ",
                            "おだやか", "げんき",   "ほどほど", "きまぐれ", "ひみつ",   "ゆったり", "まじめ"};

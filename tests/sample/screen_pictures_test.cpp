@@ -234,6 +234,32 @@ TEST(SamplePictures, TheSoundPagesSampleButtonsStandLevelWithTheirToggles) {
   }
 }
 
+// On the sound page each slider's name (on the page's background, left of the slider) stands level
+// with the slider's bar: its letters' middle within a few pixels of the bar's (the bar is drawn 11
+// pixels below the slider's top, 28 high).
+TEST(SamplePictures, TheSoundPagesNamesStandLevelWithTheirSliders) {
+  const Picture page = Load("chip.fpk", "CFGSndB.bmp");
+  ASSERT_EQ(page.width, 800);
+  struct Slider {
+    int left, top;
+  };
+  std::vector<Slider> sliders = {{97, 181}, {503, 121}, {503, 181}};  // music, effects, voices
+  for (int i = 0; i < 6; ++i) {
+    sliders.push_back({97, 241 + 46 * i});
+    sliders.push_back({503, 241 + 46 * i});
+  }
+  const auto dark = [](uint32_t p) { return Channel(p, 16) < 0x80 && Channel(p, 8) < 0x80 && Channel(p, 0) < 0x90; };
+  for (const Slider& s : sliders) {
+    const int column = s.left < 400 ? 0 : 400;
+    const Box name = InkWhere(page, column, s.top, s.left - 8, s.top + 43, column, s.top, dark);
+    ASSERT_FALSE(name.Empty()) << "the slider at " << s.left << "," << s.top << " has no name";
+    const int bar2 = 2 * (s.top + 11) + 28;
+    EXPECT_LE(std::abs(name.Middle2() - bar2), 6)
+        << "the slider at " << s.left << "," << s.top << ": its name " << name.Describe() << " stands "
+        << (bar2 - name.Middle2()) / 2.0 << " pixels above its bar's middle";
+  }
+}
+
 // The date change's calendar page (its frame, the season's picture in its window and a July
 // date's additions) keeps a margin from the screen's left and bottom edges.
 TEST(SamplePictures, TheDateChangesCalendarPageKeepsClearOfTheScreensEdges) {
@@ -260,6 +286,26 @@ TEST(SamplePictures, TheDateChangesCalendarPageKeepsClearOfTheScreensEdges) {
     EXPECT_GE(ink.left, kMargin) << p.name << " at " << ink.Describe();
     EXPECT_LE(ink.bottom, 600 - kMargin) << p.name << " at " << ink.Describe();
   }
+  // The dates' plate above it, on the background, keeps the same margin from the top-left corner
+  // and ends where the page ends.
+  const Picture background = Load("chip.fpk", "DCBase.BMP");
+  ASSERT_EQ(background.width, 800);
+  const Box page_ink = InkOf(page, 0, 0, 543, 362, 0, 238);
+  // The plate: what differs from the background's vertical gradient (as it shows at x 700) above
+  // the page.
+  Box plate;
+  for (int y = 0; y < 230; ++y) {
+    for (int x = 0; x < 700; ++x) {
+      if (background.At(x, y) == background.At(700, y)) continue;
+      plate = {std::min(plate.left, x), std::min(plate.top, y), std::max(plate.right, x + 1),
+               std::max(plate.bottom, y + 1)};
+    }
+  }
+  ASSERT_FALSE(plate.Empty());
+  EXPECT_GE(plate.left, kMargin) << "the dates' plate at " << plate.Describe();
+  EXPECT_GE(plate.top, kMargin) << "the dates' plate at " << plate.Describe();
+  EXPECT_LE(std::abs(plate.right - page_ink.right), 1)
+      << "the dates' plate at " << plate.Describe() << ", the page below at " << page_ink.Describe();
 }
 
 }  // namespace
