@@ -3,6 +3,7 @@
 // sample/stage.txt), and a save shows a picture of where it was made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -146,12 +147,34 @@ class CastWatch {
  public:
   explicit CastWatch(GameDriver& g) : g_(g) {}
 
-  // `done`, looking at the page first; for ReadUntil and RunUntil.
+  // `done`, looking at the frame and the page first; for ReadUntil and RunUntil.
   std::function<bool()> Until(std::function<bool()> done) {
     return [this, done = std::move(done)] {
+      LookAtTheWindow();
       Look();
       return done();
     };
+  }
+
+  // The page-end mark says "read on": it never stands for long in a shown window without a line of
+  // text, as while a scene's picture comes in before its first page.
+  void LookAtTheWindow() {
+    constexpr int kLongest = 6;  // frames: a scene's set-up and first commands
+    const MessageWindow& window = g_.App().Scenario().message_window;
+    bool empty = true;
+    for (const CQVString& l : window.line) empty = empty && l.IsEmpty();
+    if (!(window.visible && window.page_complete && empty && g_.App().Handoff().Switches().message_window &&
+          g_.Stage() == GAMESTAGE_SCRIPT)) {
+      empty_window_frames_ = 0;
+      return;
+    }
+    if (++empty_window_frames_ == kLongest + 1) {
+      std::string scene = g_.Scene();
+      std::replace(scene.begin(), scene.end(), '/', '-');
+      g_.Shot("cast-empty-window-" + scene);
+      ADD_FAILURE() << "the page-end mark stands in an empty message window for more than " << kLongest << " frames ("
+                    << g_.Where() << ")";
+    }
   }
 
   void Look() {
@@ -246,6 +269,7 @@ class CastWatch {
   }
 
   GameDriver& g_;
+  int empty_window_frames_ = 0;
   std::set<std::pair<std::string, int32_t>> looked_;
   std::map<std::string, std::string> read_;  // the first line of each page read, and where
 };
