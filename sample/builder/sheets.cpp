@@ -639,6 +639,11 @@ Canvas EndingSheet() {
 Canvas EndingListBackground() {
   Canvas c = Background("エンディングリスト", 0xFFB8D0F0, 0xFFF0E0F0);
   const Box places[4] = {{314, 134, 792, 166}, {314, 170, 792, 202}, {314, 206, 792, 238}, {10, 134, 300, 165}};
+  // Each column says what it lists, so the extra ending's place does not stand there unexplained.
+  c.Text(314, 100, 20, "エンディング", kInk);
+  c.Text(10, 100, 20, "おまけ", kInk);
+  c.Fill({314, 126, 792, 128}, 0xFF98A8D0);
+  c.Fill({10, 126, 300, 128}, 0xFF98A8D0);
   for (const Box& b : places) {
     c.Fill(b, 0xFFE8E6F0);
     c.Frame(b, 1, 0xFF98A8D0);
