@@ -106,6 +106,41 @@ const StageTable& TheStageTable() {
   return table;
 }
 
+// The calendar kept with the sample (sample/calendar.txt): the month, day, time of day and place
+// each scene's text has, for the scenes that show the calendar.
+struct Day {
+  int32_t month = 0, day = 0, time = 0, place = 0;
+  bool operator==(const Day&) const = default;
+};
+
+std::string DayText(const Day& d) {
+  return std::to_string(d.month) + "/" + std::to_string(d.day) + ", time " + std::to_string(d.time) + ", place " +
+         std::to_string(d.place);
+}
+
+const std::map<std::string, Day>& TheCalendarTable() {
+  static const std::map<std::string, Day> table = [] {
+    std::map<std::string, Day> t;
+    std::ifstream in(std::string(testing_support::SourceDir()) + "/sample/calendar.txt");
+    EXPECT_TRUE(in.good()) << "sample/calendar.txt cannot be read";
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::vector<std::string> columns = Split(line, '\t');
+      Day d;
+      if (columns.size() != 4 || std::sscanf(columns[1].c_str(), "%d/%d", &d.month, &d.day) != 2) {
+        ADD_FAILURE() << "calendar.txt: not a row: " << line;
+        continue;
+      }
+      d.time = std::stoi(columns[2]);
+      d.place = std::stoi(columns[3]);
+      EXPECT_TRUE(t.insert({columns[0], d}).second) << "calendar.txt: twice: " << line;
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Whether a position code puts a standing character on the screen (neither beside it nor above
 // or below it); codes of 100 or more take the place from flags and count as on it.
 bool OnScreen(int32_t position) {
@@ -208,6 +243,24 @@ class CastWatch {
         << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << Names(stands)
         << " stands, the text has " << Names(row->second.who) << " (" << g_.Where() << ")";
     LookAtTheFaces(number, line);
+    LookAtTheCalendar(number, line);
+  }
+
+  // The calendar of a page tells the day, the time and the place its scene's text has: a day
+  // changes between scenes that the text puts on different days, never inside one morning.
+  void LookAtTheCalendar(int number, const std::string& line) {
+    const auto& table = TheCalendarTable();
+    const auto row = table.find(g_.Scene());
+    const bool shown = g_.Flag(20) != 0 && g_.Flag(23) != 0;
+    const std::string here = g_.Scene() + " page " + std::to_string(number) + " 「" + line + "」";
+    if (row == table.end()) {
+      EXPECT_FALSE(shown) << "on " << here << " the calendar shows, and calendar.txt has no row for the scene";
+      return;
+    }
+    EXPECT_TRUE(shown) << "on " << here << " the calendar is not shown";
+    const Day day{g_.Flag(21), g_.Flag(22), g_.Flag(25), g_.Flag(24)};
+    EXPECT_EQ(day, row->second) << "on " << here << " the calendar shows " << DayText(day) << ", the text has "
+                                << DayText(row->second);
   }
 
   // A character who stands shows its whole face between the top of the screen and the message

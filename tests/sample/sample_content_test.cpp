@@ -110,7 +110,14 @@ TEST_F(SampleContent, TheScenarioUsesEverySubOperationOfTheMiscCommand) {
       used.insert(c.a7);
     }
   }
-  for (int32_t op : defined) EXPECT_TRUE(used.count(op)) << "misc " << op << " appears nowhere in the sample scenario";
+  // All but one: the test for every ending 0..9 (misc 100) can never hold in a story of three
+  // endings, and a page behind it would never show.
+  constexpr int32_t kAllTenEndings = 100;
+  for (int32_t op : defined) {
+    if (op == kAllTenEndings) continue;
+    EXPECT_TRUE(used.count(op)) << "misc " << op << " appears nowhere in the sample scenario";
+  }
+  EXPECT_FALSE(used.count(kAllTenEndings)) << "the sample asks for ten endings and has three";
   EXPECT_GT(defined.size(), 40u);
 }
 
