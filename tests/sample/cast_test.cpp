@@ -18,6 +18,7 @@
 #include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/data/persistent_cells.h"
 #include "engine/data/save_slots.h"
 #include "engine/render/character_layer.h"
 #include "engine/render/graphics_objects.h"
@@ -197,6 +198,7 @@ class CastWatch {
     const int32_t at = script.GetPosition() - 1;
     const int number = PageNumber(at);
     if (number == 0 || !looked_.insert({g_.Scene(), number}).second) return;
+    ++pages;
     LookAtTheStage(number);
     if (page->opcode != SC_MES) return;
     const int32_t speaker = page->a1;
@@ -209,6 +211,7 @@ class CastWatch {
   }
 
   std::map<int32_t, int> spoken;
+  int pages = 0;  // pages (and questions) looked at
 
  private:
   // The number among its scene's pages of the page shown at command `at`.
@@ -249,6 +252,8 @@ class CastWatch {
   // The calendar of a page tells the day, the time and the place its scene's text has: a day
   // changes between scenes that the text puts on different days, never inside one morning.
   void LookAtTheCalendar(int number, const std::string& line) {
+    // A replay from the gallery starts a new game: the calendar is the replayed scene's own.
+    if (g_.App().Scenario().script_state.replay) return;
     const auto& table = TheCalendarTable();
     const auto row = table.find(g_.Scene());
     const bool shown = g_.Flag(20) != 0 && g_.Flag(23) != 0;
@@ -412,6 +417,44 @@ TEST(SampleRoute, TheRecollectionsRiverHasMinaOnTheStageWhereTheStarsCircle) {
   g.Shot("cast-recollection-mina");
   ASSERT_TRUE(g.App().IsStarsRunning()) << "no stars round ミナ";
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_REMINISCENCE; }, 10, "the gallery after the replay"));
+}
+
+// With every scene seen, each place of the recollection replays its scene as the text has it, page
+// by page, and the gallery comes back where it was; nothing shows a message box.
+TEST(SampleRoute, EveryPlaceOfTheRecollectionReplaysAndComesBack) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  const int32_t scenes[5] = {10, 6, 4, 3, 1};  // the recollection's catalogue
+  for (int32_t category = 0; category < 5; ++category) {
+    for (int32_t scene = 0; scene < scenes[category]; ++scene) {
+      g.App().Scenario().persistent_cells.Set(PersistentCells::kEndingBase + 100 + 10 * category + scene, 1);
+    }
+  }
+  g.Click(kExtrasX, kExtrasY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu"));
+  ASSERT_TRUE(g.Run(10));
+  g.Click(591, 367);
+  const auto gallery = [&] { return g.Stage() == GAMESTAGE_REMINISCENCE && g.SubState(GAMESTAGE_REMINISCENCE) == 100; };
+  ASSERT_TRUE(g.RunUntil(gallery, 300, "the recollection gallery"));
+  for (int32_t category = 0; category < 5; ++category) {
+    for (int32_t scene = 0; scene < scenes[category]; ++scene) {
+      const std::string which = "category " + std::to_string(category) + " place " + std::to_string(scene);
+      SCOPED_TRACE(which);
+      const int32_t place = scene % 4;
+      g.Click(54 + 97 * place, 509);
+      ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_REMINISCENCE; }, 120, "the replay of " + which));
+      CastWatch cast(g);
+      ASSERT_TRUE(g.ReadUntil(cast.Until(gallery), 40, "the gallery after the replay of " + which));
+      EXPECT_GT(cast.pages, 0) << which << " replayed no page";
+      // On to the next place: the next page's, or the next category's first (its "next" button).
+      if (place == 3 || scene == scenes[category] - 1) {
+        g.Click(293, 572);
+        ASSERT_TRUE(g.Run(10));
+        ASSERT_TRUE(g.RunUntil(gallery, 300, "the recollection's next page"));
+      }
+    }
+  }
+  EXPECT_TRUE(g.Boxes().empty()) << g.Boxes().front();
 }
 
 // The save/load page's slot n: where its picture stands.
