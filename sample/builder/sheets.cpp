@@ -586,19 +586,24 @@ void TwoStatesBelow(Canvas* c, Box box, const std::string& label) {
   c->Button({box.left, box.bottom, box.right, box.bottom + box.Height()}, label, kHover, kWhite);
 }
 
-// The town under the destinations: fields, a river and the roads between the places.
+void Glow(Canvas* c, int x, int y, int radius, uint32_t rgb);
+
+// The town under the destinations at night, when the story opens the map: dark fields, the river
+// with the moon on it, the roads lit by their lamps.
 Canvas MapBackground() {
   Canvas c(800, 600);
-  c.VerticalGradient({0, 0, 800, 600}, 0xFFCDE8B8, 0xFFB8D8A0);
+  c.VerticalGradient({0, 0, 800, 600}, 0xFF18243A, 0xFF14202C);
   for (int x = 0; x < 800; ++x) {
     const int y = 300 + static_cast<int>(60 * std::sin(x / 130.0));
-    c.Fill({x, y, x + 1, y + 36}, 0xFF7FB0E0);
+    c.Fill({x, y, x + 1, y + 36}, 0xFF24406C);
   }
-  c.Fill({0, 180, 800, 196}, 0xFFD8D0C0);
-  c.Fill({380, 0, 396, 600}, 0xFFD8D0C0);
+  c.Fill({0, 180, 800, 196}, 0xFF3C4050);
+  c.Fill({380, 0, 396, 600}, 0xFF3C4050);
+  for (int x = 20; x < 800; x += 80) Glow(&c, x, 188, 14, 0xFFD890);
+  for (int y = 60; y < 600; y += 80) Glow(&c, 388, y, 14, 0xFFD890);
   // The heading keeps right of the calendar plate (x 0..290).
-  c.Fill({300, 0, 800, 40}, 0xFFF4F2FA);
-  c.Text(316, 7, 24, "町の地図　行き先を選んでください", kInk);
+  c.Fill({300, 0, 800, 40}, 0xFF2C3450);
+  c.Text(316, 7, 24, "夜の町の地図　行き先を選んでください", 0xFFF4F2FA);
   return c;
 }
 
@@ -607,8 +612,8 @@ Canvas MapSheet() {
   const struct {
     Box box;
     const char* name;
-  } places[] = {{{144, 0, 345, 232}, "家"},   {{0, 0, 144, 235}, "学校"},     {{492, 0, 654, 228}, "駅"},
-                {{654, 0, 797, 234}, "川辺"}, {{345, 0, 492, 241}, "商店街"}, {{0, 470, 178, 706}, "公園"},
+  } places[] = {{{144, 0, 345, 232}, "家"},  {{0, 0, 144, 235}, "学校"},     {{492, 0, 654, 228}, "駅"},
+                {{654, 0, 797, 234}, "橋"},  {{345, 0, 492, 241}, "商店街"}, {{0, 470, 178, 706}, "公園"},
                 {{797, 0, 938, 235}, "神社"}};
   for (const auto& p : places) TwoStatesBelow(&c, p.box, p.name);
   c.Button({178, 464, 302, 502}, "戻る", kFace, kWhite);
@@ -621,7 +626,7 @@ Canvas EndingSheet() {
   for (int i = 0; i < 3; ++i)
     c.Button({870, 54 * i, 989, 54 * i + 54}, "戻る", i == 0 ? kFace : i == 1 ? kHover : kPressed, kWhite);
   for (int k = 0; k < 11; ++k) {
-    const char* titles[3] = {"　家へ", "　学校へ", "　川辺へ"};
+    const char* titles[3] = {"　家へ", "　学校へ", "　橋へ"};
     const std::string name = "エンディング " + std::to_string(k + 1) + (k < 3 ? titles[k] : "");
     c.Button({0, 218 + 32 * k, 478, 250 + 32 * k}, name, kFace, kWhite);
     c.Button({478, 218 + 32 * k, 956, 250 + 32 * k}, name, kHover, kWhite);
@@ -805,9 +810,15 @@ Canvas NightRiver() {
     const int x = (k * 131) % 800, y = kWater + 8 + (k * 67) % (kNearBank - kWater - 16);
     c.Line(x, y, x + 4, y + 1, 3, 0xD0F8D0E0);
   }
-  // The near bank's grass edge.
-  for (int x = 0; x < 800; x += 6) c.Line(x, kNearBank + 2, x + 3, kNearBank - 8 - x % 5, 2, 0xFF2C3A2C);
-  PlaceTag(&c, "夜桜の川辺");
+  // The bridge's railing in front, above the message window's top (y 392), where one looks down
+  // on the water.
+  constexpr int kRail = 356;
+  c.VerticalGradient({0, kNearBank, 800, 600}, 0xFF3A3034, 0xFF241C20);
+  for (int x = 30; x < 800; x += 110) c.Fill({x, kRail + 12, x + 14, 600}, 0xFF4A3C38);
+  c.Fill({0, kRail, 800, kRail + 12}, 0xFF6A5850);
+  c.Fill({0, kRail + 12, 800, kRail + 15}, 0xFF3A2E2A);
+  c.Line(0, kRail + 70, 800, kRail + 70, 4, 0xFF5A4A44);
+  PlaceTag(&c, "夜桜の橋");
   return c;
 }
 
@@ -1131,15 +1142,30 @@ struct RecollectionScene {
   const char* caption;
   int picture;
 };
-constexpr RecollectionScene kRecollectionScenes[] = {
-    {0, 1, 400, 724, "桜並木", 5},      {0, 1, 704, 724, "イベント 2", 3}, {0, 1, 400, 758, "イベント 3", 4},
-    {0, 1, 704, 758, "イベント 4", 1},  {0, 2, 304, 932, "イベント 5", 6}, {0, 2, 304, 966, "イベント 6", 7},
-    {0, 1, 400, 792, "イベント 7", 8},  {0, 1, 704, 792, "イベント 8", 2}, {0, 1, 400, 826, "イベント 9", 10},
-    {0, 1, 704, 826, "イベント 10", 9}, {1, 1, 400, 860, "背景 1", 0},     {1, 1, 704, 860, "背景 2", 1},
-    {1, 2, 608, 898, "背景 3", 2},      {1, 1, 400, 894, "背景 4", 6},     {1, 1, 704, 894, "背景 5", 7},
-    {1, 1, 400, 928, "背景 6", 8},      {2, 1, 704, 928, "ミナ 1", 3},     {2, 1, 400, 962, "ミナ 2", 1},
-    {2, 1, 704, 962, "ミナ 3", 5},      {2, 2, 0, 880, "ミナ 4", 2},       {3, 2, 0, 914, "ソラ 1", 0},
-    {3, 2, 0, 948, "ソラ 2", 4},        {3, 2, 0, 982, "ソラ 3", 9},       {4, 2, 304, 898, "その他 1", 2}};
+constexpr RecollectionScene kRecollectionScenes[] = {{0, 1, 400, 724, "桜並木", 5},
+                                                     {0, 1, 704, 724, "布団の中", 4},
+                                                     {0, 1, 400, 758, "息を切らして", 1},
+                                                     {0, 1, 704, 758, "四月一日の朝", 0},
+                                                     {0, 2, 304, 932, "玄関を飛び出して", 3},
+                                                     {0, 2, 304, 966, "坂道の上で", 1},
+                                                     {0, 1, 400, 792, "校門", 10},
+                                                     {0, 1, 704, 792, "川辺の約束", 2},
+                                                     {0, 1, 400, 826, "橋から見た夜桜", 6},
+                                                     {0, 1, 704, 826, "家に帰って", 8},
+                                                     {1, 1, 400, 860, "ソラの部屋", 0},
+                                                     {1, 1, 704, 860, "玄関", 9},
+                                                     {1, 2, 608, 898, "坂道", 1},
+                                                     {1, 1, 400, 894, "夜の川辺", 2},
+                                                     {1, 1, 704, 894, "夜の屋上", 7},
+                                                     {1, 1, 400, 928, "夜の家", 8},
+                                                     {2, 1, 704, 928, "ミナ「おはよう！」", 0},
+                                                     {2, 1, 400, 962, "ミナ「置いていくからね！」", 4},
+                                                     {2, 1, 704, 962, "ミナ「寄り道しない？」", 1},
+                                                     {2, 2, 0, 880, "ミナ「また来年も」", 2},
+                                                     {3, 2, 0, 914, "ソラ「あと五分だけ」", 0},
+                                                     {3, 2, 0, 948, "ソラ「今行く！」", 0},
+                                                     {3, 2, 0, 982, "ソラ「ありがとう！」", 2},
+                                                     {4, 2, 304, 898, "おまけシナリオ", 2}};
 
 void RecollectionCaptions(Canvas* c, int sheet) {
   for (const RecollectionScene& k : kRecollectionScenes) {
@@ -1318,15 +1344,67 @@ Canvas SongOverlay() {
   c.TextCentred({130, 528, 670, 550}, 16, "クリックで戻ります", 0xFF8088A0);
   return c;
 }
+Canvas ClosingPicture(int n);
+
+// A picture laid over with one translucent colour: the light of another time of day.
+Canvas Tinted(Canvas c, uint32_t colour) {
+  Canvas tint(c.width(), c.height(), colour);
+  c.BlitOver(tint, 0, 0);
+  return c;
+}
+
+// Each song's picture shows what its title names, from the story's own places where it has them.
+Canvas SongPicture(int song) {
+  switch (song) {
+    case 0:  // 春の約束: the game's own title picture
+      return Title();
+    case 1:  // 朝の光: the room in the morning sun
+      return StoryPicture(0);
+    case 2:  // 坂道
+      return StoryPicture(1);
+    case 3:  // 花びら: the river of petals
+      return StoryPicture(5);
+    case 4:  // 川辺: the river where the promise is made
+    case 7:  // 約束の場所: the same river
+      return StoryPicture(2);
+    case 5:  // 夜桜: the cherries over the river at night
+      return StoryPicture(6);
+    case 6: {  // 星空: the night sky over a dark field
+      Canvas c(800, 600);
+      NightSky(&c, 480);
+      c.VerticalGradient({0, 480, 800, 600}, 0xFF1C2420, 0xFF0C100C);
+      return c;
+    }
+    case 8:  // 放課後: the school's gate in the afternoon light
+      return Tinted(StoryPicture(10), 0x50FF9040);
+    case 9:  // 帰り道: the street at dusk
+      return Tinted(StoryPicture(1), 0x70E06030);
+    case 10:  // 思い出: the room, faded
+      return Tinted(StoryPicture(0), 0x80C0A080);
+    case 11: {  // 風の歌: petals blown along the street
+      Canvas c = StoryPicture(1);
+      for (int k = 0; k < 90; ++k) {
+        const int x = (k * 131 + 17) % 800, y = 40 + (k * 67) % 520;
+        c.Line(x, y, x + 10, y + 4, 5, 0xE0FFD8E4);
+      }
+      return c;
+    }
+    case 12:  // 小さな鐘: the school's clock over its gate
+      return StoryPicture(10);
+    case 13:  // 夜風: the rooftop at night
+      return StoryPicture(7);
+    default:  // エンディング
+      return ClosingPicture(0);
+  }
+}
+
 Canvas SongThumbnails(int first, int count, int height) {
   Canvas c(948, height, 0);
-  const uint32_t skies[4] = {0xFFFFE8C0, 0xFF9CC8F0, 0xFF101838, 0xFFF8D0E0};
   for (int k = 0; k < count; ++k) {
-    const int kind = (first + k) % 3;
-    Canvas tile = Scene("", skies[(first + k) % 4], 0xFF80A070, kind).Scaled(316, 236);
+    Canvas tile = SongPicture(first + k).Scaled(316, 236);
     const Box plate{8, 188, 308, 228};
     tile.Fill(plate, 0xC0FFFFFF);
-    tile.TextCentred(plate, 22, "曲 " + std::to_string(first + k + 1), kInk);
+    tile.TextCentred(plate, 22, kSongTitles[first + k], kInk);
     c.Blit(tile, k % 3 * 316, k / 3 * 236);
   }
   return c;

@@ -225,15 +225,17 @@ TEST(SampleButtons, EveryButtonOfTheStorysScreensHitsItsId) {
   ASSERT_TRUE(g.RunUntilChoice());
   CheckScreen(g, "choice", GAMESTAGE_SELECT, kSelectContextName);
   g.Click(400, 223);
-
-  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_DATECHANGE; }, 20, "the date change"));
-  CheckScreen(g, "date change", GAMESTAGE_DATECHANGE, "DATECHANGE");
+  ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the first answer"));
 
   // The timed choice: its bars alone.
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
   ASSERT_TRUE(g.RunUntilChoice());
   CheckScreen(g, "timed choice", GAMESTAGE_SELECT, kSelectContextName);
   g.Click(400, 223);
+
+  // Five days on, before the promise.
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_DATECHANGE; }, 20, "the date change"));
+  CheckScreen(g, "date change", GAMESTAGE_DATECHANGE, "DATECHANGE");
 
   // The promise: the window offers the status pages by its option button.
   ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "B/1/0" && g.PageWaits(); }, 20, "the promise"));

@@ -19,6 +19,7 @@
 #include "engine/app/character_slot.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/data/persistent_cells.h"
 #include "engine/data/save_slots.h"
 #include "engine/render/character_layer.h"
 #include "engine/render/graphics_objects.h"
@@ -109,6 +110,41 @@ const StageTable& TheStageTable() {
   return table;
 }
 
+// The calendar kept with the sample (sample/calendar.txt): the month, day, time of day and place
+// each scene's text has, for the scenes that show the calendar.
+struct Day {
+  int32_t month = 0, day = 0, time = 0, place = 0;
+  bool operator==(const Day&) const = default;
+};
+
+std::string DayText(const Day& d) {
+  return std::to_string(d.month) + "/" + std::to_string(d.day) + ", time " + std::to_string(d.time) + ", place " +
+         std::to_string(d.place);
+}
+
+const std::map<std::string, Day>& TheCalendarTable() {
+  static const std::map<std::string, Day> table = [] {
+    std::map<std::string, Day> t;
+    std::ifstream in(std::string(testing_support::SourceDir()) + "/sample/calendar.txt");
+    EXPECT_TRUE(in.good()) << "sample/calendar.txt cannot be read";
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::vector<std::string> columns = Split(line, '\t');
+      Day d;
+      if (columns.size() != 4 || std::sscanf(columns[1].c_str(), "%d/%d", &d.month, &d.day) != 2) {
+        ADD_FAILURE() << "calendar.txt: not a row: " << line;
+        continue;
+      }
+      d.time = std::stoi(columns[2]);
+      d.place = std::stoi(columns[3]);
+      EXPECT_TRUE(t.insert({columns[0], d}).second) << "calendar.txt: twice: " << line;
+    }
+    return t;
+  }();
+  return table;
+}
+
 // Whether a position code puts a standing character on the screen (neither beside it nor above
 // or below it); codes of 100 or more take the place from flags and count as on it.
 bool OnScreen(int32_t position) {
@@ -187,6 +223,7 @@ class CastWatch {
     const int32_t at = script.GetPosition() - 1;
     const int number = PageNumber(at);
     if (number == 0 || !looked_.insert({g_.Scene(), number}).second) return;
+    ++pages;
     LookAtTheStage(number);
     if (page->opcode != SC_MES) return;
     const int32_t speaker = page->a1;
@@ -199,6 +236,7 @@ class CastWatch {
   }
 
   std::map<int32_t, int> spoken;
+  int pages = 0;  // pages (and questions) looked at
 
  private:
   // The number among its scene's pages of the page shown at command `at`.
@@ -233,6 +271,26 @@ class CastWatch {
         << "on " << g_.Scene() << " page " << number << " 「" << line << "」 " << Names(stands)
         << " stands, the text has " << Names(row->second.who) << " (" << g_.Where() << ")";
     LookAtTheFaces(number, line);
+    LookAtTheCalendar(number, line);
+  }
+
+  // The calendar of a page tells the day, the time and the place its scene's text has: a day
+  // changes between scenes that the text puts on different days, never inside one morning.
+  void LookAtTheCalendar(int number, const std::string& line) {
+    // A replay from the gallery starts a new game: the calendar is the replayed scene's own.
+    if (g_.App().Scenario().script_state.replay) return;
+    const auto& table = TheCalendarTable();
+    const auto row = table.find(g_.Scene());
+    const bool shown = g_.Flag(20) != 0 && g_.Flag(23) != 0;
+    const std::string here = g_.Scene() + " page " + std::to_string(number) + " 「" + line + "」";
+    if (row == table.end()) {
+      EXPECT_FALSE(shown) << "on " << here << " the calendar shows, and calendar.txt has no row for the scene";
+      return;
+    }
+    EXPECT_TRUE(shown) << "on " << here << " the calendar is not shown";
+    const Day day{g_.Flag(21), g_.Flag(22), g_.Flag(25), g_.Flag(24)};
+    EXPECT_EQ(day, row->second) << "on " << here << " the calendar shows " << DayText(day) << ", the text has "
+                                << DayText(row->second);
   }
 
   // A character who stands shows its whole face and its name plate between the top of the screen
@@ -422,6 +480,44 @@ TEST(SampleRoute, MinasPictureCutInByTheRiverShowsOverHerStandingPicture) {
   ASSERT_TRUE(g.RunUntilPageWaits());
   ASSERT_TRUE(g.Run(10));
   with_and_without("at rest");
+}
+
+// With every scene seen, each place of the recollection replays its scene as the text has it, page
+// by page, and the gallery comes back where it was; nothing shows a message box.
+TEST(SampleRoute, EveryPlaceOfTheRecollectionReplaysAndComesBack) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  const int32_t scenes[5] = {10, 6, 4, 3, 1};  // the recollection's catalogue
+  for (int32_t category = 0; category < 5; ++category) {
+    for (int32_t scene = 0; scene < scenes[category]; ++scene) {
+      g.App().Scenario().persistent_cells.Set(PersistentCells::kEndingBase + 100 + 10 * category + scene, 1);
+    }
+  }
+  g.Click(kExtrasX, kExtrasY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu"));
+  ASSERT_TRUE(g.Run(10));
+  g.Click(591, 367);
+  const auto gallery = [&] { return g.Stage() == GAMESTAGE_REMINISCENCE && g.SubState(GAMESTAGE_REMINISCENCE) == 100; };
+  ASSERT_TRUE(g.RunUntil(gallery, 300, "the recollection gallery"));
+  for (int32_t category = 0; category < 5; ++category) {
+    for (int32_t scene = 0; scene < scenes[category]; ++scene) {
+      const std::string which = "category " + std::to_string(category) + " place " + std::to_string(scene);
+      SCOPED_TRACE(which);
+      const int32_t place = scene % 4;
+      g.Click(54 + 97 * place, 509);
+      ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_REMINISCENCE; }, 120, "the replay of " + which));
+      CastWatch cast(g);
+      ASSERT_TRUE(g.ReadUntil(cast.Until(gallery), 40, "the gallery after the replay of " + which));
+      EXPECT_GT(cast.pages, 0) << which << " replayed no page";
+      // On to the next place: the next page's, or the next category's first (its "next" button).
+      if (place == 3 || scene == scenes[category] - 1) {
+        g.Click(293, 572);
+        ASSERT_TRUE(g.Run(10));
+        ASSERT_TRUE(g.RunUntil(gallery, 300, "the recollection's next page"));
+      }
+    }
+  }
+  EXPECT_TRUE(g.Boxes().empty()) << g.Boxes().front();
 }
 
 // The save/load page's slot n: where its picture stands.

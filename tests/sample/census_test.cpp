@@ -525,4 +525,68 @@ TEST_F(SampleCensus, WhatTheGalleriesAndListsNameIsInTheArchivesAndOpens) {
   EXPECT_GT(ExpectAllMet(), 30u);
 }
 
+// The galleries promise only what the story shows: every picture CG.DEF lists is put on the screen
+// by a scene of the story (as a background, the picture of a transition or a fade, or a picture
+// cut-in), and every place of the recollection's catalogue is marked seen by one, so that a reader
+// who plays every route and the extra scenario fills both. Replays (act W) do not count: they show
+// only what was seen.
+TEST_F(SampleCensus, TheGalleriesListOnlyWhatTheStoryShows) {
+  std::set<int32_t> shown, marks;
+  for (const auto& [name, commands] : scripts_) {
+    if (name[0] == 'W') continue;
+    for (const ScriptCommand& c : commands) {
+      if (c.opcode == SC_CG || c.opcode == SC_FADE || c.opcode == SC_FADE2 || c.opcode == SC_CUTIN) shown.insert(c.a7);
+      if (c.opcode == SC_TRANS) shown.insert(c.a5);
+      if (c.opcode == SC_MISC && c.a7 == 90) marks.insert(c.a5);
+    }
+  }
+  std::string cg_def;
+  ASSERT_TRUE(ReadMember("data.fpk", "CG.DEF", &cg_def));
+  std::map<std::string, int32_t> ids;
+  for (int32_t id = 0; id < kPictureTableSize; ++id) {
+    const ResourceEntry& e = tables_.pictures[id];
+    if (e.kind != RESOURCE_CG && e.kind != RESOURCE_KG) continue;
+    std::string name = e.name.GetString();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ids[name] = id;
+  }
+  GalleryTable table;
+  ParseGalleryTable(
+      cg_def,
+      [&](const std::string& name) {
+        const auto found = ids.find(name);
+        return found == ids.end() ? -1 : found->second;
+      },
+      [](const char* error) { ADD_FAILURE() << "CG.DEF: " << error; }, &table);
+  int32_t listed = 0;
+  for (int32_t category = 0; category < kCGCategories; ++category) {
+    for (int32_t page = 0; page < kCGPages; ++page) {
+      for (int32_t place = 0; place < kCGPlaces; ++place) {
+        const CGTableEntry& cell = table.cells[category][page][place];
+        if (cell.IsEmpty()) continue;
+        for (int32_t n = 0; n < cell.count; ++n, ++listed) {
+          EXPECT_TRUE(shown.count(cell.index + n))
+              << "CG.DEF category " << category << " page " << page << " place " << place << " lists picture "
+              << cell.index + n << ", which no scene of the story shows";
+        }
+      }
+    }
+  }
+  EXPECT_GT(listed, 7);
+  // The recollection's catalogue: 10, 6, 4, 3 and 1 places in its five categories, place s of
+  // category c seen by mark 100 + 10 c + s.
+  const int32_t scenes[5] = {10, 6, 4, 3, 1};
+  for (int32_t category = 0; category < 5; ++category) {
+    for (int32_t scene = 0; scene < scenes[category]; ++scene) {
+      EXPECT_TRUE(marks.count(100 + 10 * category + scene))
+          << "the recollection's category " << category << " place " << scene << " is never seen: an empty frame";
+    }
+  }
+  for (int32_t mark : marks) {
+    if (mark < 100) continue;
+    const int32_t category = (mark - 100) / 10, scene = (mark - 100) % 10;
+    EXPECT_TRUE(category < 5 && scene < scenes[category]) << "mark " << mark << " has no place in the recollection";
+  }
+}
+
 }  // namespace

@@ -368,7 +368,7 @@ void WalkExtras(GameDriver& g, const std::string& state) {
     if (!Walked(g.Stage())) {
       // The extra scenario, or back to the main menu.
       if (g.Stage() != GAMESTAGE_TITLE) {
-        ASSERT_TRUE(g.RunUntilPageWaits());
+        ASSERT_TRUE(g.ReadUntil([&] { return g.PageWaits(); }, 2, "the extra scenario's first page"));
         ASSERT_TRUE(g.BackToTitle());
       }
       if (!extras()) {

@@ -76,15 +76,15 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "A/2/1"; }, 120, "the scene of the second answer"));
     EXPECT_EQ(g.Flag(100), 0);
 
-    // The date changes on the way to the street; the overslept flag was set by then.
-    ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_DATECHANGE; }, 20, "the date change"));
-    EXPECT_EQ(g.Scene(), "A/3/0");
+    // Overslept, the hurried street follows, on the same morning: no date change on the way.
+    ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/3/1" && g.PageWaits(); }, 20, "the hurried street"));
     EXPECT_EQ(g.Flag(100), 1);
-    g.Shot("route-03-date-change");
+    EXPECT_EQ(g.Flag(22), 1) << "the first day of the term is still April 1st";
+    g.Shot("route-03-hurried-street");
 
     // The timed choice, left alone: after its ten seconds the time-out destination follows.
     ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "the timed choice"));
-    EXPECT_EQ(g.Scene(), "A/4/0");
+    EXPECT_EQ(g.Scene(), "A/4/1");
     ASSERT_TRUE(g.RunUntilChoice());
     const int64_t timer_start = g.frame();
     ASSERT_TRUE(g.Run(300));
@@ -95,8 +95,11 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() != "A/4/0"; }, 60, "the time-out destination"));
     EXPECT_EQ(g.Scene(), "A/5/1");
 
-    // Act B: the promise, where the message window starts to offer the status screen.
+    // Act B: five days on, the promise, where the message window starts to offer the status screen.
+    ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_DATECHANGE; }, 20, "the date change"));
+    g.Shot("route-04a-date-change");
     ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "B/1/0" && g.PageWaits(); }, 20, "the promise"));
+    EXPECT_EQ(g.Flag(22), 6);
     // Every page's stars (the level flags) and the mark lit in the same trait's row agree; the
     // male pages (0 and 8) have no row for the fifth trait.
     for (int32_t page = 1; page < 11; ++page) {
@@ -176,7 +179,7 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
     Picture music;
     ASSERT_TRUE(OpenExtra(g, kMusicModeX, kMusicModeY, GAMESTAGE_SONG, &music));
     g.Shot("route-08-music-mode");
-    g.Click(600, 151);  // the second song of the list: music entry 3, heard in the ending
+    g.Click(600, 151);  // the second song of the list: music entry 3, heard in the morning
     ASSERT_TRUE(g.Run(30));
     EXPECT_GT(g.Frame().Differs(music, 421, 139, 792, 162), 0.2) << "the picked song is not lit";
     g.Click(100, 572);  // play
@@ -227,10 +230,15 @@ TEST(SampleRoute, FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen) {
   bool ok = false;
   const std::string dump = sample_test::SaveDump(dir.File("saves/system.dat"), &ok);
   ASSERT_TRUE(ok) << dump;
-  EXPECT_NE(dump.find("\nendings 1=1\n"), std::string::npos) << dump;
+  // The school's ending, and the recollection's places of the overslept morning, the street, the
+  // school's gate and the promise.
+  EXPECT_NE(dump.find("\nendings 1=1 101=1 102=1 103=1 106=1 107=1 110=1 111=1 112=1 113=1 114=1 120=1 121=1 122=1 "
+                      "123=1 130=1\n"),
+            std::string::npos)
+      << dump;
   EXPECT_NE(dump.find(" 11=1"), std::string::npos) << "the event picture seen: " << dump;
   EXPECT_EQ(dump.find(" 10=1"), std::string::npos) << "an event picture not seen: " << dump;
-  EXPECT_NE(dump.find("\nflags 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 0\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\nflags 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 1 1 0\n"), std::string::npos) << dump;
 }
 
 // The other route: the timed choice answered (the river), home picked on the map, the ending
@@ -331,7 +339,8 @@ bool StartTheExtraScenario(GameDriver& g) {
   g.Click(kExtrasX, kExtrasY);
   if (!g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu") || !g.Run(10)) return false;
   g.Click(666, 487);
-  return g.RunUntilPageWaits() && g.Scene() == "G/0/0";
+  // The extra scenario opens on the date change to the night it is set on.
+  return g.ReadUntil([&] { return g.PageWaits(); }, 2, "the extra scenario's first page") && g.Scene() == "G/0/0";
 }
 
 // A message window button of the page, then the game on by itself to the logo.

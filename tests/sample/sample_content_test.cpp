@@ -19,6 +19,7 @@
 #include "media/graphics/kg_image.h"
 #include "platform/system/codepage.h"
 #include "platform/video/movie_encoder.h"
+#include "sample/builder/song_texts.h"
 #include "screens/config.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
@@ -110,7 +111,14 @@ TEST_F(SampleContent, TheScenarioUsesEverySubOperationOfTheMiscCommand) {
       used.insert(c.a7);
     }
   }
-  for (int32_t op : defined) EXPECT_TRUE(used.count(op)) << "misc " << op << " appears nowhere in the sample scenario";
+  // All but one: the test for every ending 0..9 (misc 100) can never hold in a story of three
+  // endings, and a page behind it would never show.
+  constexpr int32_t kAllTenEndings = 100;
+  for (int32_t op : defined) {
+    if (op == kAllTenEndings) continue;
+    EXPECT_TRUE(used.count(op)) << "misc " << op << " appears nowhere in the sample scenario";
+  }
+  EXPECT_FALSE(used.count(kAllTenEndings)) << "the sample asks for ten endings and has three";
   EXPECT_GT(defined.size(), 40u);
 }
 
@@ -352,6 +360,43 @@ TEST_F(SampleContent, TheMessageWindowsTextAreaIsOnePanelClearOfItsButtons) {
     EXPECT_EQ(under_buttons, 0) << "kind " << kind << ": buttons on the text area";
     EXPECT_EQ(see_through, 0) << "kind " << kind << ": a translucent window picture round the text area";
   }
+}
+
+// The music mode's thumbnails show the time of day their titles name: a title of the night (夜,
+// 星) over a dark picture, one of the morning or its light (朝, 光) over a bright one. Each tile is
+// 316 x 236, three to a row, songs 0..11 on the first sheet and 12..14 on the second; its title's
+// plate lies from row 188 down.
+TEST_F(SampleContent, EverySongsThumbnailShowsTheTimeOfDayItsTitleNames) {
+  int night = 0, day = 0;
+  for (int32_t sheet = 0; sheet < 2; ++sheet) {
+    const std::string bytes = Member("chip.fpk", sheet == 0 ? "SONGTHM1.KG" : "SONGTHM2.KG");
+    CKG kg;
+    ASSERT_TRUE(!bytes.empty() && kg.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    std::vector<uint32_t> pixels(static_cast<size_t>(kg.GetWidth()) * kg.GetHeight());
+    kg.Decode(pixels.data());
+    for (int32_t k = 0; k < (sheet == 0 ? 12 : 3); ++k) {
+      const int32_t song = 12 * sheet + k, left = k % 3 * 316, top = k / 3 * 236;
+      ASSERT_LE(top + 188, kg.GetHeight());
+      double sum = 0;
+      for (int32_t y = top; y < top + 188; ++y) {
+        for (int32_t x = left; x < left + 316; ++x) {
+          const uint32_t px = pixels[static_cast<size_t>(y) * kg.GetWidth() + x];
+          sum += ((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) / 3.0;
+        }
+      }
+      const double brightness = sum / (316.0 * 188.0);
+      const std::string title = sample::kSongTitles[song];
+      if (title.find("夜") != std::string::npos || title.find("星") != std::string::npos) {
+        ++night;
+        EXPECT_LT(brightness, 120.0) << "「" << title << "」 (song " << song + 1 << ") shows a bright picture";
+      } else if (title.find("朝") != std::string::npos || title.find("光") != std::string::npos) {
+        ++day;
+        EXPECT_GT(brightness, 150.0) << "「" << title << "」 (song " << song + 1 << ") shows a dark picture";
+      }
+    }
+  }
+  EXPECT_GT(night, 1);
+  EXPECT_GT(day, 0);
 }
 
 }  // namespace

@@ -159,10 +159,10 @@ TEST(SampleGame, TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame) {
       for (int i = 0; i < n; ++i) text += "wait page\n+0 click 300 500\n";
       return text;
     };
-    std::string text = "wait stage 3 110\n+0 click 566 333\n";   // new game
-    text += pages(7) + "wait choice\n+0 click 400 223\n";        // sleep a little longer
-    text += pages(2) + "wait stage 15 100\n+0 click 300 500\n";  // the date changes
-    text += pages(1);                                            // she shakes while the next page types
+    std::string text = "wait stage 3 110\n+0 click 566 333\n";  // new game
+    text += pages(7) + "wait choice\n+0 click 400 223\n";       // sleep a little longer
+    text += pages(4);                                           // under the blanket, up and out of the door
+    text += pages(1);                                           // on the hill she shakes while the next page types
     for (int f = kShakeFirst; f <= kShakeLast; ++f) {
       text += "+" + std::to_string(f) + " shot " + run + "/shake-" + std::to_string(f) + ".png\n";
     }
@@ -332,7 +332,7 @@ TEST(SampleGame, TheScenePickerStartsTheGameAtTheChosenScene) {
                                 "A0002_00.spt [第一幕　起きる]",
                                 "A0002_01.spt [第一幕　寝坊]",
                                 "A0003_00.spt [第二幕　坂道]",
-                                "A0005_00.spt [第二幕　桜並木]"};
+                                "A0004_01.spt [第二幕　急ぎの選択]"};
   const int kRows[] = {0, 1, 2, 3, 4, 7};
   int32_t px = 0, py = 0, pw = 0, ph = 0, w = 0, h = 0;
   std::vector<uint32_t> screen;
@@ -357,8 +357,8 @@ TEST(SampleGame, TheScenePickerStartsTheGameAtTheChosenScene) {
   const unsigned long window = wait_for("Version: 1.0.0.0");
   ASSERT_NE(window, 0u) << game.ErrorOutput();
 
-  // Clicks take the calendar's date change away; then the street's first tree stands at (70, 240)
-  // with its trunk below, where the first scene has the room's wall.
+  // The street's first tree stands at (70, 240) with its trunk below, where the first scene has the
+  // room's wall.
   int32_t gx = 0, gy = 0, gw = 0, gh = 0;
   const auto near = [](uint32_t pixel, uint32_t rgb) {
     for (int shift : {0, 8, 16}) {

@@ -83,7 +83,7 @@ TEST(SampleScreens, EveryScreenOfTheTitleEnteredAndLeft) {
 
   // The extra scenario plays to its end and gives the title back.
   g.Click(666, 487);
-  ASSERT_TRUE(g.RunUntilPageWaits());
+  ASSERT_TRUE(g.ReadUntil([&] { return g.PageWaits(); }, 2, "the extra scenario's first page"));
   EXPECT_EQ(g.Scene(), "G/0/0");
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_TITLE; }, 10, "the title after the extra scenario"));
   ASSERT_TRUE(g.RunToTitleMenu());
