@@ -1949,18 +1949,26 @@ std::vector<NamedFile> CutInPictures() {
       band.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * end * end) << 24);
     }
   }
-  // The portraits are busts: the top of a standing figure with the name across the chest, the
-  // body fading out below it so that the picture's bottom edge never shows.
+  // The portraits are busts drawn into their band: the cut-in centres each on its band's middle
+  // row, so a picture the band's height (150) stays inside it, and the lower band ends where the
+  // message window begins. Head, shoulders and the name beside them fade out before every edge of
+  // the picture, so no side of it shows while it and its after-images slide over the scene.
   auto bust = [](const std::string& name, uint32_t hair) {
-    Canvas c(300, 300, 0);
-    c.Blit(Character("", hair, true), 0, 0);
-    c.Fill({90, 212, 210, 246}, 0xC0FFFFFF);
-    c.TextCentred({90, 212, 210, 246}, 22, name, kInk);
-    for (int y = 246; y < 300; ++y) {
-      const double fade = std::clamp((296.0 - y) / 50.0, 0.0, 1.0);
-      for (int x = 0; x < 300; ++x) {
-        const uint32_t p = c.pixels()[static_cast<size_t>(y) * 300 + x];
-        c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * fade * fade) << 24);
+    constexpr int kW = 300, kH = 150;
+    Canvas c(kW, kH, 0);
+    // The standing figure at half size (150 x 280), its head and shoulders.
+    c.BlitOver(Character("", hair, true).Scaled(150, 280), 40, -8);
+    const Box plate{196, 52, 276, 84};
+    c.Fill(plate, 0xC0FFFFFF);
+    c.TextCentred(plate, 20, name, kInk);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        // The shoulders fade out over the lower rows; every side keeps a clear margin.
+        const double body = std::clamp((138.0 - y) / 40.0, 0.0, 1.0);
+        const double side = std::clamp((std::min({x, kW - 1 - x, y}) - 4) / 12.0, 0.0, 1.0);
+        const double keep = body * body * side;
+        const uint32_t p = c.pixels()[static_cast<size_t>(y) * kW + x];
+        c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * keep) << 24);
       }
     }
     return c;
