@@ -4,7 +4,7 @@
 // star and petal overlays, to the character cut-in's bands and portraits or to a character's aura)
 // and every picture the scripts bring in as a picture cut-in, which then rests over the scene and
 // its message window, is played over the background of the scene it stands in, with the character it names standing,
-// and at several moments each picture drawn for it must leave the scene as it was just outside the
+// and at every frame of its motion each picture drawn for it must leave the scene as it was just outside the
 // sides of the rectangle it covers on the screen (as much of its source as its texture holds):
 // where the light changes the scene just inside such a side but not just outside, the picture's
 // square shows. The calendar's date, place and time plates are not walked: they are meant to be
@@ -59,7 +59,6 @@ constexpr int kCommandAt = 5;  // the probed command's place among them
 constexpr int kStillAt = 3;
 constexpr int32_t kEffectMs = 2000;  // 120 frames, as long as the longest motion of an effect's pictures
 constexpr int kWatchFrames = 126;
-constexpr int kLookEvery = 7;
 
 struct Probe {
   ScriptCommand command;
@@ -340,7 +339,7 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
     if (step != kCommandAt && step != kCommandAt + 1) continue;
     last_probe = k;
     if (++watched == kWatchFrames / 2) g.Shot("effect-" + std::to_string(k) + "-half-way");
-    if (watched % kLookEvery != 0 || still.pixels.empty()) continue;
+    if (still.pixels.empty()) continue;
     const Probe& p = probes[k];
     const Picture now = g.Frame();
     if (p.transition) {
@@ -575,6 +574,12 @@ class MotionWatch {
       rects.push_back(drawn);
     }
     looked += !pictures.empty();
+    // Every 15th frame with effect pictures, to look at the motion by eye.
+    if (!pictures.empty() && ++shown_frames % 15 == 1) {
+      std::string scene = g_.Scene();
+      std::replace(scene.begin(), scene.end(), '/', '-');
+      g_.Shot("motion-" + scene + "-frame-" + std::to_string(g_.frame()));
+    }
     for (size_t n = 0; n < pictures.size(); ++n) {
       std::vector<plat::GfxRect> others = rects;
       others.erase(others.begin() + static_cast<std::ptrdiff_t>(n));
@@ -599,6 +604,7 @@ class MotionWatch {
   }
 
   GameDriver& g_;
+  int64_t shown_frames = 0;
   std::map<std::string, std::pair<int64_t, int64_t>> found_;
 };
 
