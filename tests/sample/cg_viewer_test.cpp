@@ -334,4 +334,28 @@ TEST(SampleScreens, EveryFigureOfTheVoiceMessagesEndsAboveItsCaption) {
   for (const auto& [line, frames] : found) ADD_FAILURE() << line << " (" << frames << " frames)";
 }
 
+// The recollection shows the galleries' category pictures under the same page bar: every view of
+// it, paged with the right key through every category, leaves the bar clear of the figures.
+TEST(SampleScreens, EveryViewOfTheRecollectionLeavesThePageBarClear) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  CMorvane& app = g.App();
+  for (int32_t mark = 100; mark < 150; ++mark)
+    app.Scenario().persistent_cells.Set(PersistentCells::kEndingBase + mark, 1);
+  app.PushStage(GAMESTAGE_REMINISCENCE);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_REMINISCENCE, kRunning, "the recollection"));
+  // More presses than the recollection has views: the right key wraps round to the first.
+  for (int view = 0; view < 12; ++view) {
+    if (view > 0) {
+      g.Key("Right");
+      ASSERT_TRUE(g.Run(2));
+      ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_REMINISCENCE, kRunning, "the next view"));
+    }
+    g.Move(760, 300);
+    ASSERT_TRUE(g.Run(40));  // the category picture and its shadow come to rest
+    g.Shot("recollection-" + std::to_string(view));
+    for (const std::string& line : UnderThePlate(app)) ADD_FAILURE() << "view " << view << ": " << line;
+  }
+}
+
 }  // namespace
