@@ -402,8 +402,10 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
 // overlays and the aura (the texture slots they load their pictures into) are looked at in the
 // state the story has reached, each with what it draws: a side of the rectangle it is drawn into
 // shows where the picture's own pixels along it are not clear, inside the screen and not hidden.
-// A cut-in's picture also stays above the message window.
-constexpr int32_t kCutInSlots[] = {13, 14, 15};
+// The character cut-in's bands and portraits also stay above the message window (its lower band
+// ends where the window begins).
+constexpr int32_t kPortraitSlots[] = {14, 15};
+constexpr char kBandPicture[] = "cutinbase.kg";
 constexpr int32_t kEffectPictureSlots[] = {13, 14, 15, 22};
 constexpr int kShownAlpha = 48;  // of 255: an edge this opaque reads as a cut
 
@@ -588,7 +590,9 @@ class MotionWatch {
           g_.Scene() + ": texture " + std::to_string(c.slot) + " (" + app.GetTexture(c.slot)->GetFileName() + ")";
       const std::string sides = OpaqueSides(app, c, others, list == kLowerDrawList ? window_rect : plat::GfxRect{});
       if (!sides.empty()) Found(what + " cut straight:" + sides, "edge");
-      const bool cut_in = std::find(std::begin(kCutInSlots), std::end(kCutInSlots), c.slot) != std::end(kCutInSlots);
+      const bool cut_in =
+          std::find(std::begin(kPortraitSlots), std::end(kPortraitSlots), c.slot) != std::end(kPortraitSlots) ||
+          (c.slot == 13 && std::strcmp(app.GetTexture(c.slot)->GetFileName(), kBandPicture) == 0);
       const int32_t into = cut_in ? IntoTheWindow(app, c, window_rect) : -1;
       if (into >= 0) Found(what + " reaches into the message window", "window");
     }
