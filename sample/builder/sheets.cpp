@@ -1448,26 +1448,41 @@ Canvas VoiceMessageSheet() {
   return c;
 }
 
-// A standing figure fitted into `box` (the caption below it names the character).
-void Portrait(Canvas* c, Box box, const VoiceCharacter& who) {
-  const int w = box.Width(), h = box.Height();
-  const Canvas figure = Character("", who.hair, true).Scaled(std::min(w, h * 300 / 560), h);
+// A standing figure fitted into `box`, which the screen draws with its top at `at_y`. The caption
+// below it names the character: it is translucent and stands at y 472 like the galleries' page
+// bar, so the figure ends above it, its body fading out over its last pixels, or it would show
+// through the caption and stop flat under it.
+void Portrait(Canvas* c, Box box, int at_y, const VoiceCharacter& who) {
+  const int w = box.Width();
+  const int h = std::min(box.Height(), kPageBarTop - 6 - at_y);
+  Canvas figure = Character("", who.hair, true).Scaled(std::min(w, h * 300 / 560), h);
+  constexpr int kFade = 36;
+  for (int y = std::max(0, h - kFade); y < h; ++y) {
+    for (int x = 0; x < figure.width(); ++x) {
+      const uint32_t px = figure.pixels()[static_cast<size_t>(y) * figure.width() + x];
+      const uint32_t alpha = (px >> 24) * static_cast<uint32_t>(h - y) / (kFade + 1);
+      figure.Put(x, y, alpha << 24 | (px & 0xFFFFFF));
+    }
+  }
   c->BlitOver(figure, box.left + (w - figure.width()) / 2, box.top);
 }
 
 // The voice-message pictures: the first sheet holds items 0..5 and 8, the second 6, 7 and 9.
 Canvas VoicePictures(bool second) {
   Canvas c(1024, second ? 512 : 1024, 0);
+  // Each item's place in its sheet and the y the screen draws it at.
   const struct {
     int item;
     bool second;
     Box box;
-  } pictures[] = {{0, false, {0, 0, 400, 449}},      {1, false, {0, 449, 287, 872}},   {2, false, {400, 0, 812, 449}},
-                  {3, false, {287, 449, 526, 898}},  {4, false, {526, 449, 743, 891}}, {5, false, {812, 0, 1022, 428}},
-                  {8, false, {743, 449, 1013, 885}}, {6, true, {0, 0, 245, 428}},      {7, true, {245, 0, 618, 434}},
-                  {9, true, {618, 0, 923, 437}}};
+    int at_y;
+  } pictures[] = {{0, false, {0, 0, 400, 449}, 94},       {1, false, {0, 449, 287, 872}, 120},
+                  {2, false, {400, 0, 812, 449}, 94},     {3, false, {287, 449, 526, 898}, 94},
+                  {4, false, {526, 449, 743, 891}, 101},  {5, false, {812, 0, 1022, 428}, 115},
+                  {8, false, {743, 449, 1013, 885}, 107}, {6, true, {0, 0, 245, 428}, 115},
+                  {7, true, {245, 0, 618, 434}, 109},     {9, true, {618, 0, 923, 437}, 106}};
   for (const auto& p : pictures) {
-    if (p.second == second) Portrait(&c, p.box, kVoiceCharacters[p.item]);
+    if (p.second == second) Portrait(&c, p.box, p.at_y, kVoiceCharacters[p.item]);
   }
   return c;
 }
@@ -1728,7 +1743,9 @@ Canvas AuraSheet(bool mask) {
       const double dx = (x - 127.5) / 128.0, rise = y / 512.0;
       const double across = std::max(0.0, 1 - std::fabs(dx) / (0.35 + 0.5 * rise));
       const double bottom = std::clamp((496.0 - y) / 112.0, 0.0, 1.0);
-      const double flicker = 1 + 0.2 * std::sin(y / 11.0 + x / 17.0);
+      // Tongues of flame rise up the picture; bands across it would read over the figure as the
+      // scene's own stripes seen through it.
+      const double flicker = 1 + 0.2 * std::sin(x / 9.0 + y / 90.0);
       const double flame = across * across * (0.3 + 0.7 * rise) * bottom * bottom * flicker;
       const int v = static_cast<int>(255 * std::clamp(flame, 0.0, 1.0));
       c.Put(x, y, mask ? 0xFF000000 | static_cast<uint32_t>(v) * 0x010101u : static_cast<uint32_t>(v) << 24 | 0xFFD060);
@@ -2094,18 +2111,26 @@ std::vector<NamedFile> CutInPictures() {
       band.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * end * end) << 24);
     }
   }
-  // The portraits are busts: the top of a standing figure with the name across the chest, the
-  // body fading out below it so that the picture's bottom edge never shows.
+  // The portraits are busts drawn into their band: the cut-in centres each on its band's middle
+  // row, so a picture the band's height (150) stays inside it, and the lower band ends where the
+  // message window begins. Head, shoulders and the name beside them fade out before every edge of
+  // the picture, so no side of it shows while it and its after-images slide over the scene.
   auto bust = [](const std::string& name, uint32_t hair) {
-    Canvas c(300, 300, 0);
-    c.Blit(Character("", hair, true), 0, 0);
-    c.Fill({90, 212, 210, 246}, 0xC0FFFFFF);
-    c.TextCentred({90, 212, 210, 246}, 22, name, kInk);
-    for (int y = 246; y < 300; ++y) {
-      const double fade = std::clamp((296.0 - y) / 50.0, 0.0, 1.0);
-      for (int x = 0; x < 300; ++x) {
-        const uint32_t p = c.pixels()[static_cast<size_t>(y) * 300 + x];
-        c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * fade * fade) << 24);
+    constexpr int kW = 300, kH = 150;
+    Canvas c(kW, kH, 0);
+    // The standing figure at half size (150 x 280), its head and shoulders.
+    c.BlitOver(Character("", hair, true).Scaled(150, 280), 40, -8);
+    const Box plate{196, 52, 276, 84};
+    c.Fill(plate, 0xC0FFFFFF);
+    c.TextCentred(plate, 20, name, kInk);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        // The shoulders fade out over the lower rows; every side keeps a clear margin.
+        const double body = std::clamp((138.0 - y) / 40.0, 0.0, 1.0);
+        const double side = std::clamp((std::min({x, kW - 1 - x, y}) - 4) / 12.0, 0.0, 1.0);
+        const double keep = body * body * side;
+        const uint32_t p = c.pixels()[static_cast<size_t>(y) * kW + x];
+        c.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * keep) << 24);
       }
     }
     return c;

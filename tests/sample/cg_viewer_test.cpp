@@ -15,6 +15,7 @@
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
 #include "engine/data/resource_table.h"
+#include "engine/ui/button_tables.h"
 #include "sample/builder/song_texts.h"
 #include "screens/gallery_page.h"
 #include "screens/gallery_table.h"
@@ -300,6 +301,86 @@ TEST(SampleScreens, TheMusicModesCardOffersNoSongTheListAlreadyPlays) {
   ASSERT_TRUE(g.Run(5));
   g.Shot("music-card");
   EXPECT_GT(g.Frame().Differs(fresh), 0.5) << "the card does not show";
+}
+
+// The voice message screen's figures (texture slots 13 and 14, drawn under the caption) stand
+// clear of the translucent caption plate (401, 472 on, 370 wide) drawn over them: each figure's
+// lowest visible row in the caption's columns, when it reaches the caption.
+std::vector<std::string> UnderTheCaption(CMorvane& app) {
+  constexpr int32_t kCaptionX = 401, kCaptionY = 472, kCaptionRight = 401 + 370;
+  std::vector<std::string> found;
+  for (const DrawCommand& c : app.Handoff().draw_lists[kLowerDrawList]) {
+    if (c.kind != DRAW_IMAGE || (c.slot != 13 && c.slot != 14) || c.alpha <= 0) continue;
+    const Sheet& sheet = SheetOrEmpty(*app.GetTexture(c.slot));
+    if (sheet.pixels.empty()) {
+      found.push_back("texture " + std::to_string(c.slot) + " cannot be read");
+      continue;
+    }
+    int32_t lowest = -1;
+    for (int32_t sy = std::max(c.source.top, 0); sy < std::min(c.source.bottom, sheet.height); ++sy) {
+      const int32_t y = c.y + sy - c.source.top;
+      if (y < kCaptionY) continue;
+      for (int32_t sx = std::max(c.source.left, 0); sx < std::min(c.source.right, sheet.width); ++sx) {
+        const int32_t x = c.x + sx - c.source.left;
+        const uint32_t px = sheet.pixels[static_cast<size_t>(sy) * sheet.width + sx];
+        if (x >= kCaptionX && x < kCaptionRight &&
+            (px >> 24) * static_cast<uint32_t>(std::min(c.alpha, 255)) / 255 >= 16) {
+          lowest = y;
+        }
+      }
+    }
+    if (lowest >= 0) {
+      found.push_back("texture " + std::to_string(c.slot) + " (" + std::to_string(c.source.left) + "," +
+                      std::to_string(c.source.top) + ") drawn from y " + std::to_string(c.y) + " shows down to y " +
+                      std::to_string(lowest));
+    }
+  }
+  return found;
+}
+
+// Every character of the voice message screen pointed at, every frame of its picture's slide and
+// fade watched: no figure runs under the caption plate.
+TEST(SampleScreens, EveryFigureOfTheVoiceMessagesEndsAboveItsCaption) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  CMorvane& app = g.App();
+  app.PushStage(GAMESTAGE_VOICEMESSAGE);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_VOICEMESSAGE, kRunning, "the voice messages"));
+  std::map<std::string, int32_t> found;  // what, and in how many frames
+  for (size_t item = 1; item < button_tables::kVoiceMessageButtons.size(); ++item) {
+    const SpriteRect& hit = button_tables::kVoiceMessageButtons[item].hit;
+    g.Move((hit.left + hit.right) / 2, (hit.top + hit.bottom) / 2);
+    for (int frame = 0; frame < 36; ++frame) {
+      ASSERT_TRUE(g.Run(1));
+      for (const std::string& line : UnderTheCaption(app)) ++found["item " + std::to_string(item - 1) + ": " + line];
+    }
+    g.Shot("voice-message-" + std::to_string(item - 1));
+  }
+  for (const auto& [line, frames] : found) ADD_FAILURE() << line << " (" << frames << " frames)";
+}
+
+// The recollection shows the galleries' category pictures under the same page bar: every view of
+// it, paged with the right key through every category, leaves the bar clear of the figures.
+TEST(SampleScreens, EveryViewOfTheRecollectionLeavesThePageBarClear) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  CMorvane& app = g.App();
+  for (int32_t mark = 100; mark < 150; ++mark)
+    app.Scenario().persistent_cells.Set(PersistentCells::kEndingBase + mark, 1);
+  app.PushStage(GAMESTAGE_REMINISCENCE);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_REMINISCENCE, kRunning, "the recollection"));
+  // More presses than the recollection has views: the right key wraps round to the first.
+  for (int view = 0; view < 12; ++view) {
+    if (view > 0) {
+      g.Key("Right");
+      ASSERT_TRUE(g.Run(2));
+      ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_REMINISCENCE, kRunning, "the next view"));
+    }
+    g.Move(760, 300);
+    ASSERT_TRUE(g.Run(40));  // the category picture and its shadow come to rest
+    g.Shot("recollection-" + std::to_string(view));
+    for (const std::string& line : UnderThePlate(app)) ADD_FAILURE() << "view " << view << ": " << line;
+  }
 }
 
 }  // namespace

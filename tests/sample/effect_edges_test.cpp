@@ -4,7 +4,7 @@
 // star and petal overlays, to the character cut-in's bands and portraits or to a character's aura)
 // and every picture the scripts bring in as a picture cut-in, which then rests over the scene and
 // its message window, is played over the background of the scene it stands in, with the character it names standing,
-// and at several moments each picture drawn for it must leave the scene as it was just outside the
+// and at every frame of its motion each picture drawn for it must leave the scene as it was just outside the
 // sides of the rectangle it covers on the screen (as much of its source as its texture holds):
 // where the light changes the scene just inside such a side but not just outside, the picture's
 // square shows. The calendar's date, place and time plates are not walked: they are meant to be
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -33,6 +34,7 @@
 #include "engine/render/render_handoff.h"
 #include "engine/script/script.h"
 #include "engine/script/script_command.h"
+#include "engine/script/script_state.h"
 #include "platform/gfx/gfx_types.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
@@ -57,7 +59,6 @@ constexpr int kCommandAt = 5;  // the probed command's place among them
 constexpr int kStillAt = 3;
 constexpr int32_t kEffectMs = 2000;  // 120 frames, as long as the longest motion of an effect's pictures
 constexpr int kWatchFrames = 126;
-constexpr int kLookEvery = 7;
 
 struct Probe {
   ScriptCommand command;
@@ -338,7 +339,7 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
     if (step != kCommandAt && step != kCommandAt + 1) continue;
     last_probe = k;
     if (++watched == kWatchFrames / 2) g.Shot("effect-" + std::to_string(k) + "-half-way");
-    if (watched % kLookEvery != 0 || still.pixels.empty()) continue;
+    if (still.pixels.empty()) continue;
     const Probe& p = probes[k];
     const Picture now = g.Frame();
     if (p.transition) {
@@ -395,6 +396,300 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
     }
   }
   EXPECT_GT(picture_cut_ins, 0) << "the scripts' picture cut-ins were not found";
+}
+
+// Every frame of the routes as a reader plays them: the pictures of the cut-ins, the effects, the
+// overlays and the aura (the texture slots they load their pictures into) are looked at in the
+// state the story has reached, each with what it draws: a side of the rectangle it is drawn into
+// shows where the picture's own pixels along it are not clear, inside the screen and not hidden.
+// The character cut-in's bands and portraits also stay above the message window (its lower band
+// ends where the window begins).
+constexpr int32_t kPortraitSlots[] = {14, 15};
+constexpr char kBandPicture[] = "cutinbase.kg";
+constexpr int32_t kEffectPictureSlots[] = {13, 14, 15, 22};
+constexpr int kShownAlpha = 48;  // of 255: an edge this opaque reads as a cut
+
+bool IsEffectPicture(const DrawCommand& c) {
+  if (!c.active || c.kind != DRAW_IMAGE || c.slot >= kPackedSlotThreshold || c.alpha <= 0) return false;
+  return std::find(std::begin(kEffectPictureSlots), std::end(kEffectPictureSlots), c.slot) !=
+         std::end(kEffectPictureSlots);
+}
+
+// How much of a source pixel a command puts on the screen, 0..255.
+int Shown(const DrawCommand& c, uint32_t px) {
+  int a = static_cast<int>(px >> 24) * std::min(c.alpha, 255) / 255;
+  if (c.blend_mode == 1) a = a * std::max({Channel(px, 0), Channel(px, 8), Channel(px, 16)}) / 255;
+  return a;
+}
+
+// A command's picture mapped onto the screen: source pixel coordinates to screen coordinates.
+class Placed {
+ public:
+  Placed(const DrawCommand& c, const plat::GfxRect& dest, const plat::GfxRect& source)
+      : c_(c), dest_(dest), source_(source) {
+    sw_ = source.right - source.left;
+    sh_ = source.bottom - source.top;
+    cx_ = dest.left + (sw_ == 0 ? 0.0 : 1.0 * c.pivot_x * dest.Width() / sw_);
+    cy_ = dest.top + (sh_ == 0 ? 0.0 : 1.0 * c.pivot_y * dest.Height() / sh_);
+    a_ = -c.angle * 2 * 3.14159265358979 / 256.0;
+  }
+  bool Valid() const { return sw_ > 0 && sh_ > 0 && dest_.Width() > 0 && dest_.Height() > 0; }
+  void Map(double sx, double sy, double* x, double* y) const {
+    *x = dest_.left + (sx - source_.left) * dest_.Width() / sw_;
+    *y = dest_.top + (sy - source_.top) * dest_.Height() / sh_;
+    if ((c_.angle & 0xFF) != 0) {
+      const double dx = *x - cx_, dy = *y - cy_;
+      *x = dx * std::cos(a_) - dy * std::sin(a_) + cx_;
+      *y = dx * std::sin(a_) + dy * std::cos(a_) + cy_;
+    }
+  }
+
+ private:
+  const DrawCommand& c_;
+  plat::GfxRect dest_, source_;
+  int32_t sw_ = 0, sh_ = 0;
+  double cx_ = 0, cy_ = 0, a_ = 0;
+};
+
+bool InRect(const plat::GfxRect& r, double x, double y) {
+  return x >= r.left && y >= r.top && x < r.right && y < r.bottom;
+}
+bool OnScreen(double x, double y) {
+  return x >= 0 && y >= 0 && x < W && y < H;
+}
+
+// The sides of a command's picture that show: along each side of the part of its source that its
+// picture holds, the pixels that the command draws visibly where the screen goes on beyond the side
+// (neither the screen's edge, nor another effect picture, nor `covered`, which is drawn over it).
+std::string OpaqueSides(CMorvane& app, const DrawCommand& c, const std::vector<plat::GfxRect>& others,
+                        const plat::GfxRect& covered) {
+  const sample_test::KgSheet* sheet = sample_test::SheetOf(*app.GetTexture(c.slot));
+  plat::GfxRect dest, source;
+  if (sheet == nullptr || !PlaceCommand(c, true, &dest, &source)) return "";
+  const Placed placed(c, dest, source);
+  if (!placed.Valid()) return "";
+  const int32_t l = std::max(source.left, 0), r = std::min(source.right, sheet->width);
+  const int32_t t = std::max(source.top, 0), b = std::min(source.bottom, sheet->height);
+  if (l >= r || t >= b) return "";
+  const struct {
+    const char* name;
+    bool vertical;   // the side runs down the picture
+    int32_t at;      // its source column or row
+    double edge;     // its boundary in source coordinates
+    double outward;  // +1 or -1 along the other axis
+  } sides[4] = {{"left", true, l, double(l), -1},
+                {"right", true, r - 1, double(r), 1},
+                {"top", false, t, double(t), -1},
+                {"bottom", false, b - 1, double(b), 1}};
+  std::string shown;
+  for (const auto& side : sides) {
+    int points = 0, opaque = 0;
+    const int32_t from = side.vertical ? t : l, to = side.vertical ? b : r;
+    for (int32_t k = from; k < to; ++k) {
+      const double along = k + 0.5;
+      // The boundary point, and one a little way out: screen pixels just inside and just outside.
+      double bx, by, fx, fy;
+      if (side.vertical) {
+        placed.Map(side.edge, along, &bx, &by);
+        placed.Map(side.edge + side.outward, along, &fx, &fy);
+      } else {
+        placed.Map(along, side.edge, &bx, &by);
+        placed.Map(along, side.edge + side.outward, &fx, &fy);
+      }
+      const double len = std::hypot(fx - bx, fy - by);
+      if (len <= 0) continue;
+      const double nx = (fx - bx) / len, ny = (fy - by) / len;
+      const double ix = bx - 0.5 * nx, iy = by - 0.5 * ny, ox = bx + 1.5 * nx, oy = by + 1.5 * ny;
+      if (!OnScreen(ix, iy) || !OnScreen(ox, oy) || InRect(covered, ix, iy) || InRect(covered, ox, oy)) continue;
+      bool elsewhere = false;
+      for (const plat::GfxRect& o : others) elsewhere = elsewhere || InRect(o, ox, oy);
+      if (elsewhere) continue;
+      ++points;
+      const int32_t sx = side.vertical ? side.at : k, sy = side.vertical ? k : side.at;
+      opaque += Shown(c, sheet->pixels[static_cast<size_t>(sy) * sheet->width + sx]) >= kShownAlpha;
+    }
+    if (opaque >= 8) {
+      char text[200];
+      std::snprintf(text, sizeof text, " %s side of (%d, %d)-(%d, %d) shows at %d of %d points;", side.name, dest.left,
+                    dest.top, dest.right, dest.bottom, opaque, points);
+      shown += text;
+    }
+  }
+  return shown;
+}
+
+// The lowest screen row at or below the window's top where a cut-in's picture draws visibly over
+// the window (-1: none).
+int32_t IntoTheWindow(CMorvane& app, const DrawCommand& c, const plat::GfxRect& window) {
+  if (window.Width() <= 0 || (c.angle & 0xFF) != 0) return -1;
+  const sample_test::KgSheet* sheet = sample_test::SheetOf(*app.GetTexture(c.slot));
+  plat::GfxRect dest, source;
+  if (sheet == nullptr || !PlaceCommand(c, true, &dest, &source)) return -1;
+  const Placed placed(c, dest, source);
+  if (!placed.Valid()) return -1;
+  int32_t lowest = -1;
+  for (int32_t sy = std::max(source.top, 0); sy < std::min(source.bottom, sheet->height); ++sy) {
+    for (int32_t sx = std::max(source.left, 0); sx < std::min(source.right, sheet->width); sx += 2) {
+      double x, y;
+      placed.Map(sx + 0.5, sy + 0.5, &x, &y);
+      if (!InRect(window, x, y)) continue;
+      if (Shown(c, sheet->pixels[static_cast<size_t>(sy) * sheet->width + sx]) >= 16) {
+        lowest = std::max(lowest, static_cast<int32_t>(y));
+      }
+    }
+  }
+  return lowest;
+}
+
+// Looks at every frame it is given; what it finds is told once per scene and fault, with the
+// first frame it was seen at and how many frames showed it.
+class MotionWatch {
+ public:
+  explicit MotionWatch(GameDriver& g) : g_(g) {}
+  ~MotionWatch() {
+    for (const auto& [fault, seen] : found_) {
+      ADD_FAILURE() << fault << ": first at frame " << seen.first << ", in " << seen.second << " frames";
+    }
+  }
+
+  void Look() {
+    ++frames;
+    CMorvane& app = g_.App();
+    const MessageWindow& window = app.Scenario().message_window;
+    const plat::GfxRect window_rect =
+        window.visible ? plat::GfxRect{window.x, window.y, window.x + window.width, window.y + window.height}
+                       : plat::GfxRect{};
+    std::vector<std::pair<int, DrawCommand>> pictures;
+    std::vector<plat::GfxRect> rects;
+    for (int i = 0; i < 2; ++i) {
+      for (const DrawCommand& c : app.Handoff().draw_lists[i]) {
+        plat::GfxRect drawn;
+        if (!IsEffectPicture(c) || !DrawnRect(app, c, &drawn)) continue;
+        pictures.push_back({i, c});
+        rects.push_back(drawn);
+      }
+    }
+    for (const DrawCommand& c : Auras(app)) {
+      plat::GfxRect drawn;
+      if (!DrawnRect(app, c, &drawn)) continue;
+      pictures.push_back({kLowerDrawList, c});
+      rects.push_back(drawn);
+    }
+    looked += !pictures.empty();
+    // Every 15th frame with effect pictures, to look at the motion by eye.
+    if (!pictures.empty() && ++shown_frames % 15 == 1) {
+      std::string scene = g_.Scene();
+      std::replace(scene.begin(), scene.end(), '/', '-');
+      g_.Shot("motion-" + scene + "-frame-" + std::to_string(g_.frame()));
+    }
+    for (size_t n = 0; n < pictures.size(); ++n) {
+      std::vector<plat::GfxRect> others = rects;
+      others.erase(others.begin() + static_cast<std::ptrdiff_t>(n));
+      const auto& [list, c] = pictures[n];
+      const std::string what =
+          g_.Scene() + ": texture " + std::to_string(c.slot) + " (" + app.GetTexture(c.slot)->GetFileName() + ")";
+      const std::string sides = OpaqueSides(app, c, others, list == kLowerDrawList ? window_rect : plat::GfxRect{});
+      if (!sides.empty()) Found(what + " cut straight:" + sides, "edge");
+      const bool cut_in =
+          std::find(std::begin(kPortraitSlots), std::end(kPortraitSlots), c.slot) != std::end(kPortraitSlots) ||
+          (c.slot == 13 && std::strcmp(app.GetTexture(c.slot)->GetFileName(), kBandPicture) == 0);
+      const int32_t into = cut_in ? IntoTheWindow(app, c, window_rect) : -1;
+      if (into >= 0) Found(what + " reaches into the message window", "window");
+    }
+  }
+
+  int64_t frames = 0, looked = 0;
+
+ private:
+  void Found(const std::string& fault, const char* shot) {
+    auto [it, added] = found_.try_emplace(fault, g_.frame(), 0);
+    ++it->second.second;
+    if (added) g_.Shot("motion-" + std::to_string(found_.size()) + "-" + shot);
+  }
+
+  GameDriver& g_;
+  int64_t shown_frames = 0;
+  std::map<std::string, std::pair<int64_t, int64_t>> found_;
+};
+
+// Runs frame by frame, looking at each, clicking the page on whenever the game waits for the
+// reader (an impatient one: a typing page is clicked complete), until `done`.
+bool ReadLooking(GameDriver& g, MotionWatch& watch, const std::function<bool()>& done, int max_frames,
+                 const std::string& what) {
+  int settle = 0;
+  for (int frame = 0; frame < max_frames; ++frame) {
+    if (done()) return true;
+    const bool typing = g.Stage() == GAMESTAGE_SCRIPT && g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
+    if (settle > 0) {
+      --settle;
+    } else if (g.WaitsForClick() || typing) {
+      g.Click(300, 500);
+      settle = 2;
+    }
+    if (!g.Run(1)) return false;
+    watch.Look();
+  }
+  ADD_FAILURE() << "did not reach " << what << " in " << max_frames << " frames; at " << g.Where();
+  return false;
+}
+
+struct EffectRoute {
+  const char* name;
+  int32_t first_answer_y;   // the morning's choice: 165 up at once, 223 sleep on
+  int32_t second_answer_y;  // the hill's timed choice: 165 the river, 223 school
+  int32_t map_x, map_y;     // the destination on the map
+  const char* ending;       // its scene
+};
+
+void PlayLookingAtEveryFrame(const EffectRoute& route) {
+  SCOPED_TRACE(route.name);
+  GameDriver g;
+  MotionWatch watch(g);
+  ASSERT_TRUE(g.StartNewGame());
+  for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
+    ASSERT_TRUE(ReadLooking(
+        g, watch, [&] { return g.Stage() == GAMESTAGE_SELECT; }, 20000, "a choice"));
+    ASSERT_TRUE(g.RunUntilChoice());
+    g.Click(400, answer);
+    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
+  }
+  ASSERT_TRUE(ReadLooking(
+      g, watch, [&] { return g.Stage() == GAMESTAGE_MAP; }, 20000, "the map"));
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
+  g.Click(route.map_x, route.map_y);
+  ASSERT_TRUE(
+      g.RunUntil([&] { return g.Scene() == route.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, route.ending));
+  ASSERT_TRUE(ReadLooking(
+      g, watch, [&] { return g.Stage() != GAMESTAGE_SCRIPT; }, 20000, "the ending's end"));
+  // The cut-ins, the stars and the petals were drawn on the way.
+  EXPECT_GT(watch.looked, 100) << "of " << watch.frames << " frames";
+}
+
+TEST(SampleEffects, EveryFrameOfTheRiverRouteShowsNoEffectPicturesEdge) {
+  PlayLookingAtEveryFrame({"up, river, the river at night", 165, 165, 704, 244, "B/3/40"});
+}
+
+TEST(SampleEffects, EveryFrameOfTheSleepySchoolRouteShowsNoEffectPicturesEdge) {
+  PlayLookingAtEveryFrame({"asleep, school, home", 223, 223, 153, 453, "B/3/10"});
+}
+
+TEST(SampleEffects, EveryFrameOfTheRooftopRouteShowsNoEffectPicturesEdge) {
+  PlayLookingAtEveryFrame({"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"});
+}
+
+// The extra scenario: the ray, the glow, the light wheels, the rings and the iris.
+TEST(SampleEffects, EveryFrameOfTheExtraScenarioShowsNoEffectPicturesEdge) {
+  GameDriver g;
+  MotionWatch watch(g);
+  ASSERT_TRUE(g.RunToTitleMenu());
+  g.Click(sample_test::at::kExtrasX, sample_test::at::kExtrasY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kExtrasMenu); }, 120, "the extras menu"));
+  ASSERT_TRUE(g.Run(10));
+  g.Click(666, 487);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "G/0/0"; }, 120, "the extra scenario"));
+  ASSERT_TRUE(ReadLooking(
+      g, watch, [&] { return g.Stage() == GAMESTAGE_LOGO; }, 40000, "the logo after it"));
+  EXPECT_GT(watch.looked, 100) << "of " << watch.frames << " frames";
 }
 
 }  // namespace
