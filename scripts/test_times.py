@@ -16,9 +16,10 @@ folder holds no run, 0 otherwise.
 
 The quick loop (`./test --quick`) leaves out the tests labelled `slow` or `real-display`. The label
 follows the cost, not the name: in the ordinary pass, a test carrying neither that took over
-TEST_LIMIT seconds, or a family of them (the tests of one suite, a parameterized table's rows
-together) that took over FAMILY_LIMIT seconds in all and over FAMILY_SHARE of the test time of the
-tests the quick loop takes, is flagged (exit status 1) as slow without the label; tests/labels.cmake then gives the family `slow`. With --slow-check only that is checked,
+TEST_LIMIT seconds and over TEST_SHARE of the test time of the tests the quick loop takes, or a
+family of them (the tests of one suite, a parameterized table's rows together) that took over
+FAMILY_LIMIT seconds in all and over FAMILY_SHARE of that time, is flagged (exit status 1) as slow
+without the label; tests/labels.cmake then gives the test or the family `slow`. With --slow-check only that is checked,
 in the ordinary build folder (default: build); ./test runs it after the ordinary pass, the quick
 loop's included.
 
@@ -31,11 +32,14 @@ import re
 import subprocess
 import sys
 
-# The quick loop's bounds in ctest's wall time. A test of about five seconds on an idle machine is
-# slow (tests/labels.cmake); the bound leaves room for a busy one. A family is measured by its share
-# of the pass's test time, which a busy machine stretches alike, and only past a floor, so that a
-# run of a few tests (ctest -R) flags nothing.
-TEST_LIMIT = 30.0
+# The quick loop's bounds in ctest's wall time. A test of over five seconds on an idle machine is
+# slow (tests/labels.cmake): a hundredth of the quick loop's test time there (505 s on six idle
+# cores). A busy machine stretches every test alike, so a test is measured by its share of the
+# pass's test time as well, and flagged only past both: five seconds, and a hundredth of the quick
+# loop's tests' time. A family is measured by its share alone, past a floor, so that a run of a few
+# tests (ctest -R) flags nothing.
+TEST_LIMIT = 5.0
+TEST_SHARE = 0.01
 FAMILY_LIMIT = 60.0
 FAMILY_SHARE = 0.1
 QUICK_LEFT_OUT = {"slow", "real-display"}
@@ -93,15 +97,19 @@ def slow_without_label(times, properties):
     lines = []
     families = {}
     quick_total = 0.0
+    quick = []
     for number, (name, seconds, _) in times.items():
         if properties.get(number, (0.0, set()))[1] & QUICK_LEFT_OUT:
             continue
+        quick.append((name, seconds))
         quick_total += seconds
-        if seconds > TEST_LIMIT:
-            shown = name.split("  # ", 1)[0]  # not a table row's parameter
-            lines.append(f"{shown} took {seconds:.2f} s (over {TEST_LIMIT:.0f} s)")
         total, count = families.get(family(name), (0.0, 0))
         families[family(name)] = (total + seconds, count + 1)
+    for name, seconds in sorted(quick, key=lambda item: item[1], reverse=True):
+        if seconds > TEST_LIMIT and seconds > TEST_SHARE * quick_total:
+            shown = name.split("  # ", 1)[0]  # not a table row's parameter
+            lines.append(f"{shown} took {seconds:.2f} s, {100 * seconds / quick_total:.1f}% of the {quick_total:.0f} s "
+                         f"of the quick loop's tests (over {TEST_LIMIT:.0f} s and {100 * TEST_SHARE:.0f}%)")
     for name, (total, count) in sorted(families.items(), key=lambda item: item[1][0], reverse=True):
         if total > FAMILY_LIMIT and total > FAMILY_SHARE * quick_total:
             lines.append(f"the {count} tests of {name} took {total:.0f} s in all, {100 * total / quick_total:.0f}% of "

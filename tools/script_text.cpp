@@ -900,4 +900,9 @@ bool IsAssembledName(std::string_view name) {
   return name.size() == 12 && letter(0) && digits(1, 4) && name[5] == '_' && digits(6, 2) && name.substr(8) == ".spt";
 }
 
+char AssembledAct(std::string_view name) {
+  if (!IsAssembledName(name)) return 0;
+  return name.size() == 9 ? name[4] : name[0];
+}
+
 }  // namespace scripttext

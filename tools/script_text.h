@@ -30,6 +30,8 @@ bool Disassemble(const std::map<std::string, std::string>& files, std::string* s
 bool IsScenarioName(const std::string& name);
 // Whether a file name is one Assemble writes, exactly: ACT_A.DAT, ACT_A.TXT, A0001_00.spt.
 bool IsAssembledName(std::string_view name);
+// The act letter of a name Assemble writes ('A' for ACT_A.TXT and A0001_00.spt), 0 for any other.
+char AssembledAct(std::string_view name);
 
 // The usage text of the form, shown by the tool.
 extern const char kFormSummary[];

@@ -82,9 +82,11 @@ bool IsRecordName(std::string_view name) {
 // changing nothing, unless it is one a commit of this command wrote: every target one of the
 // command's own files (`ours`), every temporary the writer's exact name for its target, no target
 // twice, and the files of each entry regular ones. `renamed` counts the renames made here. The
-// record itself stays: only a commit that succeeds removes it.
+// record itself stays: only a commit that succeeds removes it. `recorded` gets the record's entries
+// (temporary and target names) when it is trusted.
 bool FinishRecordedCommit(const fs::path& folder, const std::string& record, bool (*ours)(std::string_view),
-                          size_t* renamed, std::string* error) {
+                          size_t* renamed, std::vector<std::pair<std::string, std::string>>* recorded,
+                          std::string* error) {
   struct stat st;
   if (::lstat(record.c_str(), &st) != 0) return true;
   size_t listed = 0;
@@ -145,7 +147,14 @@ bool FinishRecordedCommit(const fs::path& folder, const std::string& record, boo
     ++*renamed;
   }
   if (*renamed > 0) plat::FlushFolderOf(record.c_str());
+  *recorded = std::move(entries);
   return true;
+}
+
+std::string RecordText(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string record = std::string(kRecordHeader) + "\n";
+  for (const auto& [temporary, target] : entries) record += temporary + '\t' + target + '\n';
+  return record;
 }
 
 }  // namespace
@@ -270,10 +279,13 @@ std::string OutputFile::Failure() const {
          "; it is left as it was";
 }
 
-bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view name), std::vector<std::string>* notes,
+bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view name),
+                     const std::function<bool(std::string_view name)>& part, std::vector<std::string>* notes,
                      std::string* error) {
   folder_ = folder;
   files_.clear();
+  carried_.clear();
+  part_ = part;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
@@ -281,13 +293,22 @@ bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view na
     return false;
   }
   size_t renamed = 0;
-  if (!FinishRecordedCommit(folder, (fs::path(folder) / kCommitRecord).string(), ours, &renamed, error)) return false;
+  std::vector<std::pair<std::string, std::string>> recorded;
+  if (!FinishRecordedCommit(folder, (fs::path(folder) / kCommitRecord).string(), ours, &renamed, &recorded, error)) {
+    return false;
+  }
+  // The files of the other parts an earlier commit recorded may be mixed still: they stay recorded.
+  for (auto& entry : recorded) {
+    if (!part(entry.second)) carried_.push_back(std::move(entry));
+  }
   if (renamed > 0) {
     notes->push_back("finished replacing the files of " + Printable(folder) +
                      " that a killed run left half-replaced (" + std::to_string(renamed) + " more renamed)");
   }
+  // Only this run's part: another run may be writing the other parts' temporaries right now.
   const size_t removed =
-      plat::RemoveStaleTemporaries(folder.c_str(), ours) + plat::RemoveStaleTemporaries(folder.c_str(), IsRecordName);
+      plat::RemoveStaleTemporaries(folder.c_str(), [&](std::string_view name) { return ours(name) && part(name); }) +
+      plat::RemoveStaleTemporaries(folder.c_str(), IsRecordName);
   if (removed > 0) {
     notes->push_back("removed " + std::to_string(removed) + " temporary files that a killed run left in " +
                      Printable(folder));
@@ -297,6 +318,10 @@ bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view na
 
 bool OutputSet::Add(const std::string& name, std::string_view bytes, std::string* error) {
   const std::string path = (fs::path(folder_) / name).string();
+  if (!part_ || !part_(name)) {
+    *error = "cannot write " + Printable(path) + ": it is not of the files this run replaces";
+    return false;
+  }
   const std::string link_refused =
       "cannot write " + Printable(path) + ": it is a symbolic link, and nothing is written through one in the folder";
   std::error_code ec;
@@ -319,8 +344,10 @@ bool OutputSet::Add(const std::string& name, std::string_view bytes, std::string
 OutputSet::Outcome OutputSet::Commit() {
   Outcome outcome;
   outcome.total = files_.size();
-  std::string record = std::string(kRecordHeader) + "\n";
-  for (const auto& f : files_) record += FileName(f->temporary()) + '\t' + FileName(f->target()) + '\n';
+  std::vector<std::pair<std::string, std::string>> entries = carried_;
+  for (const auto& f : files_) entries.emplace_back(FileName(f->temporary()), FileName(f->target()));
+  const std::string record = RecordText(entries);
+  for (const auto& entry : carried_) outcome.still_mixed.push_back(entry.second);
   const std::string record_path = (fs::path(folder_) / kCommitRecord).string();
   if (record.size() > kMaxRecord) {
     outcome.error = "cannot replace " + std::to_string(files_.size()) + " files together: their record " +
@@ -340,8 +367,14 @@ OutputSet::Outcome OutputSet::Commit() {
   }
   files_.clear();
   // A file left old keeps the record, so the folder is known to be mixed (fpk pack refuses it)
-  // until an assemble succeeds.
-  if (outcome.replaced == outcome.total && ::unlink(record_path.c_str()) == 0) plat::FlushFolderOf(record_path.c_str());
+  // until an assemble of its part succeeds; the other parts' entries stay until theirs does.
+  if (outcome.replaced != outcome.total) return outcome;
+  if (carried_.empty()) {
+    if (::unlink(record_path.c_str()) == 0) plat::FlushFolderOf(record_path.c_str());
+  } else {
+    std::string error;  // when it fails, the record still names the files still mixed (and more)
+    WriteOutput(record_path, RecordText(carried_), &error);
+  }
   return outcome;
 }
 

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/system/atomic_file.h"
@@ -87,29 +89,40 @@ inline constexpr char kCommitRecord[] = ".morvane-tool-commit";
 // commit has replaced every file: the next OutputSet opened on that folder finishes the renames of
 // a run killed half-way, and a commit that fails part-way keeps it, so a folder that holds old and
 // new files mixed always has its record (fpk pack refuses such a folder) until a commit succeeds.
+// A run writes one part of the folder's files (the acts it assembles): the record's entries of the
+// other parts stay in it, so a part left mixed keeps the folder recorded until that part's commit
+// succeeds.
 class OutputSet {
  public:
   // Makes the folder, finishes a commit that a run left unfinished there (told in `notes`) and
-  // removes the stale temporaries of the names `ours` accepts and of the record. `ours` accepts
-  // exactly the names the command writes: a record is only trusted when each of its entries is
-  // one of them with the writer's temporary name for it, no name comes twice and it is not larger
-  // than any commit writes; otherwise it is refused whole before any rename. False, with the
-  // record named and what was changed in `error`, when an unfinished commit cannot be finished.
-  bool Open(const std::string& folder, bool (*ours)(std::string_view name), std::vector<std::string>* notes,
+  // removes the stale temporaries of the record and of the names of this run's part: those `ours`
+  // and `part` both accept. `ours` accepts exactly the names the command writes: a record is only
+  // trusted when each of its entries is one of them with the writer's temporary name for it, no
+  // name comes twice and it is not larger than any commit writes; otherwise it is refused whole
+  // before any rename. `part` accepts the names of every file this run replaces, and no name of
+  // another part. False, with the record named and what was changed in `error`, when an unfinished
+  // commit cannot be finished.
+  bool Open(const std::string& folder, bool (*ours)(std::string_view name),
+            const std::function<bool(std::string_view name)>& part, std::vector<std::string>* notes,
             std::string* error);
   // Writes the file `name` of the folder whole, under its temporary name. A symbolic link at the
-  // name is refused: nothing is written through one in the folder.
+  // name is refused: nothing is written through one in the folder; so is a name not of the part.
   bool Add(const std::string& name, std::string_view bytes, std::string* error);
 
   struct Outcome {
     size_t replaced = 0;  // files renamed over their targets
     size_t total = 0;
     std::string error;  // empty when every file was replaced
+    // The files of other parts that an earlier commit recorded and left possibly mixed: the record
+    // stays for them, whatever this commit does.
+    std::vector<std::string> still_mixed;
   };
   Outcome Commit();
 
  private:
   std::string folder_;
+  std::function<bool(std::string_view)> part_;
+  std::vector<std::pair<std::string, std::string>> carried_;  // the other parts' recorded entries
   std::vector<std::unique_ptr<OutputFile>> files_;
 };
 

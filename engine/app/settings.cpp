@@ -27,8 +27,13 @@ void ReportPassedOverFile() {
   plat::ReadFault fault;
   while (plat::TakeReadFault(&fault)) {
     std::lock_guard<std::mutex> lock(named_mutex);
-    if (!named.emplace(fault.path, fault.reason).second) continue;
-    std::fprintf(stderr, "morvane: %s passed over: %s\n", fault.path.c_str(), fault.reason.c_str());
+    if (named.emplace(fault.path, fault.reason).second) {
+      std::fprintf(stderr, "morvane: %s passed over: %s\n", fault.path.c_str(), fault.reason.c_str());
+    }
+    if (fault.more > 0) {
+      std::fprintf(stderr, "morvane: %zu more file%s passed over, too many to name\n", fault.more,
+                   fault.more == 1 ? "" : "s");
+    }
   }
 }
 

@@ -299,8 +299,8 @@ bool IsWriterTemporaryOf(std::string_view name, std::string_view target_name) {
   return IsWriterTemporary(name, &base) && base == target_name.substr(0, kMaxTempBase);
 }
 
-size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_view target)) {
-  if (wanted == nullptr) return 0;
+size_t RemoveStaleTemporaries(const char* folder, const std::function<bool(std::string_view target)>& wanted) {
+  if (!wanted) return 0;
   const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;
   DIR* entries = ::fdopendir(fd);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace plat {
@@ -92,7 +93,7 @@ bool IsWriterTemporaryOf(std::string_view name, std::string_view target_name);
 // IsWriterTemporary says whose target name `wanted` accepts, never through a link, the folder
 // itself included. The caller names its own files: the form alone is no proof, any file may have
 // it. Answers how many were removed.
-size_t RemoveStaleTemporaries(const char* folder, bool (*wanted)(std::string_view target));
+size_t RemoveStaleTemporaries(const char* folder, const std::function<bool(std::string_view target)>& wanted);
 
 // Pushes the folder that holds `path` to the disk, so the renames and removals made in it last.
 void FlushFolderOf(const char* path);

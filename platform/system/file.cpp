@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -57,6 +59,9 @@ std::mutex g_read_fault_mutex;
 // Faults not yet taken, oldest first, each file once. Bounded, as nothing may take them.
 std::deque<ReadFault> g_read_faults;
 constexpr size_t kMaxPendingReadFaults = 64;
+// The files noted while the list was full (by a hash of their path, so each counts once): told with
+// the last fault taken.
+std::set<size_t> g_dropped_read_faults;
 
 std::string FdPath(int fd) {
   char link[64], target[4096];
@@ -450,8 +455,11 @@ void NoteReadFault(const std::string& host_path, std::string reason) {
   for (const ReadFault& pending : g_read_faults) {
     if (pending.path == host_path) return;
   }
-  if (g_read_faults.size() >= kMaxPendingReadFaults) return;
-  g_read_faults.push_back({host_path, std::move(reason)});
+  if (g_read_faults.size() >= kMaxPendingReadFaults) {
+    g_dropped_read_faults.insert(std::hash<std::string>()(host_path));
+    return;
+  }
+  g_read_faults.push_back({host_path, std::move(reason), 0});
 }
 
 bool TakeReadFault(ReadFault* out) {
@@ -459,10 +467,15 @@ bool TakeReadFault(ReadFault* out) {
   if (g_read_faults.empty()) return false;
   if (out == nullptr) {
     g_read_faults.clear();
+    g_dropped_read_faults.clear();
     return true;
   }
   *out = std::move(g_read_faults.front());
   g_read_faults.pop_front();
+  if (g_read_faults.empty()) {
+    out->more = g_dropped_read_faults.size();
+    g_dropped_read_faults.clear();
+  }
   return true;
 }
 

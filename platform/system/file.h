@@ -2,6 +2,7 @@
 // component is found without regard to ASCII letter case. Paths are Shift-JIS (code page 932).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -87,10 +88,12 @@ HostRead ReadWholeFile(const char* path, uint64_t max_size, std::string* out);
 // The files reads found and could not use, since they were taken, oldest first and each file once:
 // one that is there but is no regular file, cannot be opened or fails part-way (File::Open for an
 // existing file, File::Read, ReadWholeFile), with its host path and the reason. Each call takes
-// one; false when there is none. `out` null forgets them all.
+// one; false when there is none. `out` null forgets them all. At most 64 wait to be taken: the
+// files found beyond them are counted, not kept, and the last fault taken says how many.
 struct ReadFault {
   std::string path;
   std::string reason;
+  size_t more = 0;  // further files that could not be used, not kept (on the last fault taken)
 };
 bool TakeReadFault(ReadFault* out);
 // Notes a file a reader of its own refused (one too large for it), for TakeReadFault.

@@ -1,9 +1,11 @@
 // "Morvane.ini" [general]: the settings-file rules and the values each key takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/app/morvane.h"
+#include "platform/system/file.h"
 #include "platform/system/profile_file.h"
 #include "tests/support/frame_harness.h"
 
@@ -131,5 +133,37 @@ TEST(Settings, AMissingFileOrAMalformedAdapterLeavesTheDefaults) {
     EXPECT_TRUE(h.Boxes().empty());
     h.App().GetMainWnd().DestroyWindow();
     h.App().CApp::ExitInstance();
+  }
+}
+
+// The files passed over are named on standard error; past the 64 the list keeps, each further file
+// is counted once (however often it was read) and the count is told, so none goes unmentioned.
+TEST(Settings, FilesPassedOverBeyondTheListAreCountedAndTold) {
+  const struct {
+    int files;
+    const char* more;  // the line after the named ones, or none
+  } rows[] = {{64, nullptr}, {65, "morvane: 1 more file passed over"}, {70, "morvane: 6 more files passed over"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.files) + " files");
+    plat::TakeReadFault(nullptr);
+    const std::string base = "/nowhere/passed-over-" + std::to_string(row.files) + "-";
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < row.files; ++i) plat::NoteReadFault(base + std::to_string(i), "it is a FIFO");
+    }
+    testing::internal::CaptureStderr();
+    ReportPassedOverFile();
+    const std::string said = testing::internal::GetCapturedStderr();
+    size_t named = 0;
+    for (size_t at = said.find(" passed over: "); at != std::string::npos; at = said.find(" passed over: ", at + 1)) {
+      ++named;
+    }
+    EXPECT_EQ(named, std::min(row.files, 64)) << said;
+    EXPECT_NE(said.find(base + "63 passed over: it is a FIFO"), std::string::npos) << said;
+    if (row.more != nullptr) {
+      EXPECT_NE(said.find(row.more), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find(" more "), std::string::npos) << said;
+    }
+    EXPECT_FALSE(plat::TakeReadFault(nullptr)) << "all taken";
   }
 }

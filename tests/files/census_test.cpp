@@ -3,8 +3,9 @@
 // the preloaded file shim and compared with tests/files/census.txt. A file a program starts to
 // touch fails here until it is in the fixture (and so in the hostile table of hostile_files_test).
 // What the recording must come to is also derived from the code and the data (every file name in
-// the game's sources, every installed file): a name that no run comes to fails, so that the
-// census looks everywhere a program can open a file, not only where the played routes go.
+// the sources of the game and the tool, whatever its extension, every installed file): a name that
+// no run comes to and no installed archive holds fails unless it is explained (kNotReached), so
+// that the census looks everywhere a program can open a file, not only where the played routes go.
 // MORVANE_CENSUS_UPDATE=1 writes the fixture anew from the recording.
 #include "tests/files/census.h"
 
@@ -12,6 +13,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fpk.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
@@ -78,49 +81,95 @@ std::vector<std::string> ToolVerbs(const std::string& help) {
 }
 
 // Every file name the programs can open, as the code and the data give them: the names in the
-// sources of the game and the layers under it (a string literal of a file name; a number a format
-// puts in matches any digits, a literal starting with a dot the end of a name, or its start when it
-// ends in a dash), and every file of the installed sample. Each maps to a pattern of the census's
-// paths.
+// sources of the game, the layers under it and the tool (a string literal of a file name, whatever
+// its extension; a number a format puts in matches any digits, a literal starting with a dot the
+// end of a name, or its start when it ends in a dash), and every file of the installed sample.
+// Each maps to a pattern of the census's paths, without regard to case as the engine finds files.
 std::map<std::string, std::regex> ExpectedNames() {
   std::map<std::string, std::regex> names;
-  const std::regex literal(
-      R"re("((?:[A-Za-z0-9_%./-]|\\\\)*\.(?:fpk|FPK|dat|sav|ini|cur|def|lock|da_|da[0-9]|dirs|values)|/?\.morvane-[a-z-]+)")re");
+  const std::regex literal(R"re("((?:[A-Za-z0-9_%./-]|\\\\)*\.[A-Za-z][A-Za-z0-9_]{0,5}|/?\.morvane-[a-z-]+)")re");
   const std::string source = testing_support::SourceDir();
-  for (const char* folder : {"engine", "screens", "game", "platform", "base"}) {
+  const auto escaped = [](const std::string& name) {
+    return std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&");
+  };
+  for (const char* folder : {"engine", "screens", "game", "platform", "base", "media", "tools"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(source + "/" + folder)) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".cpp" && ext != ".h") continue;
-      std::string text;
-      testing_support::ReadFile(entry.path().string(), &text);
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
-        std::string name = (*it)[1].str();
-        name = std::regex_replace(name, std::regex(R"(\\\\)"), "/");
-        if (name[0] == '/') name.erase(0, 1);
-        std::string pattern = std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&");
-        pattern = std::regex_replace(pattern, std::regex("%0?[0-9]*d"), "[0-9]+");
-        if (name[0] == '.' && name.back() == '-') {
-          pattern = "(^|/)" + pattern + ".*";
-        } else {
-          pattern = (name[0] == '.' ? ".*" : "(^|/)") + pattern;
+      std::string content;
+      testing_support::ReadFile(entry.path().string(), &content);
+      std::istringstream text(content);
+      for (std::string line; std::getline(text, line);) {
+        // Headers included and names in comments are opened by no program.
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos &&
+            (line.compare(first, 8, "#include") == 0 || line.compare(first, 2, "//") == 0)) {
+          continue;
         }
-        names.emplace(name, std::regex(pattern + "$"));
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), literal); it != std::sregex_iterator(); ++it) {
+          std::string name = (*it)[1].str();
+          name = std::regex_replace(name, std::regex(R"(\\\\)"), "/");
+          if (name[0] == '/') name.erase(0, 1);
+          std::string pattern = std::regex_replace(escaped(name), std::regex("%0?[0-9]*[dc]"), "[0-9A-Za-z]+");
+          if (name[0] == '.' && name.back() == '-') {
+            pattern = "(^|/)" + pattern + ".*";
+          } else {
+            pattern = (name[0] == '.' ? ".*" : "(^|/)") + pattern;
+          }
+          names.emplace(name, std::regex(pattern + "$", std::regex::icase));
+        }
       }
     }
   }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kGame)) {
     const std::string relative = std::filesystem::relative(entry.path(), kGame).string();
     if (!entry.is_regular_file() || relative.rfind("CMakeFiles", 0) == 0 || relative == "cmake_install.cmake") continue;
-    names.emplace(
-        "install " + relative,
-        std::regex("^install " + std::regex_replace(relative, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&") + "$"));
+    names.emplace("install " + relative, std::regex("^install " + escaped(relative) + "$"));
   }
   return names;
 }
 
-// Names of the code that the sample's data leads no program to, and why.
+// The members of the installed sample's archives, by their names as host names ('\\' as '/').
+std::vector<std::string> ArchiveMembers() {
+  std::vector<std::string> members;
+  for (const auto& entry : std::filesystem::directory_iterator(kGame)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".fpk" && ext != ".FPK")) continue;
+    CFPK archive;
+    if (!archive.Create(entry.path().c_str())) {
+      ADD_FAILURE() << entry.path() << " cannot be read";
+      continue;
+    }
+    for (int32_t i = 0; i < archive.GetMemberCount(); ++i) {
+      const char* name = archive.GetDirectory()[i].name;
+      std::string member(name, strnlen(name, sizeof archive.GetDirectory()[i].name));
+      std::replace(member.begin(), member.end(), '\\', '/');
+      members.push_back(member);
+    }
+  }
+  return members;
+}
+
+// Names of the code that the sample's data leads no program to, or that name no file, and why.
 const std::map<std::string, std::string> kNotReached = {
     {"bgm2.fpk", "the second music archive: no entry of the sample's music tables is in it"},
+    {"system.da", "the stem of the backups' names, which end in a digit or '_' (system.da0-9, system.da_)"},
+    {"plat.Dialog", "a window class name, no file"},
+    {".config", "the user's configuration folder under the home folder, no file: its files are named on their own"},
+    {"fx.kg", "the picture of an effect no script starts (engine/render/effects.cpp), so the sample has none"},
+    {"bullet.kg", "the picture of an effect no script starts (engine/render/effects.cpp), so the sample has none"},
+    {"holechip.kg", "the picture of an effect no script starts (engine/render/effects.cpp), so the sample has none"},
+    {"tobidump.txt",
+     "the crash report, written only after a fatal fault: tests/app/crash_report_test.cpp forces "
+     "faults and reads it"},
+    {".asf", "a movie file form the player takes; the sample's movies are of another"},
+    {".avi", "a movie file form the player takes; the sample's movies are of another"},
+    {".mov", "a movie file form the player takes; the sample's movies are of another"},
+    {".mpa", "a movie file form the player takes; the sample's movies are of another"},
+    {".mpeg", "a movie file form the player takes; the sample's movies are of another"},
+    {".mpv", "a movie file form the player takes; the sample's movies are of another"},
+    {".wma", "a movie file form the player takes; the sample's movies are of another"},
+    {".wmv", "a movie file form the player takes; the sample's movies are of another"},
 };
 
 std::string Show(const std::set<std::string>& lines) {
@@ -229,25 +278,6 @@ TEST(FileCensus, EveryFileTheGameAndTheToolTouchIsInTheFixture) {
     recorded.insert(lines.begin(), lines.end());
   }
 
-  // Every name the code and the data give is come to by some run.
-  for (const auto& [name, pattern] : testing_support::kSanitized ? decltype(ExpectedNames())() : ExpectedNames()) {
-    if (kNotReached.count(name) != 0) {
-      EXPECT_FALSE(std::filesystem::exists(kGame + "/" + name))
-          << name << " is installed now: " << kNotReached.at(name);
-      continue;
-    }
-    const bool install_file = name.rfind("install ", 0) == 0;
-    bool reached = false;
-    for (const std::string& line : recorded) {
-      std::istringstream in(line.substr(line.find(": ") + 2));
-      std::string op, root, path, arrow, root2, path2;
-      in >> op >> root >> path >> arrow >> root2 >> path2;
-      reached = reached || std::regex_search(install_file ? root + " " + path : path, pattern) ||
-                (op == "rename" && std::regex_search(install_file ? root2 + " " + path2 : path2, pattern));
-    }
-    EXPECT_TRUE(reached) << name << ": a file name of the code or the data that no run of the census comes to";
-  }
-
   // Each command of the tool, on small inputs of its own or on the sample game.
   {
     census::PrepareToolFolder(tool);
@@ -278,6 +308,33 @@ TEST(FileCensus, EveryFileTheGameAndTheToolTouchIsInTheFixture) {
           std::string("tool ") + verb);
       recorded.insert(lines.begin(), lines.end());
     }
+  }
+
+  // Every name the code and the data give is come to by some run, or is a member of an installed
+  // archive (read from it, never from a file of its own name).
+  const std::vector<std::string> members = testing_support::kSanitized ? std::vector<std::string>() : ArchiveMembers();
+  for (const auto& [name, pattern] : testing_support::kSanitized ? decltype(ExpectedNames())() : ExpectedNames()) {
+    const bool install_file = name.rfind("install ", 0) == 0;
+    bool reached = false;
+    for (const std::string& line : recorded) {
+      std::istringstream in(line.substr(line.find(": ") + 2));
+      std::string op, root, path, arrow, root2, path2;
+      in >> op >> root >> path >> arrow >> root2 >> path2;
+      reached = reached || std::regex_search(install_file ? root + " " + path : path, pattern) ||
+                (op == "rename" && std::regex_search(install_file ? root2 + " " + path2 : path2, pattern));
+    }
+    for (size_t i = 0; !reached && !install_file && i < members.size(); ++i) {
+      reached = std::regex_search(members[i], pattern);
+    }
+    if (kNotReached.count(name) != 0) {
+      // An explanation that no longer holds goes.
+      EXPECT_FALSE(reached || std::filesystem::exists(kGame + "/" + name))
+          << name << " is come to or installed now: " << kNotReached.at(name);
+      continue;
+    }
+    EXPECT_TRUE(reached) << name
+                         << ": a file name of the code or the data that no run of the census comes to and no "
+                            "installed archive holds";
   }
 
   if (std::getenv("MORVANE_CENSUS_UPDATE") != nullptr) {

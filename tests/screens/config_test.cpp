@@ -3,8 +3,13 @@
 // from "hint.txt", cancel restores the block, and leaving writes it.
 #include "screens/config.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/data/save_texts.h"
@@ -13,9 +18,51 @@
 #include "platform/system/codepage.h"
 #include "tests/screens/screen_fixture.h"
 #include "tests/support/ogg_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace screens_test {
 namespace {
+
+// The installed faces replaced by a set of the test's own, for the process, while it lives: the
+// files given, and no configuration of the system (no aliases of its own, no other face).
+class ControlledFaces {
+ public:
+  explicit ControlledFaces(const std::vector<std::string>& files) {
+    const char* before = std::getenv("FONTCONFIG_FILE");
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    std::filesystem::create_directories(dir_.File("fonts"));
+    for (const std::string& file : files) {
+      if (!std::filesystem::exists(file)) return;
+      std::filesystem::create_symlink(file, dir_.File("fonts/" + std::filesystem::path(file).filename().string()));
+    }
+    dir_.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>" +
+                                 dir_.File("fonts") + "</dir><cachedir>" + dir_.File("cache") +
+                                 "</cachedir></fontconfig>\n");
+    setenv("FONTCONFIG_FILE", dir_.File("fonts.conf").c_str(), 1);
+    FcInitReinitialize();
+    ok_ = true;
+  }
+  ~ControlledFaces() {
+    if (had_) {
+      setenv("FONTCONFIG_FILE", before_.c_str(), 1);
+    } else {
+      unsetenv("FONTCONFIG_FILE");
+    }
+    FcInitReinitialize();
+  }
+  bool ok() const { return ok_; }  // false when a file is not installed here
+
+ private:
+  testing_support::TempDir dir_;
+  bool had_ = false, ok_ = false;
+  std::string before_;
+};
+
+// Two fixed-pitch Japanese faces and a proportional one, as the font packages install them.
+const std::vector<std::string> kFaceFiles = {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                             "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+                                             "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"};
 
 class ConfigTest : public ScreenTest {
  protected:
@@ -24,6 +71,24 @@ class ConfigTest : public ScreenTest {
     ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT), 0);
     if (plat::EnumerateFixedPitchFaces().empty()) GTEST_SKIP() << "no Japanese fixed-pitch face installed";
     Reopen();
+  }
+  // Only the faces of kFaceFiles are installed, for the test's whole run; false when they are not
+  // all there.
+  bool UseControlledFaces() {
+    faces_ = std::make_unique<ControlledFaces>(kFaceFiles);
+    return faces_->ok();
+  }
+  // What the chooser offers, from the face shown now, as the player steps through it with "next"
+  // until it comes round: each step's shown name (UTF-8) and the face the settings then hold.
+  std::vector<std::pair<std::string, std::string>> Chooser() {
+    std::vector<std::pair<std::string, std::string>> steps;
+    const std::string first = Settings().font_face;
+    for (int n = 0; n < 20; ++n) {
+      steps.emplace_back(TextAt(353, 483), Settings().font_face);
+      ClickButton(16);
+      if (Settings().font_face == first) break;
+    }
+    return steps;
   }
   // The reader's key for the screen, on the waiting page.
   void Reopen() {
@@ -68,28 +133,11 @@ class ConfigTest : public ScreenTest {
   // The face the message text is drawn with (font slot 1).
   std::string MessageFace() { return App().GetFont(1)->GetFont()->GetFaceName(); }
   bool MessageAntialiased() { return App().GetFont(1)->GetFont()->GetAntialias(); }
+
+  // Lives longer than the game the harness runs (destroyed after the test's own members).
+  std::unique_ptr<ControlledFaces> faces_;
 };
 
-// The faces offered: each installed fixed-pitch Japanese face once, under the default face's name
-// when that is one of its names (the settings of a new game hold it), else under the first name the
-// platform lists it by.
-std::vector<std::string> OfferedFaces() {
-  std::vector<std::string> faces;
-  std::vector<std::pair<std::string, int>> seen;
-  for (const std::string& f : plat::EnumerateFixedPitchFaces()) {
-    if (f.empty() || f[0] == '@' || f[0] == '$') continue;
-    plat::FaceMatch match;
-    if (!plat::FindFace(f, &match)) continue;
-    const auto at = std::find(seen.begin(), seen.end(), std::make_pair(match.file, match.index));
-    if (at == seen.end()) {
-      seen.emplace_back(match.file, match.index);
-      faces.push_back(f);
-    } else if (f == save_texts::kDefaultFontFace) {
-      faces[static_cast<size_t>(at - seen.begin())] = f;
-    }
-  }
-  return faces;
-}
 // The name the chooser shows for a face: that of the installed face it leads to.
 std::string ShownName(const std::string& face) {
   plat::FaceMatch match;
@@ -367,12 +415,47 @@ scene 1/0
   EXPECT_TRUE(App().Sound().music_channel.IsPlaying());
 }
 
+// From a known set of faces (two fixed-pitch Japanese ones and a proportional one), the chooser
+// offers each fixed-pitch face once, whatever names lead to it, shown by its own name: under the
+// name the settings hold when that leads to it, else under the default face's name, else under a
+// name of its own; the proportional face never.
+TEST_F(ConfigTest, TheFontChooserOffersEachInstalledFixedPitchFaceOnceShownByItsName) {
+  if (!UseControlledFaces()) GTEST_SKIP() << "the IPA faces are not installed";
+  const std::string gothic = "IPAゴシック", mincho = "IPA明朝";
+  const std::string ms_mincho = "\x82l\x82r \x96\xBE\x92\xA9";  // "ＭＳ 明朝"
+  const std::string own_gothic =
+      "IPA\x83S\x83V\x83"
+      "b\x83N";  // "IPAゴシック"
+  const struct {
+    const char* what;
+    std::string held;                                          // in the settings when the screen opens
+    std::vector<std::pair<std::string, std::string>> offered;  // shown and held, from the first step
+  } rows[] = {
+      {"a new game's settings",
+       save_texts::kDefaultFontFace,
+       {{gothic, save_texts::kDefaultFontFace}, {mincho, "IPA\x96\xBE\x92\xA9"}}},
+      {"the gothic face by its own name", own_gothic, {{gothic, own_gothic}, {mincho, "IPA\x96\xBE\x92\xA9"}}},
+      {"the mincho face by a system's name", ms_mincho, {{mincho, ms_mincho}, {gothic, save_texts::kDefaultFontFace}}},
+  };
+  Open();
+  Leave(5);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::memset(Settings().font_face, 0, sizeof Settings().font_face);
+    std::strncpy(Settings().font_face, row.held.c_str(), sizeof Settings().font_face - 1);
+    Reopen();
+    ToGraphics();
+    EXPECT_EQ(Chooser(), row.offered);
+    Leave(5);
+  }
+}
+
 // The chooser offers the installed faces; each step shows the face's name and makes the message
 // fonts with it at once. The face chosen stays when the screen is cancelled, the rest does not.
 TEST_F(ConfigTest, TheFontChooserWalksTheInstalledFacesAndAppliesEachAtOnce) {
+  if (!UseControlledFaces()) GTEST_SKIP() << "the IPA faces are not installed";
   Open();
-  const std::vector<std::string> faces = OfferedFaces();
-  if (faces.size() < 2) GTEST_SKIP() << "fewer than two faces to choose from";
+  const std::vector<std::string> faces = {save_texts::kDefaultFontFace, "IPA\x96\xBE\x92\xA9"};  // "IPA明朝"
   const SettingsBlock before = Settings();
   const auto at = std::find(faces.begin(), faces.end(), std::string(before.font_face));
   ASSERT_NE(at, faces.end()) << "the default face is offered";

@@ -176,6 +176,67 @@ TEST_F(InterruptedWrites, AFailedRenameTellsHowManyFilesWereReplacedAndKeepsTheR
   }
 }
 
+// A folder of two acts whose act A was left mixed by a commit that failed part-way: an assemble of
+// act B alone succeeds and keeps the record, so fpk pack still refuses the folder, until act A is
+// assembled whole.
+TEST_F(InterruptedWrites, AnAssembleOfAnotherActKeepsTheRecordOfAMixedAct) {
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
+  Write("b1.txt", "act B\ntext: b one\nscene 0/0 title=\"b1\"\n  wait 1\n");
+  Write("b2.txt", "act B\ntext: b two\nscene 0/0 title=\"b2\"\n  wait 2\n");
+  Shell("rm -rf out out.fpk && cp -r old out");
+  ASSERT_EQ(Tool("script assemble -o out b1.txt").status, 0);
+  // The record's rename and four of act A's: 4 of its 22 files new, the rest old.
+  const Result failed = Traced("script assemble -o out new.txt", "rename", 6, "error=EIO");
+  ASSERT_EQ(failed.status, 1) << failed.err;
+  ASSERT_TRUE(fs::exists(File(std::string("out/") + kRecord)));
+
+  const Result b = Tool("script assemble -o out b2.txt");
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_NE(b.err.find("left act A of out mixed"), std::string::npos) << b.err;
+  EXPECT_TRUE(fs::exists(File(std::string("out/") + kRecord))) << "act A is mixed still";
+  const Result pack = Tool("fpk pack out.fpk out");
+  EXPECT_EQ(pack.status, 1) << "act A was packed mixed";
+  EXPECT_NE(pack.err.find(kRecord), std::string::npos) << pack.err;
+  EXPECT_FALSE(fs::exists(File("out.fpk")));
+
+  // Act B once more keeps it too; act A whole ends it.
+  EXPECT_EQ(Tool("script assemble -o out b1.txt").status, 0);
+  EXPECT_TRUE(fs::exists(File(std::string("out/") + kRecord)));
+  const Result a = Tool("script assemble -o out new.txt");
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.err, "");
+  EXPECT_FALSE(fs::exists(File(std::string("out/") + kRecord)));
+  Snapshot a_files = Folder("out");
+  a_files.erase("ACT_B.DAT");
+  a_files.erase("ACT_B.TXT");
+  a_files.erase("B0000_00.spt");
+  EXPECT_TRUE(a_files == new_) << "not act A's new files:" << Differing(a_files, new_);
+  EXPECT_EQ(Tool("fpk pack out.fpk out").status, 0);
+}
+
+// An assemble removes the temporaries a killed run left of the acts it writes, and no other act's:
+// another run may be writing those.
+TEST_F(InterruptedWrites, AnAssembleRemovesTheTemporariesOfItsOwnActsOnly) {
+  Write("b.txt", "act B\ntext: b\nscene 0/0 title=\"b\"\n  wait 1\n");
+  Shell("rm -rf out && cp -r old out");
+  const char* const kOwn[] = {".ACT_A.TXT.0123456789abcdef", ".A0003_00.spt.00000000deadbeef"};
+  const char* const kOthers[] = {".ACT_B.TXT.0123456789abcdef", ".B0000_00.spt.00000000deadbeef",
+                                 ".ACT_C.DAT.fedcba9876543210"};
+  for (const char* name : kOwn) Write(std::string("out/") + name, "half");
+  for (const char* name : kOthers) Write(std::string("out/") + name, "half");
+  const Result r = Tool("script assemble -o out new.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("removed 2 temporary files"), std::string::npos) << r.err;
+  for (const char* name : kOwn) EXPECT_FALSE(fs::exists(File(std::string("out/") + name))) << name;
+  for (const char* name : kOthers) EXPECT_TRUE(fs::exists(File(std::string("out/") + name))) << name;
+  // Act B's own run takes its own.
+  const Result b = Tool("script assemble -o out b.txt");
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_FALSE(fs::exists(File("out/.ACT_B.TXT.0123456789abcdef")));
+  EXPECT_FALSE(fs::exists(File("out/.B0000_00.spt.00000000deadbeef")));
+  EXPECT_TRUE(fs::exists(File("out/.ACT_C.DAT.fedcba9876543210")));
+}
+
 // A rename that fails while the renames of a killed run are finished is told with what that run
 // changed, and the record stays.
 TEST_F(InterruptedWrites, ARenameThatFailsWhileFinishingTellsWhatWasRenamed) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,19 +76,34 @@ int Assemble(const std::vector<std::string>& args) {
   if (files.empty()) return Fail("the source names no act; nothing to write");
   // Every file is written whole and closed (a scenario may have thousands) before any replaces its
   // old version.
+  // This run replaces the acts it writes, whole; the folder's other acts are another run's.
+  std::set<char> acts;
+  for (const scripttext::OutputFile& f : files) acts.insert(scripttext::AssembledAct(f.name));
+  const auto of_these_acts = [&acts](std::string_view name) { return acts.count(scripttext::AssembledAct(name)) != 0; };
   tool::OutputSet outputs;
   std::vector<std::string> notes;
-  if (!outputs.Open(out_dir.string(), scripttext::IsAssembledName, &notes, &error)) return Fail(error);
+  if (!outputs.Open(out_dir.string(), scripttext::IsAssembledName, of_these_acts, &notes, &error)) return Fail(error);
   for (const std::string& note : notes) tool::Report(kName, note);
   for (const scripttext::OutputFile& f : files) {
     if (!outputs.Add(f.name, f.bytes, &error)) return Fail(error + "; nothing is replaced");
   }
   const tool::OutputSet::Outcome outcome = outputs.Commit();
+  const std::string record = Shown((out_dir / tool::kCommitRecord).string());
+  if (!outcome.still_mixed.empty()) {
+    std::set<char> others;
+    for (const std::string& name : outcome.still_mixed) others.insert(scripttext::AssembledAct(name));
+    std::string shown;
+    for (char act : others) shown += std::string(shown.empty() ? "" : ", ") + act;
+    tool::Report(kName, "an earlier assemble that failed part-way left act " + shown + " of " +
+                            Shown(out_dir.string()) + " mixed, old and new files: its record " + record +
+                            " stays, and fpk pack refuses the folder, until that act is assembled again");
+  }
   if (outcome.error.empty()) return tool::kExitOk;
   if (outcome.replaced == 0) return Fail(outcome.error + "; nothing is replaced");
   return Fail(outcome.error + "; " + std::to_string(outcome.replaced) + " of the " + std::to_string(outcome.total) +
-              " files are replaced, so the folder mixes old and new files until an assemble succeeds (its record " +
-              Shown((out_dir / tool::kCommitRecord).string()) + " stays, and fpk pack refuses the folder until then)");
+              " files are replaced, so the folder mixes old and new files until an assemble of these acts "
+              "succeeds (its record " +
+              record + " stays, and fpk pack refuses the folder until then)");
 }
 
 // The scenario files of a folder or an archive, by name; other files are not read.
