@@ -20,17 +20,17 @@
 # label for it fails, naming the label, and one that carries a label it did not earn is noted in
 # its output.
 set(morvane_real_display_tests
-  "^(Real[A-Za-z]*|PlayedGame(/PlayedGameByWay)?|PlayedMovie|DialogDisplay|DisplayWatch|WindowPresent|MessageBoxDisplay)\\.|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|^SampleGame\\.(RunsOnARealDisplay|TheScenePickerStartsTheGameAtTheChosenScene)$")
+  "^(Real[A-Za-z]*|PlayedGame(/PlayedGameByWay)?|PlayedMovie|DialogDisplay|DisplayWatch|WindowPresent|MessageBoxDisplay|CrashBoxDisplay)\\.|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|^SampleGame\\.(RunsOnARealDisplay|TheScenePickerStartsTheGameAtTheChosenScene)$")
 set(morvane_label_rules
   real-display
   "${morvane_real_display_tests}"
   # The display is driven and read back by programs of their own.
   process
-  "${morvane_real_display_tests}|^(SampleGame|SampleEffects|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|InterruptedWrites|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|CommandLine|FileCensus|Census/HostileFiles|TerminationSignals)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\.|^ProgramStarts\\.EveryWayOfStartingAProgramIsCounted$|^(SampleConfig\\.ChangesTakeEffectAndStayAndCancelPutsThemBack|SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen|SampleSaveLoad\\.ASaveMadeDuringPlayIsLoadedFromTheTitle|Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram)$"
+  "${morvane_real_display_tests}|^(SampleGame|SampleEffects|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|InterruptedWrites|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|HeldEnd|CommandLine|FileCensus|Census/HostileFiles|TerminationSignals)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\.|^ProgramStarts\\.EveryWayOfStartingAProgramIsCounted$|^(SampleConfig\\.ChangesTakeEffectAndStayAndCancelPutsThemBack|SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen|SampleSaveLoad\\.ASaveMadeDuringPlayIsLoadedFromTheTitle|Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram|Threads\\.ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$"
   threads
   "^(Real[A-Za-z]*|DialogDisplay|MessageBoxDisplay|WindowPresent|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects)(/SampleRouteToLogo)?|SamplePlates/(ExtrasScreens|DateChangeSheets))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|TwoThreads|RenderThreadAnd"
   slow
-  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles|TerminationSignals|MovieStage)\\.|^Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram$"
+  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles|TerminationSignals|MovieStage)\\.|^Threads\\.(ATerminationRequestNothingTakesStillEndsTheProgram|ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$"
   ordinary-only
   # (A table's row name is followed by its parameter, "  # GetParam() = ...".)
   "^Census/HostileFiles\\.[^ ]*_(fifo|dev_zero|dev_urandom|sparse_4gb|folder|eacces|no_permission)( |$)"
