@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/system/codepage.h"
 #include "platform/system/message_box.h"
 #include "platform/window/window.h"
 
@@ -18,6 +20,17 @@ constexpr char kAlreadyRunning[] =
 constexpr char kAlreadyRunningCaption[] =
     "\x91\xBD\x8F"
     "d\x8BN\x93\xAE\x83G\x83\x89\x81[";
+
+// "多重起動を確かめるファイルが使えません\nファイル: %s\n理由: %s\nこのファイルを削除してから起動し直してください"
+constexpr char kLockFileUnusable[] =
+    "\x91\xBD\x8F"
+    "d\x8BN\x93\xAE\x82\xF0\x8Am\x82\xA9\x82\xDF\x82\xE9\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8Eg\x82\xA6\x82\xDC\x82\xB9\x82\xF1\n\x83t\x83@\x83"
+    "C\x83\x8B: %s\n\x97\x9D\x97R: %s\n\x82\xB1\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x8D\xED\x8F\x9C\x82\xB5\x82\xC4\x82\xA9\x82\xE7\x8BN\x93\xAE\x82\xB5\x92\xBC\x82\xB5\x82\xC4\x82"
+    "\xAD\x82\xBE\x82\xB3\x82\xA2";
+// "起動エラー"
+constexpr char kLockFileCaption[] = "\x8BN\x93\xAE\x83G\x83\x89\x81[";
 
 void CopyName(char (&dst)[256], const char* src, const char* fallback) {
   std::snprintf(dst, sizeof dst, "%s", src != nullptr ? src : fallback);
@@ -38,8 +51,18 @@ bool CApp::InitInstance(uintptr_t instance, uintptr_t, const char*, int) {
   switch (mutex_.Acquire(mutex_name_)) {
     case plat::InstanceLock::Result::kAcquired:
       return true;
-    case plat::InstanceLock::Result::kFailed:
+    case plat::InstanceLock::Result::kFailed: {
+      // Something in the lock file's place (a folder, a link to nowhere): the person is told which
+      // file to remove; the reasons of the lock are plain ASCII.
+      std::string file;
+      if (!plat::Utf8ToCp932(mutex_.FailedFile(), &file)) file = mutex_.FailedFile();
+      std::string text(sizeof kLockFileUnusable + file.size() + mutex_.FailureReason().size(), '\0');
+      const int n =
+          std::snprintf(text.data(), text.size(), kLockFileUnusable, file.c_str(), mutex_.FailureReason().c_str());
+      text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      plat::ShowMessageBox(text.c_str(), kLockFileCaption, plat::MessageBoxType::kOk);
       return false;
+    }
     case plat::InstanceLock::Result::kAlreadyHeld:
       break;
   }

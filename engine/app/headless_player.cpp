@@ -27,6 +27,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/headless.h"
 #include "platform/system/message_box.h"
+#include "platform/system/termination.h"
 #include "platform/system/write_failure.h"
 
 namespace headless_player {
@@ -570,7 +571,9 @@ int Session::Finish() {
     return setup_status_;
   }
   CMorvane& game = app();
-  if (started_ && !wait_failed_ && next_wait_ < options_.waits.size()) {
+  // A run the system asked to end (a signal) was stopped, not let down: no wait is named unmet.
+  const bool stopped = request_frame_ >= 0;
+  if (started_ && !stopped && !wait_failed_ && next_wait_ < options_.waits.size()) {
     WaitNotMet(options_.waits[next_wait_].wait,
                game.IsQuitting() ? "the game ended while waiting" : "the run ended while waiting");
   }
@@ -611,6 +614,8 @@ int Session::Finish() {
   if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
   if (!runtime_.empty()) fs::remove_all(runtime_, ec);
   if (!started_) return 1;
+  // As a shell reports a program its signal ended.
+  if (const int signal = plat::TerminationSignal(); stopped && signal > 0) return 128 + signal;
   if (wait_failed_) return 3;
   return error_reported_ || !shots_ok_ || !write_failure.empty() ? 1 : 0;
 }

@@ -103,7 +103,8 @@ class Session {
   // end at frame F" when the system's request ended it. Answers 0, or 1 when a box reported an
   // error, a shot could not be written or the game did not start; 2 when a folder's name cannot
   // be given to the engine (nothing ran); 3 when a wait of the script was not met (named on
-  // stderr).
+  // stderr); 128 + N, before all these, when signal N asked the game to end (no wait is then
+  // named unmet).
   int Finish();
 
   int64_t frame() const { return frame_.load(); }

@@ -12,6 +12,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/frame_timer.h"
 #include "platform/system/message_box.h"
+#include "platform/system/termination.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 // thread. Answers 0.
 int CMorvane::Exit() {
   SaveSysSave(nullptr);
+  plat::NoteExitWritten();
   StopFrameTimer();
   const uint32_t deadline = plat::GetTickCount() + kExitRenderWaitMs;
   while (handoff_.render_busy.load() != 0 && static_cast<int32_t>(deadline - plat::GetTickCount()) > 0) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -31,6 +32,9 @@ alignas(16) char g_alt_stack[kAltStackSize];
 CrashHandler g_handler = nullptr;
 const char* const* g_box_argv = nullptr;
 std::atomic<bool> g_reporting{false};
+// The box's process while it is up and not yet waited for; whoever takes it out (the reporting
+// thread when the box ends, EndCrashBox) owns it, so no process that took its number is signalled.
+std::atomic<pid_t> g_box_pid{0};
 long g_utc_offset_seconds = 0;
 // Memory is probed by letting the kernel copy it into a pipe: an unreadable byte fails the write
 // with EFAULT instead of faulting.
@@ -55,15 +59,30 @@ void FillContext(int signal_number, const void* raw, CrashContext* context) {
 
 void RunBox() {
   if (g_box_argv == nullptr || g_box_argv[0] == nullptr) return;
+  const pid_t parent = getpid();
   // _Fork runs no atfork handlers, so it is safe here where fork is not.
   const pid_t pid = _Fork();
   if (pid < 0) return;
   if (pid == 0) {
+    // The box goes with the program, whatever ends it (a signal, a kill): no orphan stays on
+    // screen. The parent may already be gone before the request was made.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(g_box_argv[0], const_cast<char* const*>(g_box_argv), environ);
     _exit(127);
+  }
+  g_box_pid.store(pid);
+  // Waited for without taking the process out, so its number stays this program's until it is
+  // known who owns it.
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  if (g_box_pid.exchange(0) == 0) {
+    // EndCrashBox took it: the program is being ended by a signal, not by this report.
+    for (;;) pause();
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -83,6 +102,19 @@ void OnFatalSignal(int signal_number, siginfo_t*, void* raw) {
 }
 
 }  // namespace
+
+bool CrashReportRunning() {
+  return g_reporting.load();
+}
+
+bool CrashBoxShowing() {
+  return g_box_pid.load() != 0;
+}
+
+void EndCrashBox() {
+  const pid_t pid = g_box_pid.exchange(0);
+  if (pid > 0) kill(pid, SIGKILL);
+}
 
 bool InstallCrashHandler(CrashHandler handler, const char* const* box_argv) {
   g_handler = handler;

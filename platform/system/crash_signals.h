@@ -28,8 +28,17 @@ using CrashHandler = void (*)(const CrashContext& context);
 // it on their own stack). After the handler, box_argv (a program and its arguments, kept by the
 // caller for the life of the process; null for none) is run as a separate process and waited for,
 // then the process ends with status 128 + the signal number. A second fault on another thread
-// while one is being reported waits for the first to end the process.
+// while one is being reported waits for the first to end the process. The box's process ends with
+// this one, however this one ends.
 bool InstallCrashHandler(CrashHandler handler, const char* const* box_argv);
+
+// From any thread, async-signal-safe: whether a crash report has begun (nothing else is served any
+// more), and whether its box is up.
+bool CrashReportRunning();
+bool CrashBoxShowing();
+// Ends the box's process, if one is up, and leaves this process to be ended by the caller: the
+// reporting thread no longer ends it. For a signal that ends the program while the box is up.
+void EndCrashBox();
 
 // Copies size bytes from address into out; false, leaving out undefined, when any byte of them
 // cannot be read.

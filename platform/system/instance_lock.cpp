@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/system/user_folders.h"
+#include "platform/system/write_failure.h"
 
 namespace plat {
 
@@ -18,8 +20,32 @@ InstanceLock::~InstanceLock() {
   Release();
 }
 
+namespace {
+
+// Why the lock's file could not be opened (the open's error number given): what is in its place
+// when that is the cause.
+std::string OpenFailure(const std::string& path, int error_number) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+      if (n > 0) {
+        target[n] = 0;
+        return std::string("it is a link to ") + target + ", which cannot be opened: " + ErrorText(error_number);
+      }
+    }
+  }
+  return "it cannot be opened: " + ErrorText(error_number);
+}
+
+}  // namespace
+
 InstanceLock::Result InstanceLock::Acquire(const char* name) {
   Release();
+  failed_file_.clear();
+  failure_reason_.clear();
   if (name == nullptr || *name == 0) return Result::kFailed;
   // The name becomes one file name: anything that could leave the folder is replaced.
   std::string file;
@@ -29,11 +55,18 @@ InstanceLock::Result InstanceLock::Acquire(const char* name) {
   }
   std::string path = GetRuntimeFolder() + "/" + file + ".lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return Result::kFailed;
+  if (fd < 0) {
+    failed_file_ = path;
+    failure_reason_ = OpenFailure(path, errno);
+    return Result::kFailed;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
-    return err == EWOULDBLOCK ? Result::kAlreadyHeld : Result::kFailed;
+    if (err == EWOULDBLOCK) return Result::kAlreadyHeld;
+    failed_file_ = path;
+    failure_reason_ = "it cannot be locked: " + ErrorText(err);
+    return Result::kFailed;
   }
   fd_ = fd;
   return Result::kAcquired;

@@ -2,6 +2,8 @@
 // so a crashed copy never blocks the next start.
 #pragma once
 
+#include <string>
+
 namespace plat {
 
 class InstanceLock {
@@ -16,9 +18,15 @@ class InstanceLock {
   Result Acquire(const char* name);
   void Release();
   bool IsHeld() const { return fd_ >= 0; }
+  // After kFailed: the lock's file (a host path; empty when the name was unusable) and why it
+  // cannot serve ("it is a folder"...), for the person who must remove it.
+  const std::string& FailedFile() const { return failed_file_; }
+  const std::string& FailureReason() const { return failure_reason_; }
 
  private:
   int fd_ = -1;
+  std::string failed_file_;
+  std::string failure_reason_;
 };
 
 // A hold on a folder the program writes in, kept for the run by every process of the game that

@@ -1,25 +1,82 @@
 // One thread takes the signals with sigwait, so the request is handled outside a signal handler
-// and may do anything a thread may (post a message, set an event); no handler runs at all.
+// and may do anything a thread may (post a message, set an event); no handler runs at all. Once a
+// request came, the same thread keeps the time: what it does from then on is system calls only,
+// so that nothing the held-up program holds (a lock, the standard streams) can hold it too.
 #include "platform/system/termination.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <thread>
 
+#include "platform/system/crash_signals.h"
 #include "platform/system/thread.h"
 
 namespace plat {
 
 namespace {
 
-// How long a request may wait for a start-up to reach the point where it is taken.
-constexpr std::chrono::seconds kStartGrace{5};
+// From the request to the end of the program. What has not ended by then is held where it does
+// not come back from (a file that never answers, a library waiting on one, a crash report's box).
+constexpr int64_t kServeLimitNs = 2'000'000'000;
+constexpr char kServeLimitText[] = "2 s";
+// How often a request nothing has taken yet is offered again, and a crash report's box looked for.
+constexpr int64_t kLookAgainNs = 50'000'000;
 
-// The signal's own default action, taken on this thread alone (the others keep it blocked).
+std::atomic<bool> g_exit_written{false};
+std::atomic<int> g_first_signal{0};
+
+int64_t Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
+// Standard error is written with write(2) alone: the held-up thread may hold the stream's lock.
+class Note {
+ public:
+  Note& Text(const char* s) {
+    while (*s != 0 && length_ < sizeof buffer_) buffer_[length_++] = *s++;
+    return *this;
+  }
+  void Write() {
+    size_t at = 0;
+    while (at < length_) {
+      const ssize_t n = ::write(STDERR_FILENO, buffer_ + at, length_ - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      at += static_cast<size_t>(n);
+    }
+  }
+
+ private:
+  char buffer_[512];
+  size_t length_ = 0;
+};
+
+// The signal's own default action, taken on this thread alone (the others keep it blocked). A
+// crash report's box goes first.
 [[noreturn]] void EndBySignal(int signal) {
+  EndCrashBox();
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -30,6 +87,23 @@ constexpr std::chrono::seconds kStartGrace{5};
   pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
   pthread_kill(pthread_self(), signal);
   _exit(128 + signal);  // not reached
+}
+
+// The first request was not served in time: said where the person who asked can read it, since
+// the end they get is not the game's own.
+[[noreturn]] void EndHeldUp(int signal) {
+  Note note;
+  note.Text(program_invocation_short_name).Text(": ").Text(SignalName(signal)).Text(" not served within ");
+  note.Text(kServeLimitText);
+  if (CrashReportRunning()) {
+    note.Text(" (a crash is being reported); ended by the signal\n");
+  } else if (g_exit_written.load()) {
+    note.Text(" (held up after its exit write); ended by the signal\n");
+  } else {
+    note.Text(" (held up, waiting on something that does not answer); ended by the signal, its exit write given up\n");
+  }
+  note.Write();
+  EndBySignal(signal);
 }
 
 }  // namespace
@@ -45,22 +119,27 @@ bool WatchTerminationRequests(bool (*on_request)()) {
   try {
     std::thread([set, on_request] {
       SetThreadName("signals");
-      bool taken = false;
+      int signal = 0;
+      while (sigwait(&set, &signal) != 0) {
+      }
+      g_first_signal.store(signal);
+      // Behind a crash report's box nothing is served any more: the box and the program end now.
+      if (CrashBoxShowing()) EndBySignal(signal);
+      const int64_t until = Now() + kServeLimitNs;
+      bool taken = on_request();
       for (;;) {
-        int signal = 0;
-        if (sigwait(&set, &signal) != 0) continue;
-        // Whoever asks again does not wait for the first request's way out. The writer replaces
-        // a file only by a rename, so what a write cut short leaves is the old file, whole.
-        if (taken) EndBySignal(signal);
-        taken = on_request();
-        const auto until = std::chrono::steady_clock::now() + kStartGrace;
-        while (!taken) {
-          const timespec pause = {0, 50 * 1000 * 1000};
-          if (sigtimedwait(&set, nullptr, &pause) > 0 || std::chrono::steady_clock::now() >= until) {
-            EndBySignal(signal);
-          }
-          taken = on_request();
-        }
+        // The program ends by its own way out before this, as a rule; whoever asks again does not
+        // wait for it. The writer replaces a file only by a rename, so what a write cut short
+        // leaves is the old file, whole.
+        const int64_t left = until - Now();
+        if (left <= 0) EndHeldUp(signal);
+        const int64_t pause_ns = left < kLookAgainNs ? left : kLookAgainNs;
+        const timespec pause = {static_cast<time_t>(pause_ns / 1'000'000'000),
+                                static_cast<long>(pause_ns % 1'000'000'000)};
+        const int again = sigtimedwait(&set, nullptr, &pause);
+        if (again > 0) EndBySignal(again);
+        if (CrashBoxShowing()) EndBySignal(signal);
+        if (!taken) taken = on_request();
       }
     }).detach();
   } catch (...) {
@@ -68,6 +147,14 @@ bool WatchTerminationRequests(bool (*on_request)()) {
     return false;
   }
   return true;
+}
+
+int TerminationSignal() {
+  return g_first_signal.load();
+}
+
+void NoteExitWritten() {
+  g_exit_written.store(true);
 }
 
 void IgnoreFileSizeLimitSignal() {

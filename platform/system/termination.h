@@ -8,10 +8,19 @@ namespace plat {
 // Blocks SIGTERM, SIGINT and SIGHUP in the calling thread (and so in every thread it starts later:
 // call it before any other thread exists) and starts a thread that waits for them and calls
 // `on_request`. `on_request` answers whether the request was taken; while it is not (the program
-// is still starting and may be waiting on anything), it is asked again for a few seconds, and
-// then the signal ends the process as it would have without the watcher. A request after one
-// was made, taken or not, ends the process so at once. False when the thread cannot be started.
+// is still starting and may be waiting on anything), it is asked again. A request must have ended
+// the program 2 s after it came: one still running then, taken or not (held up in a file or a
+// library that never answers), is ended by the signal, as it would have been without the watcher,
+// and standard error says so. A request after one was made, or one while a crash report's box is
+// up, ends the process so at once (the box too). False when the thread cannot be started.
 bool WatchTerminationRequests(bool (*on_request)());
+
+// The signal of the first request, once one came; 0 before.
+int TerminationSignal();
+
+// The program's way out has written what it writes at the end, so an end by the signal after this
+// gives up nothing (for what standard error says).
+void NoteExitWritten();
 
 // A write past the process's file-size limit (`ulimit -f`) then fails with an error, as on a full
 // disk, instead of ending the program with SIGXFSZ: the writer reports it and keeps its old file.

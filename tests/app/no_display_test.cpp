@@ -29,6 +29,11 @@ constexpr char kNotInstalled[] =
     "\x81\x95\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93";
 constexpr char kMainWindow[] =
     "\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xA6\xE3\x82\xA3\xE3\x83\xB3\xE3\x83\x89\xE3\x82\xA6";
+// "多重起動を確かめるファイルが使えません"
+constexpr char kLockFileUnusable[] =
+    "\xE5\xA4\x9A\xE9\x87\x8D\xE8\xB5\xB7\xE5\x8B\x95\xE3\x82\x92\xE7\xA2\xBA\xE3\x81\x8B\xE3\x82\x81\xE3\x82"
+    "\x8B\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE4\xBD\xBF\xE3\x81\x88\xE3\x81\xBE\xE3\x81"
+    "\x9B\xE3\x82\x93";
 
 std::string Describe(int status) {
   if (status == -1) return "still running";
@@ -49,21 +54,25 @@ std::string Binary() {
 
 }  // namespace
 
-// Installed, not installed, a second copy, an unknown switch: each ends within two seconds with a
-// failure status, the display's absence named and its own box's text on standard error.
+// Installed, not installed, a second copy, an unknown switch, the lock's file unusable: each ends
+// within two seconds with a failure status, the display's absence named and its own box's text on
+// standard error (the lock's file named with the reason).
 TEST(NoDisplay, TheGameEndsAtOnceWithAFailureSayingWhy) {
+  enum class Lock { kFree, kHeld, kFolder, kLinkToNowhere };
   struct Case {
     const char* name;
     bool installed;
-    bool second_copy;
+    Lock lock;
     std::vector<std::string> extra_arguments;
     std::vector<std::string> said;
   };
   const Case cases[] = {
-      {"installed", true, false, {}, {kNoDisplay, kMainWindow}},
-      {"not installed", false, false, {}, {kNoDisplay, kNotInstalled}},
-      {"second copy", true, true, {}, {kNoDisplay, kSecondCopyCaption}},
-      {"unknown switch", true, false, {"--windowed"}, {"unknown switch '--windowed'", kNoDisplay, kMainWindow}},
+      {"installed", true, Lock::kFree, {}, {kNoDisplay, kMainWindow}},
+      {"not installed", false, Lock::kFree, {}, {kNoDisplay, kNotInstalled}},
+      {"second copy", true, Lock::kHeld, {}, {kNoDisplay, kSecondCopyCaption}},
+      {"unknown switch", true, Lock::kFree, {"--windowed"}, {"unknown switch '--windowed'", kNoDisplay, kMainWindow}},
+      {"lock file a folder", true, Lock::kFolder, {}, {kLockFileUnusable, "it is a folder"}},
+      {"lock file a link to nowhere", true, Lock::kLinkToNowhere, {}, {kLockFileUnusable, "it is a link to "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,9 +82,12 @@ TEST(NoDisplay, TheGameEndsAtOnceWithAFailureSayingWhy) {
     if (c.installed) arguments = {"--install", h.InstallFolder()};
     arguments.insert(arguments.end(), c.extra_arguments.begin(), c.extra_arguments.end());
     plat::InstanceLock first;
-    if (c.second_copy) {
+    if (c.lock == Lock::kHeld) {
       ASSERT_EQ(first.Acquire("tobiruna"), plat::InstanceLock::Result::kAcquired);
     }
+    const std::string lock_file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tobiruna.lock";
+    if (c.lock == Lock::kFolder) std::filesystem::create_directory(lock_file);
+    if (c.lock == Lock::kLinkToNowhere) std::filesystem::create_symlink(h.Root() + "/gone/tobiruna.lock", lock_file);
 
     GameProcess game(h.StartFolder(), h.Root() + "/stderr.txt", arguments);
     ASSERT_TRUE(game.started());
@@ -83,6 +95,9 @@ TEST(NoDisplay, TheGameEndsAtOnceWithAFailureSayingWhy) {
     const std::string said = game.ErrorOutput();
     ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << Describe(status) << "\n" << said;
     for (const std::string& text : c.said) EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+    if (c.lock == Lock::kFolder || c.lock == Lock::kLinkToNowhere) {
+      EXPECT_NE(said.find(lock_file + "\n"), std::string::npos) << "the lock's file is not named\n" << said;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_path.h"
+#include "tests/support/watched_run.h"
 #include "tools/tool_io.h"
 
 namespace {
@@ -362,6 +364,41 @@ TEST(PlayTool, WaitsGoOnWhenMetAndFailNamingWhatTheyWaitedFor) {
   for (const char* word : {"wait stage N", "wait page", "wait choice", "within N", "+N EVENT", "shot FILE.png"}) {
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
   }
+}
+
+// SIGTERM, SIGINT or SIGHUP while a wait of the script runs: the run is stopped, not let down. It
+// ends as the game's quit does and answers 128 + the signal's number, as a shell reports a program
+// the signal ended, with no wait named unmet; --help says so.
+TEST(PlayTool, AStopRequestEndsTheRunWithAStatusOfItsOwn) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  // The shot tells that the game runs its frames; the wait that follows is never met.
+  const std::string running = dir.File("running.png");
+  dir.Write("wait.txt", "1 shot " + running + "\nwait choice within 1000000000\n");
+  struct Case {
+    const char* name;
+    int signal;
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::WatchedRun run;
+    run.argv = {testing_support::MorvaneToolPath(), "play", dir.File("game"), "--input", dir.File("wait.txt")};
+    run.preload = false;
+    run.output_file = dir.File("out.txt");
+    run.signal = c.signal;
+    std::filesystem::remove(running);
+    run.terminate_when = [&] { return std::filesystem::exists(running); };
+    run.wall_limit_s = 20;
+    const testing_support::WatchedResult r = testing_support::RunWatched(run);
+    std::string output;
+    for (const std::string& line : testing_support::ReadLines(run.output_file)) output += line + "\n";
+    ASSERT_TRUE(r.terminated) << output;
+    EXPECT_EQ(r.status, 128 + c.signal) << output;
+    EXPECT_NE(output.find("asked to end at frame "), std::string::npos) << output;
+    EXPECT_EQ(output.find("while waiting"), std::string::npos) << output;
+  }
+  const CommandResult help = RunPlay("--help");
+  EXPECT_NE(help.output.find("128 + N when signal N asked the game to end"), std::string::npos) << help.output;
 }
 
 }  // namespace

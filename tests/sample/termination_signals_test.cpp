@@ -281,7 +281,8 @@ TEST_F(TerminationSignals, EndTheGameAtEveryMomentOfTheRouteWithItsExitWrite) {
           DumpNumber(saves + "/system.dat", "play_time", &ok);
           EXPECT_TRUE(ok) << "the system data after the second signal";
         } else {
-          EXPECT_EQ(r.status, 0) << Describe(r.status) << "\n" << output;
+          // The tool's status for a run the signal stopped, after the game's own way out.
+          EXPECT_EQ(r.status, 128 + signal.number) << Describe(r.status) << "\n" << output;
           // The exit write: the system data written anew, with the play time of this run.
           EXPECT_TRUE(Changed(at_moment, Mark(saves + "/system.dat"))) << "system.dat was not written at the exit";
           const int play_time = DumpNumber(saves + "/system.dat", "play_time", &ok);
