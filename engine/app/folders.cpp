@@ -51,25 +51,29 @@ bool HoldsFilesButLocked(const std::string& host_path) {
 // Held for the run: no other process of the game clears the folder while this one writes there.
 plat::FolderHold g_save_folder_hold;
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+// The names of the files the game writes in its save folder, as the writer names them there: each
+// as the game spells it and, where the folder holds it under another case (the game finds its
+// files without regard to case and writes through them), as the folder spells it. A killed write
+// leaves its temporary under one of them; any other name, a case variant that names no file of
+// the folder included, is the user's (the folder may be any folder: the tool's --save-dir, the
+// working folder).
+std::vector<std::string> g_save_folder_files;
+
+void NameSaveFolderFiles(const std::string& save_folder) {
+  g_save_folder_files.clear();
+  std::vector<std::string> names = {kSystemDataName, kSystemDataLastGood, kSaveFileName, kCrashReportName};
+  for (int i = 0; i < kSystemBackupCount; ++i) names.push_back(SystemBackupName(i));
+  for (const std::string& name : names) {
+    g_save_folder_files.push_back(name);
+    const std::string host = plat::MapPath(Join(save_folder, name.c_str()).c_str());
+    const std::string spelled = host.substr(host.rfind('/') + 1);
+    if (spelled != name) g_save_folder_files.push_back(spelled);
   }
-  return true;
 }
 
-// The files the game writes in its save folder, whose temporaries a killed write leaves there;
-// without regard to case, as the game finds its files. Any other file is the user's, whatever its
-// name (the folder may be any folder: the tool's --save-dir, the working folder).
 bool IsSaveFolderFile(std::string_view name) {
-  if (SameNameIgnoringCase(name, kSystemDataName) || SameNameIgnoringCase(name, kSystemDataLastGood) ||
-      SameNameIgnoringCase(name, kSaveFileName) || SameNameIgnoringCase(name, kCrashReportName)) {
-    return true;
-  }
-  for (int i = 0; i < kSystemBackupCount; ++i) {
-    if (SameNameIgnoringCase(name, SystemBackupName(i))) return true;
+  for (const std::string& file : g_save_folder_files) {
+    if (name == file) return true;
   }
   return false;
 }
@@ -161,7 +165,10 @@ bool CMorvane::InitFolders() {
   plat::CreateFolderTree(save_host);
   // What a write of the game's cut short by a kill left behind, cleared only while no other
   // process of the game (a headless run has a lock of its own) is at work in the folder.
-  if (g_save_folder_hold.Take(save_host.c_str())) plat::RemoveStaleTemporaries(save_host.c_str(), IsSaveFolderFile);
+  if (g_save_folder_hold.Take(save_host.c_str())) {
+    NameSaveFolderFiles(save);
+    plat::RemoveStaleTemporaries(save_host.c_str(), IsSaveFolderFile);
+  }
   g_save_folder_hold.Share();
   DebugLog(texts::kLogSaveFolder);
   DebugLog(save.c_str());

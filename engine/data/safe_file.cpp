@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,21 @@
 #include "platform/system/write_failure.h"
 
 namespace save_files {
+
+namespace {
+std::atomic<int> g_turn_wait_ms{kTurnWaitMs};
+}  // namespace
+
+bool FolderTurn::Take(const std::string& folder, std::string* reason) {
+  const std::string host = plat::MapPath(folder.empty() ? "." : folder.c_str());
+  if (turn_.Take(host.c_str(), g_turn_wait_ms.load()) != plat::FolderTurn::Result::kBusy) return true;
+  if (reason != nullptr) *reason = save_texts::kReasonFolderBusy;
+  return false;
+}
+
+void SetTurnWaitForTest(int milliseconds) {
+  g_turn_wait_ms.store(milliseconds < 0 ? kTurnWaitMs : milliseconds);
+}
 
 std::string JoinPath(const std::string& folder, const char* name) {
   if (folder.empty()) return name;

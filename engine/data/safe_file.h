@@ -7,8 +7,26 @@
 #include <string>
 
 #include "platform/system/atomic_file.h"
+#include "platform/system/instance_lock.h"
 
 namespace save_files {
+
+// A writer's turn in the save folder, held while it lives: every write of a save file, read and
+// rotation included, runs inside one, so that two processes of the game writing in one folder take
+// turns. Another writer's turn is waited for up to kTurnWaitMs.
+inline constexpr int kTurnWaitMs = 5000;
+class FolderTurn {
+ public:
+  // False when another process kept the folder for the whole wait; `reason` (optional) then tells
+  // it in the boxes' language. A folder that cannot be locked is written without a turn (said once
+  // on standard error).
+  bool Take(const std::string& folder, std::string* reason = nullptr);
+
+ private:
+  plat::FolderTurn turn_;
+};
+// Test hook: how long a turn is waited for (negative: kTurnWaitMs again).
+void SetTurnWaitForTest(int milliseconds);
 
 // folder + '\' + name (the folder may be empty: the name alone).
 std::string JoinPath(const std::string& folder, const char* name);

@@ -191,6 +191,8 @@ int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* sum
 
 bool DeleteSaveSlotFile(const std::string& folder) {
   const std::string path = save_files::JoinPath(folder, kSaveFileName);
+  save_files::FolderTurn turn;
+  if (!turn.Take(folder)) return false;
   return plat::DeleteFile(path.c_str()) || !plat::FileExists(path.c_str());
 }
 
@@ -245,6 +247,9 @@ SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotF
 
 SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
                               std::string* reason) {
+  // Read and written back with no other writer between, which would lose the slot it saved.
+  save_files::FolderTurn turn;
+  if (!turn.Take(folder, reason)) return SlotFileResult::kWriteFailed;
   SaveSlotFile file;
   const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kOk, SlotFileResult::kCannotOpen, reason);
   if (read != SlotFileResult::kOk) return SlotFileResult::kCannotOpen;

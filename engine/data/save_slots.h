@@ -172,8 +172,9 @@ std::string SlotFileBox(SlotFileResult result, const std::string& folder, const 
 // Stores `payload` as `slot` in "gamesave.sav" of `folder` under a new key. An existing file that
 // cannot be read whole or whose header cannot be used is never replaced (kCannotOpen); the new file
 // is written whole under a temporary name and renamed over the old one (kWriteFailed when that
-// fails, `reason` telling why), so every other slot survives any failure. A slot out of range is
-// kAbnormal.
+// fails, `reason` telling why), so every other slot survives any failure. The file is read and
+// written in the folder's writer turn (kWriteFailed when another writer keeps it past the wait).
+// A slot out of range is kAbnormal.
 SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
                               std::string* reason = nullptr);
 
@@ -189,5 +190,5 @@ SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlo
 SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries,
                                  std::string* reason = nullptr);
 
-// Deletes "gamesave.sav" of `folder`.
+// Deletes "gamesave.sav" of `folder`, in the folder's writer turn.
 bool DeleteSaveSlotFile(const std::string& folder);

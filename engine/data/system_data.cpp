@@ -1,6 +1,11 @@
 #include "engine/data/system_data.h"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -177,34 +182,119 @@ bool Move(const std::string& folder, const std::string& from, const std::string&
   return false;
 }
 
-}  // namespace
+// The backups moved one step up to make room for the old file, remembered rename by rename so
+// that a save refused after them puts every backup back where it was.
+class BackupRotation {
+ public:
+  BackupRotation(const std::string& folder, std::vector<SystemDataNote>* notes) : folder_(folder), notes_(notes) {}
 
-int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes, SystemDataNote* failure) {
-  std::vector<int> usable;
-  for (int n = 0; n < kSystemBackupCount; ++n) {
-    const std::string path = JoinPath(folder, SystemBackupName(n).c_str());
-    if (HoldsNoFile(path)) {
-      Note(notes, path, save_files::FailureReason(path, 0));
+  // Moves every backup below the first free backup name one step up, the highest first, so that
+  // each rename goes to a name that holds nothing. With every name taken, the oldest goes aside
+  // first under a name of its own, dropped only by Keep. Names that hold no file (a folder, a
+  // FIFO) are passed over and noted. Returns the backup number now free for the old file; -1 when
+  // none is or a rename failed (told in `failure`), every backup then back in its place.
+  int Turn(SystemDataNote* failure) {
+    std::vector<int> usable;
+    for (int n = 0; n < kSystemBackupCount; ++n) {
+      const std::string path = Path(SystemBackupName(n));
+      if (HoldsNoFile(path)) {
+        Note(notes_, path, save_files::FailureReason(path, 0));
+      } else {
+        usable.push_back(n);
+      }
+    }
+    if (usable.empty()) return -1;
+    size_t free = 0;
+    while (free < usable.size() && Exists(Path(SystemBackupName(usable[free])))) ++free;
+    std::string room;
+    if (free < usable.size()) {
+      room = Path(SystemBackupName(usable[free]));
     } else {
-      usable.push_back(n);
+      free = usable.size() - 1;
+      room = Path(SystemBackupName(usable[free]));
+      if (!MoveAside(room, failure)) return -1;
     }
+    for (size_t i = free; i-- > 0;) {
+      const std::string from = Path(SystemBackupName(usable[i]));
+      if (!Step(from, room, failure)) {
+        Undo();
+        return -1;
+      }
+      room = from;
+    }
+    return usable[0];
   }
-  if (usable.empty()) return -1;
-  // The oldest is dropped by the rename over it. A step that fails ends the rotation: going on
-  // would rename a newer backup over the one that stayed.
-  for (size_t i = usable.size() - 1; i-- > 0;) {
-    const std::string from = JoinPath(folder, SystemBackupName(usable[i]).c_str());
-    if (!Exists(from)) continue;
+
+  // Puts every backup moved back under its old name, the last moved first; the oldest put aside
+  // goes back last. A rename that fails ends it there (noted): what is left stays in files.
+  void Undo() {
+    for (size_t i = moves_.size(); i-- > 0;) {
+      const auto& [from, to] = moves_[i];
+      std::vector<SystemDataNote> failed;
+      if (Exists(from) || !Move(folder_, to, from, &failed)) {
+        if (failed.empty()) failed.push_back({from, save_files::FailureReason(from, EEXIST)});
+        for (SystemDataNote& note : failed) Note(notes_, std::move(note.file), std::move(note.reason));
+        moves_.resize(i + 1);
+        // The oldest stays under the name it was put aside as, which no start clears.
+        aside_.clear();
+        return;
+      }
+    }
+    moves_.clear();
+    aside_.clear();
+  }
+
+  // The save is in place: the oldest put aside is dropped.
+  void Keep() {
+    moves_.clear();
+    if (!aside_.empty() && !plat::DeleteFile(aside_.c_str()))
+      Note(notes_, aside_, save_files::FailureReason(aside_, errno));
+    aside_.clear();
+  }
+
+ private:
+  std::string Path(const std::string& name) const { return JoinPath(folder_, name.c_str()); }
+
+  bool Step(const std::string& from, const std::string& to, SystemDataNote* failure) {
     std::vector<SystemDataNote> failed;
-    if (!Move(folder, from, JoinPath(folder, SystemBackupName(usable[i + 1]).c_str()), &failed)) {
+    if (!Move(folder_, from, to, &failed)) {
       if (failure != nullptr) *failure = failed.front();
-      for (SystemDataNote& note : failed) Note(notes, std::move(note.file), std::move(note.reason));
-      return -1;
+      for (SystemDataNote& note : failed) Note(notes_, std::move(note.file), std::move(note.reason));
+      return false;
     }
+    moves_.emplace_back(from, to);
+    return true;
   }
-  const std::string first = JoinPath(folder, SystemBackupName(usable[0]).c_str());
-  return Exists(first) ? -1 : usable[0];
-}
+
+  // The oldest backup under a name beside it that nothing else uses ("system.da9.<16 digits>"): a
+  // plain name, not a writer's temporary, so that a run killed before Keep or Undo leaves that
+  // state in a file the next start does not clear.
+  bool MoveAside(const std::string& oldest, SystemDataNote* failure) {
+    static std::atomic<uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t bits = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                    (static_cast<uint64_t>(::getpid()) << 44) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    for (int attempt = 0; attempt < 16; ++attempt, bits = bits * 6364136223846793005ull + 1442695040888963407ull) {
+      char digits[17];
+      std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+      const std::string aside = oldest + "." + digits;
+      if (Exists(aside)) continue;
+      if (!Step(oldest, aside, failure)) return false;
+      aside_ = aside;
+      return true;
+    }
+    if (failure != nullptr) *failure = {oldest, save_texts::kReasonNoBackupFree};
+    return false;
+  }
+
+  std::string folder_;
+  std::vector<SystemDataNote>* notes_;
+  std::vector<std::pair<std::string, std::string>> moves_;  // from, to, in the order made
+  std::string aside_;
+};
+
+}  // namespace
 
 bool CopySystemDatBackup(const std::string& folder, const char* source, std::string* reason) {
   std::string bytes;
@@ -224,16 +314,19 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
   r = {};
   if (name == nullptr) name = kSystemDataName;
   const std::string path = JoinPath(folder, name);
-  auto fail = [&](std::string reason) {
-    r.failed_file = path;
+  auto fail = [&](std::string file, std::string reason) {
+    r.failed_file = std::move(file);
     r.reason = std::move(reason);
     return false;
   };
+  // The file read, the backups turned and the new file put in place, with no other writer between.
+  save_files::FolderTurn turn;
+  if (std::string busy; !turn.Take(folder, &busy)) return fail(path, std::move(busy));
   std::string old_bytes;
   int error_number = 0;
   const save_files::ReadResult old = save_files::ReadSmallFile(path, kSystemDataMaxFileSize, &old_bytes, &error_number);
   // The player's data that could not be checked is never replaced nor rotated away.
-  if (old == save_files::ReadResult::kCannotOpen) return fail(save_files::FailureReason(path, error_number));
+  if (old == save_files::ReadResult::kCannotOpen) return fail(path, save_files::FailureReason(path, error_number));
   const std::vector<uint8_t> bytes = EncodeSystemData(settings, cells, extra_play_seconds, DrawSaveKey());
   const bool main_file = std::strcmp(name, kSystemDataName) == 0;
   // A folder, FIFO or device in the file's place takes no writing: it is moved to the first backup
@@ -243,45 +336,59 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
   // Written whole and pushed to the disk before the backups turn over, so a failed write leaves
   // them as they were.
   if (!in_the_way && (!save_files::BeginSafeWrite(&writer, path, bytes.data(), bytes.size()) || !writer.Finish())) {
-    return fail(save_files::WriterFailureReason(writer, path));
+    return fail(path, save_files::WriterFailureReason(writer, path));
   }
-  if (main_file) {
-    SystemDataNote failure;
-    const int backup = RotateSystemBackups(folder, &r.notes, &failure);
-    // The old file's state goes to a backup before the new file replaces it, or the save is
-    // refused with the old file in place: no state is dropped with only a trace to tell of it.
-    if (Exists(path)) {
-      if (backup < 0) {
-        if (failure.file.empty()) failure = {path, save_texts::kReasonNoBackupFree};
-        r.failed_file = std::move(failure.file);
-        r.reason = std::move(failure.reason);
-        return false;
-      }
-      const std::string backup_path = JoinPath(folder, SystemBackupName(backup).c_str());
-      if (old == save_files::ReadResult::kOk) {
-        // Copied, not renamed, so that "system.dat" never goes missing while the new one is not in place.
-        std::string reason;
-        if (!save_files::WriteFileSafely(folder, SystemBackupName(backup).c_str(), old_bytes.data(), old_bytes.size(),
-                                         &reason)) {
-          r.failed_file = backup_path;
-          r.reason = std::move(reason);
-          return false;
-        }
+  BackupRotation rotation(folder, &r.notes);
+  // Where the old file's state went, to be taken back when the save is refused after all.
+  std::string backup_path;
+  bool moved_old = false;
+  auto refuse = [&](std::string file, std::string reason) {
+    // The copy goes (the old file is still in place), or the old file back to its name. When that
+    // fails, the backups cannot move back under it and stay where they are: every state in a file.
+    if (!backup_path.empty()) {
+      std::vector<SystemDataNote> failed;
+      if (moved_old) {
+        Move(folder, backup_path, path, &failed);
       } else {
-        // In the way, too large or unreadable part-way: kept as it stands, for the player to examine.
-        std::vector<SystemDataNote> failed;
-        if (!Move(folder, path, backup_path, &failed)) {
-          r.failed_file = failed.front().file;
-          r.reason = failed.front().reason;
-          return false;
-        }
+        plat::DeleteFile(backup_path.c_str());
       }
+      for (SystemDataNote& note : failed) Note(&r.notes, std::move(note.file), std::move(note.reason));
     }
+    rotation.Undo();
+    return fail(std::move(file), std::move(reason));
+  };
+  // The old file's state goes to a backup before the new file replaces it, or the save is refused
+  // with the old file and every backup in place: no state is dropped with only a trace to tell of it.
+  // The backups turn at every save; without an old file to keep, a rotation that could not be made
+  // (and was put back) keeps nothing from being written.
+  SystemDataNote failure;
+  const int backup = main_file ? rotation.Turn(&failure) : -1;
+  if (main_file && Exists(path)) {
+    if (backup < 0) {
+      if (failure.file.empty()) failure = {path, save_texts::kReasonNoBackupFree};
+      return fail(std::move(failure.file), std::move(failure.reason));
+    }
+    const std::string first = JoinPath(folder, SystemBackupName(backup).c_str());
+    if (old == save_files::ReadResult::kOk) {
+      // Copied, not renamed, so that "system.dat" never goes missing while the new one is not in place.
+      std::string reason;
+      if (!save_files::WriteFileSafely(folder, SystemBackupName(backup).c_str(), old_bytes.data(), old_bytes.size(),
+                                       &reason)) {
+        return refuse(first, std::move(reason));
+      }
+    } else {
+      // In the way, too large or unreadable part-way: kept as it stands, for the player to examine.
+      std::vector<SystemDataNote> failed;
+      if (!Move(folder, path, first, &failed)) return refuse(failed.front().file, failed.front().reason);
+      moved_old = true;
+    }
+    backup_path = first;
   }
   if (in_the_way && (!save_files::BeginSafeWrite(&writer, path, bytes.data(), bytes.size()) || !writer.Finish())) {
-    return fail(save_files::WriterFailureReason(writer, path));
+    return refuse(path, save_files::WriterFailureReason(writer, path));
   }
-  if (!writer.Commit()) return fail(save_files::WriterFailureReason(writer, path));
+  if (!writer.Commit()) return refuse(path, save_files::WriterFailureReason(writer, path));
+  rotation.Keep();
   return true;
 }
 
@@ -310,10 +417,13 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
       }
     }
   }
-  if (!result.loaded_from.empty() && result.loaded_from != kSystemDataLastGood &&
-      !save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size(),
-                                   &result.last_good_failure)) {
-    result.last_good_file = JoinPath(folder, kSystemDataLastGood);
+  if (!result.loaded_from.empty() && result.loaded_from != kSystemDataLastGood) {
+    save_files::FolderTurn turn;
+    if (!turn.Take(folder, &result.last_good_failure) ||
+        !save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size(),
+                                     &result.last_good_failure)) {
+      result.last_good_file = JoinPath(folder, kSystemDataLastGood);
+    }
   }
   return result;
 }

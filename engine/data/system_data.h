@@ -94,26 +94,24 @@ struct SystemDataWrite {
   std::vector<SystemDataNote> notes;
 };
 
-// Writes the file `name` (null: "system.dat") in `folder` under a new key. The new file is written
-// and pushed to the disk under a temporary name first; only then are the backups rotated and the
-// old file copied to the first free backup, and the new file renamed over the old one. A failed
-// write leaves the old file and the backups as they were. When the old file cannot be kept in a
-// backup (a rename of the rotation fails, no backup name is free, the copy cannot be written), the
-// save is refused (false, `report` naming the file that failed and why): the old file stays in
-// place and the backups rotated as far as they went, so every earlier state is still in a file. A
-// regular file there that cannot be read is the player's data that could not be checked: it is
-// refused before anything is touched. A folder, FIFO or device in the file's place is renamed to
-// the first free backup after the rotation, and the new file written after it. `report`
-// (optional) tells what failed.
+// Writes the file `name` (null: "system.dat") in `folder` under a new key, in the folder's writer
+// turn (save_files::FolderTurn; refused, naming the file, when another writer keeps it past the
+// wait). The new file is written and pushed to the disk under a temporary name first; only then
+// are the backups below the first free backup name moved one step up (with none free the oldest
+// is dropped, but only once the new file is in place), the old file copied to the free backup,
+// and the new file renamed over the old one. A failed write leaves the old file and the backups
+// as they were. When the old file cannot be kept in a backup (a rename of the rotation fails, no
+// backup name is free, the copy cannot be written) or the new file cannot be put in place, the
+// save is refused (false, `report` naming the file that failed and why) and every backup is
+// moved back: the folder holds every state it held, under the same names, however often a save
+// is refused. A regular file there that cannot be read is the player's data that could not be
+// checked: it is refused before anything is touched. A folder, FIFO or device in the file's place
+// is renamed to the first free backup after the rotation, and the new file written after it.
+// Backup names that hold no file (a folder, a FIFO) are passed over, never moved, and noted in
+// `report` (optional), which tells what failed.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
                         PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report = nullptr);
 
-// Backup 8 becomes 9 (the old 9 goes), ..., 0 becomes 1, passing over every backup name that
-// holds no file (a folder, a FIFO): those are noted and left alone. A step that fails ends the
-// rotation there; it is noted, and told in `failure` (optional). Returns the backup number now free
-// for "system.dat", -1 when none is.
-int RotateSystemBackups(const std::string& folder, std::vector<SystemDataNote>* notes,
-                        SystemDataNote* failure = nullptr);
 // Copies `source` (a file of the folder) over "system.da_", whole or not at all; `reason` (optional)
 // tells why it failed.
 bool CopySystemDatBackup(const std::string& folder, const char* source, std::string* reason = nullptr);
@@ -133,6 +131,6 @@ struct SystemDataLoad {
 // set to their defaults. When "system.dat" itself is damaged, the newest backup that reads cleanly
 // ("system.da_", then "system.da0".."9") is taken instead; the defaults stay when none does, and
 // when "system.dat" is missing (a player who deletes it starts afresh). The file loaded is copied
-// over "system.da_".
+// over "system.da_", in the folder's writer turn.
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
                                   PersistentCellSpan cells);

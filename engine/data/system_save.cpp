@@ -71,8 +71,12 @@ bool CMorvane::LoadSysSave(const char* file_name) {
       ErrorBox(save_files::FailureBoxText(message, path, load.read_failure).c_str());
     }
   }
+  // The last good copy not written is told as every other save file is: the player would count
+  // on it.
   if (!load.last_good_file.empty()) {
     DebugTrace(kTraceBackupSkipped, load.last_good_file.c_str(), load.last_good_failure.c_str());
+    ErrorBox(
+        save_files::FailureBoxText(save_texts::kSysWriteFailed, load.last_good_file, load.last_good_failure).c_str());
   }
   // The game-wide flags go through the flag operations, so the flag array holds them too.
   for (int32_t flag = 0; flag < kGlobalFlagCount; ++flag) {

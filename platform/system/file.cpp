@@ -388,6 +388,10 @@ int64_t FileSize(const char* path) {
 bool MoveFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) return false;
   std::string a = MapPath(from), b = MapPath(to);
+  if (Faulted(FileOp::kMoveAway, a)) {
+    errno = EPERM;
+    return false;
+  }
   if (Faulted(FileOp::kMove, b)) return false;
   return ::rename(a.c_str(), b.c_str()) == 0;
 }

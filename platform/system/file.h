@@ -117,8 +117,10 @@ namespace plat {
 
 // Test hook: lets a test make chosen file operations fail (to prove that no data is lost when a
 // disk fills or a write is cut short). Returning true makes the operation fail. While a hook is
-// set, File::Read asks it before each piece of 4096 bytes, so a read can fail part-way.
-enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCreateFolder };
+// set, File::Read asks it before each piece of 4096 bytes, so a read can fail part-way. A rename
+// asks kMoveAway with its source (as a file that may not be moved, immutable, refuses it), then
+// kMove with its target.
+enum class FileOp { kOpen, kRead, kWrite, kFlush, kMove, kDelete, kCreateFolder, kMoveAway };
 using FileFaultHook = bool (*)(FileOp op, const char* host_path, void* context);
 void SetFileFaultHook(FileFaultHook hook, void* context);
 // For the platform's own file work outside this module: true when the hook fails the operation.

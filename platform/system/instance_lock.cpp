@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "platform/system/user_folders.h"
@@ -82,13 +84,39 @@ void InstanceLock::Release() {
 namespace {
 
 // A shared hold, waited for a moment at most: another process holds the folder exclusively only
-// while it clears it. One that keeps it longer is not waited for (the folder is then used unheld).
-void TakeShared(int fd) {
+// while it clears it. 0 when held; else the error, EWOULDBLOCK when it keeps it longer (the
+// folder is then used unheld).
+int TakeShared(int fd) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
     const timespec pause{0, 10 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
   }
+  return EWOULDBLOCK;
+}
+
+// Each kind of unheld folder is said once per run: the player of a folder on a file system
+// without locks would otherwise read it at every save.
+void SayOnce(std::atomic<bool>* said, const std::string& folder, const std::string& what) {
+  if (said->exchange(true)) return;
+  std::fprintf(stderr, "morvane: %s: %s\n", folder.c_str(), what.c_str());
+}
+std::atomic<bool> g_said_not_held{false};
+std::atomic<bool> g_said_no_turns{false};
+
+bool IsWouldBlock(int error_number) {
+  return error_number == EWOULDBLOCK || error_number == EAGAIN;
+}
+
+void SayNotHeld(const std::string& folder, int error_number) {
+  SayOnce(&g_said_not_held, folder,
+          IsWouldBlock(error_number)
+              ? "another process of the game kept this folder to itself for more than a second; this run goes on "
+                "without holding it, so a start beside it may clear its half-written files"
+              : "this folder cannot be held (" + ErrorText(error_number) +
+                    "); what a killed write leaves in it is not cleared, and a start beside this run may clear its "
+                    "half-written files");
 }
 
 }  // namespace
@@ -100,20 +128,82 @@ FolderHold::~FolderHold() {
 bool FolderHold::Take(const char* folder) {
   Release();
   if (folder == nullptr || *folder == 0) return false;
+  folder_ = folder;
   fd_ = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    SayNotHeld(folder_, errno);
+    return false;
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-  TakeShared(fd_);
+  int error_number = errno;
+  // A file system without locks: nothing is cleared, and nothing can tell this run is there.
+  if (IsWouldBlock(error_number)) error_number = TakeShared(fd_);
+  if (error_number != 0) SayNotHeld(folder_, error_number);
   return false;
 }
 
 void FolderHold::Share() {
   // Changing the lock lets go of it for a moment; a process that takes it exclusively then clears
   // the folder before this one writes anything there.
-  if (fd_ >= 0) TakeShared(fd_);
+  if (fd_ < 0) return;
+  if (const int error_number = TakeShared(fd_); error_number != 0) SayNotHeld(folder_, error_number);
 }
 
 void FolderHold::Release() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FolderTurn::~FolderTurn() {
+  Release();
+}
+
+FolderTurn::Result FolderTurn::Take(const char* folder, int wait_ms) {
+  Release();
+  error_ = 0;
+  std::string path = folder != nullptr ? folder : "";
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += kFolderTurnFile;
+  // Read-only is enough for a lock, so a lock file another user made serves as well; never
+  // through a link, and not blocking on a FIFO someone put there.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    error_ = errno;
+    // A folder that is not there takes no save either: its write fails and is told on its own.
+    if (error_ != ENOENT) {
+      SayOnce(&g_said_no_turns, path,
+              "the saves of this folder are written without taking turns with other processes of the game (" +
+                  ErrorText(error_) + ")");
+    }
+    return Result::kUnheld;
+  }
+  // Waits in short steps: a writer holds the turn for a few file operations.
+  timespec pause{0, 1000 * 1000};
+  for (int64_t waited_ns = 0;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Result::kHeld;
+    const int error_number = errno;
+    if (error_number == EINTR) continue;
+    if (!IsWouldBlock(error_number)) {
+      error_ = error_number;
+      Release();
+      SayOnce(&g_said_no_turns, path,
+              "the saves of this folder are written without taking turns with other processes of the game (" +
+                  ErrorText(error_) + ")");
+      return Result::kUnheld;
+    }
+    if (waited_ns >= static_cast<int64_t>(wait_ms) * 1000 * 1000) break;
+    ::nanosleep(&pause, nullptr);
+    waited_ns += pause.tv_nsec;
+    if (pause.tv_nsec < 20 * 1000 * 1000) pause.tv_nsec *= 2;
+  }
+  error_ = EWOULDBLOCK;
+  Release();
+  return Result::kBusy;
+}
+
+void FolderTurn::Release() {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -43,7 +43,9 @@ class FolderHold {
 
   // Holds `folder` (a host path), letting go of any folder held before. True when no other
   // process held it: the hold is then exclusive until Share, so the caller clears the folder in
-  // between. False when another holds it or it cannot be held (nothing may be cleared then).
+  // between. False when another holds it or it cannot be held (nothing may be cleared then). A
+  // folder this process ends up not holding at all (it cannot be locked, or another keeps it
+  // exclusively past the wait) is said once on standard error.
   bool Take(const char* folder);
   // Makes the hold one that others can share, so the next process finds the folder in use.
   void Share();
@@ -51,6 +53,34 @@ class FolderHold {
 
  private:
   int fd_ = -1;
+  std::string folder_;
+};
+
+// One write's hold on a folder: every process of the game takes it, for each write of its save
+// files (the rotation of the backups included), so that two writers in one folder take turns
+// rather than move each other's files. It is an exclusive lock on the folder's lock file
+// (kFolderTurnFile, made when missing), apart from FolderHold's lock so that both can be held.
+inline constexpr char kFolderTurnFile[] = ".morvane.lock";
+class FolderTurn {
+ public:
+  FolderTurn() = default;
+  ~FolderTurn();
+  FolderTurn(const FolderTurn&) = delete;
+  FolderTurn& operator=(const FolderTurn&) = delete;
+
+  enum class Result {
+    kHeld,    // this writer's turn, until Release
+    kBusy,    // another process kept it for all of `wait_ms`
+    kUnheld,  // the lock file cannot be made or locked: the write goes on without a turn (said
+              // once on standard error, error() tells why)
+  };
+  Result Take(const char* folder, int wait_ms);
+  void Release();
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
 };
 
 }  // namespace plat

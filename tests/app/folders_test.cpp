@@ -143,9 +143,10 @@ TEST(SaveFolder, AFolderHoldingSavesThatCannotBeWrittenStopsStartUpWithItsName) 
 
 // Start-up clears what a write of the game's own files left in the save folder, and nothing else:
 // a file of the writer's temporary form is the user's when its target is not one of the game's
-// files (the folder may be any folder), and nothing at all is cleared while another process of
-// the game (a headless run, with a lock of its own) is at work in the folder. The game holds its
-// save folder for the run.
+// files as the writer names it there (the folder may be any folder): the game's name, or the
+// name under which the folder holds that file in another case, never a case variant of its own
+// making. Nothing at all is cleared while another process of the game (a headless run, with a
+// lock of its own) is at work in the folder. The game holds its save folder for the run.
 TEST(SaveFolder, StartClearsOnlyTheGamesOwnLeftoversAndOnlyInAFolderNoOtherProcessHolds) {
   const struct {
     const char* name;
@@ -158,8 +159,12 @@ TEST(SaveFolder, StartClearsOnlyTheGamesOwnLeftoversAndOnlyInAFolderNoOtherProce
       {".system.da10.0123456789abcdef", false},
       {".system.d.0123456789abcdef", false},
       {".Morvane.ini.0123456789abcdef", false},
+      {".SYSTEM.DAT.fedcba9876543210", false},
+      {".System.da3.0123456789abcdef", false},
+      {".gamesave.SAV.0123456789abcdef", false},
+      // The folder holds the slot file as "GameSave.sav": the game writes through that name.
+      {".GameSave.sav.0123456789abcdef", true},
       {".system.dat.0123456789abcdef", true},
-      {".SYSTEM.DAT.fedcba9876543210", true},
       {".system.da0.0123456789abcdef", true},
       {".system.da9.0123456789abcdef", true},
       {".system.da_.0123456789abcdef", true},
@@ -172,6 +177,7 @@ TEST(SaveFolder, StartClearsOnlyTheGamesOwnLeftoversAndOnlyInAFolderNoOtherProce
     const std::string folder = h.DataHome() + "/HOLLYWICK/TOBIRUNA";
     std::filesystem::create_directories(folder);
     for (const auto& f : files) std::ofstream(folder + "/" + f.name) << "the user's";
+    std::ofstream(folder + "/GameSave.sav") << "slots";
     // Another process of the game: a hold of its own on the folder.
     const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(other, 0);

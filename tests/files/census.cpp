@@ -17,6 +17,8 @@ namespace {
 
 // The writer's temporary: a dot, the target's name, a dot and 16 hexadecimal digits.
 const std::regex kTemporary(R"(^\.(.+)\.[0-9a-f]{16}$)");
+// The oldest backup set aside while the backups turn over, under a name of its own for each save.
+const std::regex kSetAside(R"(^(system\.da[0-9])\.[0-9a-f]{16}$)");
 // A file named after the process that makes it (the save folder's write probe).
 const std::regex kProcessNumber(R"(^(\.morvane-write-probe-)[0-9]+$)");
 
@@ -34,7 +36,9 @@ bool Mapped(const std::string& path, const std::vector<Root>& roots, std::string
     const std::string folder = slash == std::string::npos ? "" : rest.substr(0, slash + 1);
     const std::string name = rest.substr(folder.size());
     *out = root.name + " " + folder +
-           std::regex_replace(std::regex_replace(name, kTemporary, ".$1.<temp>"), kProcessNumber, "$1<pid>");
+           std::regex_replace(
+               std::regex_replace(std::regex_replace(name, kTemporary, ".$1.<temp>"), kSetAside, "$1.<temp>"),
+               kProcessNumber, "$1<pid>");
     return true;
   }
   return false;

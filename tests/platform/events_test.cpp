@@ -181,6 +181,54 @@ TEST(InstanceLock, OneHolderPerNameUntilReleased) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/_._x_y.lock"));
 }
 
+// A writer's turn in a folder is one writer's at a time, in one process as between processes; a
+// lock file that cannot be made lets the write go on unheld, which is said once.
+TEST(FolderTurn, OneWriterAtATimeAndAnUnlockableFolderIsSaidOnce) {
+  testing_support::TempDir dir;
+  plat::FolderTurn first, second;
+  EXPECT_EQ(first.Take(dir.path().c_str(), 0), plat::FolderTurn::Result::kHeld);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(second.Take(dir.path().c_str(), 100), plat::FolderTurn::Result::kBusy);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100)) << "not waited for";
+  first.Release();
+  EXPECT_EQ(second.Take(dir.path().c_str(), 0), plat::FolderTurn::Result::kHeld);
+  second.Release();
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(plat::kFolderTurnFile)));
+
+  testing_support::TempDir odd;
+  std::filesystem::create_directory(odd.File(plat::kFolderTurnFile));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(first.Take(odd.path().c_str(), 0), plat::FolderTurn::Result::kUnheld);
+  EXPECT_EQ(second.Take(odd.path().c_str(), 0), plat::FolderTurn::Result::kUnheld);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(odd.File(plat::kFolderTurnFile) + ": the saves of this folder are written without taking turns"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+}
+
+// A folder another process keeps to itself past the wait is not held by this run, which is said
+// once rather than left silent.
+TEST(FolderHold, AFolderThisRunCannotHoldIsSaidOnce) {
+  testing_support::TempDir dir;
+  plat::FolderHold alone;
+  ASSERT_TRUE(alone.Take(dir.path().c_str()));  // held exclusively, as while clearing it
+  plat::FolderHold beside, again;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(beside.Take(dir.path().c_str()));
+  EXPECT_FALSE(again.Take(dir.path().c_str()));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(dir.path() + ": another process of the game kept this folder to itself"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+  // Shared once the first lets it be shared: no more is said.
+  alone.Share();
+  testing::internal::CaptureStderr();
+  plat::FolderHold shared;
+  EXPECT_FALSE(shared.Take(dir.path().c_str()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(MessageQueue, PostedFromAnyThreadAndWaitedOnWithAnEvent) {
   plat::SetHeadless(true);
   plat::Event frame;

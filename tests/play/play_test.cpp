@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/app/headless_player.h"
+#include "engine/data/system_data.h"
 #include "platform/image/image_file.h"
 #include "platform/input/scancode_table.h"
 #include "platform/system/file.h"
@@ -311,6 +313,72 @@ TEST(PlayTool, ClearsOnlyTheGamesLeftoversAndNothingInAFolderAGameHolds) {
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* name : users) EXPECT_TRUE(std::filesystem::exists(saves + "/" + name)) << name;
     for (const char* name : games) EXPECT_EQ(std::filesystem::exists(saves + "/" + name), held) << name;
+  }
+}
+
+// The play time a file of the save folder holds (its state, as these runs leave it), -1 when it
+// is missing or does not read.
+int32_t PlayTimeIn(const std::string& path) {
+  std::string bytes;
+  if (!testing_support::ReadFile(path.c_str(), &bytes)) return -1;
+  SettingsBlock settings;
+  auto cells = std::make_unique<PersistentCellArray>();
+  if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &settings, *cells) !=
+      SystemDataStatus::kOk) {
+    return -1;
+  }
+  return settings.play_time;
+}
+
+// Two runs at once on one save folder whose backups are all taken, again and again: each writes
+// the system data at its start and at its end, in turns, so both end well, nothing is refused,
+// all ten backups are there, and the states they hold are the newest ones in order: the saves
+// pushed out only the oldest, none in between.
+TEST(PlayTool, TwoRunsAtOnceOnOneSaveFolderLoseNoStateAndRefuseNothing) {
+  TempDir dir;
+  WriteSmallGame(dir);
+  const std::string seed = dir.File("seed");
+  std::filesystem::create_directories(seed);
+  for (int32_t mark = 1; mark <= 12; ++mark) {
+    SettingsBlock settings;
+    SetDefaultSettingsBlock(&settings, "", "");
+    settings.play_time = mark;
+    auto cells = std::make_unique<PersistentCellArray>();
+    ASSERT_TRUE(SaveSystemDataFile(seed, nullptr, settings, *cells, 0));
+  }
+  const std::string tool = testing_support::MorvaneToolPath();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string saves = dir.File("saves" + std::to_string(round));
+    std::filesystem::copy(seed, saves);
+    auto run = [&](const std::string& name) {
+      return "('" + tool + "' play '" + dir.File("game") + "' --frames 3 --save-dir '" + saves + "' >'" +
+             dir.File(name + ".out") + "' 2>&1; echo $? >'" + dir.File(name + ".status") + "')";
+    };
+    const CommandResult both = testing_support::RunCommand(run("a") + " & " + run("b") + "; wait");
+    ASSERT_EQ(both.status, 0) << both.output;
+    for (const char* name : {"a", "b"}) {
+      std::string status, output;
+      testing_support::ReadFile(dir.File(std::string(name) + ".status").c_str(), &status);
+      testing_support::ReadFile(dir.File(std::string(name) + ".out").c_str(), &output);
+      EXPECT_EQ(status, "0\n") << name << ": " << output;
+      EXPECT_EQ(output, "frames 3 stage 2 scene -/-/-\n") << name;
+    }
+    // Newest first: the file, then its ten backups. The runs' saves carry the state loaded (12,
+    // and the seconds they ran), the older states follow one by one.
+    std::vector<int32_t> chain = {PlayTimeIn(saves + "/system.dat")};
+    for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(PlayTimeIn(saves + "/" + SystemBackupName(n)));
+    int32_t older = 12;
+    for (size_t i = 1; i < chain.size(); ++i) {
+      ASSERT_GE(chain[i], 1) << "backup " << i - 1 << " is missing or damaged";
+      if (chain[i] >= 12) {
+        EXPECT_EQ(older, 12) << "backup " << i - 1 << " is newer than the one before it";
+        continue;
+      }
+      EXPECT_EQ(chain[i], older - 1) << "backup " << i - 1 << ": the state between was lost";
+      older = chain[i];
+    }
+    EXPECT_LE(older, 9) << "fewer saves than the four of two runs were kept";
   }
 }
 

@@ -5,12 +5,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/data/safe_file.h"
+#include "engine/data/save_texts.h"
 #include "tests/save/save_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,6 +27,17 @@ namespace {
 
 using save_test::MarkOf;
 using save_test::ReadBytes;
+
+// The mark stored in one file of `dir`, -1 when it is missing or unreadable.
+int32_t MarkIn(const testing_support::TempDir& dir, const std::string& name) {
+  const std::string bytes = ReadBytes(dir.File(name));
+  save_test::SystemState state = save_test::DefaultState();
+  if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &state.settings, *state.cells) !=
+      SystemDataStatus::kOk) {
+    return -1;
+  }
+  return MarkOf(state);
+}
 
 class SystemDataFiles : public ::testing::Test {
  protected:
@@ -217,10 +237,26 @@ TEST_F(SystemDataFiles, EveryFailingFileOperationLeavesTheEarlierStateReadable) 
   }
 }
 
-// Each rename of a full rotation fails in turn (by its target's name). The save either keeps every
-// state in a file (the old file's in a backup) or is refused, naming the file that failed and why,
-// with the old file left in place: no state of the chain is ever dropped unannounced.
-TEST_F(SystemDataFiles, AFailedRenameOfTheRotationLosesNoStateUnannounced) {
+// The marks of every file of `folder` that reads as system data, whatever its name.
+std::vector<int32_t> MarksInFolder(const std::string& folder) {
+  std::vector<int32_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = ReadBytes(entry.path());
+    save_test::SystemState b = save_test::DefaultState();
+    if (DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &b.settings, *b.cells) ==
+        SystemDataStatus::kOk) {
+      found.push_back(MarkOf(b));
+    }
+  }
+  return found;
+}
+
+// Each rename of a full rotation fails in turn (by its target's name, so that putting a backup
+// back under that name fails too). The save either keeps every state in a file (the old file's in
+// a backup) or is refused, naming the file that failed and why, with the old file left in place:
+// no state of the chain is ever dropped, the oldest included.
+TEST_F(SystemDataFiles, AFailedRenameOfTheRotationLosesNoState) {
   // Marks 1..12: "system.dat" holds 12, backups 0..9 hold 11..2.
   for (int32_t mark = 1; mark <= 12; ++mark) ASSERT_TRUE(Save(mark));
   std::vector<std::pair<std::string, std::string>> start;
@@ -231,7 +267,7 @@ TEST_F(SystemDataFiles, AFailedRenameOfTheRotationLosesNoStateUnannounced) {
   // Backup n becomes n + 1: the rename onto each backup name, 1..9.
   for (int target = 1; target < kSystemBackupCount; ++target) {
     const std::string failing_target = SystemBackupName(target);
-    SCOPED_TRACE("the rename of " + SystemBackupName(target - 1) + " onto " + failing_target + " fails");
+    SCOPED_TRACE("the renames onto " + failing_target + " fail");
     testing_support::TempDir round;
     for (const auto& [name, bytes] : start) save_test::WriteBytes(round.File(name), bytes);
     SystemDataWrite report;
@@ -246,18 +282,10 @@ TEST_F(SystemDataFiles, AFailedRenameOfTheRotationLosesNoStateUnannounced) {
       save_test::SystemState state = save_test::MarkedState(13);
       saved = SaveSystemDataFile(round.path(), nullptr, state.settings, *state.cells, 0, &report);
     }
-    ASSERT_EQ(failed_renames, 1) << "the rotation never came to the rename";
-    // Every state the folder held but the oldest (mark 2, which the rotation drops) is still in a file.
-    std::vector<int32_t> found;
-    for (const auto& [name, bytes] : start) {
-      const std::string now = ReadBytes(round.File(name));
-      save_test::SystemState b = save_test::DefaultState();
-      if (DecodeSystemData(reinterpret_cast<const uint8_t*>(now.data()), now.size(), &b.settings, *b.cells) ==
-          SystemDataStatus::kOk) {
-        found.push_back(MarkOf(b));
-      }
-    }
-    for (int32_t mark = 3; mark <= 12; ++mark) {
+    ASSERT_GE(failed_renames, 1) << "the rotation never came to the rename";
+    // Every state the folder held is still in a file.
+    const std::vector<int32_t> found = MarksInFolder(round.path());
+    for (int32_t mark = 2; mark <= 12; ++mark) {
       EXPECT_TRUE(std::find(found.begin(), found.end(), mark) != found.end())
           << "state " << mark << " is in no file; the save " << (saved ? "was reported written" : "was refused");
     }
@@ -275,6 +303,168 @@ TEST_F(SystemDataFiles, AFailedRenameOfTheRotationLosesNoStateUnannounced) {
     }
     EXPECT_EQ(testing_support::WriterTemporaries(round.path()), std::vector<std::string>{});
   }
+}
+
+// Every file of a folder by name, as its size and a digest of its bytes (a folder in it as such).
+std::map<std::string, std::string> FolderContent(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) {
+      files[entry.path().filename()] = "(not a file)";
+      continue;
+    }
+    const std::string bytes = ReadBytes(entry.path());
+    files[entry.path().filename()] =
+        std::to_string(bytes.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(bytes));
+  }
+  return files;
+}
+
+// One file that may not be moved, replaced or removed (as an immutable file refuses), in a full
+// folder and in one with room: every save is refused, naming that file, and however often the
+// player saves again, every file of the folder stays as it was.
+TEST_F(SystemDataFiles, ASaveRefusedTenTimesOverLeavesEveryFileAsItWas) {
+  const struct {
+    const char* folder;
+    int32_t saves;  // marks 1..saves made before
+  } folders[] = {{"every backup taken", 12}, {"room for two more backups", 8}};
+  for (const auto& f : folders) {
+    testing_support::TempDir folder;
+    for (int32_t mark = 1; mark <= f.saves; ++mark) {
+      save_test::SystemState state = save_test::MarkedState(mark);
+      ASSERT_TRUE(SaveSystemDataFile(folder.path(), nullptr, state.settings, *state.cells, 0));
+    }
+    save_test::SystemState loaded = save_test::DefaultState();
+    ASSERT_EQ(LoadSystemDataFile(folder.path(), nullptr, &loaded.settings, *loaded.cells).loaded_from, "system.dat");
+    std::vector<std::string> names = {"system.dat"};
+    for (int n = 0; n < std::min(f.saves - 1, kSystemBackupCount); ++n) names.push_back(SystemBackupName(n));
+    for (const std::string& fixed : names) {
+      SCOPED_TRACE(std::string(f.folder) + ", " + fixed + " cannot be moved");
+      testing_support::TempDir round;
+      std::filesystem::copy(folder.path(), round.path(), std::filesystem::copy_options::recursive);
+      const std::map<std::string, std::string> before = FolderContent(round.path());
+      const std::string fixed_path = round.File(fixed);
+      save_test::FaultHook hook([&](plat::FileOp op, int64_t, const std::string& path) {
+        return (op == plat::FileOp::kMoveAway || op == plat::FileOp::kMove || op == plat::FileOp::kDelete) &&
+               path == fixed_path;
+      });
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        SystemDataWrite report;
+        save_test::SystemState state = save_test::MarkedState(100 + attempt);
+        EXPECT_FALSE(SaveSystemDataFile(round.path(), nullptr, state.settings, *state.cells, 0, &report))
+            << "attempt " << attempt;
+        EXPECT_EQ(plat::MapPath(report.failed_file.c_str()), fixed_path) << "attempt " << attempt;
+      }
+      EXPECT_EQ(FolderContent(round.path()), before);
+    }
+  }
+}
+
+// Two writers at once in one folder, each saving again and again: they take turns, so none is
+// refused, no state goes missing between them and every backup holds a state older than the one
+// above it.
+TEST(SaveFolderWriters, TwoThreadsSavingAtOnceLoseNoStateAndRefuseNothing) {
+  testing_support::TempDir dir;
+  constexpr int32_t kSaves = 40;
+  std::atomic<int> refused{0};
+  std::string first_refusal;
+  std::mutex refusal_mutex;
+  auto writer = [&](int32_t first_mark) {
+    for (int32_t i = 0; i < kSaves; ++i) {
+      save_test::SystemState state = save_test::MarkedState(first_mark + i);
+      SystemDataWrite report;
+      if (!SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0, &report)) {
+        std::lock_guard<std::mutex> lock(refusal_mutex);
+        if (refused++ == 0) first_refusal = report.failed_file + ": " + report.reason;
+      }
+      // A start beside them, which writes the last good copy.
+      save_test::SystemState loaded = save_test::DefaultState();
+      const SystemDataLoad load = LoadSystemDataFile(dir.path(), nullptr, &loaded.settings, *loaded.cells);
+      if (!load.last_good_file.empty()) {
+        std::lock_guard<std::mutex> lock(refusal_mutex);
+        if (refused++ == 0) first_refusal = load.last_good_file + ": " + load.last_good_failure;
+      }
+    }
+  };
+  std::thread a(writer, 1000);
+  std::thread b(writer, 2000);
+  a.join();
+  b.join();
+  EXPECT_EQ(refused.load(), 0) << first_refusal;
+  // The file and its ten backups, newest first: each a state, never one twice, and each writer's
+  // states in the order it saved them.
+  std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
+  for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
+  int32_t last_of[2] = {1 << 30, 1 << 30};
+  for (size_t i = 0; i < chain.size(); ++i) {
+    ASSERT_GE(chain[i], 1000) << "no state at " << (i == 0 ? std::string("system.dat") : SystemBackupName(i - 1));
+    int32_t& last = last_of[chain[i] / 1000 - 1];
+    EXPECT_LT(chain[i], last) << "position " << i;
+    last = chain[i];
+  }
+  EXPECT_TRUE(chain[0] == 1000 + kSaves - 1 || chain[0] == 2000 + kSaves - 1) << chain[0];
+  EXPECT_EQ(testing_support::WriterTemporaries(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(MarksInFolder(dir.path()).size(), 12u) << "the file, ten backups and the last good copy";
+}
+
+// Two writers of the slot file at once, each saving slots of its own: each reads the file and
+// writes it back in its turn, so no slot saved by one is lost in the other's write.
+TEST(SaveFolderWriters, TwoThreadsSavingSlotsAtOnceKeepEverySlot) {
+  testing_support::TempDir dir;
+  constexpr int32_t kSlots = 30;
+  std::atomic<int> refused{0};
+  auto writer = [&](int32_t first_slot) {
+    for (int32_t slot = first_slot; slot < first_slot + kSlots; ++slot) {
+      refused += SaveSlotToFile(dir.path(), slot, save_test::MarkedPayload(slot)) != SlotFileResult::kOk;
+    }
+  };
+  std::thread a(writer, 0);
+  std::thread b(writer, 50);
+  a.join();
+  b.join();
+  EXPECT_EQ(refused.load(), 0);
+  for (const int32_t first_slot : {0, 50}) {
+    for (int32_t slot = first_slot; slot < first_slot + kSlots; ++slot) {
+      SaveSlotPayload payload;
+      ASSERT_EQ(LoadSlotFromFile(dir.path(), slot, &payload), SlotFileResult::kOk) << "slot " << slot;
+      EXPECT_EQ(payload.play_time, save_test::MarkedPayload(slot).play_time) << "slot " << slot;
+    }
+  }
+}
+
+// A writer that keeps the folder past the wait: the save is refused, naming the file and telling
+// that another writer is at work, and nothing is touched; once it is done the save goes through.
+TEST(SaveFolderWriters, ASaveWaitsForTheOtherWriterAndIsRefusedWhenItKeepsTheFolder) {
+  testing_support::TempDir dir;
+  for (int32_t mark = 1; mark <= 3; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0));
+  }
+  const std::map<std::string, std::string> before = FolderContent(dir.path());
+  save_files::SetTurnWaitForTest(100);
+  {
+    save_files::FolderTurn other;
+    ASSERT_TRUE(other.Take(dir.path()));
+    SystemDataWrite report;
+    save_test::SystemState state = save_test::MarkedState(4);
+    EXPECT_FALSE(SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0, &report));
+    EXPECT_EQ(plat::MapPath(report.failed_file.c_str()), dir.File("system.dat"));
+    EXPECT_EQ(report.reason, save_texts::kReasonFolderBusy);
+    EXPECT_EQ(FolderContent(dir.path()), before);
+  }
+  save_files::SetTurnWaitForTest(-1);
+  // The other writer lets go while this one waits.
+  auto other = std::make_unique<save_files::FolderTurn>();
+  ASSERT_TRUE(other->Take(dir.path()));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    other.reset();
+  });
+  save_test::SystemState state = save_test::MarkedState(4);
+  EXPECT_TRUE(SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0));
+  release.join();
+  EXPECT_EQ(MarkIn(dir, "system.dat"), 4);
+  EXPECT_EQ(MarkIn(dir, "system.da0"), 3);
 }
 
 }  // namespace

@@ -124,6 +124,28 @@ TEST(SystemSaveApp, ExitWritesThePlayTimeAndAFailedWriteShowsItsBox) {
   EXPECT_EQ(ReadBytes(folder + "/system.dat"), file);
 }
 
+// The last good copy that cannot be written at start-up is told as every save file is: its box
+// names "system.da_" and the reason, and the game goes on with the state loaded.
+TEST(SystemSaveApp, ALastGoodCopyThatCannotBeWrittenShowsItsBox) {
+  FrameHarness h;
+  const std::string folder = SaveFolder(h);
+  save_test::WriteBytes(folder + "/system.dat", MarkedFile(5));
+  static std::string last_good;
+  last_good = plat::MapPath((folder + "/system.da_").c_str());
+  plat::SetFileFaultHook(
+      [](plat::FileOp op, const char* path, void*) { return op == plat::FileOp::kMove && last_good == path; }, nullptr);
+  const bool started = h.Start();
+  plat::SetFileFaultHook(nullptr, nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(h.Boxes().size(), 1u);
+  const std::string told = "SystemDataの書き出しに失敗しました\nファイル: " + last_good + "\n理由: 不明";
+  EXPECT_EQ(h.Boxes()[0].text, Sjis(told.c_str()));
+  EXPECT_EQ(h.App().Scenario().settings.play_time, 1005);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/system.da_"));
+  h.App().GetMainWnd().DestroyWindow();
+  h.App().CApp::ExitInstance();
+}
+
 // A system.dat that cannot be read is told at start-up with the file and the system's reason, and
 // its content is never lost.
 TEST(SystemSaveApp, AFileThatCannotBeReadIsToldWithItsNameAndTheReason) {
