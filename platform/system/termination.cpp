@@ -24,8 +24,22 @@ namespace {
 
 // From the request to the end of the program. What has not ended by then is held where it does
 // not come back from (a file that never answers, a library waiting on one, a crash report's box).
+// A sanitizer's build does every step of the way out several times slower and adds its own exit
+// work (the leak check), so it is given more before it counts as held.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MORVANE_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define MORVANE_SLOW_BUILD 1
+#endif
+#endif
+#ifdef MORVANE_SLOW_BUILD
+constexpr int64_t kServeLimitNs = 10'000'000'000;
+constexpr char kServeLimitText[] = "10 s";
+#else
 constexpr int64_t kServeLimitNs = 2'000'000'000;
 constexpr char kServeLimitText[] = "2 s";
+#endif
 // How often a request nothing has taken yet is offered again, and a crash report's box looked for.
 constexpr int64_t kLookAgainNs = 50'000'000;
 

@@ -23,6 +23,7 @@
 #include "tests/support/build_dirs.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/game_process.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
@@ -34,8 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Far above the 2 s a request may take: only a run that hangs comes near it.
-constexpr int kHangGuardMs = 20000;
+// Far above the 2 s a request may take (10 s in a sanitizer's build): only a run that hangs comes
+// near it.
+constexpr int kHangGuardMs = testing_support::kSanitized ? 100000 : 20000;
 
 std::string Binary() {
   return std::string(testing_support::BinaryDir()) + "/morvane";
@@ -165,7 +167,10 @@ TEST(HeldEnd, ASignalEndsTheGameHeldInALibraryAtStartUp) {
   std::printf("signal to end %.3f s\n", took);
   const std::string said = game.ErrorOutput();
   EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << Describe(status) << "\n" << said;
-  EXPECT_NE(said.find("morvane: SIGTERM not served within 2 s"), std::string::npos) << said;
+  EXPECT_NE(said.find(testing_support::kSanitized ? "morvane: SIGTERM not served within 10 s"
+                                                  : "morvane: SIGTERM not served within 2 s"),
+            std::string::npos)
+      << said;
   EXPECT_NE(said.find("its exit write given up"), std::string::npos) << said;
 }
 

@@ -18,9 +18,10 @@ TEST(Threads, ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds) 
     const char* said;
   } cases[] = {
       {"held before the exit write", SIGTERM, false,
-       "SIGTERM not served within 2 s \\(held up, waiting on something that does not answer\\); ended by the "
+       "SIGTERM not served within [0-9]+ s \\(held up, waiting on something that does not answer\\); ended by the "
        "signal, its exit write given up"},
-      {"held after the exit write", SIGHUP, true, "SIGHUP not served within 2 s \\(held up after its exit write\\)"},
+      {"held after the exit write", SIGHUP, true,
+       "SIGHUP not served within [0-9]+ s \\(held up after its exit write\\)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
