@@ -123,12 +123,13 @@ std::vector<PlayRun> PlayRuns() {
   }
   voices += "+400 end\n";
   // A new game read to the first choice (the first answer), the timed one (the river), the map
-  // (home), its one page and the ending movie.
-  const std::string ending = "wait stage 3 110\n+0 click 566 327\nwait page within 900\n" + Clicks(0, 400) +
-                             "wait choice within 1500\n+10 click 400 165\n" + Clicks(40, 300) +
-                             "wait choice within 1500\n+10 click 400 165\n" + Clicks(40, 1500) +
-                             "wait stage 6 100 within 3000\n+10 click 153 453\nwait page within 900\n"
-                             "+1 click 400 300\nwait stage 24 within 900\n+30 end\n";
+  // (home), its two pages and the ending movie.
+  const std::string ending =
+      "wait stage 3 110\n+0 click 566 327\nwait page within 900\n" + Clicks(0, 400) +
+      "wait choice within 1500\n+10 click 400 165\n" + Clicks(40, 300) +
+      "wait choice within 1500\n+10 click 400 165\n" + Clicks(40, 1500) +
+      "wait stage 6 100 within 3000\n+10 click 153 453\nwait page within 900\n"
+      "+1 click 400 300\nwait page within 900\n+1 click 400 300\nwait stage 24 within 900\n+30 end\n";
   return {
       // The greetings of the days that name one character, at the logo.
       {"greeting 04-08", {"--date", "2026-04-08", "--frames", "240"}, "", false, Saves::kNone},
