@@ -371,10 +371,12 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // as a folder) as much as by an open: a program may stop at the look.
   const bool no_file = variant.variant == Variant::kFifo || variant.variant == Variant::kZero ||
                        variant.variant == Variant::kUrandom || variant.variant == Variant::kFolder;
-  auto came_to_file = [&](bool renamed_counts) {
+  // Whether a run goes on to the census's run that uses the file is decided by opens and renames
+  // alone: a look may be no more than a check that the file is there.
+  auto came_to_file = [&](bool renamed_counts, bool looks_count = true) {
     for (const std::string& line : testing_support::ReadLines(log)) {
       if (line == "r " + path || line == "w " + path) return true;
-      if (no_file && (line == "d " + path || line == "stat " + path)) return true;
+      if (looks_count && no_file && (line == "d " + path || line == "stat " + path)) return true;
       if (renamed_counts && line.rfind("rename ", 0) == 0 &&
           (line.find(" " + path + " ") != std::string::npos ||
            line.compare(line.size() - path.size() - 1, std::string::npos, " " + path) == 0)) {
@@ -401,7 +403,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // file, and going on costs seconds a row.
   const bool bytes_read =
       variant.variant == Variant::kEmpty || variant.variant == Variant::kGarbage || variant.variant == Variant::kEio;
-  const bool goes_on = argv[1] == "play" && !came_to_file(true) && (!kSanitized || bytes_read);
+  const bool goes_on = argv[1] == "play" && !came_to_file(true, false) && (!kSanitized || bytes_read);
   const census::PlayRun* way = census::PlayRunFor(census::ReadFixture(), file.root, file.path);
   std::string way_name;
   if (goes_on) {
@@ -454,6 +456,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   uint64_t read = 0;
   // A file only renamed was not read: there is nothing to name.
   const bool opened = came_to_file(false), reached = came_to_file(true);
+  // Where the run meets the file by an open, the signal comes there, not at an earlier look.
+  const bool met_by_open = came_to_file(true, false);
   for (const std::string& line : testing_support::ReadLines(log)) {
     if (line.rfind("read " + path + " ", 0) == 0)
       read = std::max<uint64_t>(read, std::stoull(line.substr(line.rfind(' ') + 1)));
@@ -557,7 +561,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   bool at_file = false;
   double at_s = -1;  // when the run came to the file
   endless.terminate_when = [&] {
-    at_file = came_to_file(true);
+    at_file = came_to_file(true, !met_by_open);
     if (at_file && at_s < 0) at_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return at_file || std::chrono::steady_clock::now() - start > std::chrono::duration<double>(give_up_s);
   };

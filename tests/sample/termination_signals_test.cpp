@@ -382,7 +382,10 @@ TEST_F(TerminationSignals, EndTheProgramDuringTheGreetingsWithItsExitWrite) {
           bool ok = false;
           const int play_time = DumpNumber(system_dat, "play_time", &ok);
           EXPECT_TRUE(ok) << "the system data written at the exit";
-          EXPECT_GE(play_time, static_cast<int>(when.after_s) - 1) << "the play time of the run";
+          // The frames the program counted came at most one each 16 ms: the play time holds them.
+          EXPECT_GE(play_time, account.frames_in_all * 16 / 1000 - 1)
+              << "the play time of the run's " << account.frames_in_all << " frames";
+          EXPECT_GE(account.frames_in_all, 1) << "the program ran no frame";
         }
       }
     }

@@ -103,9 +103,11 @@ EndOnRequest EndOnRequestAccount(const std::string& output_file) {
   for (const std::string& line : ReadLines(output_file)) {
     const size_t at = line.find("INFO: ended on request: ");
     if (at == std::string::npos) continue;
-    long long frames = -1, writes = -1;
-    if (std::sscanf(line.c_str() + at, "INFO: ended on request: %lld frames and %lld writes", &frames, &writes) == 2) {
-      account = {frames, writes};
+    long long frames = -1, writes = -1, in_all = -1;
+    if (std::sscanf(line.c_str() + at,
+                    "INFO: ended on request: %lld frames and %lld writes after it, then the exit write (%lld frames",
+                    &frames, &writes, &in_all) >= 2) {
+      account = {frames, writes, in_all};
     }
   }
   return account;

@@ -49,6 +49,7 @@ std::vector<std::string> ReadLines(const std::string& path);
 struct EndOnRequest {
   long long frames = -1;
   long long writes = -1;
+  long long frames_in_all = -1;  // of the whole run
 };
 EndOnRequest EndOnRequestAccount(const std::string& output_file);
 
