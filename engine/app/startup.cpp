@@ -136,8 +136,7 @@ int CMorvane::Exit() {
   if (stages_.request_taken_frame >= 0) {
     DebugTrace("INFO: ended on request: %lld frames and %llu writes after it, then the exit write (%u frames in all)\n",
                static_cast<long long>(frame_counter_.load() - stages_.request_taken_frame),
-               static_cast<unsigned long long>(writes_before_exit - stages_.writes_at_request),
-               frame_counter_.load());
+               static_cast<unsigned long long>(writes_before_exit - stages_.writes_at_request), frame_counter_.load());
   }
   return 0;
 }

@@ -582,15 +582,17 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
       EXPECT_TRUE(t.status == 128 + SIGTERM || (!player && !runs_on && t.status >= 0 && t.status < 128))
           << "neither the game's account of taking the request nor an end by the signal: " << Describe(t.status);
     }
-    std::printf("row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %.3f s "
-                "(%s; frames after the request %lld, writes %lld)\n",
-                name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s,
-                t.end_after_term_s, Describe(t.status).c_str(), account.frames, account.writes);
+    std::printf(
+        "row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %.3f s "
+        "(%s; frames after the request %lld, writes %lld)\n",
+        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s, t.end_after_term_s,
+        Describe(t.status).c_str(), account.frames, account.writes);
   } else {
-    std::printf("row %s as %s: came to the file on %s; the endless run ended by itself (%s) %s, before SIGTERM "
-                "could be sent\n",
-                name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run",
-                Describe(t.status).c_str(), at_file ? "once at the file" : "without coming to the file");
+    std::printf(
+        "row %s as %s: came to the file on %s; the endless run ended by itself (%s) %s, before SIGTERM "
+        "could be sent\n",
+        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", Describe(t.status).c_str(),
+        at_file ? "once at the file" : "without coming to the file");
   }
   give_permissions_back();
 }

@@ -24,9 +24,9 @@
 #include "tests/support/game_process.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/sanitizers.h"
-#include "tests/support/watched_run.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/watched_run.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
