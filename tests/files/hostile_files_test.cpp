@@ -588,6 +588,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
         name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s, t.end_after_term_s,
         Describe(t.status).c_str(), account.frames, account.writes);
   } else {
+    // Asked of the shim's log now: the run may have ended before the first look at it.
+    at_file = came_to_file(true);
     std::printf(
         "row %s as %s: came to the file on %s; the endless run ended by itself (%s) %s, before SIGTERM "
         "could be sent\n",
