@@ -577,9 +577,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
       EXPECT_EQ(account.writes, 0) << "writes the game began after taking the request, before its exit write";
     } else {
       // A command that does not watch the signal, or the game before it does (early in its
-      // start-up), ends by the signal itself, unless it was ending on its own (a command that has
-      // refused its input).
-      EXPECT_TRUE(t.status == 128 + SIGTERM || (!player && !runs_on && t.status >= 0 && t.status < 128))
+      // start-up), ends by the signal itself, unless it was ending on its own: a command that
+      // refused its input, a start-up that stopped at the file with its box (exit status 1).
+      EXPECT_TRUE(t.status == 128 + SIGTERM || (t.status > 0 && t.status < 128) ||
+                  (!player && !runs_on && t.status == 0))
           << "neither the game's account of taking the request nor an end by the signal: " << Describe(t.status);
     }
     std::printf(
