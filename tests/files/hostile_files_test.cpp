@@ -455,7 +455,9 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // the program came to the file at all.
   uint64_t read = 0;
   // A file only renamed was not read: there is nothing to name.
-  const bool opened = came_to_file(false), reached = came_to_file(true);
+  // A command of the tool that walks a folder of inputs looks at each entry as a listing: its
+  // look at the file is no use of it.
+  const bool opened = came_to_file(false, file.root != "tool"), reached = came_to_file(true);
   // Where the run meets the file by an open, the signal comes there, not at an earlier look.
   const bool met_by_open = came_to_file(true, false);
   for (const std::string& line : testing_support::ReadLines(log)) {
