@@ -3,6 +3,7 @@
 
 #include "engine/app/morvane.h"
 #include "engine/app/texts.h"
+#include "platform/system/atomic_file.h"
 
 namespace {
 
@@ -118,6 +119,10 @@ bool CMorvane::RequestTermination() {
 
 bool CMorvane::TakeTerminationRequest() {
   if (!stages_.termination_requested.exchange(false)) return false;
+  if (stages_.request_taken_frame < 0) {
+    stages_.request_taken_frame = frame_counter_.load();
+    stages_.writes_at_request = plat::WritesBegun();
+  }
   QuitWithoutAsking();
   return true;
 }

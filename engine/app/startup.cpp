@@ -2,6 +2,7 @@
 // its place.
 #include <thread>
 
+#include "base/debug_trace.h"
 #include "base/random.h"
 #include "engine/app/graphics_texts.h"
 #include "engine/app/ini_config.h"
@@ -9,6 +10,7 @@
 #include "engine/app/screen_table.h"
 #include "engine/app/texts.h"
 #include "engine/sound/sound_texts.h"
+#include "platform/system/atomic_file.h"
 #include "platform/system/clock.h"
 #include "platform/system/frame_timer.h"
 #include "platform/system/message_box.h"
@@ -122,12 +124,21 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 // After the run loop: writes what must be kept, stops the timer, waits (bounded) for the render
 // thread. Answers 0.
 int CMorvane::Exit() {
+  const uint64_t writes_before_exit = plat::WritesBegun();
   SaveSysSave(nullptr);
   plat::NoteExitWritten();
   StopFrameTimer();
   const uint32_t deadline = plat::GetTickCount() + kExitRenderWaitMs;
   while (handoff_.render_busy.load() != 0 && static_cast<int32_t>(deadline - plat::GetTickCount()) > 0) {
     std::this_thread::yield();
+  }
+  // What the way out did after the system's request, counted here rather than timed by whoever
+  // watches: a wait for a voice, a fade or a question shows as frames, a save as a write begun
+  // before the exit write.
+  if (stages_.request_taken_frame >= 0) {
+    DebugTrace("INFO: ended on request: %lld frames and %llu writes after it, then the exit write (%u frames in all)\n",
+               static_cast<long long>(frame_counter_.load() - stages_.request_taken_frame),
+               static_cast<unsigned long long>(writes_before_exit - stages_.writes_at_request), frame_counter_.load());
   }
   return 0;
 }

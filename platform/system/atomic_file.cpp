@@ -25,6 +25,8 @@ constexpr int kNameTries = 64;
 constexpr size_t kMaxTempBase = 200;
 constexpr size_t kTempDigits = 16;
 
+std::atomic<uint64_t> g_writes_begun{0};
+
 bool HookFails(FileOp op, const char* path) {
   return FileFaultHookSet() && Faulted(op, path);
 }
@@ -163,8 +165,13 @@ bool AtomicFileWriter::Refuse(WriteRefusal why) {
   return false;
 }
 
+uint64_t WritesBegun() {
+  return g_writes_begun.load(std::memory_order_relaxed);
+}
+
 bool AtomicFileWriter::Begin(const char* target, bool refuse_inputs) {
   Abandon();
+  g_writes_begun.fetch_add(1, std::memory_order_relaxed);
   refuse_inputs_ = refuse_inputs;
   failure_ = 0;
   refusal_ = WriteRefusal::kNone;

@@ -72,6 +72,10 @@ class AtomicFileWriter {
   char temp_[kPathCapacity] = {};
 };
 
+// How many writes any writer of this process has begun (Begin called), for the game's own account
+// of what it did after a request to end. Safe from any thread.
+uint64_t WritesBegun();
+
 // What an existing file at `host_path` would make a writer do (kNone: writable or absent).
 WriteRefusal CheckWriteTarget(const char* host_path, bool refuse_inputs);
 

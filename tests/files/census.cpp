@@ -157,8 +157,9 @@ const PlayRun* PlayRunFor(const std::set<std::string>& census, const std::string
       if (line.rfind(program, 0) != 0) continue;
       const std::string rest = line.substr(program.size());
       if (rest.compare(rest.find(' '), std::string::npos, file) == 0 ||
-          (rest.rfind("rename ", 0) == 0 && (rest.find(file + " ->") != std::string::npos ||
-                                             rest.compare(rest.size() - file.size(), file.size(), file) == 0))) {
+          (rest.rfind("rename ", 0) == 0 &&
+           (rest.find(file + " ->") != std::string::npos ||
+            (rest.size() >= file.size() && rest.compare(rest.size() - file.size(), file.size(), file) == 0)))) {
         return &run;
       }
     }

@@ -5,13 +5,17 @@
 // the file shim watching the file, and asks: it ended or went on within a bound of processor time
 // and memory, read at most a bounded amount of the file, named the file when it passed it over,
 // left every file it does not write as it was, and SIGTERM sent once it was at the file ended it
-// within half a second (in the ordinary build). A row whose programs never come to its file (by
-// the shim's record) ends in a skip that names the file, never a pass.
+// waiting for nothing (in the ordinary build): by the game's own account, at most the frame that
+// tears it down and no write but its exit write; a command of the tool that does not watch the
+// signal ends by it. A row whose programs never come to its file (by the shim's record) ends in a
+// skip that names the file, never a pass.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,10 +47,8 @@ using testing_support::kSanitized;
 // processor time and some 100 MB.
 constexpr double kCpuLimitS = kSanitized ? 40 : 10;
 constexpr long kRssLimitKb = kSanitized ? 3L << 20 : 1L << 20;
+// A hang guard only: how soon the end comes is bench/termination.sh's figure.
 constexpr double kTermLimitS = testing_support::kTerminationLimitS;
-// A machine busy with other tests can hold the program off the processor for a moment after the
-// signal: a row is tried again before it counts as slow, so one that is slow every time still fails.
-constexpr int kTermTries = 3;
 constexpr uint64_t kReadSlack = 1 << 20;
 
 // A save folder as a first play leaves it: from the title a new game, on its first page a quick
@@ -174,6 +176,12 @@ bool WroteTemporaryOf(const std::vector<std::string>& log, const std::string& pa
   return false;
 }
 
+std::string Describe(int status) {
+  if (status < 0) return "did not end";
+  if (status >= 128) return "ended by signal " + std::to_string(status - 128);
+  return "exit status " + std::to_string(status);
+}
+
 class HostileFiles : public testing::TestWithParam<Row> {};
 
 TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
@@ -182,10 +190,6 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   if (variant.variant == Variant::kNoPermission && ::geteuid() == 0) {
     GTEST_SKIP() << "no_permission: running as root, which opens any file whatever its mode; the eacces row "
                     "makes the open fail as it would";
-  }
-  if (file.root == "config" && file.path == "user-dirs.dirs") {
-    GTEST_SKIP() << "user-dirs.dirs: only the game started without an install folder reads it, and the headless "
-                    "game takes no SIGTERM; its bounded read is checked by SaveFolder tests";
   }
   TempDir dir;
   const std::string install = dir.File("game"), save = dir.File("save"), work = dir.File("work"),
@@ -233,7 +237,9 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     real = "";  // no cursor file is part of the sample: any content is outside data
     argv = {tool, "play", kGame, "--save-dir", save, "--frames", "240"};
   } else if (file.root == "config") {
-    // The registry's values file: the tool's install reads it and writes it anew.
+    // The registry's values file: the tool's install reads it and writes it anew. The user's
+    // folders: only the game started as a player starts it (from the registry, no install folder
+    // named) reads them, before it finds its save folder.
     testing_support::WatchedRun seed;
     seed.argv = {tool, "install", kGame};
     seed.env = env;
@@ -242,6 +248,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     path = home + "/.config/" + file.path;
     testing_support::ReadFile(path, &real);
     argv = {tool, "install", kGame};
+    if (file.path == "user-dirs.dirs") argv = {std::string(testing_support::BinaryDir()) + "/morvane"};
   } else if (file.root == "tool") {
     // The tool's folder as the census's commands before the one that reads the file leave it.
     census::PrepareToolFolder(tool_folder);
@@ -323,6 +330,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   };
   ASSERT_TRUE(put_in_the_way());
   run_env["MORVANE_FAULT_PATH"] = path;
+  // The system data's backups (the numbered ones, the last good copy) are the game's own keeping,
+  // not the player's: one it passes over is named in its trace, with the reason, not in a box.
+  const bool named_in_trace = file.root == "temp" && file.path.rfind("system.da", 0) == 0 && file.path != "system.dat";
+  if (named_in_trace) run_env["MORVANE_TRACE"] = "1";
 
   // What must not change: every file the program does not write (the census names those it writes).
   std::vector<std::string> written;
@@ -357,9 +368,16 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   run.wall_limit_s = 4 * kCpuLimitS;
   // Whether the program came to the file, by the shim's record of this run: an open, or a rename
   // to or from it (the system data's backups are only renamed).
-  auto came_to_file = [&](bool renamed_counts) {
+  // Something in the file's place that is no regular file is met by a look at it (a stat, an open
+  // as a folder) as much as by an open: a program may stop at the look.
+  const bool no_file = variant.variant == Variant::kFifo || variant.variant == Variant::kZero ||
+                       variant.variant == Variant::kUrandom || variant.variant == Variant::kFolder;
+  // Whether a run goes on to the census's run that uses the file is decided by opens and renames
+  // alone: a look may be no more than a check that the file is there.
+  auto came_to_file = [&](bool renamed_counts, bool looks_count = true) {
     for (const std::string& line : testing_support::ReadLines(log)) {
       if (line == "r " + path || line == "w " + path) return true;
+      if (looks_count && no_file && (line == "d " + path || line == "stat " + path)) return true;
       if (renamed_counts && line.rfind("rename ", 0) == 0 &&
           (line.find(" " + path + " ") != std::string::npos ||
            line.compare(line.size() - path.size() - 1, std::string::npos, " " + path) == 0)) {
@@ -368,6 +386,15 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     }
     return false;
   };
+  // The game that runs until asked to end: asked once it came to the file, or after seconds of
+  // play without it.
+  const bool runs_on = argv.size() == 1;
+  if (runs_on) {
+    const auto started = std::chrono::steady_clock::now();
+    run.terminate_when = [&] {
+      return came_to_file(true) || std::chrono::steady_clock::now() - started > std::chrono::seconds(5);
+    };
+  }
   testing_support::WatchedResult r = testing_support::RunWatched(run);
   // A file the start does not come to is met further on instead, in place of the start's run, so
   // that the checks below are of the run that read it: the census's run of the player that comes
@@ -377,9 +404,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // file, and going on costs seconds a row.
   const bool bytes_read =
       variant.variant == Variant::kEmpty || variant.variant == Variant::kGarbage || variant.variant == Variant::kEio;
-  const bool goes_on = argv[1] == "play" && !came_to_file(true) && (!kSanitized || bytes_read);
-  const census::PlayRun* way =
-      file.root == "install" ? census::PlayRunFor(census::ReadFixture(), file.root, file.path) : nullptr;
+  const bool goes_on = argv[1] == "play" && !came_to_file(true, false) && (!kSanitized || bytes_read);
+  const census::PlayRun* way = census::PlayRunFor(census::ReadFixture(), file.root, file.path);
   std::string way_name;
   if (goes_on) {
     // What the start left is checked as the run that goes on will be; the folders it starts from
@@ -396,7 +422,14 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
       fs::remove(install + "/Morvane.ini");
       census::WriteSettings(kGame, install + "/Morvane.ini", true);
     }
-    ASSERT_TRUE(census::PrepareSaves(kGame, save, way->saves, env));
+    if (file.root == "temp") {
+      // The run's save folder as it asks, then the file in the way once more.
+      fs::remove_all(save, ec);
+      ASSERT_TRUE(census::PrepareSaves(kGame, save, way->saves, env));
+      ASSERT_TRUE(put_in_the_way());
+    } else {
+      ASSERT_TRUE(census::PrepareSaves(kGame, save, way->saves, env));
+    }
     run.argv = census::PlayArguments(*way, install, save, tour);
   } else if (goes_on) {
     way_name = "the tour";
@@ -416,11 +449,18 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   EXPECT_LT(r.cpu_s, kCpuLimitS) << "processor time";
   EXPECT_LT(r.max_rss_kb, kRssLimitKb) << "peak memory, KB";
   EXPECT_LT(r.status, 128) << "ended by a signal";
+  if (runs_on) {
+    EXPECT_TRUE(r.terminated) << "the game ended by itself";
+  }
   // The most one open of the file read (a settings file is read afresh for each key), and whether
   // the program came to the file at all.
   uint64_t read = 0;
   // A file only renamed was not read: there is nothing to name.
-  const bool opened = came_to_file(false), reached = came_to_file(true);
+  // A command of the tool that walks a folder of inputs looks at each entry as a listing: its
+  // look at the file is no use of it.
+  const bool opened = came_to_file(false, file.root != "tool"), reached = came_to_file(true);
+  // Where the run meets the file by an open, the signal comes there, not at an earlier look.
+  const bool met_by_open = came_to_file(true, false);
   for (const std::string& line : testing_support::ReadLines(log)) {
     if (line.rfind("read " + path + " ", 0) == 0)
       read = std::max<uint64_t>(read, std::stoull(line.substr(line.rfind(' ') + 1)));
@@ -431,8 +471,18 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   if (file.root == "tool" && variant.must_name) {
     EXPECT_NE(r.status, 0) << "exit status";
   }
-  if (variant.must_name && output.find(name) == std::string::npos) {
-    if (opened) ADD_FAILURE() << "nothing printed or shown names " << name;
+  bool named = output.find(name) != std::string::npos;
+  if (named_in_trace) {
+    named = false;
+    for (const std::string& line : testing_support::ReadLines(run.output_file)) {
+      named = named || (line.rfind("INFO: SysSave backup - ", 0) == 0 && line.find(name + ": ") != std::string::npos);
+    }
+  }
+  if (variant.must_name && !named) {
+    if (opened) {
+      ADD_FAILURE() << "nothing printed or shown names " << name
+                    << (named_in_trace ? " (in the trace: \"INFO: SysSave backup - ... " + name + ": why\")" : "");
+    }
   }
   // A file the program replaces (the census has it rename its writer's temporary over the file)
   // and began to write in this run: something in its place is moved aside or written over, never
@@ -489,9 +539,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     return;
   }
 
-  // SIGTERM once the program is at the file (the shim's log of the run has it), within half a
-  // second: the run that came to it, played on without an end.
+  // SIGTERM once the program is at the file (the shim's log of the run has it): the run that came
+  // to it, played on without an end, with the trace on for the game's account of its way out.
   testing_support::WatchedRun endless = run;
+  endless.env["MORVANE_TRACE"] = "1";
   const auto input = std::find(endless.argv.begin(), endless.argv.end(), "--input");
   if (input != endless.argv.end()) {
     std::string script;
@@ -500,38 +551,55 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     dir.Write("endless.txt", script);
     input[1] = dir.File("endless.txt");
   }
-  if (endless.argv[1] == "play") {
+  const bool player = endless.argv.size() > 1 && endless.argv[1] == "play";
+  if (player) {
     const auto frames = std::find(endless.argv.begin(), endless.argv.end(), "--frames");
     if (frames != endless.argv.end()) endless.argv.erase(frames, frames + 2);
     endless.argv.insert(endless.argv.end(), {"--frames", "100000000"});
   }
   const double give_up_s = run.wall_limit_s / 2;
-  std::vector<double> ends;
-  double at_s = -1;  // when the last try came to the file
-  for (int attempt = 0; attempt < kTermTries; ++attempt) {
-    ASSERT_TRUE(put_in_the_way());
-    fs::remove(log);
-    const auto start = std::chrono::steady_clock::now();
-    bool at_file = false;
-    at_s = -1;
-    endless.terminate_when = [&] {
-      at_file = came_to_file(true);
-      if (at_file && at_s < 0) at_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      return at_file || std::chrono::steady_clock::now() - start > std::chrono::duration<double>(give_up_s);
-    };
-    const testing_support::WatchedResult t = testing_support::RunWatched(endless);
-    if (!t.terminated) break;  // a command that ended on its own
+  ASSERT_TRUE(put_in_the_way());
+  fs::remove(log);
+  const auto start = std::chrono::steady_clock::now();
+  bool at_file = false;
+  double at_s = -1;  // when the run came to the file
+  endless.terminate_when = [&] {
+    at_file = came_to_file(true, !met_by_open);
+    if (at_file && at_s < 0) at_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return at_file || std::chrono::steady_clock::now() - start > std::chrono::duration<double>(give_up_s);
+  };
+  const testing_support::WatchedResult t = testing_support::RunWatched(endless);
+  const testing_support::EndOnRequest account = testing_support::EndOnRequestAccount(endless.output_file);
+  if (t.terminated) {
     EXPECT_TRUE(at_file) << "the endless run did not come to " << name << " within " << give_up_s << " s";
-    ends.push_back(t.end_after_term_s);
-    if (t.end_after_term_s < kTermLimitS) break;
+    EXPECT_FALSE(t.hung) << "still running " << endless.wall_limit_s << " s after the start";
+    EXPECT_LT(t.end_after_term_s, kTermLimitS) << "hang guard: from SIGTERM to the end, s";
+    if ((player || runs_on) && account.frames >= 0) {
+      // The game took the request and went straight out.
+      EXPECT_LE(account.frames, 1) << "frames the game ran after taking the request";
+      EXPECT_EQ(account.writes, 0) << "writes the game began after taking the request, before its exit write";
+    } else {
+      // A command that does not watch the signal, or the game before it does (early in its
+      // start-up), ends by the signal itself, unless it was ending on its own: a command that
+      // refused its input, a start-up that stopped at the file with its box (exit status 1).
+      EXPECT_TRUE(t.status == 128 + SIGTERM || (t.status > 0 && t.status < 128) ||
+                  (!player && !runs_on && t.status == 0))
+          << "neither the game's account of taking the request nor an end by the signal: " << Describe(t.status);
+    }
+    std::printf(
+        "row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %.3f s "
+        "(%s; frames after the request %lld, writes %lld)\n",
+        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s, t.end_after_term_s,
+        Describe(t.status).c_str(), account.frames, account.writes);
+  } else {
+    // Asked of the shim's log now: the run may have ended before the first look at it.
+    at_file = came_to_file(true);
+    std::printf(
+        "row %s as %s: came to the file on %s; the endless run ended by itself (%s) %s, before SIGTERM "
+        "could be sent\n",
+        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", Describe(t.status).c_str(),
+        at_file ? "once at the file" : "without coming to the file");
   }
-  if (!ends.empty()) {
-    EXPECT_LT(*std::min_element(ends.begin(), ends.end()), kTermLimitS)
-        << "from SIGTERM to the end, s, in each of " << ends.size() << " tries";
-  }
-  std::printf("row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %s s\n",
-              name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s,
-              ends.empty() ? "- (it ended first)" : std::to_string(ends.back()).c_str());
   give_permissions_back();
 }
 

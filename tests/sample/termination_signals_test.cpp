@@ -1,7 +1,9 @@
-// SIGTERM, SIGINT and SIGHUP end the game within half a second at every moment of a played route,
-// whatever is playing or being written then, with the exit write (the system data and the play
-// time written as on a confirmed quit); a second signal ends it at once and no save file is lost.
-// The voices of the game played last 30 seconds, so that a quit waiting for one shows.
+// SIGTERM, SIGINT and SIGHUP end the game at every moment of a played route, whatever is playing or
+// being written then, waiting for nothing: by the game's own account it runs at most the one frame
+// that tears it down after taking the request and writes nothing but its exit write (the system
+// data and the play time written as on a confirmed quit); a second signal ends it at once and no
+// save file is lost. The voices of the game played last 30 seconds, so that a quit waiting for one
+// shows. How long the way out takes is bench/termination.sh's figure; here it is only guarded.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +20,7 @@
 #include "base/fpk.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/scenario_data.h"
@@ -159,17 +162,26 @@ int64_t OutputNumber(const std::string& output_file, const std::string& start) {
   return n;
 }
 
-// A machine busy with other tests can hold the program off the processor for a moment after the
-// signal: a run is tried again before it counts as slow, so one that is slow every time still fails.
+// A run meant for two signals that ended before the second could be sent is played again: how
+// soon a run ends is the machine's business, and the row is about the second signal.
 constexpr int kTries = 3;
 
 testing_support::WatchedResult Tried(const std::function<testing_support::WatchedResult()>& run, bool second) {
   testing_support::WatchedResult r;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     r = run();
-    if (r.end_after_term_s < kLimitS && (!second || r.end_after_second_s < kLimitS)) break;
+    if (!second || r.end_after_second_s >= 0 || !r.terminated) break;
   }
   return r;
+}
+
+// The frames and writes of the game's way out, as its exit trace gives them: the frame that takes
+// the request tears the game down, and the exit write is its only write.
+void ExpectWaitedForNothing(const std::string& output_file, const std::string& output) {
+  const testing_support::EndOnRequest account = testing_support::EndOnRequestAccount(output_file);
+  EXPECT_GE(account.frames, 0) << "no account of the way out: the game did not take the request\n" << output;
+  EXPECT_LE(account.frames, 1) << "frames the game ran after taking the request";
+  EXPECT_EQ(account.writes, 0) << "writes the game began after taking the request, before its exit write";
 }
 
 class TerminationSignals : public testing::Test {
@@ -180,16 +192,17 @@ class TerminationSignals : public testing::Test {
     env_ = {{"HOME", dir_.File("home")},
             {"XDG_CONFIG_HOME", dir_.File("home/.config")},
             {"XDG_DATA_HOME", dir_.File("home/.local/share")},
-            {"TMPDIR", dir_.File("tmp")},
-            {"MORVANE_HEADLESS", "1"}};
-    for (const auto& [name, folder] : env_) {
-      if (name != "MORVANE_HEADLESS") fs::create_directories(folder);
-    }
+            {"TMPDIR", dir_.File("tmp")}};
+    for (const auto& [name, folder] : env_) fs::create_directories(folder);
+    env_["MORVANE_HEADLESS"] = "1";
+    // The game's account of its way out is a trace line.
+    env_["MORVANE_TRACE"] = "1";
   }
 
   TempDir dir_;
   std::map<std::string, std::string> env_;
-  int seconds_ = 0, seconds_unsent_ = 0;
+  // A row for two signals whose run ended before the second one is not run: named, counted.
+  testing_support::TableRows rows_;
 };
 
 // Played with `morvane-tool play` (the game headless, driven by an input script), from a save
@@ -257,30 +270,38 @@ TEST_F(TerminationSignals, EndTheGameAtEveryMomentOfTheRouteWithItsExitWrite) {
         std::string output;
         for (const std::string& line : testing_support::ReadLines(run.output_file)) output += line + "\n";
         ASSERT_TRUE(r.terminated) << "the route never came to the moment\n" << output;
-        // The player's clock runs 16 ms a frame, as fast as the frames are made: what the quit waits
-        // for in the game's time shows in the frames it ran after taking the request.
+        // The player counts its frames too: the request taken at one, the end after it.
         const int64_t frames = OutputNumber(run.output_file, "frames ");
         const int64_t asked_at = OutputNumber(run.output_file, "asked to end at frame ");
-        const double game_s = asked_at < 0 ? -1 : static_cast<double>(frames - asked_at) * 0.016;
-        std::printf("%-26s %-7s %s signal to end %.3f s, game time %.3f s\n", moment.name, signal.name,
-                    second ? "twice" : "once ", second ? r.end_after_second_s : r.end_after_term_s, game_s);
+        const testing_support::EndOnRequest account = testing_support::EndOnRequestAccount(run.output_file);
+        std::printf("%-26s %-7s %s signal to end %.3f s, frames after the request %lld, writes %lld\n", moment.name,
+                    signal.name, second ? "twice" : "once ", second ? r.end_after_second_s : r.end_after_term_s,
+                    account.frames, account.writes);
         std::fflush(stdout);
-        EXPECT_LT(r.end_after_term_s, kLimitS) << "from the signal to the end, s; " << Describe(r.status);
+        EXPECT_LT(r.end_after_term_s, kLimitS) << "hang guard: from the signal to the end, s; " << Describe(r.status);
         if (!second) {
           EXPECT_GE(asked_at, 0) << "the game did not take the request\n" << output;
-          EXPECT_LT(game_s, 0.5) << "the game's time from the request to the end, s";
+          EXPECT_LE(frames - asked_at, 1) << "the player's frames from the request to the end";
+          ExpectWaitedForNothing(run.output_file, output);
         }
-        if (second && r.end_after_second_s < 0) ++seconds_unsent_;
-        if (second) ++seconds_;
-        if (second) {
-          EXPECT_LT(r.end_after_second_s, kLimitS) << "from the second signal to the end, s";
+        if (second && !rows_.Made(row, r.end_after_second_s >= 0, "the run ended before its second signal")) {
+          // Still a first signal's run: it ended as one.
+          EXPECT_LE(account.frames, 1) << "frames the game ran after taking the request";
+        } else if (second) {
+          EXPECT_LT(r.end_after_second_s, kLimitS) << "hang guard: from the second signal to the end, s";
           // At once: by the signal itself, or by a quit that had nothing left to wait for.
-          EXPECT_TRUE(r.status == 128 + signal.number || (asked_at >= 0 && game_s < 0.5))
-              << Describe(r.status) << ", the game's time from the request to the end " << game_s << " s";
+          // (The player's own way out ends with the signal's status too: its account tells them apart.)
+          if (account.frames < 0) {
+            EXPECT_EQ(r.status, 128 + signal.number) << Describe(r.status);
+          } else {
+            EXPECT_LE(account.frames, 1) << Describe(r.status) << ", frames after the request";
+          }
           // Ended at once, whether or not its exit write came first: what is on disk stays whole.
           DumpNumber(saves + "/system.dat", "play_time", &ok);
           EXPECT_TRUE(ok) << "the system data after the second signal";
-        } else {
+        }
+        if (!second) {
+          rows_.Made(row, true);
           // The tool's status for a run the signal stopped, after the game's own way out.
           EXPECT_EQ(r.status, 128 + signal.number) << Describe(r.status) << "\n" << output;
           // The exit write: the system data written anew, with the play time of this run.
@@ -301,8 +322,7 @@ TEST_F(TerminationSignals, EndTheGameAtEveryMomentOfTheRouteWithItsExitWrite) {
       }
     }
   }
-  // A run that ended before its second signal could be sent did not try it.
-  if (seconds_unsent_ == seconds_) GTEST_SKIP() << "every run ended before its second signal could be sent";
+  END_TABLE_ROWS(rows_);
 }
 
 // The windowed game's own program (here headless, on its real frame timer and run loop), at the
@@ -339,32 +359,47 @@ TEST_F(TerminationSignals, EndTheProgramDuringTheGreetingsWithItsExitWrite) {
             at_signal = Mark(system_dat);
             return true;
           };
-          run.wall_limit_s = 10;  // far past the bound: a run still going then is killed
+          run.wall_limit_s = 2 * kLimitS;  // past the hang guard: a run still going then is killed
           return testing_support::RunWatched(run);
         };
         const testing_support::WatchedResult r = Tried(start_game, second);
         ASSERT_TRUE(r.terminated) << Describe(r.status);
-        std::printf("%-28s %-6s %s signal to end %.3f s (the program)\n", when.name, signal.name,
-                    second ? "twice" : "once ", second ? r.end_after_second_s : r.end_after_term_s);
+        const std::string row = std::string(when.name) + ", " + signal.name + (second ? " twice" : "");
+        std::string output;
+        for (const std::string& line : testing_support::ReadLines(dir_.File("game-out.txt"))) output += line + "\n";
+        const testing_support::EndOnRequest account = testing_support::EndOnRequestAccount(dir_.File("game-out.txt"));
+        std::printf("%-28s %-6s %s signal to end %.3f s (the program), frames after the request %lld, writes %lld\n",
+                    when.name, signal.name, second ? "twice" : "once ",
+                    second ? r.end_after_second_s : r.end_after_term_s, account.frames, account.writes);
         std::fflush(stdout);
-        EXPECT_LT(r.end_after_term_s, kLimitS) << "from the signal to the end, s; " << Describe(r.status);
-        if (second) {
-          EXPECT_LT(r.end_after_second_s, kLimitS) << "from the second signal to the end, s";
+        EXPECT_LT(r.end_after_term_s, kLimitS) << "hang guard: from the signal to the end, s; " << Describe(r.status);
+        if (second && rows_.Made(row, r.end_after_second_s >= 0, "the run ended before its second signal")) {
+          EXPECT_LT(r.end_after_second_s, kLimitS) << "hang guard: from the second signal to the end, s";
+          // (The player's own way out ends with the signal's status too: its account tells them apart.)
+          if (account.frames < 0) {
+            EXPECT_EQ(r.status, 128 + signal.number) << Describe(r.status);
+          } else {
+            EXPECT_LE(account.frames, 1) << Describe(r.status) << ", frames after the request";
+          }
+        } else if (second) {
+          EXPECT_LE(account.frames, 1) << "frames the game ran after taking the request";
         } else {
+          rows_.Made(row, true);
+          ExpectWaitedForNothing(dir_.File("game-out.txt"), output);
           EXPECT_EQ(r.status, 0) << Describe(r.status);
           EXPECT_TRUE(Changed(at_signal, Mark(system_dat))) << "system.dat was not written at the exit";
           bool ok = false;
           const int play_time = DumpNumber(system_dat, "play_time", &ok);
           EXPECT_TRUE(ok) << "the system data written at the exit";
-          EXPECT_GE(play_time, static_cast<int>(when.after_s) - 1) << "the play time of the run";
+          // The frames the program counted came at most one each 16 ms: the play time holds them.
+          EXPECT_GE(play_time, account.frames_in_all * 16 / 1000 - 1)
+              << "the play time of the run's " << account.frames_in_all << " frames";
+          EXPECT_GE(account.frames_in_all, 1) << "the program ran no frame";
         }
-        if (second && r.end_after_second_s < 0) ++seconds_unsent_;
-        if (second) ++seconds_;
       }
     }
   }
-  // A run that ended before its second signal could be sent did not try it.
-  if (seconds_unsent_ == seconds_) GTEST_SKIP() << "every run ended before its second signal could be sent";
+  END_TABLE_ROWS(rows_);
 }
 
 }  // namespace

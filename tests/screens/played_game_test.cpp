@@ -26,6 +26,7 @@
 #include "tests/support/sanitizers.h"
 #include "tests/support/scenario_data.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/watched_run.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_display.h"
 
@@ -512,7 +513,10 @@ TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
   plat::MovieSpec spec = ThreeSeconds("mpeg", "mpeg1video", "mp2");
   spec.frames = 300;
   ASSERT_TRUE(plat::MakeMovie(spec, &movie, &error)) << error;
+  // The game's account of its way out is a trace line.
+  ::setenv("MORVANE_TRACE", "1", 1);
   Launch(kMovieScene, {{"OP.MPG", movie, fpk::Packing::kStored}});
+  ::unsetenv("MORVANE_TRACE");
   if (HasFatalFailure() || IsSkipped()) return;
   ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
   Click(kTitleButton[1].x, kTitleButton[1].y);
@@ -523,13 +527,19 @@ TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
   ASSERT_GE(n, 30) << "the movie does not play; the program said: " << game_->ErrorOutput();
   const auto start = std::chrono::steady_clock::now();
   game_->Signal(SIGTERM);
-  const int status = game_->Wait(5000);
+  const int status = game_->Wait(static_cast<int>(testing_support::kTerminationLimitS * 1000));
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_NE(status, -1) << "still running";
+  ASSERT_NE(status, -1) << "still running after the hang guard's " << testing_support::kTerminationLimitS << " s";
   EXPECT_TRUE(WIFEXITED(status)) << status;
-  // About 0.2 s on an idle machine; waiting for the movie's sound took 2 to 3 s. A sanitizer
-  // build checks the whole heap for leaks on the way out, which adds its own second.
-  EXPECT_LT(took, kSanitized ? 2.0 : 1.0) << "the game took " << took << " s to end";
+  // The game's own account: the frame that took the request tore it down, and the exit write was
+  // its one write (a wait for the movie's sound in frames shows here).
+  const testing_support::EndOnRequest account = testing_support::EndOnRequestAccount(h_.Root() + "/morvane.log");
+  EXPECT_GE(account.frames, 0) << "the game did not take the request: " << game_->ErrorOutput().substr(0, 2000);
+  EXPECT_LE(account.frames, 1) << "frames the game ran after taking the request";
+  EXPECT_EQ(account.writes, 0) << "writes the game began after taking the request, before its exit write";
+  // About 0.2 s on an idle machine; waiting inside the teardown for the movie's sound took 2 to
+  // 3 s. Ten times the figure: a guard that still catches that wait.
+  EXPECT_LT(took, kSanitized ? 4.0 : 2.0) << "the game took " << took << " s to end";
 }
 
 TEST_F(PlayedMovie, AnUnusableCodecLibraryFailsOnlyTheMovieAndIsNamed) {

@@ -3,7 +3,9 @@
 //   MORVANE_FILE_LOG=FILE     appends a line for each: "r PATH", "w PATH", "rename FROM TO",
 //                             "unlink PATH" (absolute paths), and "read PATH BYTES" when a file
 //                             named by MORVANE_FAULT_PATH is closed or the program ends;
-//   MORVANE_FAULT_PATH=PATH   the file whose reads are counted and, with MORVANE_FAULT, spoiled:
+//   MORVANE_FAULT_PATH=PATH   the file whose reads are counted, whose stats ("stat PATH") and
+//                             opens as a folder ("d PATH": an open with O_DIRECTORY, opendir) are
+//                             logged too, and, with MORVANE_FAULT, spoiled:
 //   MORVANE_FAULT=eio:N       reads of it fail with EIO once N bytes have come (over all opens);
 //   MORVANE_FAULT=eacces      opening it fails with EACCES, as for a file without read permission;
 //   MORVANE_KILL_UNDER=DIR    counts the write-related calls on files in DIR (an open for writing,
@@ -12,6 +14,7 @@
 //                             program "calls N" is logged.
 // Written in C without the sanitizers: it also loads into the shell that starts a tool.
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -122,8 +125,9 @@ static int OpenAt(int dirfd, const char* path, int flags, mode_t mode) {
   Absolute(dirfd, path, absolute, sizeof absolute);
   const int writing = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
   const int directory = (flags & O_DIRECTORY) != 0;
-  if (!directory) Log(writing ? "w" : "r", absolute, NULL);
   const int fault = IsFaultPath(absolute);
+  if (!directory) Log(writing ? "w" : "r", absolute, NULL);
+  if (directory && fault) Log("d", absolute, NULL);
   if (fault && g_eacces) {
     errno = EACCES;
     return -1;
@@ -335,4 +339,90 @@ int unlinkat(int dir, const char* path, int flags) {
   if (real == NULL) real = (int (*)(int, const char*, int))dlsym(RTLD_NEXT, "unlinkat");
   if ((flags & AT_REMOVEDIR) == 0) NoteUnlink(dir, path);
   return real(dir, path, flags);
+}
+
+// A look at the watched file that opens nothing (a stat, an open as a folder): a program that
+// meets a folder or a FIFO in a file's place often stops there, and the row must know it came.
+static void NoteLook(const char* what, int dirfd, const char* path) {
+  if (g_fault_path == NULL || g_log < 0 || path == NULL || path[0] == 0) return;
+  char absolute[PATH_MAX];
+  Absolute(dirfd, path, absolute, sizeof absolute);
+  if (IsFaultPath(absolute)) Log(what, absolute, NULL);
+}
+
+#define REAL(name, ret, args)  \
+  static ret(*real) args;      \
+  if (real == NULL) real = (ret(*) args)dlsym(RTLD_NEXT, name)
+
+int stat(const char* path, struct stat* out) {
+  REAL("stat", int, (const char*, struct stat*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(path, out);
+}
+int stat64(const char* path, struct stat64* out) {
+  REAL("stat64", int, (const char*, struct stat64*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(path, out);
+}
+int lstat(const char* path, struct stat* out) {
+  REAL("lstat", int, (const char*, struct stat*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(path, out);
+}
+int lstat64(const char* path, struct stat64* out) {
+  REAL("lstat64", int, (const char*, struct stat64*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(path, out);
+}
+int fstatat(int dirfd, const char* path, struct stat* out, int flags) {
+  REAL("fstatat", int, (int, const char*, struct stat*, int));
+  NoteLook("stat", dirfd, path);
+  return real(dirfd, path, out, flags);
+}
+int fstatat64(int dirfd, const char* path, struct stat64* out, int flags) {
+  REAL("fstatat64", int, (int, const char*, struct stat64*, int));
+  NoteLook("stat", dirfd, path);
+  return real(dirfd, path, out, flags);
+}
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* out) {
+  REAL("statx", int, (int, const char*, int, unsigned int, struct statx*));
+  NoteLook("stat", dirfd, path);
+  return real(dirfd, path, flags, mask, out);
+}
+// The entry points of C libraries before 2.33, which programs built against them still call.
+int __xstat(int version, const char* path, struct stat* out) {
+  REAL("__xstat", int, (int, const char*, struct stat*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(version, path, out);
+}
+int __xstat64(int version, const char* path, struct stat64* out) {
+  REAL("__xstat64", int, (int, const char*, struct stat64*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(version, path, out);
+}
+int __lxstat(int version, const char* path, struct stat* out) {
+  REAL("__lxstat", int, (int, const char*, struct stat*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(version, path, out);
+}
+int __lxstat64(int version, const char* path, struct stat64* out) {
+  REAL("__lxstat64", int, (int, const char*, struct stat64*));
+  NoteLook("stat", AT_FDCWD, path);
+  return real(version, path, out);
+}
+int __fxstatat(int version, int dirfd, const char* path, struct stat* out, int flags) {
+  REAL("__fxstatat", int, (int, int, const char*, struct stat*, int));
+  NoteLook("stat", dirfd, path);
+  return real(version, dirfd, path, out, flags);
+}
+int __fxstatat64(int version, int dirfd, const char* path, struct stat64* out, int flags) {
+  REAL("__fxstatat64", int, (int, int, const char*, struct stat64*, int));
+  NoteLook("stat", dirfd, path);
+  return real(version, dirfd, path, out, flags);
+}
+// opendir opens inside the C library, out of reach of open above.
+DIR* opendir(const char* path) {
+  REAL("opendir", DIR*, (const char*));
+  NoteLook("d", AT_FDCWD, path);
+  return real(path);
 }

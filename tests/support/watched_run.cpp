@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -95,6 +96,21 @@ std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+EndOnRequest EndOnRequestAccount(const std::string& output_file) {
+  EndOnRequest account;
+  for (const std::string& line : ReadLines(output_file)) {
+    const size_t at = line.find("INFO: ended on request: ");
+    if (at == std::string::npos) continue;
+    long long frames = -1, writes = -1, in_all = -1;
+    if (std::sscanf(line.c_str() + at,
+                    "INFO: ended on request: %lld frames and %lld writes after it, then the exit write (%lld frames",
+                    &frames, &writes, &in_all) >= 2) {
+      account = {frames, writes, in_all};
+    }
+  }
+  return account;
 }
 
 }  // namespace testing_support

@@ -42,4 +42,15 @@ WatchedResult RunWatched(const WatchedRun& run);
 // Lines of a file (none when it is missing).
 std::vector<std::string> ReadLines(const std::string& path);
 
+// The game's own account of its way out after a request to end (SIGTERM, SIGINT, SIGHUP), from
+// its trace line at the exit (MORVANE_TRACE on): the frames it ran after taking the request and
+// the writes it began before its exit write. Both -1 when no such line was written (the request
+// never taken, or the program ended otherwise).
+struct EndOnRequest {
+  long long frames = -1;
+  long long writes = -1;
+  long long frames_in_all = -1;  // of the whole run
+};
+EndOnRequest EndOnRequestAccount(const std::string& output_file);
+
 }  // namespace testing_support
