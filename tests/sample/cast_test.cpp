@@ -426,12 +426,7 @@ TEST(SampleRoute, TheStageTableHasARowForEveryPage) {
 TEST(SampleRoute, TheRecollectionsRiverHasMinaOnTheStageWhereTheStarsCircle) {
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "a choice"));
-    ASSERT_TRUE(g.RunUntilChoice());
-    g.Click(400, 165);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
-  }
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(g.AnswerTheNextChoice(400, 165));
   ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
   ASSERT_TRUE(g.BackToTitle());
 
@@ -455,12 +450,7 @@ TEST(SampleRoute, TheRecollectionsRiverHasMinaOnTheStageWhereTheStarsCircle) {
 TEST(SampleRoute, MinasPictureCutInByTheRiverShowsOverHerStandingPicture) {
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "a choice"));
-    ASSERT_TRUE(g.RunUntilChoice());
-    g.Click(400, 165);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
-  }
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(g.AnswerTheNextChoice(400, 165));
   ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/5/0" && g.PageWaits(); }, 20, "the river"));
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_CUTIN; }, 3, "the picture cut-in"));
   // The middle of the picture's place over ミナ, who stands at the screen's middle.
@@ -553,10 +543,7 @@ TEST(SampleSaveLoad, EverySaveShowsThePictureOfWhereItWasMade) {
   ASSERT_TRUE(g.ReadUntil([&] { return g.Flag(50) == 2 && g.PageWaits(); }, 10, "the knock at the door"));
   quick_save();
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "a choice"));
-    ASSERT_TRUE(g.RunUntilChoice());
-    g.Click(400, 165);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
+    ASSERT_TRUE(g.AnswerTheNextChoice(400, 165));
     if (i == 0) {
       ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "A/3/0" && g.PageWaits(); }, 20, "the street"));
       quick_save();

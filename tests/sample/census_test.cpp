@@ -283,6 +283,20 @@ class SampleCensus : public testing::Test {
     return needs_.size();
   }
 
+  // The gallery's own index of the picture table: the pictures of kinds 1 and 2 by their upper-case
+  // names, the higher number winning.
+  std::map<std::string, int32_t> GalleryNames() const {
+    std::map<std::string, int32_t> ids;
+    for (int32_t id = 0; id < kPictureTableSize; ++id) {
+      const ResourceEntry& e = tables_.pictures[id];
+      if (e.kind != RESOURCE_CG && e.kind != RESOURCE_KG) continue;
+      std::string name = e.name.GetString();
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      ids[name] = id;
+    }
+    return ids;
+  }
+
   std::vector<std::string> archives_;
   std::map<std::string, std::vector<std::string>> where_;  // lower-case member name: archives
   ResourceTables tables_;
@@ -455,16 +469,8 @@ TEST_F(SampleCensus, EveryResourceTableEntryOpens) {
 TEST_F(SampleCensus, WhatTheGalleriesAndListsNameIsInTheArchivesAndOpens) {
   std::string cg_def;
   ASSERT_TRUE(ReadMember("data.fpk", "CG.DEF", &cg_def));
-  // The gallery's own reading of the table, with its name index: the pictures of kinds 1 and 2,
-  // upper case, the higher number winning.
-  std::map<std::string, int32_t> ids;
-  for (int32_t id = 0; id < kPictureTableSize; ++id) {
-    const ResourceEntry& e = tables_.pictures[id];
-    if (e.kind != RESOURCE_CG && e.kind != RESOURCE_KG) continue;
-    std::string name = e.name.GetString();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ids[name] = id;
-  }
+  // The gallery's own reading of the table, with its name index.
+  const std::map<std::string, int32_t> ids = GalleryNames();
   GalleryTable table;
   ParseGalleryTable(
       cg_def,
@@ -542,14 +548,7 @@ TEST_F(SampleCensus, TheGalleriesListOnlyWhatTheStoryShows) {
   }
   std::string cg_def;
   ASSERT_TRUE(ReadMember("data.fpk", "CG.DEF", &cg_def));
-  std::map<std::string, int32_t> ids;
-  for (int32_t id = 0; id < kPictureTableSize; ++id) {
-    const ResourceEntry& e = tables_.pictures[id];
-    if (e.kind != RESOURCE_CG && e.kind != RESOURCE_KG) continue;
-    std::string name = e.name.GetString();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ids[name] = id;
-  }
+  const std::map<std::string, int32_t> ids = GalleryNames();
   GalleryTable table;
   ParseGalleryTable(
       cg_def,

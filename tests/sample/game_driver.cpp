@@ -300,6 +300,12 @@ bool GameDriver::RunUntilChoice(int max_frames) {
   return WaitFor(KindWait(headless_player::Wait::Kind::kChoice), max_frames);
 }
 
+bool GameDriver::AnswerTheNextChoice(int32_t x, int32_t y) {
+  if (!ReadUntil([&] { return Stage() == GAMESTAGE_SELECT; }, 20, "a choice") || !RunUntilChoice()) return false;
+  Click(x, y);
+  return RunUntil([&] { return Stage() != GAMESTAGE_SELECT; }, 60, "the answer");
+}
+
 bool GameDriver::RunToTitleMenu() {
   // The title menu reacts once its buttons are up (sub-state 110).
   return WaitFor(StageWait(GAMESTAGE_TITLE, kTitleMenu), 1500) && Run(2);

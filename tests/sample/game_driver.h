@@ -122,6 +122,8 @@ class GameDriver {
   // A choice whose bars take clicks, timed or not.
   bool ChoiceWaits() const;
   bool RunUntilChoice(int max_frames = 120);
+  // Reads on to the next choice and clicks its bar at `x`, `y`, until the choice has gone.
+  bool AnswerTheNextChoice(int32_t x, int32_t y);
   // From the logo (or wherever the title is on its way) to the title's main menu, ready for clicks.
   bool RunToTitleMenu();
   // The game waits for the reader's click: a complete page, or the date change shown.

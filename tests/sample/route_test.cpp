@@ -353,11 +353,7 @@ bool PressToTheLogo(GameDriver& g, int32_t x, int32_t y) {
 bool EndingFromTheMap(GameDriver& g, int32_t x, int32_t y) {
   g.Click(kStartX, kStartY);
   for (int choice = 0; choice < 2; ++choice) {
-    if (!g.ReadUntil([&] { return g.Stage() == GAMESTAGE_SELECT; }, 20, "a choice") || !g.RunUntilChoice()) {
-      return false;
-    }
-    g.Click(400, 165);
-    if (!g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer")) return false;
+    if (!g.AnswerTheNextChoice(400, 165)) return false;
   }
   if (!g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 30, "the map") ||
       !g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations")) {
