@@ -305,6 +305,38 @@ bool Listed(const DrawList& list, const DrawCommand& command) {
   return false;
 }
 
+// The message window's place while it shows; nothing while it is hidden.
+plat::GfxRect ShownWindowRect(CMorvane& app) {
+  const MessageWindow& window = app.Scenario().message_window;
+  return window.visible ? plat::GfxRect{window.x, window.y, window.x + window.width, window.y + window.height}
+                        : plat::GfxRect{};
+}
+
+// The pictures of both draw lists that `wanted` takes and that land on the screen, then the auras
+// (drawn with the characters, under the message window), each with the place it is drawn at.
+struct DrawnPictures {
+  std::vector<std::pair<int, DrawCommand>> pictures;  // draw list, command
+  std::vector<plat::GfxRect> rects;
+};
+DrawnPictures PicturesDrawn(CMorvane& app, const std::function<bool(int, const DrawCommand&)>& wanted) {
+  DrawnPictures d;
+  for (int i = 0; i < 2; ++i) {
+    for (const DrawCommand& c : app.Handoff().draw_lists[i]) {
+      plat::GfxRect drawn;
+      if (!wanted(i, c) || !DrawnRect(app, c, &drawn)) continue;
+      d.pictures.push_back({i, c});
+      d.rects.push_back(drawn);
+    }
+  }
+  for (const DrawCommand& c : Auras(app)) {
+    plat::GfxRect drawn;
+    if (!DrawnRect(app, c, &drawn)) continue;
+    d.pictures.push_back({kLowerDrawList, c});
+    d.rects.push_back(drawn);
+  }
+  return d;
+}
+
 TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureChangesNothing) {
   const std::vector<Probe> probes = SampleProbes();
   ASSERT_GT(probes.size(), 10u);
@@ -348,30 +380,13 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
       continue;
     }
     const EdgeLook look(still, now);
-    const MessageWindow& window = g.App().Scenario().message_window;
-    const plat::GfxRect window_rect =
-        window.visible ? plat::GfxRect{window.x, window.y, window.x + window.width, window.y + window.height}
-                       : plat::GfxRect{};
-    // The pictures drawn for the effect: those the scene without it did not draw, and the auras
-    // (drawn with the characters, under the message window).
-    std::vector<std::pair<int, DrawCommand>> pictures;
-    std::vector<plat::GfxRect> rects;
-    for (int i = 0; i < 2; ++i) {
-      for (const DrawCommand& c : g.App().Handoff().draw_lists[i]) {
-        plat::GfxRect dest;
-        // A picture at alpha 0 (an after-image waiting its turn) draws nothing and hides no side.
-        const bool invisible = c.alpha == 0 && c.slot < kPackedSlotThreshold;
-        if (!c.active || invisible || Listed(still_lists[i], c) || !DrawnRect(g.App(), c, &dest)) continue;
-        pictures.push_back({i, c});
-        rects.push_back(dest);
-      }
-    }
-    for (const DrawCommand& c : Auras(g.App())) {
-      plat::GfxRect dest;
-      if (!DrawnRect(g.App(), c, &dest)) continue;
-      pictures.push_back({kLowerDrawList, c});
-      rects.push_back(dest);
-    }
+    const plat::GfxRect window_rect = ShownWindowRect(g.App());
+    // The pictures drawn for the effect: those the scene without it did not draw, and the auras.
+    auto [pictures, rects] = PicturesDrawn(g.App(), [&](int i, const DrawCommand& c) {
+      // A picture at alpha 0 (an after-image waiting its turn) draws nothing and hides no side.
+      const bool invisible = c.alpha == 0 && c.slot < kPackedSlotThreshold;
+      return c.active && !invisible && !Listed(still_lists[i], c);
+    });
     if (!pictures.empty()) drawn.insert(k);
     for (size_t n = 0; n < pictures.size(); ++n) {
       std::vector<plat::GfxRect> others = rects;
@@ -555,26 +570,8 @@ class MotionWatch {
   void Look() {
     ++frames;
     CMorvane& app = g_.App();
-    const MessageWindow& window = app.Scenario().message_window;
-    const plat::GfxRect window_rect =
-        window.visible ? plat::GfxRect{window.x, window.y, window.x + window.width, window.y + window.height}
-                       : plat::GfxRect{};
-    std::vector<std::pair<int, DrawCommand>> pictures;
-    std::vector<plat::GfxRect> rects;
-    for (int i = 0; i < 2; ++i) {
-      for (const DrawCommand& c : app.Handoff().draw_lists[i]) {
-        plat::GfxRect drawn;
-        if (!IsEffectPicture(c) || !DrawnRect(app, c, &drawn)) continue;
-        pictures.push_back({i, c});
-        rects.push_back(drawn);
-      }
-    }
-    for (const DrawCommand& c : Auras(app)) {
-      plat::GfxRect drawn;
-      if (!DrawnRect(app, c, &drawn)) continue;
-      pictures.push_back({kLowerDrawList, c});
-      rects.push_back(drawn);
-    }
+    const plat::GfxRect window_rect = ShownWindowRect(app);
+    auto [pictures, rects] = PicturesDrawn(app, [](int, const DrawCommand& c) { return IsEffectPicture(c); });
     looked += !pictures.empty();
     // Every 15th frame with effect pictures, to look at the motion by eye.
     if (!pictures.empty() && ++shown_frames % 15 == 1) {
