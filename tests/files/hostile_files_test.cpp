@@ -391,7 +391,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   const bool runs_on = argv.size() == 1;
   if (runs_on) {
     const auto started = std::chrono::steady_clock::now();
-    run.terminate_when = [&] {
+    run.terminate_when = [&came_to_file, started] {
       return came_to_file(true) || std::chrono::steady_clock::now() - started > std::chrono::seconds(5);
     };
   }
