@@ -1,6 +1,7 @@
 // The sample game's extras screens, walked as a player does in each unlock state (nothing seen,
 // part seen, everything seen): every screen the extras menu opens, every tab and page, every
-// button pointed at. On each view no picture may cover the text of a plate drawn before it.
+// button pointed at; and the status screen's pages, opened in the story. On each view no picture
+// may cover the text of a plate drawn before it, nor a figure run under a plate and stop flat.
 // Plates, pictures and their order are the frame's own draw lists; what each one draws comes from
 // the picture its texture slot was loaded from.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "base/fpk.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/ui/button_tables.h"
 #include "screens/gallery_page.h"
 #include "screens/gallery_table.h"
 #include "tests/sample/game_driver.h"
@@ -68,12 +70,15 @@ Drawn Measure(CMorvane& app, const DrawCommand& c) {
   if (c.alpha <= 0 || w == 0 || h == 0 || sw == 0 || sh == 0) return d;
   const CDD9Texture* texture = c.kind == DRAW_IMAGE && c.slot < kPackedSlotThreshold ? app.GetTexture(c.slot) : nullptr;
   const Sheet* sheet = texture != nullptr && c.angle == 0 ? SheetOf(*texture) : nullptr;
+  // The command's place is its pivot's, scaled as the picture is.
+  const int32_t left = static_cast<int32_t>(c.x - static_cast<int64_t>(c.pivot_x) * w / std::abs(sw));
+  const int32_t top = static_cast<int32_t>(c.y - static_cast<int64_t>(c.pivot_y) * h / std::abs(sh));
   std::vector<uint32_t> colour;
-  for (int32_t y = std::max(0, c.y); y < std::min(kH, c.y + h); ++y) {
-    for (int32_t x = std::max(0, c.x); x < std::min(kW, c.x + w); ++x) {
+  for (int32_t y = std::max(0, top); y < std::min(kH, top + h); ++y) {
+    for (int32_t x = std::max(0, left); x < std::min(kW, left + w); ++x) {
       uint32_t px = 0xFF000000;
       if (sheet != nullptr) {
-        const int32_t sx = c.source.left + (x - c.x) * sw / w, sy = c.source.top + (y - c.y) * sh / h;
+        const int32_t sx = c.source.left + (x - left) * sw / w, sy = c.source.top + (y - top) * sh / h;
         if (sx < 0 || sy < 0 || sx >= sheet->width || sy >= sheet->height) continue;
         px = sheet->pixels[static_cast<size_t>(sy) * sheet->width + sx];
         // Nearly clear pixels do not show.
@@ -209,6 +214,45 @@ std::vector<std::string> CoveredText(CMorvane& app) {
   return found;
 }
 
+// For each figure of the frame that runs under a later plate and ends in a straight cut inside the
+// screen, in the plate's columns (seen through a translucent plate, or below it), a line naming
+// both. A figure is a picture that is neither text nor a plate; its cut is a run of its lowest row.
+std::vector<std::string> CutUnderAPlate(CMorvane& app) {
+  constexpr int32_t kCutRun = 20;
+  const auto filled = [](const Drawn& d) {
+    return !d.ink.empty() && d.ink.size() * 10 >= static_cast<size_t>(d.right - d.left) * (d.bottom - d.top) * 9;
+  };
+  const DrawList list = FrameCommands(app);
+  std::vector<std::string> found;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Drawn& figure = MeasureOnce(app, list[i]);
+    if (figure.ink.empty() || !figure.text.empty() || filled(figure) || figure.bottom >= kH) continue;
+    // The longest run of the lowest row.
+    const int32_t y = figure.bottom - 1;
+    int32_t run = 0, best = 0, best_left = 0, left = 0;
+    for (size_t k = figure.ink.size(); k-- > 0 && figure.ink[k] / kW == y;) {
+      const int32_t x = figure.ink[k] % kW;
+      run = run > 0 && x == left - 1 ? run + 1 : 1;
+      left = x;
+      if (run > best) {
+        best = run;
+        best_left = left;
+      }
+    }
+    if (best < kCutRun) continue;
+    for (size_t j = i + 1; j < list.size(); ++j) {
+      const Drawn& plate = MeasureOnce(app, list[j]);
+      if (!filled(plate) || plate.top > y || plate.bottom <= figure.top || plate.right <= best_left ||
+          plate.left >= best_left + best) {
+        continue;
+      }
+      found.push_back(Name(list[i]) + " runs under " + Name(list[j]) + " and ends in a straight cut of " +
+                      std::to_string(best) + " pixels at y " + std::to_string(y));
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 namespace {
@@ -273,6 +317,7 @@ class ScreenWalk {
   void Look(const std::string& where) {
     g_.Shot("plates-" + name_ + "-" + where);
     for (const std::string& line : CoveredText(g_.App())) ADD_FAILURE() << name_ << ", " << where << ": " << line;
+    for (const std::string& line : CutUnderAPlate(g_.App())) ADD_FAILURE() << name_ << ", " << where << ": " << line;
   }
 
   // A button is pointed at on the first view it shows in. When its pointer drew more than its own
@@ -423,6 +468,35 @@ INSTANTIATE_TEST_SUITE_P(SamplePlates, ExtrasScreens,
 }  // namespace
 
 namespace {
+
+// The status screen, opened from the message window at night (the promise), every page shown by
+// its tab and walked as the extras screens are: the last tab first, so that each page comes from
+// another one, and the first page again.
+TEST(SamplePlates, EveryPageOfTheStatusScreenLeavesThePlatesClear) {
+  GameDriver g;
+  ASSERT_TRUE(g.StartNewGame());
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(g.AnswerTheNextChoice(400, 165));
+  ASSERT_TRUE(g.ReadUntil([&] { return g.Scene() == "B/1/0" && g.PageWaits(); }, 20, "the promise"));
+  ASSERT_NE(g.Flag(27), 0) << "no status button at the promise";
+  g.Click(755, 420);
+  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_STATUS, 100, "the status screen"));
+  ScreenWalk walk(g, "status");
+  walk.LookAndPoint("page-0");
+  const auto& buttons = button_tables::kStatusButtons;
+  for (size_t tab = buttons.size() - 1; tab >= 1 && !::testing::Test::HasFatalFailure(); --tab) {
+    const SpriteRect& hit = buttons[tab].hit;
+    g.Click((hit.left + hit.right) / 2, (hit.top + hit.bottom) / 2);
+    ASSERT_TRUE(g.Run(2));
+    ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_STATUS, 100, "page " + std::to_string(tab - 1)));
+    const int32_t title_x = static_cast<int32_t>(hit.left);
+    const DrawList shown = FrameCommands(g.App());
+    EXPECT_TRUE(
+        std::any_of(shown.begin(), shown.end(),
+                    [&](const DrawCommand& c) { return c.kind == DRAW_IMAGE && c.source.top == 81 && c.x == title_x; }))
+        << "tab " << tab - 1 << " did not light its page's title";
+    walk.LookAndPoint("page-" + std::to_string(tab - 1));
+  }
+}
 
 // The date change's pictures stand on its calendar page: each season's picture, and what a July
 // date adds, lies inside the page's rectangle. Whatever lies on another picture leaves that
