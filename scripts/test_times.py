@@ -34,12 +34,17 @@ import sys
 
 # The quick loop's bounds in ctest's wall time. A test of over five seconds on an idle machine is
 # slow (tests/labels.cmake): a hundredth of the quick loop's test time there (505 s on six idle
-# cores). A busy machine stretches every test alike, so a test is measured by its share of the
-# pass's test time as well, and flagged only past both: five seconds, and a hundredth of the quick
-# loop's tests' time. A family is measured by its share alone, past a floor, so that a run of a few
-# tests (ctest -R) flags nothing.
-TEST_LIMIT = 5.0
-TEST_SHARE = 0.01
+# cores). A busy machine stretches the tests, so a test is measured by its share of the pass's test
+# time as well. It does not stretch them alike: beside the full pass's heavy tests a test of four
+# seconds took up to 1.6 times its share of a quick run. The check flags a test only past twice
+# the label's figure in both, ten seconds and two hundredths, so that no test's spread from run to
+# run fails the gate while a test that costs as much as a slow one still does. A family is measured
+# by its share alone, past a floor, so that a run of a few tests (ctest -R) flags nothing.
+LABEL_SECONDS = 5.0
+LABEL_SHARE = 0.01
+SPREAD = 2.0
+TEST_LIMIT = SPREAD * LABEL_SECONDS
+TEST_SHARE = SPREAD * LABEL_SHARE
 FAMILY_LIMIT = 60.0
 FAMILY_SHARE = 0.1
 QUICK_LEFT_OUT = {"slow", "real-display"}

@@ -10,8 +10,9 @@
 #                 quick loop's test time), or one of a family (a suite, a table's rows) that
 #                 together cost much more: the quick loop leaves these out, and ./test fails a
 #                 test or family without the label that costs that much (scripts/test_times.py
-#                 --slow-check: over five seconds and a hundredth of the loop's test time, which
-#                 a busy machine stretches alike), so the label follows the cost;
+#                 --slow-check: twice that, over ten seconds and two hundredths of the loop's
+#                 test time, since a busy pass stretches tests unevenly), so the label follows
+#                 the cost;
 #   ordinary-only a row of the hostile-file table whose file is refused at its open or by its size
 #                 (a FIFO, a device, a folder, a huge or forbidden file): no byte of it reaches a
 #                 reader, so the sanitizer pass leaves it out; the rows whose bytes reach a reader
@@ -32,7 +33,7 @@ set(morvane_label_rules
   threads
   "^(Real[A-Za-z]*|DialogDisplay|MessageBoxDisplay|WindowPresent|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects|Plates)(/SampleRouteToLogo)?|SamplePlates/(ExtrasScreens|DateChangeSheets))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SaveFolderWriters\\.|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|TwoThreads|RenderThreadAnd"
   slow
-  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles|TerminationSignals|MovieStage)\\.|^Threads\\.(ATerminationRequestNothingTakesStillEndsTheProgram|ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$|^ToolOutputs\\.(EveryWriterRefusesWhatIsNoFileAndItsOwnInput|ScriptAssembleWritesMoreScenesThanFilesMayBeOpen|EveryCommandAnswersHelp|AFileSizeLimitFailsTheWriteWithItsReason)$|^PlayTool\\.TwoRunsAtOnceOnOneSaveFolderLoseNoStateAndRefuseNothing$|^SaveFolderWriters\\.TwoThreadsSavingAtOnceLoseNoStateAndRefuseNothing$|^SystemDataFiles\\.ASaveRefusedTenTimesOverLeavesEveryFileAsItWas$|^SampleRoute\\.EveryPlaceOfTheRecollectionReplaysAndComesBack$|^SampleScreens\\.NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt$|^MovieTest\\.EveryContainerAndCodecPlaysEachFrameToTheEnd$"
+  "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|RealGame|RealBoss|SampleGame|SampleEffects|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles|TerminationSignals|MovieStage)\\.|^Threads\\.(ATerminationRequestNothingTakesStillEndsTheProgram|ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$|^ToolOutputs\\.(EveryWriterRefusesWhatIsNoFileAndItsOwnInput|ScriptAssembleWritesMoreScenesThanFilesMayBeOpen|EveryCommandAnswersHelp|AFileSizeLimitFailsTheWriteWithItsReason)$|^PlayTool\\.TwoRunsAtOnceOnOneSaveFolderLoseNoStateAndRefuseNothing$|^SaveFolderWriters\\.TwoThreadsSavingAtOnceLoseNoStateAndRefuseNothing$|^SystemDataFiles\\.ASaveRefusedTenTimesOverLeavesEveryFileAsItWas$|^SampleRoute\\.EveryPlaceOfTheRecollectionReplaysAndComesBack$|^SampleScreens\\.NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt$|^MovieTest\\.EveryContainerAndCodecPlaysEachFrameToTheEnd$|^SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen$|^MovieRuns\\.TheToolShowsTheSameMoviePicturesOnEveryRun$"
   ordinary-only
   # (A table's row name is followed by its parameter, "  # GetParam() = ...".)
   "^Census/HostileFiles\\.[^ ]*_(fifo|dev_zero|dev_urandom|sparse_4gb|folder|eacces|no_permission)( |$)"
