@@ -1,9 +1,5 @@
 #include "engine/data/system_data.h"
 
-#include <time.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include "engine/data/safe_file.h"
 #include "engine/data/save_scramble.h"
 #include "engine/data/save_texts.h"
+#include "platform/system/atomic_file.h"
 #include "platform/system/file.h"
 
 namespace {
@@ -270,11 +267,7 @@ class BackupRotation {
   // plain name, not a writer's temporary, so that a run killed before Keep or Undo leaves that
   // state in a file the next start does not clear.
   bool MoveAside(const std::string& oldest, SystemDataNote* failure) {
-    static std::atomic<uint64_t> counter{0};
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t bits = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
-                    (static_cast<uint64_t>(::getpid()) << 44) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    uint64_t bits = plat::UnforeseeableBits();
     for (int attempt = 0; attempt < 16; ++attempt, bits = bits * 6364136223846793005ull + 1442695040888963407ull) {
       char digits[17];
       std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));

@@ -92,12 +92,7 @@ uint64_t Mix(uint64_t x) {
 // A name nobody can foresee: another process cannot plant anything there ahead of the writer (and
 // the exclusive create would refuse it if it did).
 void TempName(const char* target, char* out, size_t capacity) {
-  static std::atomic<uint64_t> counter{0};
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  uint64_t bits =
-      Mix(static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
-          (static_cast<uint64_t>(::getpid()) << 44) ^ Mix(counter.fetch_add(1)) ^ reinterpret_cast<uintptr_t>(out));
+  uint64_t bits = UnforeseeableBits(reinterpret_cast<uintptr_t>(out));
   const size_t folder = FolderLength(target);
   size_t base = std::strlen(target) - folder;
   if (base > kMaxTempBase) base = kMaxTempBase;
@@ -115,6 +110,14 @@ void TempName(const char* target, char* out, size_t capacity) {
 }
 
 }  // namespace
+
+uint64_t UnforeseeableBits(uint64_t salt) {
+  static std::atomic<uint64_t> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return Mix(static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+             (static_cast<uint64_t>(::getpid()) << 44) ^ Mix(counter.fetch_add(1)) ^ salt);
+}
 
 void FlushFolderOf(const char* path) {
   char folder[AtomicFileWriter::kPathCapacity];

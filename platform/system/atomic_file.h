@@ -99,6 +99,10 @@ bool IsWriterTemporaryOf(std::string_view name, std::string_view target_name);
 // it. Answers how many were removed.
 size_t RemoveStaleTemporaries(const char* folder, const std::function<bool(std::string_view target)>& wanted);
 
+// 64 bits no other process can foresee (time, process, a count of calls and `salt`, mixed): for
+// names made beside a file that must not be planted ahead of their maker.
+uint64_t UnforeseeableBits(uint64_t salt = 0);
+
 // Pushes the folder that holds `path` to the disk, so the renames and removals made in it last.
 void FlushFolderOf(const char* path);
 
