@@ -29,7 +29,7 @@ set(morvane_label_rules
   "${morvane_real_display_tests}"
   # The display is driven and read back by programs of their own.
   process
-  "${morvane_real_display_tests}|^(SampleGame|SampleEffects|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|InterruptedWrites|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|HeldEnd|CommandLine|FileCensus|Census/HostileFiles|TerminationSignals)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\.|^ProgramStarts\\.EveryWayOfStartingAProgramIsCounted$|^(SampleConfig\\.ChangesTakeEffectAndStayAndCancelPutsThemBack|SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen|SampleSaveLoad\\.ASaveMadeDuringPlayIsLoadedFromTheTitle|Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram|Threads\\.ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$"
+  "${morvane_real_display_tests}|^(SampleGame|SampleEffects|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|InterruptedWrites|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|HeldEnd|CommandLine|FileCensus|Census/HostileFiles|TerminationSignals|WatchedRuns)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\.|^ProgramStarts\\.EveryWayOfStartingAProgramIsCounted$|^(SampleConfig\\.ChangesTakeEffectAndStayAndCancelPutsThemBack|SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen|SampleSaveLoad\\.ASaveMadeDuringPlayIsLoadedFromTheTitle|Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram|Threads\\.ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$"
   threads
   "^(Real[A-Za-z]*|DialogDisplay|MessageBoxDisplay|WindowPresent|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects|Plates)(/SampleRouteToLogo)?|SamplePlates/(ExtrasScreens|DateChangeSheets))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SaveFolderWriters\\.|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|TwoThreads|RenderThreadAnd"
   slow
@@ -54,6 +54,12 @@ foreach(target IN LISTS morvane_test_targets)
     set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION "MORVANE_TEST_LABELS=set:${label_text}")
     if(labels)
       set_tests_properties("${test}" PROPERTIES LABELS "${labels}")
+    endif()
+    # A slow test's hang guard: on two cores that busy loops and a build share, its half minute
+    # becomes minutes.
+    list(FIND labels slow slow_at)
+    if(NOT slow_at EQUAL -1)
+      set_tests_properties("${test}" PROPERTIES TIMEOUT 900)
     endif()
   endforeach()
 endforeach()

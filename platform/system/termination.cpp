@@ -5,6 +5,7 @@
 #include "platform/system/termination.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -50,6 +51,28 @@ int64_t Now() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// How long the main thread (the thread group's leader, whose statistics /proc/self gives) has
+// stood ready to run while others had the processors, by the kernel's scheduler statistics: the
+// second figure of "on-processor waited slices", in nanoseconds. 0 where the kernel keeps none.
+int64_t MainThreadWaitedNs() {
+  const int fd = ::open("/proc/self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[96];
+  ssize_t n;
+  do {
+    n = ::read(fd, text, sizeof text - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = 0;
+  const char* at = text;
+  while (*at >= '0' && *at <= '9') ++at;
+  while (*at == ' ') ++at;
+  int64_t waited = 0;
+  while (*at >= '0' && *at <= '9') waited = waited * 10 + (*at++ - '0');
+  return waited;
 }
 
 const char* SignalName(int signal) {
@@ -139,13 +162,16 @@ bool WatchTerminationRequests(bool (*on_request)()) {
       g_first_signal.store(signal);
       // Behind a crash report's box nothing is served any more: the box and the program end now.
       if (CrashBoxShowing()) EndBySignal(signal);
-      const int64_t until = Now() + kServeLimitNs;
+      const int64_t signalled = Now();
+      const int64_t waited_before = MainThreadWaitedNs();
       bool taken = on_request();
       for (;;) {
         // The program ends by its own way out before this, as a rule; whoever asks again does not
         // wait for it. The writer replaces a file only by a rename, so what a write cut short
-        // leaves is the old file, whole.
-        const int64_t left = until - Now();
+        // leaves is the old file, whole. The limit is of the main thread's own time: a busy
+        // machine that keeps it from the processors while it goes its way out stretches it by as
+        // much (one held where it does not come back from waits on no processor).
+        const int64_t left = kServeLimitNs - (Now() - signalled) + (MainThreadWaitedNs() - waited_before);
         if (left <= 0) EndHeldUp(signal);
         const int64_t pause_ns = left < kLookAgainNs ? left : kLookAgainNs;
         const timespec pause = {static_cast<time_t>(pause_ns / 1'000'000'000),

@@ -388,12 +388,12 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   };
   // The game that runs until asked to end: asked once it came to the file, or after seconds of
   // play without it.
+  // Seconds of its own: a busy machine that keeps it from the processors gives it more.
   const bool runs_on = argv.size() == 1;
+  double played_s = 0;
   if (runs_on) {
-    const auto started = std::chrono::steady_clock::now();
-    run.terminate_when = [&came_to_file, started] {
-      return came_to_file(true) || std::chrono::steady_clock::now() - started > std::chrono::seconds(5);
-    };
+    run.own_s = &played_s;
+    run.terminate_when = [&came_to_file, &played_s] { return came_to_file(true) || played_s > 5; };
   }
   testing_support::WatchedResult r = testing_support::RunWatched(run);
   // A file the start does not come to is met further on instead, in place of the start's run, so
@@ -445,7 +445,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   SCOPED_TRACE(path + " as " + variant.name + (goes_on ? " on " + way_name : "") + "; the program said:\n" +
                output.substr(0, 2000));
 
-  EXPECT_FALSE(r.hung) << "still running after " << run.wall_limit_s << " s";
+  EXPECT_FALSE(r.hung) << "still running after " << run.wall_limit_s << " s, besides " << r.kept_from_processors_s
+                       << " s it stood ready to run";
   EXPECT_LT(r.cpu_s, kCpuLimitS) << "processor time";
   EXPECT_LT(r.max_rss_kb, kRssLimitKb) << "peak memory, KB";
   EXPECT_LT(r.status, 128) << "ended by a signal";
@@ -563,16 +564,19 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   const auto start = std::chrono::steady_clock::now();
   bool at_file = false;
   double at_s = -1;  // when the run came to the file
+  double own_s = 0;  // as the run's limit counts it: not the time a busy machine kept it waiting
+  endless.own_s = &own_s;
   endless.terminate_when = [&] {
     at_file = came_to_file(true, !met_by_open);
     if (at_file && at_s < 0) at_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return at_file || std::chrono::steady_clock::now() - start > std::chrono::duration<double>(give_up_s);
+    return at_file || own_s > give_up_s;
   };
   const testing_support::WatchedResult t = testing_support::RunWatched(endless);
   const testing_support::EndOnRequest account = testing_support::EndOnRequestAccount(endless.output_file);
   if (t.terminated) {
-    EXPECT_TRUE(at_file) << "the endless run did not come to " << name << " within " << give_up_s << " s";
-    EXPECT_FALSE(t.hung) << "still running " << endless.wall_limit_s << " s after the start";
+    EXPECT_TRUE(at_file) << "the endless run did not come to " << name << " within " << give_up_s << " s of its own";
+    EXPECT_FALSE(t.hung) << "still running " << endless.wall_limit_s << " s after the start, besides "
+                         << t.kept_from_processors_s << " s it stood ready to run";
     EXPECT_LT(t.end_after_term_s, kTermLimitS) << "hang guard: from SIGTERM to the end, s";
     if ((player || runs_on) && account.frames >= 0) {
       // The game took the request and went straight out.

@@ -1,13 +1,58 @@
 // A request to end that the program took but never serves (its main thread held where it does not
 // come back from): 2 s after the signal the watcher ends the program by that signal and says so;
-// a program that ends by itself within the 2 s is left to its own end.
+// a program that ends by itself within the 2 s is left to its own end, and so is one that a busy
+// machine keeps from the processors on its way out for longer.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 
 #include "platform/system/termination.h"
+
+namespace {
+
+// On one processor with twenty busy loops, asks itself to end and goes its way out for 2.6 s, of
+// which the crowd leaves it a fraction on the processor. Exits 0 once out, 3 when the crowd did not
+// hold it (the case would show nothing).
+[[noreturn]] void ServeSlowlyOnACrowdedProcessor() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  if (::sched_getaffinity(0, sizeof one, &one) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &one)) continue;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      ::sched_setaffinity(0, sizeof one, &one);
+      break;
+    }
+  }
+  for (int i = 0; i < 20; ++i) {
+    if (::fork() == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      for (;;) {
+        asm volatile("" ::: "memory");
+      }
+    }
+  }
+  plat::WatchTerminationRequests([] { return true; });
+  timespec begun{};
+  ::clock_gettime(CLOCK_MONOTONIC, &begun);
+  ::kill(::getpid(), SIGTERM);
+  // Busy on its way out until 2.6 s have passed: the crowd leaves it a small share of that.
+  auto seconds = [](const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9; };
+  timespec now{}, used{};
+  do {
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+  } while (seconds(now) - seconds(begun) < 2.6);
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  std::_Exit(seconds(used) < 1.5 ? 0 : 3);
+}
+
+}  // namespace
 
 TEST(Threads, ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -44,4 +89,7 @@ TEST(Threads, ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds) 
         std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");
+  // Served by a main thread that a busy machine keeps from the processors past the limit: the
+  // watcher counts the main thread's own time, and leaves it to its end.
+  EXPECT_EXIT(ServeSlowlyOnACrowdedProcessor(), testing::ExitedWithCode(0), "");
 }

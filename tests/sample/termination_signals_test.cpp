@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -331,7 +330,7 @@ TEST_F(TerminationSignals, EndTheProgramDuringTheGreetingsWithItsExitWrite) {
   const std::string system_dat = dir_.File("home/.local/share/HOLLYWICK/TOBIRUNA/system.dat");
   struct When {
     const char* name;
-    double after_s;  // from the start
+    double after_s;  // from the start, of the program's own time
   };
   const When kWhen[] = {{"the logo's greeting", 2.0}, {"the title's greeting", 4.0}};
   for (size_t w = 0; w < std::size(kWhen); ++w) {
@@ -353,9 +352,12 @@ TEST_F(TerminationSignals, EndTheProgramDuringTheGreetingsWithItsExitWrite) {
           run.output_file = dir_.File("game-out.txt");
           run.signal = signal.number;
           if (second) run.second_signal_after_s = 0.005;
-          const auto start = std::chrono::steady_clock::now();
+          // The moment in the program's own time: a busy machine that keeps it from the processors
+          // does not bring the signal into an earlier step of its start.
+          double own_s = 0;
+          run.own_s = &own_s;
           run.terminate_when = [&] {
-            if (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(when.after_s)) return false;
+            if (own_s < when.after_s) return false;
             at_signal = Mark(system_dat);
             return true;
           };

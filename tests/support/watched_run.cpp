@@ -1,15 +1,18 @@
 #include "tests/support/watched_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "tests/support/build_dirs.h"
@@ -18,6 +21,26 @@ namespace testing_support {
 
 std::string FileShimPath() {
   return std::string(BinaryDir()) + "/tests/libmorvane_file_shim.so";
+}
+
+double KeptFromProcessors::Seconds() {
+  const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+  if (DIR* d = ::opendir(tasks.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      // The second figure: nanoseconds spent ready to run, waiting for a processor.
+      std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+      unsigned long long ran = 0, waited = 0;
+      if (in >> ran >> waited) {
+        double& kept = waited_[std::stoll(e->d_name)];
+        kept = std::max(kept, static_cast<double>(waited) / 1e9);
+      }
+    }
+    ::closedir(d);
+  }
+  double most = 0;
+  for (const auto& [task, kept] : waited_) most = std::max(most, kept);
+  return most;
 }
 
 WatchedResult RunWatched(const WatchedRun& run) {
@@ -58,22 +81,33 @@ WatchedResult RunWatched(const WatchedRun& run) {
   bool second = false;
   int status = 0;
   rusage usage{};
+  KeptFromProcessors kept(pid);
+  double kept_at_term = 0, kept_at_second = 0;
   for (;;) {
     const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     const auto now = Clock::now();
+    // A busy machine that keeps the program from the processors does not make it hang: the time
+    // it stood ready to run is left out (looked at once the limit is passed, or when the caller
+    // asks for the run's own time: an idle machine's run never pays for it otherwise).
+    const double wall = std::chrono::duration<double>(now - start).count();
+    if (wall > run.wall_limit_s || run.own_s != nullptr || result.terminated)
+      result.kept_from_processors_s = kept.Seconds();
+    if (run.own_s != nullptr) *run.own_s = wall - result.kept_from_processors_s;
     if (!result.terminated && run.terminate_when && run.terminate_when()) {
       ::kill(pid, run.signal);
       result.terminated = true;
       term_sent = Clock::now();
+      kept_at_term = result.kept_from_processors_s = kept.Seconds();
     }
     if (result.terminated && !second && run.second_signal_after_s >= 0 &&
         std::chrono::duration<double>(Clock::now() - term_sent).count() >= run.second_signal_after_s) {
       ::kill(pid, run.signal);
       second = true;
       second_sent = Clock::now();
+      kept_at_second = result.kept_from_processors_s = kept.Seconds();
     }
-    if (std::chrono::duration<double>(now - start).count() > run.wall_limit_s) {
+    if (wall - result.kept_from_processors_s > run.wall_limit_s) {
       ::kill(pid, SIGKILL);
       result.hung = true;
       ::wait4(pid, &status, 0, &usage);
@@ -82,8 +116,15 @@ WatchedResult RunWatched(const WatchedRun& run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(result.terminated ? 1 : 10));
   }
   const auto end = Clock::now();
-  if (result.terminated) result.end_after_term_s = std::chrono::duration<double>(end - term_sent).count();
-  if (second) result.end_after_second_s = std::chrono::duration<double>(end - second_sent).count();
+  // The time it stood ready to run in its last moments is in the last look (every millisecond).
+  if (result.terminated) {
+    result.end_after_term_s =
+        std::chrono::duration<double>(end - term_sent).count() - (result.kept_from_processors_s - kept_at_term);
+  }
+  if (second) {
+    result.end_after_second_s =
+        std::chrono::duration<double>(end - second_sent).count() - (result.kept_from_processors_s - kept_at_second);
+  }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;

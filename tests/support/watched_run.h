@@ -21,20 +21,41 @@ struct WatchedRun {
   bool preload = true;                     // with the file shim
   // When set, asked every 10 ms of the run: once it answers true, `signal` is sent.
   std::function<bool()> terminate_when;
+  // When set, kept up to date before each ask: the run's own time so far, as the limit counts it.
+  double* own_s = nullptr;
   int signal = 15;  // SIGTERM
   // When not negative, `signal` is sent once more this long after the first.
   double second_signal_after_s = -1;
-  double wall_limit_s = 60;  // SIGKILL after this, and the run counts as hung
+  // SIGKILL after this, and the run counts as hung: the time the program ran or waited on
+  // something, not the time it stood ready to run while others had the processors (a busy machine
+  // stretches a run, a hang is the program's own).
+  double wall_limit_s = 60;
 };
 
 struct WatchedResult {
-  int status = -1;                 // the exit status, 128 + N after signal N, -1: not started
-  bool hung = false;               // killed at the wall limit
-  bool terminated = false;         // the signal was sent
-  double cpu_s = 0;                // user and system time
-  long max_rss_kb = 0;             // peak resident memory
-  double end_after_term_s = -1;    // from the signal to the end; -1 when none was sent
-  double end_after_second_s = -1;  // from the second signal to the end; -1 when none was sent
+  int status = -1;          // the exit status, 128 + N after signal N, -1: not started
+  bool hung = false;        // killed at the wall limit
+  bool terminated = false;  // the signal was sent
+  double cpu_s = 0;         // user and system time
+  long max_rss_kb = 0;      // peak resident memory
+  // From the signal to the end, as the limit counts (not the time the program stood ready to
+  // run); -1 when none was sent.
+  double end_after_term_s = -1;
+  double end_after_second_s = -1;     // the same from the second signal
+  double kept_from_processors_s = 0;  // last looked at: how long the program stood ready to run
+};
+
+// How long a running program stood ready to run while others had the processors: the most of any
+// of its threads, by the kernel's scheduler statistics (/proc/PID/task/*/schedstat), each thread's
+// figure kept after it ended. 0 where the kernel keeps no such account.
+class KeptFromProcessors {
+ public:
+  explicit KeptFromProcessors(int pid) : pid_(pid) {}
+  double Seconds();
+
+ private:
+  int pid_;
+  std::map<long long, double> waited_;
 };
 
 WatchedResult RunWatched(const WatchedRun& run);
