@@ -296,27 +296,37 @@ TEST_F(OggPlayers, TheStreamThreadRunsAboveNormalPriorityWhereAllowed) {
 }
 
 TEST_F(OggPlayers, StopWaitsAtMostTwoSecondsForAStalledStreamThread) {
-  COGG music;
-  // Longer than the ring, so every refill decodes further through the archive lock.
-  ASSERT_TRUE(music.Load(&ds_, Tone("long.ogg", 22050, 1, 10.0).c_str(), ""));
-  ASSERT_TRUE(music.Play());
-  std::unique_lock<OggCriticalSection> held(OGG_CriticalSection);
-  // Past the middle of the buffer: the thread refills a half and then waits for the lock. The
-  // output waits for the refill meanwhile, as a sound card's callback would, on a thread of its own.
-  std::thread output([this] { RenderSound(&ds_, kOutputRate / 2 + kSlice); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const auto start = std::chrono::steady_clock::now();
-  music.Stop();
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(1900));
-  // The two seconds are the player's own bound; past ten times them it hangs.
-  EXPECT_LT(waited, std::chrono::seconds(20));
-  held.unlock();
-  output.join();
-  // Once it can go on, the thread ends; releasing the player waits for it.
-  music.Release();
-  EXPECT_FALSE(music.IsPlaying());
-  EXPECT_FALSE(music.IsCreated());
+  // The stream thread stalls once it has been woken past the middle and reached the lock, which a
+  // busy machine may take longer than the pause before the stop to come to: a stop before it
+  // stalled is no stall, and the case is tried again with a longer pause.
+  bool stalled = false;
+  for (const int pause_ms : {100, 400, 1600, 6400}) {
+    SCOPED_TRACE(pause_ms);
+    COGG music;
+    // Longer than the ring, so every refill decodes further through the archive lock.
+    ASSERT_TRUE(music.Load(&ds_, Tone("long.ogg", 22050, 1, 10.0).c_str(), ""));
+    ASSERT_TRUE(music.Play());
+    std::unique_lock<OggCriticalSection> held(OGG_CriticalSection);
+    // Past the middle of the buffer: the thread refills a half and then waits for the lock. The
+    // output waits for the refill meanwhile, as a sound card's callback would, on a thread of its
+    // own.
+    std::thread output([this] { RenderSound(&ds_, kOutputRate / 2 + kSlice); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    const auto start = std::chrono::steady_clock::now();
+    music.Stop();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stalled = waited >= std::chrono::milliseconds(1900);
+    // The two seconds are the player's own bound; past ten times them it hangs.
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    held.unlock();
+    output.join();
+    // Once it can go on, the thread ends; releasing the player waits for it.
+    music.Release();
+    EXPECT_FALSE(music.IsPlaying());
+    EXPECT_FALSE(music.IsCreated());
+    if (stalled) break;
+  }
+  EXPECT_TRUE(stalled) << "the stop never met a stalled stream thread";
 }
 
 }  // namespace
