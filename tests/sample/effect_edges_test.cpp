@@ -38,6 +38,7 @@
 #include "platform/gfx/gfx_types.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -373,13 +374,15 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
     if (++watched == kWatchFrames / 2) g.Shot("effect-" + std::to_string(k) + "-half-way");
     if (still.pixels.empty()) continue;
     const Probe& p = probes[k];
-    const Picture now = g.Frame();
+    // Under a sanitizer the game still runs every frame, and every fourth is looked at: composing
+    // and comparing the pictures of each is minutes there, and the ordinary build looks at them all.
+    const bool looked_at = !testing_support::kSanitized || watched % 4 == 0;
     if (p.transition) {
-      EXPECT_LT(now.Differs(still), 0.002) << p.where << " (opcode " << p.command.opcode << ") changes the shown "
-                                           << "picture " << watched << " frames in";
+      if (!looked_at) continue;
+      EXPECT_LT(g.Frame().Differs(still), 0.002)
+          << p.where << " (opcode " << p.command.opcode << ") changes the shown picture " << watched << " frames in";
       continue;
     }
-    const EdgeLook look(still, now);
     const plat::GfxRect window_rect = ShownWindowRect(g.App());
     // The pictures drawn for the effect: those the scene without it did not draw, and the auras.
     auto [pictures, rects] = PicturesDrawn(g.App(), [&](int i, const DrawCommand& c) {
@@ -388,6 +391,9 @@ TEST(SampleEffects, NoEffectPictureShowsItsEdgesAndATransitionToTheShownPictureC
       return c.active && !invisible && !Listed(still_lists[i], c);
     });
     if (!pictures.empty()) drawn.insert(k);
+    if (!looked_at) continue;
+    const Picture now = g.Frame();
+    const EdgeLook look(still, now);
     for (size_t n = 0; n < pictures.size(); ++n) {
       std::vector<plat::GfxRect> others = rects;
       others.erase(others.begin() + static_cast<std::ptrdiff_t>(n));
