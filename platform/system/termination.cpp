@@ -55,17 +55,18 @@ int64_t Now() {
 
 // How long the main thread (the thread group's leader, whose statistics /proc/self gives) has
 // stood ready to run while others had the processors, by the kernel's scheduler statistics: the
-// second figure of "on-processor waited slices", in nanoseconds. 0 where the kernel keeps none.
+// second figure of "on-processor waited slices", in nanoseconds. -1 where it cannot be read (the
+// kernel keeps none, no descriptor is left).
 int64_t MainThreadWaitedNs() {
   const int fd = ::open("/proc/self/schedstat", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return -1;
   char text[96];
   ssize_t n;
   do {
     n = ::read(fd, text, sizeof text - 1);
   } while (n < 0 && errno == EINTR);
   ::close(fd);
-  if (n <= 0) return 0;
+  if (n <= 0) return -1;
   text[n] = 0;
   const char* at = text;
   while (*at >= '0' && *at <= '9') ++at;
@@ -164,6 +165,7 @@ bool WatchTerminationRequests(bool (*on_request)()) {
       if (CrashBoxShowing()) EndBySignal(signal);
       const int64_t signalled = Now();
       const int64_t waited_before = MainThreadWaitedNs();
+      int64_t waited_since = 0;  // the last figure read: one that cannot be read leaves it
       bool taken = on_request();
       for (;;) {
         // The program ends by its own way out before this, as a rule; whoever asks again does not
@@ -171,7 +173,9 @@ bool WatchTerminationRequests(bool (*on_request)()) {
         // leaves is the old file, whole. The limit is of the main thread's own time: a busy
         // machine that keeps it from the processors while it goes its way out stretches it by as
         // much (one held where it does not come back from waits on no processor).
-        const int64_t left = kServeLimitNs - (Now() - signalled) + (MainThreadWaitedNs() - waited_before);
+        const int64_t waited = MainThreadWaitedNs();
+        if (waited_before >= 0 && waited >= waited_before) waited_since = waited - waited_before;
+        const int64_t left = kServeLimitNs - (Now() - signalled) + waited_since;
         if (left <= 0) EndHeldUp(signal);
         const int64_t pause_ns = left < kLookAgainNs ? left : kLookAgainNs;
         const timespec pause = {static_cast<time_t>(pause_ns / 1'000'000'000),
