@@ -387,8 +387,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     return false;
   };
   // The game that runs until asked to end: asked once it came to the file, or after seconds of
-  // play without it.
-  // Seconds of its own: a busy machine that keeps it from the processors gives it more.
+  // play without it, seconds of its own (a busy machine that keeps it from the processors gives it
+  // more).
   const bool runs_on = argv.size() == 1;
   double played_s = 0;
   if (runs_on) {

@@ -3,58 +3,18 @@
 #include "tests/support/watched_run.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <vector>
+
+#include "tests/support/busy_loops.h"
 
 namespace {
 
 using testing_support::RunWatched;
 using testing_support::WatchedResult;
 using testing_support::WatchedRun;
-
-// The first processor this test may run on: the run and the loops that crowd it share it.
-int OneProcessor() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &set)) return cpu;
-  }
-  return 0;
-}
-
-// Busy loops on one processor, for as long as they are kept.
-class BusyLoops {
- public:
-  BusyLoops(int count, int cpu) {
-    for (int i = 0; i < count; ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        ::sched_setaffinity(0, sizeof set, &set);
-        for (;;) {
-          asm volatile("" ::: "memory");
-        }
-      }
-      if (pid > 0) pids_.push_back(pid);
-    }
-  }
-  ~BusyLoops() {
-    for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
-    for (const pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
-  }
-
- private:
-  std::vector<pid_t> pids_;
-};
 
 // A shell counting on one processor: work of its own, no waiting.
 WatchedRun Counting(int cpu, int to) {
@@ -68,7 +28,7 @@ WatchedRun Counting(int cpu, int to) {
 TEST(WatchedRuns, AProgramKeptFromTheProcessorsRunsOnAndOneThatWaitsIsAHang) {
   if (::access("/usr/bin/taskset", X_OK) != 0) GTEST_SKIP() << "no taskset (util-linux)";
   using Clock = std::chrono::steady_clock;
-  const int cpu = OneProcessor();
+  const int cpu = testing_support::FirstAllowedProcessor();
 
   // The count alone: the processor time it needs, which other loads leave as it is.
   const WatchedResult by_itself = RunWatched(Counting(cpu, 100000));
@@ -79,7 +39,7 @@ TEST(WatchedRuns, AProgramKeptFromTheProcessorsRunsOnAndOneThatWaitsIsAHang) {
   // the processor time it needs and half a second (the kernel counts a wait once it ends: the one
   // under way when the limit is looked at is not in the figure yet), passes long before its end.
   {
-    BusyLoops loops(8, cpu);
+    testing_support::BusyLoops loops(8, cpu);
     WatchedRun crowded = Counting(cpu, 100000);
     crowded.wall_limit_s = 2 * by_itself.cpu_s + 0.5;
     const auto begun = Clock::now();

@@ -3,8 +3,6 @@
 // a program that ends by itself within the 2 s is left to its own end, and so is one that a busy
 // machine keeps from the processors on its way out for longer.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/system/termination.h"
+#include "tests/support/busy_loops.h"
 
 namespace {
 
@@ -19,25 +18,10 @@ namespace {
 // which the crowd leaves it a fraction on the processor. Exits 0 once out, 3 when the crowd did not
 // hold it (the case would show nothing).
 [[noreturn]] void ServeSlowlyOnACrowdedProcessor() {
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  if (::sched_getaffinity(0, sizeof one, &one) == 0) {
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (!CPU_ISSET(cpu, &one)) continue;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      ::sched_setaffinity(0, sizeof one, &one);
-      break;
-    }
-  }
-  for (int i = 0; i < 20; ++i) {
-    if (::fork() == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      for (;;) {
-        asm volatile("" ::: "memory");
-      }
-    }
-  }
+  const int cpu = testing_support::FirstAllowedProcessor();
+  testing_support::PinToProcessor(cpu);
+  // Ended with this process's _Exit, by their parent's death.
+  testing_support::BusyLoops loops(20, cpu);
   plat::WatchTerminationRequests([] { return true; });
   timespec begun{};
   ::clock_gettime(CLOCK_MONOTONIC, &begun);
