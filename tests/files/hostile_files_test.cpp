@@ -373,14 +373,16 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   const bool no_file = variant.variant == Variant::kFifo || variant.variant == Variant::kZero ||
                        variant.variant == Variant::kUrandom || variant.variant == Variant::kFolder;
   // Whether a run goes on to the census's run that uses the file is decided by opens and renames
-  // alone: a look may be no more than a check that the file is there.
+  // alone: a look may be no more than a check that the file is there. The record is read while the
+  // program writes it: a line not yet whole is not looked at.
   auto came_to_file = [&](bool renamed_counts, bool looks_count = true) {
-    for (const std::string& line : testing_support::ReadLines(log)) {
+    for (const std::string& line : testing_support::ReadLines(log, true)) {
       if (line == "r " + path || line == "w " + path) return true;
       if (looks_count && no_file && (line == "d " + path || line == "stat " + path)) return true;
       if (renamed_counts && line.rfind("rename ", 0) == 0 &&
           (line.find(" " + path + " ") != std::string::npos ||
-           line.compare(line.size() - path.size() - 1, std::string::npos, " " + path) == 0)) {
+           (line.size() > path.size() &&
+            line.compare(line.size() - path.size() - 1, std::string::npos, " " + path) == 0))) {
         return true;
       }
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -143,12 +144,17 @@ class PlayedGame : public ::testing::Test {
  public:
   bool Run(const std::string& command) { return display_->Run(command); }
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  // Polls `done` (every 50 ms, at most `seconds`).
-  static bool Within(int seconds, const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // Polls `done` every 50 ms, for at most `seconds` of the game's own time once it runs (a busy
+  // machine that keeps it from the processors stretches what it shows, it does not hang it).
+  bool Within(int seconds, const std::function<bool()>& done) {
+    std::optional<testing_support::OwnClock> own;
+    if (game_ != nullptr && game_->Running()) own.emplace(game_->pid());
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
       if (done()) return true;
-      if (std::chrono::steady_clock::now() >= until) return false;
+      const double gone =
+          own ? own->Seconds() : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (gone >= seconds) return false;
       Sleep(50);
     }
   }
@@ -522,13 +528,11 @@ TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
   Click(kTitleButton[1].x, kTitleButton[1].y);
   bool background = false;
   int64_t n = -1;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (n < 30 && std::chrono::steady_clock::now() < until) n = MovieFrame(&background);
+  Within(15, [&] { return (n = MovieFrame(&background)) >= 30; });
   ASSERT_GE(n, 30) << "the movie does not play; the program said: " << game_->ErrorOutput();
-  const auto start = std::chrono::steady_clock::now();
   game_->Signal(SIGTERM);
-  const int status = game_->Wait(static_cast<int>(testing_support::kTerminationLimitS * 1000));
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double took = 0;
+  const int status = game_->Wait(static_cast<int>(testing_support::kTerminationLimitS * 1000), &took);
   ASSERT_NE(status, -1) << "still running after the hang guard's " << testing_support::kTerminationLimitS << " s";
   EXPECT_TRUE(WIFEXITED(status)) << status;
   // The game's own account: the frame that took the request tore it down, and the exit write was
@@ -538,8 +542,8 @@ TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
   EXPECT_LE(account.frames, 1) << "frames the game ran after taking the request";
   EXPECT_EQ(account.writes, 0) << "writes the game began after taking the request, before its exit write";
   // About 0.2 s on an idle machine; waiting inside the teardown for the movie's sound took 2 to
-  // 3 s. Ten times the figure: a guard that still catches that wait.
-  EXPECT_LT(took, kSanitized ? 4.0 : 2.0) << "the game took " << took << " s to end";
+  // 3 s. Ten times the figure, in the game's own time: a guard that still catches that wait.
+  EXPECT_LT(took, kSanitized ? 4.0 : 2.0) << "the game took " << took << " s of its own time to end";
 }
 
 TEST_F(PlayedMovie, AnUnusableCodecLibraryFailsOnlyTheMovieAndIsNamed) {

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
 
 #include "platform/audio/sound_device.h"
 #include "platform/system/clock.h"
@@ -50,6 +52,18 @@ TEST(SoundStartup, NoSoundDeviceEndsTheStartUpWithItsBox) {
   EXPECT_FALSE(h.App().IsFrameTimerRunning());
 }
 
+// Lets the device play `seconds` of sound: the disk driver writes what it plays as it plays it, at
+// the pace of a sound card, or slower on a busy machine (at most half a minute).
+void PlayFor(const std::string& raw, double seconds) {
+  const auto size = [&] {
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(raw, ec);
+    return ec ? uintmax_t{0} : bytes;
+  };
+  const uintmax_t until = size() + static_cast<uintmax_t>(seconds * sound_data::kRate) * 4;  // 16-bit stereo
+  for (int waited_ms = 0; size() < until && waited_ms < 30000; waited_ms += 10) plat::SleepMs(10);
+}
+
 // Music, a sound effect and a voice from their archives through SDL with its disk driver, which
 // writes what the device plays to a file.
 TEST(SoundStartup, MusicEffectsAndVoicesReachSdlsOutput) {
@@ -63,12 +77,12 @@ TEST(SoundStartup, MusicEffectsAndVoicesReachSdlsOutput) {
   ASSERT_TRUE(app.InitSound());
   ASSERT_FALSE(app.Sound().sound_device.GetDevice()->IsRenderedOnDemand());
   ASSERT_TRUE(app.PlayBGM(0));
-  plat::SleepMs(700);
+  PlayFor(raw, 0.7);
   app.PlayBGM(-1);
   ASSERT_EQ(app.PlaySE(3), 0);
-  plat::SleepMs(700);
+  PlayFor(raw, 0.7);
   ASSERT_EQ(app.PlayVoice(2, 12), 0);
-  plat::SleepMs(700);
+  PlayFor(raw, 0.7);
   app.DestroyObjects();
   plat::SetHeadless(true);
 

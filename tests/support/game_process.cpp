@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/build_dirs.h"
+#include "tests/support/watched_run.h"
 
 namespace testing_support {
 
@@ -87,12 +88,19 @@ void GameProcess::Resume() {
   Signal(SIGCONT);
 }
 
-int GameProcess::Wait(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (Running()) {
-    if (std::chrono::steady_clock::now() >= until) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+int GameProcess::Wait(int ms, double* own_s) {
+  if (!Running()) {
+    if (own_s != nullptr) *own_s = 0;
+    return status_;
   }
+  OwnClock clock(pid_);
+  double own = 0;
+  while (Running()) {
+    own = clock.Seconds();
+    if (own * 1000 >= ms) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(own_s != nullptr ? 1 : 10));
+  }
+  if (own_s != nullptr) *own_s = status_ != -1 ? clock.Seconds() : own;
   return status_;
 }
 

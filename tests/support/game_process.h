@@ -18,14 +18,17 @@ class GameProcess {
   GameProcess& operator=(const GameProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
   bool Running();
   void Signal(int signal);
   // Stops the game and returns once it has stopped (false when it is not running), so that what
   // happens meanwhile reaches it all at once when it goes on; Resume lets it go on.
   bool Suspend();
   void Resume();
-  // Waits up to ms for the end; the wait status (as waitpid gives it), or -1 when still running.
-  int Wait(int ms);
+  // Waits for the end up to ms of the game's own time (a hang guard: the time the game stood
+  // ready to run while others had the processors is left out); the wait status (as waitpid gives
+  // it), or -1 when still running. `own_s`, when given, receives the game's own time the wait took.
+  int Wait(int ms, double* own_s = nullptr);
   std::string ErrorOutput() const;
 
  private:

@@ -43,6 +43,13 @@ double KeptFromProcessors::Seconds() {
   return most;
 }
 
+OwnClock::OwnClock(int pid) : kept_(pid), kept_at_start_(kept_.Seconds()), start_(std::chrono::steady_clock::now()) {}
+
+double OwnClock::Seconds() {
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  return wall - (kept_.Seconds() - kept_at_start_);
+}
+
 WatchedResult RunWatched(const WatchedRun& run) {
   WatchedResult result;
   std::vector<std::string> env_text;
@@ -132,10 +139,13 @@ WatchedResult RunWatched(const WatchedRun& run) {
   return result;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+std::vector<std::string> ReadLines(const std::string& path, bool complete_only) {
   std::vector<std::string> lines;
   std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (complete_only && in.eof()) break;  // no newline after it
+    lines.push_back(line);
+  }
   return lines;
 }
 

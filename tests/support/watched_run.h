@@ -3,6 +3,7 @@
 // the kernel's own account, and, when asked, how long it took to end after SIGTERM.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -58,10 +59,27 @@ class KeptFromProcessors {
   std::map<long long, double> waited_;
 };
 
+// The time a running program has had since the clock was made: the wall-clock time gone by, less
+// what the program stood ready to run while others had the processors. The clock of a hang guard
+// that a busy machine does not set off.
+class OwnClock {
+ public:
+  explicit OwnClock(int pid);
+  // Looks again; once the program has ended, the time it stood ready to run is that of the last
+  // look made while it ran.
+  double Seconds();
+
+ private:
+  KeptFromProcessors kept_;
+  double kept_at_start_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 WatchedResult RunWatched(const WatchedRun& run);
 
-// Lines of a file (none when it is missing).
-std::vector<std::string> ReadLines(const std::string& path);
+// Lines of a file (none when it is missing). With `complete_only`, a last line without its end
+// is left out: the file's writer may still be at it.
+std::vector<std::string> ReadLines(const std::string& path, bool complete_only = false);
 
 // The game's own account of its way out after a request to end (SIGTERM, SIGINT, SIGHUP), from
 // its trace line at the exit (MORVANE_TRACE on): the frames it ran after taking the request and

@@ -17,11 +17,15 @@
 
 #include "tests/support/process_reset.h"
 #include "tests/support/program_starts.h"
+#include "tests/support/watched_run.h"
 #include "tests/support/x_client.h"
 
 namespace testing_support {
 
 namespace {
+
+// Far above the second or so a start takes.
+constexpr int kStartGuardS = 60;
 
 std::optional<std::string> VariableValue(const char* name) {
   const char* value = std::getenv(name);
@@ -58,16 +62,29 @@ bool XvfbServer::Start(int32_t w, int32_t h) {
   }
   pid_ = pid;
   close(fds[1]);
-  // Xvfb writes the display number it chose once it accepts connections.
+  // Xvfb writes the display number it chose once it accepts connections: about a second on an
+  // idle machine, many on a busy one. The guard against a server that hangs counts its own time.
+  OwnClock clock(pid);
   std::string number;
+  bool named = false, ended = false;
   pollfd p{fds[0], POLLIN, 0};
-  while (poll(&p, 1, 10000) > 0) {
+  while (!named && !ended && clock.Seconds() < kStartGuardS) {
+    const int ready = poll(&p, 1, 100);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     char c;
-    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-    number += c;
+    const ssize_t n = read(fds[0], &c, 1);
+    if (n == 1 && c != '\n') number += c;
+    named = n == 1 && c == '\n';
+    ended = n == 0 || (n < 0 && errno != EINTR);
   }
   close(fds[0]);
-  if (number.empty()) return false;
+  if (!named || number.empty()) {
+    std::fprintf(stderr, "Xvfb %s\n",
+                 ended ? "ended before it named its display"
+                       : ("named no display within " + std::to_string(kStartGuardS) + " s of its own time").c_str());
+    return false;
+  }
   display_ = ":" + number;
   display_before_ = VariableValue("DISPLAY");
   driver_before_ = VariableValue("SDL_VIDEODRIVER");

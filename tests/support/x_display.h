@@ -18,7 +18,8 @@ class XvfbServer {
 
   static bool Installed();
   // Starts Xvfb on a free display number with one screen of w x h, 24-bit, and points DISPLAY
-  // and SDL_VIDEODRIVER at it. False when it does not come up within a few seconds. The server's
+  // and SDL_VIDEODRIVER at it. False when it ends first, or hangs: it has not come up after a
+  // minute of its own time (a busy machine's delay left out); either is said on stderr. The server's
   // end first ends what the process runs on it (see ResetProcessState) and restores both.
   bool Start(int32_t w, int32_t h);
   const std::string& display() const { return display_; }
