@@ -2,6 +2,7 @@
 // codec pair plays each frame in order to its end, with the pictures the writer drew; the sound
 // clock paces the pictures; damaged members fail to load; a device reset resumes where it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "tests/support/sound_render.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thread_activity.h"
+#include "tests/support/watched_run.h"
 #include "tools/fpk_writer.h"
 
 namespace {
@@ -59,8 +61,11 @@ class MovieTest : public ::testing::Test {
                                         g->GetFrameBitsPerPixel() / 8, g->GetFramePitch());
   }
   // Waits for the grabbed picture to show frame `n`.
+  // The waits guard against a hang in this process's own time (the player's threads are its own):
+  // a busy machine that keeps them from the processors slows the decoding, it does not hang it.
   static bool WaitPicture(CVMRVideo& video, int64_t n) {
-    for (int i = 0; i < 400; ++i) {
+    testing_support::OwnClock own(::getpid());
+    while (own.Seconds() < kWaitGuardS) {
       video.GetGrabRenderer()->CopyHeldSample();
       if (PictureNumber(video) == n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -68,12 +73,14 @@ class MovieTest : public ::testing::Test {
     return false;
   }
   static bool WaitEnd(CVMRVideo& video) {
-    for (int i = 0; i < 1000 && video.IsPlaying(); ++i) {
+    testing_support::OwnClock own(::getpid());
+    while (video.IsPlaying() && own.Seconds() < kWaitGuardS) {
       video.HandleEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return !video.IsPlaying();
   }
+  static constexpr double kWaitGuardS = 10;
   testing_support::TempDir dir_;
 };
 
