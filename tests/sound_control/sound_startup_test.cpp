@@ -53,7 +53,9 @@ TEST(SoundStartup, NoSoundDeviceEndsTheStartUpWithItsBox) {
 }
 
 // Lets the device play `seconds` of sound: the disk driver writes what it plays as it plays it, at
-// the pace of a sound card, or slower on a busy machine (at most half a minute).
+// the pace of a sound card, or slower on a busy machine (at most half a minute). Once nothing plays
+// the device writes nothing more (the mixer holds its thread asleep), so `seconds` stays within what
+// was started.
 void PlayFor(const std::string& raw, double seconds) {
   const auto size = [&] {
     std::error_code ec;
@@ -80,9 +82,9 @@ TEST(SoundStartup, MusicEffectsAndVoicesReachSdlsOutput) {
   PlayFor(raw, 0.7);
   app.PlayBGM(-1);
   ASSERT_EQ(app.PlaySE(3), 0);
-  PlayFor(raw, 0.7);
+  PlayFor(raw, 0.45);  // the effect and the voice last half a second
   ASSERT_EQ(app.PlayVoice(2, 12), 0);
-  PlayFor(raw, 0.7);
+  PlayFor(raw, 0.45);
   app.DestroyObjects();
   plat::SetHeadless(true);
 
