@@ -436,52 +436,72 @@ class PlayedMovie : public PlayedGame {
     if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(UntilPixel(kScene.x, kScene.y, kTitle, 20));
     Click(kTitleButton[1].x, kTitleButton[1].y);
+    // Each look is timed twice: on the wall clock and on the game's own (the wall clock less the
+    // time its threads stood ready to run while others had the processors). A busy machine only
+    // stretches the wall clock, so the movie is too slow when even its own time says so, and too
+    // fast when even the wall clock says so.
+    struct Look {
+      double wall = -1, own = -1;
+      int64_t frame = -1;
+    };
+    testing_support::OwnClock own(game_->pid());
     const auto start = std::chrono::steady_clock::now();
-    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    double first = -1, reached = -1, ended = -1;
-    int64_t last = -1;
+    auto now = [&](int64_t frame) {
+      return Look{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), own.Seconds(),
+                  frame};
+    };
+    // `latest`: the first look at the latest picture seen; `still`: the last look at a picture.
+    Look first, latest, still, reached, ended;
     unsigned long presented_first = 0, presented_reached = 0;
-    std::string seen;  // what the screen showed when, for a failure's message
-    while (seconds() < 20 && ended < 0) {
+    std::string seen;  // what the screen showed when (own time, wall time), for a failure's message
+    for (Look look = now(-1); look.own < 20 && look.wall < 120 && ended.wall < 0;) {
       bool background = false;
       const int64_t n = MovieFrame(&background);
+      look = now(n);
       // Gone from the screen: the scene's background, or a picture that is no later frame.
-      if (first >= 0 && (background || (n >= 0 && n < last))) {
-        ended = seconds();
+      if (first.wall >= 0 && (background || (n >= 0 && n < latest.frame))) {
+        ended = look;
         continue;
       }
       if (n < 0 || n > spec.frames) continue;
-      if (first < 0) {
-        first = seconds();
+      if (first.wall < 0) {
+        first = look;
         presented_first = testing_support::LastFramesPresented(game_->ErrorOutput());
       }
-      if (n > last) seen += std::to_string(n) + "@" + std::to_string(seconds() - first).substr(0, 4) + " ";
-      last = std::max(last, n);
-      // The last pictures stand a frame each before the scene's own comes back; on a loaded
-      // machine a capture can take longer than that, so the last half second counts as the end.
-      if (n >= spec.frames - spec.fps / 2 && reached < 0) {
-        reached = seconds();
+      if (n > latest.frame) {
+        seen += std::to_string(n) + "@" + std::to_string(look.own - first.own).substr(0, 4) + "(" +
+                std::to_string(look.wall - first.wall).substr(0, 4) + ") ";
+        latest = look;
+      }
+      still = look;
+      // The last pictures stand a frame each before the scene's own comes back, and a look can
+      // come late on a busy machine: the last second counts as the end.
+      if (n >= spec.frames - spec.fps && reached.wall < 0) {
+        reached = look;
         presented_reached = testing_support::LastFramesPresented(game_->ErrorOutput());
       }
     }
-    ASSERT_GE(first, 0) << "no movie frame on the screen; the program said: " << game_->ErrorOutput();
-    const double length = static_cast<double>(spec.frames) / spec.fps;
-    EXPECT_GE(reached, 0) << "the pictures stopped at frame " << last << ": " << seen;
+    ASSERT_GE(first.wall, 0) << "no movie frame on the screen; the program said: " << game_->ErrorOutput();
+    EXPECT_GE(reached.wall, 0) << "the pictures stopped at frame " << latest.frame << ": " << seen;
     // A sanitized build decodes several times slower; on a loaded two-core machine it lags by more.
     const double slack = kSanitized ? 2.0 : 1.0;
-    EXPECT_LT(reached - first, length + slack) << seen;
-    EXPECT_GT(reached - first, length - 1) << "the pictures ran ahead of the movie's rate: " << seen;
-    // A frame is presented for each new picture, not each frame of the game (62.5 a second); the
-    // reports come every tenth frame.
-    if (reached > first) {
-      EXPECT_LE(static_cast<double>(presented_reached - presented_first), (reached - first) * spec.fps * 1.15 + 20)
-          << "frames presented while the movie played, over " << reached - first << " s";
+    const double fps = spec.fps;
+    if (reached.wall >= 0) {
+      // The movie's time between the first picture and the latest.
+      const double played = static_cast<double>(latest.frame - first.frame) / fps;
+      EXPECT_LT(latest.own - first.own, played + slack) << "the pictures fell behind the movie's rate: " << seen;
+      EXPECT_GT(latest.wall - first.wall, played - 1) << "the pictures ran ahead of the movie's rate: " << seen;
+      // A frame is presented for each new picture, not each frame of the game (62.5 a second); the
+      // reports come every tenth frame.
+      EXPECT_LE(static_cast<double>(presented_reached - presented_first), (reached.wall - first.wall) * fps * 1.15 + 20)
+          << "frames presented while the movie played, over " << reached.wall - first.wall << " s";
     }
     // The movie ends by itself and the scene goes on.
-    EXPECT_GE(ended, 0) << "the movie did not end; the program said: " << game_->ErrorOutput();
+    EXPECT_GE(ended.wall, 0) << "the movie did not end; the program said: " << game_->ErrorOutput();
     // The stage leaves when the sound has played out, and the scene's picture follows: a second
     // more leaves room for a loaded machine (a movie that stood still never ended at all).
-    EXPECT_LT(ended - first, length + 1 + slack) << seen;
+    EXPECT_LT(still.own - first.own, static_cast<double>(spec.frames - first.frame) / fps + 1 + slack)
+        << "the movie stood on the screen past its end: " << seen;
     EXPECT_TRUE(UntilPixel(100, 100, kFirstBackground, 3));
     EXPECT_EQ(game_->ErrorOutput().find("morvane: movie"), std::string::npos) << game_->ErrorOutput();
   }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -67,10 +68,14 @@ bool XvfbServer::Start(int32_t w, int32_t h) {
   OwnClock clock(pid);
   std::string number;
   bool named = false, ended = false;
+  int poll_error = 0;
   pollfd p{fds[0], POLLIN, 0};
   while (!named && !ended && clock.Seconds() < kStartGuardS) {
     const int ready = poll(&p, 1, 100);
-    if (ready < 0 && errno != EINTR) break;
+    if (ready < 0 && errno != EINTR) {
+      poll_error = errno;
+      break;
+    }
     if (ready <= 0) continue;
     char c;
     const ssize_t n = read(fds[0], &c, 1);
@@ -80,9 +85,10 @@ bool XvfbServer::Start(int32_t w, int32_t h) {
   }
   close(fds[0]);
   if (!named || number.empty()) {
-    std::fprintf(stderr, "Xvfb %s\n",
-                 ended ? "ended before it named its display"
-                       : ("named no display within " + std::to_string(kStartGuardS) + " s of its own time").c_str());
+    const std::string why = poll_error != 0 ? std::string("could not be waited for: ") + std::strerror(poll_error)
+                            : ended         ? "ended before it named its display"
+                                    : "named no display within " + std::to_string(kStartGuardS) + " s of its own time";
+    std::fprintf(stderr, "Xvfb %s\n", why.c_str());
     return false;
   }
   display_ = ":" + number;
