@@ -452,10 +452,16 @@ class PlayedMovie : public PlayedGame {
     };
     // `latest`: the first look at the latest picture seen; `still`: the last look at a picture.
     Look first, latest, still, reached, ended;
+    // Every look is held against the movie's rate: how far the picture shown was behind it (the
+    // game's own time from the look's start, the last picture left out: it stands until the sound
+    // has played out) and ahead of it (the wall clock at the look's end), at worst.
+    double behind = 0, ahead = 0;
+    std::string behind_at, ahead_at;
     unsigned long presented_first = 0, presented_reached = 0;
     std::string seen;  // what the screen showed when (own time, wall time), for a failure's message
     for (Look look = now(-1); look.own < 20 && look.wall < 120 && ended.wall < 0;) {
       bool background = false;
+      const Look before = now(-1);
       const int64_t n = MovieFrame(&background);
       look = now(n);
       // Gone from the screen: the scene's background, or a picture that is no later frame.
@@ -474,6 +480,15 @@ class PlayedMovie : public PlayedGame {
         latest = look;
       }
       still = look;
+      const double due = static_cast<double>(n - first.frame) / spec.fps;
+      if (n < spec.frames - 1 && before.own - first.own - due > behind) {
+        behind = before.own - first.own - due;
+        behind_at = "frame " + std::to_string(n) + " at " + std::to_string(before.own - first.own) + " s";
+      }
+      if (due - (look.wall - first.wall) > ahead) {
+        ahead = due - (look.wall - first.wall);
+        ahead_at = "frame " + std::to_string(n) + " at " + std::to_string(look.wall - first.wall) + " s";
+      }
       // The last pictures stand a frame each before the scene's own comes back, and a look can
       // come late on a busy machine: the last second counts as the end.
       if (n >= spec.frames - spec.fps && reached.wall < 0) {
@@ -491,6 +506,8 @@ class PlayedMovie : public PlayedGame {
       const double played = static_cast<double>(latest.frame - first.frame) / fps;
       EXPECT_LT(latest.own - first.own, played + slack) << "the pictures fell behind the movie's rate: " << seen;
       EXPECT_GT(latest.wall - first.wall, played - 1) << "the pictures ran ahead of the movie's rate: " << seen;
+      EXPECT_LT(behind, slack) << "a picture stood behind the movie's rate, " << behind_at << ": " << seen;
+      EXPECT_LT(ahead, 1.0) << "a picture came ahead of the movie's rate, " << ahead_at << ": " << seen;
       // A frame is presented for each new picture, not each frame of the game (62.5 a second); the
       // reports come every tenth frame.
       EXPECT_LE(static_cast<double>(presented_reached - presented_first), (reached.wall - first.wall) * fps * 1.15 + 20)
