@@ -709,7 +709,9 @@ Canvas Mask(int n) {
   return c;
 }
 
-// The place's name as a tag in the top-right corner, clear of the calendar plate.
+// The place's name as a tag in the top-right corner, clear of the calendar plate: a place where the
+// story happens (the calendar's, or one of the recollection's places), maybe after a "…の" that
+// says which; never what the picture shows there.
 void PlaceTag(Canvas* c, const std::string& label) {
   const int width = c->TextWidth(16, label);
   const Box tag{800 - 24 - width, 12, 800 - 8, 38};
@@ -926,7 +928,7 @@ Canvas SchoolGate() {
     c.Frame({x, 300, x + 40, kGround}, 2, 0xFF606058);
   }
   c.VerticalGradient({0, kGround, 800, 600}, 0xFFC8BCA8, 0xFFA89C88);
-  PlaceTag(&c, "校門");
+  PlaceTag(&c, "学校");
   return c;
 }
 
@@ -1769,9 +1771,9 @@ Canvas StoryPicture(int n) {
     case 3:
       return Entrance(true);
     case 4:
-      return Scene("春の布団", 0xFFFFF0F0, 0xFFE0C0D0, 0);
+      return Scene("ソラの部屋", 0xFFFFF0F0, 0xFFE0C0D0, 0);  // under the blanket, in his room
     case 5:
-      return Scene("花びらの川", 0xFFF8D0E0, 0xFF6080C0, 1);
+      return Scene("桜並木の川辺", 0xFFF8D0E0, 0xFF6080C0, 1);
     case 6:
       return NightRiver();
     case 7:
