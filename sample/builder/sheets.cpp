@@ -2101,10 +2101,12 @@ std::string PictureTable() {
 std::vector<NamedFile> CutInPictures() {
   // Two bands, one in each half (the cut-in draws rows 0..150 and 150..300, 1000 wide, so that a
   // band at rest reaches past both sides of the screen); each fades out at its ends and keeps
-  // clear of its half's top and bottom rows.
+  // clear of its half's top and bottom rows. A band is as tall as the bust it carries, so the
+  // bust begins and ends on it; the lower one still ends above the message window.
+  constexpr int kBandClear = 8;
   Canvas band(1000, 300, 0);
   for (int half = 0; half < 2; ++half) {
-    band.VerticalGradient({0, half * 150 + 30, 1000, half * 150 + 120}, 0xC0F0A0C0, 0xC0A060A0);
+    band.VerticalGradient({0, half * 150 + kBandClear, 1000, half * 150 + 150 - kBandClear}, 0xC0F0A0C0, 0xC0A060A0);
   }
   for (int y = 0; y < 300; ++y) {
     for (int x = 0; x < 1000; ++x) {
@@ -2113,22 +2115,35 @@ std::vector<NamedFile> CutInPictures() {
       band.Put(x, y, (p & 0xFFFFFF) | static_cast<uint32_t>((p >> 24) * end * end) << 24);
     }
   }
+  // The names ride on the bands, not on the busts: a bust trails after-images, and a name on it
+  // would run on into its copies ("ミナミナ"). The story's cut-in of two carries ミナ on the upper
+  // band and ソラ on the lower; each name stands right of its bust's head where the band and the
+  // bust come to rest at x 400 (the bands' pivots are 452 and 548).
+  constexpr int kNameLeft = 446;  // on the screen, with the band at rest
+  const struct {
+    const char* name;
+    int pivot, top;
+  } names[] = {{"ミナ", 452, 52}, {"ソラ", 548, 150 + 52}};
+  for (const auto& n : names) {
+    const int left = kNameLeft - 400 + n.pivot;
+    const Box plate{left, n.top, left + 80, n.top + 32};
+    band.Fill(plate, 0xE0FFFFFF);
+    band.TextCentred(plate, 20, n.name, kInk);
+  }
   // The portraits are busts drawn into their band: the cut-in centres each on its band's middle
   // row, so a picture the band's height (150) stays inside it, and the lower band ends where the
-  // message window begins. Head, shoulders and the name beside them fade out before every edge of
-  // the picture, so no side of it shows while it and its after-images slide over the scene.
-  auto bust = [](const std::string& name, uint32_t hair) {
-    constexpr int kW = 300, kH = 150;
+  // message window begins. Head and shoulders fade out before every edge of the picture and before
+  // the band's own bottom, so no side of it shows while it and its after-images slide over the
+  // scene.
+  auto bust = [](uint32_t hair) {
+    constexpr int kW = 300, kH = 150, kFaded = 150 - kBandClear - 8;
     Canvas c(kW, kH, 0);
     // The standing figure at half size (150 x 280), its head and shoulders.
     c.BlitOver(Character("", hair, true).Scaled(150, 280), 40, -8);
-    const Box plate{196, 52, 276, 84};
-    c.Fill(plate, 0xC0FFFFFF);
-    c.TextCentred(plate, 20, name, kInk);
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
         // The shoulders fade out over the lower rows; every side keeps a clear margin.
-        const double body = std::clamp((138.0 - y) / 40.0, 0.0, 1.0);
+        const double body = std::clamp((kFaded - y) / 40.0, 0.0, 1.0);
         const double side = std::clamp((std::min({x, kW - 1 - x, y}) - 4) / 12.0, 0.0, 1.0);
         const double keep = body * body * side;
         const uint32_t p = c.pixels()[static_cast<size_t>(y) * kW + x];
@@ -2138,8 +2153,8 @@ std::vector<NamedFile> CutInPictures() {
     return c;
   };
   return {{"cutinbase.kg", band.EncodeKg()},
-          {"CUTIN0002.KG", bust("ミナ", 0xFF603020).EncodeKg()},
-          {"CUTIN0004.KG", bust("ソラ", 0xFF202840).EncodeKg()}};
+          {"CUTIN0002.KG", bust(0xFF603020).EncodeKg()},
+          {"CUTIN0004.KG", bust(0xFF202840).EncodeKg()}};
 }
 
 }  // namespace sample
