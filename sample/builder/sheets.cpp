@@ -221,8 +221,10 @@ Canvas TitleSheet() {
                {702, "もどる"},
                {756, "セーブデータ削除"},
                {810, "設定の初期化"}};
-  // The faces keep 11 pixels clear on the right: the lowest item stands at x 573, 237 wide.
-  for (const auto& item : items) ThreeStates(&c, {0, item.top + 7, 226, item.top + 47}, 237, 0, item.label);
+  // The faces keep 11 pixels clear on the right: the lowest item stands at x 573, 237 wide. Each
+  // face fills the top 40 rows of its picture, the rows its button takes clicks on (the next item
+  // begins 40 rows below); a face drawn lower would end over the next item's rectangle.
+  for (const auto& item : items) ThreeStates(&c, {0, item.top, 226, item.top + 40}, 237, 0, item.label);
   // Hover captions (19 pixels high) along the bottom of the screen.
   const struct {
     Box box;

@@ -5,6 +5,7 @@
 // it up, with the buttons screens add of their own and those shown only under a flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -113,6 +114,57 @@ std::set<int32_t> EndListIds() {
   std::set<int32_t> ids;
   for (const ButtonDef& def : button_tables::kEndListButtons) ids.insert(def.id);
   return ids;
+}
+
+// The title's menus draw each item's picture on its rectangle: a click anywhere on the face a player
+// sees (the pixels its picture covers more than half) is a click on that item, not on the one
+// below it.
+void ExpectFacesOnTheirRectangles(GameDriver& g, const std::string& screen) {
+  const ButtonContext* c = g.App().Ui().button_manager.GetCurrentContext();
+  ASSERT_NE(c, nullptr) << screen;
+  ASSERT_FALSE(c->buttons.empty()) << screen;
+  for (const ButtonRecord& b : c->buttons) {
+    const CDD9Texture* texture = g.App().GetTexture(b.chip[0]);
+    const sample_test::KgSheet* sheet = texture != nullptr ? sample_test::SheetOf(*texture) : nullptr;
+    ASSERT_NE(sheet, nullptr) << screen << ": button " << b.id << " draws no picture the test can read";
+    const SpriteRect& source = b.source[0];
+    int shown = 0, off = 0, first_x = 0, first_y = 0;
+    for (int32_t y = std::max(source.top, 0); y < std::min(source.bottom, sheet->height); ++y) {
+      for (int32_t x = std::max(source.left, 0); x < std::min(source.right, sheet->width); ++x) {
+        if ((sheet->pixels[static_cast<size_t>(y) * sheet->width + x] >> 24) < 128) continue;
+        const int32_t sx = b.dest[0].left + x - source.left, sy = b.dest[0].top + y - source.top;
+        ++shown;
+        if (sx >= b.hit.left && sx < b.hit.right && sy >= b.hit.top && sy < b.hit.bottom) continue;
+        if (off++ == 0) {
+          first_x = sx;
+          first_y = sy;
+        }
+      }
+    }
+    EXPECT_GT(shown, 0) << screen << ": button " << b.id << " shows nothing";
+    EXPECT_EQ(off, 0) << screen << ": " << off << " of the " << shown << " pixels of button " << b.id
+                      << "'s face lie outside its rectangle (" << b.hit.left << ", " << b.hit.top << ")-("
+                      << b.hit.right << ", " << b.hit.bottom << "), the first at (" << first_x << ", " << first_y
+                      << ")";
+  }
+}
+
+TEST(SampleButtons, EveryItemOfTheTitlesMenusTakesClicksAllOverItsFace) {
+  GameDriver g;
+  ASSERT_TRUE(g.RunToTitleMenu());
+  // つづきから too, as once a save exists.
+  g.App().Scenario().settings.last_saved_slot = 0;
+  g.App().Ui().button_manager.Pop();
+  g.App().PushTitleContext(0);
+  ExpectFacesOnTheirRectangles(g, "title");
+  g.Click(kExtrasX, kExtrasY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kExtrasMenu); }, 120, "the extras menu"));
+  ExpectFacesOnTheirRectangles(g, "extras menu");
+  g.Click(kQuitX, kQuitY);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kTitleMenu); }, 120, "the title"));
+  g.Click(666, 487);
+  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kInitMenu); }, 120, "the initialise menu"));
+  ExpectFacesOnTheirRectangles(g, "initialise menu");
 }
 
 TEST(SampleButtons, EveryButtonOfTheTitlesScreensHitsItsId) {
