@@ -24,6 +24,7 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/data/save_texts.h"
 #include "engine/script/script.h"
 #include "engine/script/script_command.h"
 #include "platform/font/font.h"
@@ -110,9 +111,7 @@ class TagReader {
  public:
   TagReader() {
     plat::FontRequest request;
-    request.face =
-        "\x82l\x82r \x83S\x83V\x83"
-        "b\x83N";  // the builder's gothic face
+    request.face = save_texts::kDefaultFontFace;  // the builder draws its tags in it
     request.height = -16;
     request.weight = 600;
     font_ = plat::Font::Create(request);
