@@ -4,8 +4,8 @@
 // recollection's places (the scenes of its places category in sample/scenario.txt), alone or
 // after a "…の" that says which. The tag is read off the presented frame by drawing each place in
 // the builder's font where the tag's text ends and comparing the ink.
-// And the rooftop ending comes in without the map's heading under its plate, and its first page
-// shows its place.
+// And each ending comes in from the map without the map's heading under its plate, and its first
+// page shows its place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -330,47 +330,75 @@ class MapHeading {
   std::vector<std::pair<int32_t, int32_t>> letters_, bar_;
 };
 
-// From the map to the rooftop: once the rooftop's scene has begun (its plate reads 屋上), no frame
-// shows the map's heading, and its first page shows the rooftop's place.
-TEST(SamplePlates, TheRooftopComesInWithoutTheMapsHeadingAndShowsItsPlace) {
+// From the map into each ending: once the ending's plate has changed from the map's (its place, or
+// its time of day), no frame shows the map's heading, and the ending's first page shows its place.
+struct Ending {
+  const char* name;
+  int32_t first_answer_y, second_answer_y;  // a route whose map offers it
+  int32_t map_x, map_y;                     // its destination on the map
+  const char* scene;
+  const char* place;  // what its first page's label names
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+  *out << ending.name;
+}
+
+class EndingEntries : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EndingEntries, TheEndingComesInWithoutTheMapsHeadingAndShowsItsPlace) {
+  const Ending& ending = GetParam();
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(g.AnswerTheNextChoice(400, i == 0 ? 165 : 223));
+  for (const int32_t answer : {ending.first_answer_y, ending.second_answer_y}) {
+    ASSERT_TRUE(g.AnswerTheNextChoice(400, answer));
+  }
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_MAP; }, 20, "the map"));
   ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
   const MapHeading heading(g.Frame());
   ASSERT_TRUE(heading.Usable()) << "no heading found on the map";
   ASSERT_GT(heading.Contrast(g.Frame()), 100);
-  g.Click(547, 365);
+  // The calendar's place and time of day as the map leaves them.
+  const int32_t map_place = g.Flag(24), map_time = g.Flag(25);
+  g.Click(ending.map_x, ending.map_y);
   int looked = 0, showing = 0;
   double most = 0;
-  int64_t first_seen = -1;
+  int64_t first_seen = -1, last_seen = -1;
   ASSERT_TRUE(g.RunUntil(
       [&] {
-        if (g.Scene() == "B/3/20" && g.Flag(24) == 9) {
+        if (g.Scene() == ending.scene && (g.Flag(24) != map_place || g.Flag(25) != map_time)) {
           ++looked;
           const double contrast = heading.Contrast(g.Frame());
           if (contrast > 12) {
             if (showing++ == 0) {
               first_seen = g.frame();
-              g.Shot("places-rooftop-under-the-map");
+              g.Shot(std::string("places-") + ending.name + "-under-the-map");
             }
+            last_seen = g.frame();
           }
           most = std::max(most, contrast);
         }
-        return g.Scene() == "B/3/20" && g.PageWaits();
+        return g.Scene() == ending.scene && g.PageWaits();
       },
-      1200, "the rooftop's first page"));
-  EXPECT_GT(looked, 10);
-  EXPECT_EQ(showing, 0) << "the map's heading shows under the rooftop's plate in " << showing << " frames from frame "
-                        << first_seen << " (its letters up to " << most << " lighter than its bar)";
-  g.Shot("places-rooftop-first-page");
+      1200, std::string("the first page of ") + ending.scene));
+  EXPECT_GT(looked, 10) << "the plate changed " << looked << " frames before the first page";
+  EXPECT_EQ(showing, 0) << "the map's heading shows under the plate of " << ending.scene << " in " << showing
+                        << " frames, from frame " << first_seen << " to " << last_seen << " (its letters up to " << most
+                        << " lighter than its bar)";
+  g.Shot(std::string("places-") + ending.name + "-first-page");
   TagReader reader;
   ASSERT_TRUE(reader.HasFont());
   const Picture page = g.Frame();
   const int32_t left = TagReader::Find(page);
-  ASSERT_NE(left, -1) << "the rooftop's first page shows no place label";
-  EXPECT_TRUE(reader.NamesAPlace(page, left, {"屋上"})) << "the rooftop's first page's label does not name 屋上";
+  ASSERT_NE(left, -1) << "the first page of " << ending.scene << " shows no place label";
+  EXPECT_TRUE(reader.NamesAPlace(page, left, {ending.place}))
+      << "the label of the first page of " << ending.scene << " does not name " << ending.place;
 }
+
+INSTANTIATE_TEST_SUITE_P(SamplePlates, EndingEntries,
+                         ::testing::Values(Ending{"home", 223, 223, 153, 453, "B/3/10", "家"},
+                                           Ending{"rooftop", 165, 223, 547, 365, "B/3/20", "屋上"},
+                                           Ending{"bridge", 165, 165, 704, 244, "B/3/40", "橋"}),
+                         [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
 
 }  // namespace
