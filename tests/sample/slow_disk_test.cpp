@@ -2,7 +2,8 @@
 // 3 s (a USB stick, a disk under load, a network file system), or another process of the game holds
 // the folder's turn for 4 s when the signal comes. The exit write is made all the same (the system
 // data holds the session's play time) and the run ends with 128 + the signal, nothing said of a
-// request not served.
+// request not served. A turn held past the save's own wait (5 s) fails the write with its box, as
+// any save, and the run still ends by its own way out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 // The session on the page, in frames of 16 ms: its play time is 4 s or more.
 constexpr int kFramesOnThePage = 300;
 constexpr int kFlushMs = 3000;
-constexpr int kTurnHeldMs = 4000;
+constexpr int kTurnWaitMs = 5000;  // how long a save waits for the folder's turn
 // The write's own guard is 60 s; a run past it is held, not slow.
 constexpr double kHangGuardS = 120;
 
@@ -67,11 +68,13 @@ TEST(SlowDisk, ASignalsExitWriteIsMadeWhenTheSaveFolderIsSlowOrItsTurnHeld) {
   struct Case {
     const char* name;
     bool slow_flush;    // every flush of the save folder 3 s
-    bool turn_held;     // another process holds the folder's turn for 4 s from the signal
+    int turn_held_ms;   // another process holds the folder's turn this long from the signal
+    bool written;       // the exit write is made
     double at_least_s;  // what the exit write must then have waited, from the signal
   } cases[] = {
-      {"every flush 3 s", true, false, kFlushMs / 1000.0},
-      {"the folder's turn held 4 s", false, true, kTurnHeldMs / 1000.0 - 0.5},
+      {"every flush 3 s", true, 0, true, kFlushMs / 1000.0},
+      {"the folder's turn held 4 s", false, 4000, true, 3.5},
+      {"the folder's turn held past the save's wait", false, kTurnWaitMs + 3000, false, kTurnWaitMs / 1000.0 - 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +107,7 @@ TEST(SlowDisk, ASignalsExitWriteIsMadeWhenTheSaveFolderIsSlowOrItsTurnHeld) {
     run.terminate_when = [&] {
       if (!fs::exists(marker)) return false;
       ::stat((saves + "/system.dat").c_str(), &at_signal);
-      if (c.turn_held) holder = HoldTurn(saves + "/.morvane.lock", kTurnHeldMs);
+      if (c.turn_held_ms > 0) holder = HoldTurn(saves + "/.morvane.lock", c.turn_held_ms);
       return true;
     };
     const testing_support::WatchedResult r = testing_support::RunWatched(run);
@@ -112,25 +115,31 @@ TEST(SlowDisk, ASignalsExitWriteIsMadeWhenTheSaveFolderIsSlowOrItsTurnHeld) {
     std::string output;
     for (const std::string& line : testing_support::ReadLines(run.output_file)) output += line + "\n";
     ASSERT_TRUE(r.terminated) << "the run never came to the page\n" << output;
-    if (c.turn_held) {
+    if (c.turn_held_ms > 0) {
       ASSERT_GT(holder, 0) << "the turn could not be taken";
     }
     std::printf("%s: signal to end %.3f s\n", c.name, r.end_after_term_s);
     EXPECT_FALSE(r.hung) << output;
     EXPECT_EQ(r.status, 128 + SIGTERM) << output;
     EXPECT_EQ(output.find("not served within"), std::string::npos) << output;
-    // The exit write waited on the disk or the turn: the case did what it says.
-    EXPECT_GE(r.end_after_term_s, c.at_least_s);
-    // The exit write: system.dat written after the signal, with the session's play time (the
-    // start-up's write held none).
-    struct stat after {};
-    ASSERT_EQ(::stat((saves + "/system.dat").c_str(), &after), 0);
-    EXPECT_TRUE(after.st_ino != at_signal.st_ino || after.st_mtim.tv_sec != at_signal.st_mtim.tv_sec ||
-                after.st_mtim.tv_nsec != at_signal.st_mtim.tv_nsec)
-        << "system.dat was not written at the exit\n"
-        << output;
+    // The program's own way out, after its account of the run.
     const int64_t frames = OutputNumber(run.output_file, "frames ");
     EXPECT_GE(frames, kFramesOnThePage) << output;
+    // The exit write waited on the disk or the turn: the case did what it says.
+    EXPECT_GE(r.end_after_term_s, c.at_least_s);
+    struct stat after {};
+    ASSERT_EQ(::stat((saves + "/system.dat").c_str(), &after), 0);
+    const bool changed = after.st_ino != at_signal.st_ino || after.st_mtim.tv_sec != at_signal.st_mtim.tv_sec ||
+                         after.st_mtim.tv_nsec != at_signal.st_mtim.tv_nsec;
+    if (!c.written) {
+      // Refused as any save whose turn does not come, named in its box; the file is as it was.
+      EXPECT_FALSE(changed) << output;
+      EXPECT_NE(output.find("box "), std::string::npos) << output;
+      EXPECT_NE(output.find(saves + "/system.dat"), std::string::npos) << output;
+      continue;
+    }
+    // The exit write: system.dat written after the signal, with the session's play time.
+    EXPECT_TRUE(changed) << "system.dat was not written at the exit\n" << output;
     bool ok = false;
     const std::string play_time =
         sample_test::DumpValue(sample_test::SaveDump(saves + "/system.dat", &ok), "play_time");
