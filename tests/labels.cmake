@@ -37,6 +37,11 @@ set(morvane_label_rules
   ordinary-only
   # (A table's row name is followed by its parameter, "  # GetParam() = ...".)
   "^Census/HostileFiles\\.[^ ]*_(fifo|dev_zero|dev_urandom|sparse_4gb|folder|eacces|no_permission)( |$)"
+  # The exit write on a slow disk: death tests (the test's own executable again), the watcher's
+  # thread, the guard's minute; the game and the tool on a slow save folder.
+  process "^(ExitWrite|SlowDisk)\\."
+  threads "^ExitWrite\\."
+  slow "^(ExitWrite|SlowDisk)\\."
 )
 
 foreach(target IN LISTS morvane_test_targets)

@@ -125,6 +125,8 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
 // thread. Answers 0.
 int CMorvane::Exit() {
   const uint64_t writes_before_exit = plat::WritesBegun();
+  // A request to end waits for this write however slow the disk (up to its guard).
+  plat::NoteExitWriteBegun();
   SaveSysSave(nullptr);
   plat::NoteExitWritten();
   StopFrameTimer();

@@ -1,7 +1,9 @@
 // One thread takes the signals with sigwait, so the request is handled outside a signal handler
 // and may do anything a thread may (post a message, set an event); no handler runs at all. Once a
-// request came, the same thread keeps the time: what it does from then on is system calls only,
-// so that nothing the held-up program holds (a lock, the standard streams) can hold it too.
+// request came, the same thread keeps the time. Until `on_request` answers that the request was
+// taken, the thread calls it again, and it may take locks (the game's posts a message under the
+// message queue's lock); once taken, what the thread does is system calls and atomics only, so
+// that nothing the held-up program holds (a lock, the standard streams) can hold it too.
 #include "platform/system/termination.h"
 
 #include <errno.h>
@@ -34,18 +36,32 @@ namespace {
 #define MORVANE_SLOW_BUILD 1
 #endif
 #endif
+// The exit write is left out of that count: on a slow disk (each flush taking seconds, or
+// another process of the game holding the save folder's turn for up to 5 s) it is what the player
+// would lose. It has a guard of its own, well under the 90 s a session manager gives a program
+// before it kills it, for a write that never returns.
 #ifdef MORVANE_SLOW_BUILD
 constexpr int64_t kServeLimitNs = 10'000'000'000;
 constexpr char kServeLimitText[] = "10 s";
+constexpr int64_t kExitWriteGuardNs = 80'000'000'000;
+constexpr char kExitWriteGuardText[] = "80 s";
 #else
 constexpr int64_t kServeLimitNs = 2'000'000'000;
 constexpr char kServeLimitText[] = "2 s";
+constexpr int64_t kExitWriteGuardNs = 60'000'000'000;
+constexpr char kExitWriteGuardText[] = "60 s";
 #endif
 // How often a request nothing has taken yet is offered again, and a crash report's box looked for.
 constexpr int64_t kLookAgainNs = 50'000'000;
 
 std::atomic<bool> g_exit_written{false};
 std::atomic<int> g_first_signal{0};
+// The exit write's start and end on the monotonic clock (0: not yet), each stored after the main
+// thread's processor-wait figure at that moment (-1: not read).
+std::atomic<int64_t> g_exit_write_begun{0};
+std::atomic<int64_t> g_exit_write_begun_waited{-1};
+std::atomic<int64_t> g_exit_write_ended{0};
+std::atomic<int64_t> g_exit_write_ended_waited{-1};
 
 int64_t Now() {
   timespec t{};
@@ -127,13 +143,40 @@ class Note {
   _exit(128 + signal);  // not reached
 }
 
+// The main thread's own time in its exit write from `since` (the signal, with the main thread's
+// processor-wait figure then) to `now` (with the figure now): the time the write took, less the
+// time the main thread stood ready to run in it, which the caller's count leaves out already.
+struct ExitWriteSpan {
+  int64_t own_ns = 0;
+  bool running = false;  // begun, not yet made
+};
+ExitWriteSpan ExitWriteSince(int64_t since, int64_t since_waited, int64_t now, int64_t waited_now) {
+  ExitWriteSpan span;
+  const int64_t ended = g_exit_write_ended.load();
+  const int64_t begun = g_exit_write_begun.load();
+  if (begun == 0) return span;
+  span.running = ended == 0;
+  const int64_t from = begun > since ? begun : since;
+  const int64_t to = span.running ? now : ended;
+  if (to <= from) return span;
+  const int64_t waited_from = begun > since ? g_exit_write_begun_waited.load() : since_waited;
+  const int64_t waited_to = span.running ? waited_now : g_exit_write_ended_waited.load();
+  const int64_t waits = waited_from >= 0 && waited_to >= waited_from ? waited_to - waited_from : 0;
+  span.own_ns = to - from > waits ? to - from - waits : 0;
+  return span;
+}
+
 // The first request was not served in time: said where the person who asked can read it, since
 // the end they get is not the game's own.
-[[noreturn]] void EndHeldUp(int signal) {
+[[noreturn]] void EndHeldUp(int signal, bool in_exit_write) {
   Note note;
   note.Text(program_invocation_short_name).Text(": ").Text(SignalName(signal)).Text(" not served within ");
-  note.Text(kServeLimitText);
-  if (CrashReportRunning()) {
+  note.Text(in_exit_write ? kExitWriteGuardText : kServeLimitText);
+  if (in_exit_write) {
+    note.Text(
+        " (its exit write held up, waiting on a disk that does not answer); ended by the signal, its exit write "
+        "given up\n");
+  } else if (CrashReportRunning()) {
     note.Text(" (a crash is being reported); ended by the signal\n");
   } else if (g_exit_written.load()) {
     note.Text(" (held up after its exit write); ended by the signal\n");
@@ -172,11 +215,19 @@ bool WatchTerminationRequests(bool (*on_request)()) {
         // wait for it. The writer replaces a file only by a rename, so what a write cut short
         // leaves is the old file, whole. The limit is of the main thread's own time: a busy
         // machine that keeps it from the processors while it goes its way out stretches it by as
-        // much (one held where it does not come back from waits on no processor).
+        // much (one held where it does not come back from waits on no processor). Its exit write
+        // counts against the guard alone.
         const int64_t waited = MainThreadWaitedNs();
         if (waited_before >= 0 && waited >= waited_before) waited_since = waited - waited_before;
-        const int64_t left = kServeLimitNs - (Now() - signalled) + waited_since;
-        if (left <= 0) EndHeldUp(signal);
+        const int64_t now = Now();
+        const ExitWriteSpan write =
+            ExitWriteSince(signalled, waited_before, now, waited_before >= 0 ? waited_before + waited_since : -1);
+        int64_t left = kServeLimitNs - (now - signalled - waited_since - write.own_ns);
+        if (write.running) {
+          left = kExitWriteGuardNs - write.own_ns;
+          if (left <= 0) EndHeldUp(signal, true);
+        }
+        if (left <= 0) EndHeldUp(signal, false);
         const int64_t pause_ns = left < kLookAgainNs ? left : kLookAgainNs;
         const timespec pause = {static_cast<time_t>(pause_ns / 1'000'000'000),
                                 static_cast<long>(pause_ns % 1'000'000'000)};
@@ -197,7 +248,14 @@ int TerminationSignal() {
   return g_first_signal.load();
 }
 
+void NoteExitWriteBegun() {
+  g_exit_write_begun_waited.store(MainThreadWaitedNs());
+  g_exit_write_begun.store(Now());
+}
+
 void NoteExitWritten() {
+  g_exit_write_ended_waited.store(MainThreadWaitedNs());
+  g_exit_write_ended.store(Now());
   g_exit_written.store(true);
 }
 

@@ -9,17 +9,23 @@ namespace plat {
 // call it before any other thread exists) and starts a thread that waits for them and calls
 // `on_request`. `on_request` answers whether the request was taken; while it is not (the program
 // is still starting and may be waiting on anything), it is asked again. A request must have ended
-// the program 2 s after it came: one still running then, taken or not (held up in a file or a
-// library that never answers), is ended by the signal, as it would have been without the watcher,
-// and standard error says so. A request after one was made, or one while a crash report's box is
-// up, ends the process so at once (the box too). False when the thread cannot be started.
+// the program within 2 s of the main thread's own time after it came, its exit write left out: one
+// still running then, taken or not (held up in a file or a library that never answers), is ended
+// by the signal, as it would have been without the watcher, and standard error says so. The exit
+// write (NoteExitWriteBegun to NoteExitWritten) runs to its end however slow the disk, up to a
+// guard of 60 s that ends one that never returns. A request after one was made, or one while a
+// crash report's box is up, ends the process so at once (the box too). False when the thread
+// cannot be started.
 bool WatchTerminationRequests(bool (*on_request)());
 
 // The signal of the first request, once one came; 0 before.
 int TerminationSignal();
 
-// The program's way out has written what it writes at the end, so an end by the signal after this
-// gives up nothing (for what standard error says).
+// The program's way out begins its exit write (what it writes at the end, a wait for the save
+// folder's turn included) and has made it, called on the main thread. The time between does not
+// count against the request's limit: a disk that takes seconds to flush still gets the data.
+void NoteExitWriteBegun();
+// After this, an end by the signal gives up nothing (for what standard error says).
 void NoteExitWritten();
 
 // A write past the process's file-size limit (`ulimit -f`) then fails with an error, as on a full

@@ -11,7 +11,9 @@
 //   MORVANE_KILL_UNDER=DIR    counts the write-related calls on files in DIR (an open for writing,
 //   MORVANE_KILL_AT=N         write, fsync, rename, unlink, close of a file open for writing) and
 //                             ends the program with SIGKILL just before the Nth; at the end of the
-//                             program "calls N" is logged.
+//                             program "calls N" is logged;
+//   MORVANE_FSYNC_DELAY_MS=N  every fsync and fdatasync of a file in DIR or of DIR itself takes
+//   MORVANE_SLOW_FOLDER=DIR   N ms more, as on a slow disk.
 // Written in C without the sanitizers: it also loads into the shell that starts a tool.
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -26,9 +28,10 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
-enum { kMaxFds = 4096, kFaulted = 1, kWriting = 2, kWatched = 4 };
+enum { kMaxFds = 4096, kFaulted = 1, kWriting = 2, kWatched = 4, kSlow = 8 };
 
 static int g_log = -1;
 static const char* g_fault_path;
@@ -39,6 +42,9 @@ static size_t g_kill_under_length;
 static long long g_kill_at;
 static long long g_calls;
 static long long g_fault_bytes;
+static long long g_fsync_delay_ms;
+static const char* g_slow_folder;
+static size_t g_slow_folder_length;
 static unsigned char g_fd_flags[kMaxFds];
 static long long g_fd_read[kMaxFds];
 
@@ -70,6 +76,18 @@ __attribute__((constructor)) static void Start(void) {
   if (g_kill_under != NULL) g_kill_under_length = strlen(g_kill_under);
   const char* at = getenv("MORVANE_KILL_AT");
   if (at != NULL) g_kill_at = atoll(at);
+  const char* delay = getenv("MORVANE_FSYNC_DELAY_MS");
+  if (delay != NULL) g_fsync_delay_ms = atoll(delay);
+  g_slow_folder = getenv("MORVANE_SLOW_FOLDER");
+  if (g_slow_folder != NULL) g_slow_folder_length = strlen(g_slow_folder);
+}
+
+// A slow disk's flush: the time passes in the kernel, the thread waits on no processor.
+static void SlowFlush(int fd) {
+  if (g_fsync_delay_ms <= 0 || fd < 0 || fd >= kMaxFds || (g_fd_flags[fd] & kSlow) == 0) return;
+  struct timespec left = {(time_t)(g_fsync_delay_ms / 1000), (long)(g_fsync_delay_ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 __attribute__((destructor)) static void End(void) {
@@ -101,6 +119,12 @@ static void Absolute(int dirfd, const char* path, char* out, size_t capacity) {
 
 static int IsFaultPath(const char* absolute) {
   return g_fault_path != NULL && strcmp(absolute, g_fault_path) == 0;
+}
+
+// The slow folder itself ("DIR", "DIR/", "DIR/.") or a file in it.
+static int OnSlowFolder(const char* absolute) {
+  return g_slow_folder != NULL && strncmp(absolute, g_slow_folder, g_slow_folder_length) == 0 &&
+         (absolute[g_slow_folder_length] == 0 || absolute[g_slow_folder_length] == '/');
 }
 
 static int UnderKillFolder(const char* absolute) {
@@ -136,7 +160,8 @@ static int OpenAt(int dirfd, const char* path, int flags, mode_t mode) {
   const int fd = RealOpenat()(dirfd, path, flags, mode);
   if (fd >= 0 && fd < kMaxFds) {
     g_fd_flags[fd] = (unsigned char)((fault ? kWatched | (g_eio_after >= 0 ? kFaulted : 0) : 0) |
-                                     (writing && UnderKillFolder(absolute) ? kWriting : 0));
+                                     (writing && UnderKillFolder(absolute) ? kWriting : 0) |
+                                     (OnSlowFolder(absolute) ? kSlow : 0));
     g_fd_read[fd] = 0;
   }
   return fd;
@@ -279,6 +304,7 @@ int fsync(int fd) {
   static int (*real)(int);
   if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
   if (fd >= 0 && fd < kMaxFds && (g_fd_flags[fd] & kWriting) != 0) CountCall();
+  SlowFlush(fd);
   return real(fd);
 }
 
@@ -286,6 +312,7 @@ int fdatasync(int fd) {
   static int (*real)(int);
   if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
   if (fd >= 0 && fd < kMaxFds && (g_fd_flags[fd] & kWriting) != 0) CountCall();
+  SlowFlush(fd);
   return real(fd);
 }
 
