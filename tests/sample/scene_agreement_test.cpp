@@ -1,9 +1,10 @@
 // Every frame of the sample game's routes and its extra scenario agrees with itself: the calendar
 // plate's time of day with the picture it lies on (a night plate over daylight, or a morning plate
-// over the night, is a picture the stage put back or a scene that came in late); a character is
-// drawn once (standing, or as a close-up, or in a cut-in's band, never two of them at once); and
-// while an iris's black is up nothing is drawn over it. What is drawn is read from the frame's draw
-// lists and character slots, what it looks like from the presented frame.
+// over the night, is a picture the stage put back or a scene that came in late), and the first
+// frame after a date change with the day it changed to; a character is drawn once (standing, or as
+// a close-up, or in a cut-in's band, never two of them at once); and while an iris's black is up
+// nothing is drawn over it. What is drawn is read from the frame's draw lists and character slots,
+// what it looks like from the presented frame and the scene's picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -206,7 +207,7 @@ class SceneWatch {
   // the scene's text has (sample/calendar.txt), not the one from before the change.
   void LookAfterTheDateChange() {
     const auto row = TheCalendarTimes().find(g_.Scene());
-    if (row == TheCalendarTimes().end()) return;
+    if (row == TheCalendarTimes().end() || row->second < 0 || row->second > 8) return;
     double sky = 0;
     const Light light = PictureLight(&sky);
     const Light wanted = IsNighttime(row->second) ? Light::kNight : IsDaytime(row->second) ? Light::kDay : light;
@@ -390,6 +391,8 @@ void PlayLookingAtEveryFrame(const Route& route) {
   // The plate was looked at on most frames, and the cut-in of two by the river at night.
   EXPECT_GT(watch.plates, watch.looked / 2) << "of " << watch.looked << " frames";
   EXPECT_EQ(watch.cut_ins, (std::set<int32_t>{kMina, kSora}));
+  // ミナ's close-up by the river of petals was seen on the routes by the river.
+  EXPECT_EQ(watch.close_ups, route.second_answer_y == 165 ? std::set<int32_t>{kMina} : std::set<int32_t>{});
   EXPECT_EQ(watch.date_changes, 1);
 }
 
