@@ -42,9 +42,9 @@ using sample_test::kExtrasMenu;
 
 constexpr int32_t kMina = 2, kSora = 4;  // speakers (lines of charaid.tbl)
 
-// The standing pictures of each speaker (bmp.tbl).
+// The standing pictures of each speaker (bmp.tbl), and ミナ's close-up (103), a picture cut-in.
 bool ShowsSpeaker(int32_t picture, int32_t speaker) {
-  return speaker == kMina ? picture == 100 || picture == 101 : picture == 102;
+  return speaker == kMina ? picture == 100 || picture == 101 || picture == 103 : picture == 102;
 }
 
 // The table kept with the sample (sample/stage.txt): who stands on each page as its text has it.
@@ -231,6 +231,8 @@ class CastWatch {
     ++spoken[speaker];
     bool stands = false;
     for (int32_t id : g_.App().Stages().stage_record.character_ids) stands = stands || ShowsSpeaker(id, speaker);
+    // A close-up resting over the scene shows the speaker in place of her standing picture.
+    stands = stands || ShowsSpeaker(g_.App().Stages().stage_record.shown_cg, speaker);
     EXPECT_TRUE(stands) << (speaker == kMina ? "ミナ" : "ソラ") << " speaks off stage in " << g_.Scene()
                         << " at command " << at;
   }
@@ -443,10 +445,10 @@ TEST(SampleRoute, TheRecollectionsRiverHasMinaOnTheStageWhereTheStarsCircle) {
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_REMINISCENCE; }, 10, "the gallery after the replay"));
 }
 
-// ミナ's picture cut-in by the river is seen: while it comes in and where it rests, over her
-// standing picture, the frame differs from the same stage drawn without it over much of the place
-// the picture covers, not only in a few pixels (once, it matched her standing picture but for her
-// mouth).
+// ミナ's picture cut-in by the river is seen: while it comes in and where it rests, where her
+// standing picture stood (she steps out of the picture for it), the frame differs from the same
+// stage drawn without it over much of the place the picture covers, not only in a few pixels
+// (once, it matched her standing picture but for her mouth).
 TEST(SampleRoute, MinasPictureCutInByTheRiverShowsOverHerStandingPicture) {
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
