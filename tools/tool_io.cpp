@@ -321,16 +321,30 @@ bool FolderLock::Take(const std::string& folder, const std::function<void(const 
   for (;;) {
     // Open for writing: where locks go over the network, an exclusive one needs it. Never through
     // a link, and not waiting on a FIFO someone put there.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags);
+    // Another user's lock serves for reading where locks need no writing (on a local disk).
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), (kFlags & ~O_RDWR) | O_RDONLY);
+    // A lock this run made and cannot take is not left behind.
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 && errno == EEXIST) continue;  // another run made it just now
+      made = fd >= 0;
+    }
     if (fd < 0) {
       *error = "cannot lock " + Printable(path) + ": " + Reason(errno);
       return false;
     }
+    const auto give_up = [&](const std::string& why) {
+      if (made) ::unlink(path.c_str());
+      ::close(fd);
+      *error = "cannot lock " + Printable(path) + ": " + why;
+      return false;
+    };
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      ::close(fd);
-      *error = "cannot lock " + Printable(path) + ": it is not a regular file (a FIFO, device or socket)";
-      return false;
+      return give_up("it is not a regular file (a FIFO, device or socket)");
     }
     int locked = ::flock(fd, LOCK_EX | LOCK_NB);
     if (locked != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
@@ -341,11 +355,7 @@ bool FolderLock::Take(const std::string& folder, const std::function<void(const 
         locked = ::flock(fd, LOCK_EX);
       } while (locked != 0 && errno == EINTR);
     }
-    if (locked != 0) {
-      *error = "cannot lock " + Printable(path) + ": " + Reason(errno);
-      ::close(fd);
-      return false;
-    }
+    if (locked != 0) return give_up(Reason(errno));
     // The run before removed the file it held as it let go: this lock is then on a file no one
     // else finds, and the name is taken again.
     struct stat named {};

@@ -82,4 +82,47 @@ TEST_F(SharedOutputFolder, ASecondAssembleWaitsForTheFirstAndBothActsAreWhole) {
   EXPECT_EQ(out.size(), expected_.size());
 }
 
+// Where the folder cannot be locked (locks refused, as on a network share without them; a link or
+// a folder in the lock's place) the run still writes its act, says that it does not wait for
+// others, and leaves the folder as it found it but for its files: nothing is made through a link.
+TEST_F(SharedOutputFolder, AFolderThatCannotBeLockedIsWrittenAllTheSameAndSaysSo) {
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
+  struct Row {
+    const char* name;
+    const char* setup;   // shell, in the scratch folder
+    const char* prefix;  // before the tool
+    const char* left;    // what is at the lock's name afterwards: "" nothing, "link", "folder"
+  };
+  const std::string tracer = "strace -f -o /dev/null -e trace=flock -e inject=flock:error=EBADF ";
+  const Row rows[] = {
+      {"locks refused", "mkdir -p out", tracer.c_str(), ""},
+      {"a link in the lock's place", "mkdir -p out && ln -s ../elsewhere out/.morvane-tool.lock", "", "link"},
+      {"a folder in the lock's place", "mkdir -p out/.morvane-tool.lock", "", "folder"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Shell(std::string("rm -rf out elsewhere && ") + row.setup);
+    const std::string command = "cd '" + dir_.path() + "' && " + row.prefix + "'" + testing_support::MorvaneToolPath() +
+                                "' script assemble -o out A.txt 2>'" + File("err") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << Slurp("err");
+    EXPECT_NE(Slurp("err").find("cannot lock out/.morvane-tool.lock: "), std::string::npos) << Slurp("err");
+    EXPECT_NE(Slurp("err").find("this run does not wait for another one writing in out"), std::string::npos);
+    EXPECT_FALSE(fs::exists(File("elsewhere"))) << "made through the link";
+    Snapshot out = Folder("out");
+    const std::string lock = ".morvane-tool.lock";
+    if (std::string(row.left).empty()) {
+      EXPECT_EQ(out.count(lock), 0u);
+    } else {
+      EXPECT_EQ(out[lock], std::string(row.left) == "link" ? "-> ../elsewhere" : "<dir>");
+    }
+    out.erase(lock);
+    // Act A's scene table, texts and 20 scripts, as a run alone makes them.
+    for (const auto& [name, bytes] : out) {
+      EXPECT_TRUE(expected_.count(name) != 0 && expected_.at(name) == bytes) << name;
+    }
+    EXPECT_EQ(out.count("ACT_A.DAT"), 1u);
+    EXPECT_EQ(out.size(), 22u);
+  }
+}
+
 }  // namespace
