@@ -4,33 +4,43 @@
 #include <cstring>
 #include <string>
 
+#include "base/app_texts.h"
+#include "base/reason_texts.h"
 #include "platform/system/codepage.h"
+#include "platform/system/instance_lock.h"
 #include "platform/system/message_box.h"
+#include "platform/system/write_failure.h"
 #include "platform/window/window.h"
 
 namespace {
 
 constexpr char kDefaultApplicationName[] = "TallowmereDefaultAPP";
 constexpr char kDefaultMutexName[] = "TallowmereDefaultMutex";
-// "%s\nは既に実行されています\n複数起動することはできません"
-constexpr char kAlreadyRunning[] =
-    "%s\n\x82\xCD\x8A\xF9\x82\xC9\x8E\xC0\x8Ds\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n\x95\xA1\x90\x94"
-    "\x8BN\x93\xAE\x82\xB7\x82\xE9\x82\xB1\x82\xC6\x82\xCD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
-// "多重起動エラー"
-constexpr char kAlreadyRunningCaption[] =
-    "\x91\xBD\x8F"
-    "d\x8BN\x93\xAE\x83G\x83\x89\x81[";
 
-// "多重起動を確かめるファイルが使えません\nファイル: %s\n理由: %s\nこのファイルを削除してから起動し直してください"
-constexpr char kLockFileUnusable[] =
-    "\x91\xBD\x8F"
-    "d\x8BN\x93\xAE\x82\xF0\x8Am\x82\xA9\x82\xDF\x82\xE9\x83t\x83@\x83"
-    "C\x83\x8B\x82\xAA\x8Eg\x82\xA6\x82\xDC\x82\xB9\x82\xF1\n\x83t\x83@\x83"
-    "C\x83\x8B: %s\n\x97\x9D\x97R: %s\n\x82\xB1\x82\xCC\x83t\x83@\x83"
-    "C\x83\x8B\x82\xF0\x8D\xED\x8F\x9C\x82\xB5\x82\xC4\x82\xA9\x82\xE7\x8BN\x93\xAE\x82\xB5\x92\xBC\x82\xB5\x82\xC4\x82"
-    "\xAD\x82\xBE\x82\xB3\x82\xA2";
-// "起動エラー"
-constexpr char kLockFileCaption[] = "\x8BN\x93\xAE\x83G\x83\x89\x81[";
+// Why the lock's file cannot serve, in the boxes' language; a name the system gives (a link's
+// target) is shown as the system names it when Shift-JIS cannot hold it.
+std::string LockFailureReason(const plat::InstanceLock& lock) {
+  char text[4200];
+  switch (lock.failure()) {
+    case plat::InstanceLock::Failure::kFolder:
+      return reason_texts::kFolder;
+    case plat::InstanceLock::Failure::kLink: {
+      std::string target;
+      if (!plat::Utf8ToCp932(lock.link_target(), &target)) target = lock.link_target();
+      std::snprintf(text, sizeof text, reason_texts::kLink, target.c_str());
+      return text;
+    }
+    case plat::InstanceLock::Failure::kCannotLock:
+      std::snprintf(text, sizeof text, reason_texts::kCannotLock, plat::ErrorText(lock.failure_error()).c_str());
+      return text;
+    case plat::InstanceLock::Failure::kCannotOpen:
+      if (lock.failure_error() != 0) return plat::ErrorText(lock.failure_error());
+      break;
+    case plat::InstanceLock::Failure::kNone:
+      break;
+  }
+  return reason_texts::kUnknown;
+}
 
 void CopyName(char (&dst)[256], const char* src, const char* fallback) {
   std::snprintf(dst, sizeof dst, "%s", src != nullptr ? src : fallback);
@@ -52,23 +62,23 @@ bool CApp::InitInstance(uintptr_t instance, uintptr_t, const char*, int) {
     case plat::InstanceLock::Result::kAcquired:
       return true;
     case plat::InstanceLock::Result::kFailed: {
-      // Something in the lock file's place (a folder, a link to nowhere): the person is told which
-      // file to remove; the reasons of the lock are plain ASCII.
+      // Something in the lock file's place (a folder, a link): the person is told which file to
+      // remove, and why.
       std::string file;
       if (!plat::Utf8ToCp932(mutex_.FailedFile(), &file)) file = mutex_.FailedFile();
-      std::string text(sizeof kLockFileUnusable + file.size() + mutex_.FailureReason().size(), '\0');
-      const int n =
-          std::snprintf(text.data(), text.size(), kLockFileUnusable, file.c_str(), mutex_.FailureReason().c_str());
+      const std::string reason = LockFailureReason(mutex_);
+      std::string text(sizeof app_texts::kLockFileUnusable + file.size() + reason.size(), '\0');
+      const int n = std::snprintf(text.data(), text.size(), app_texts::kLockFileUnusable, file.c_str(), reason.c_str());
       text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-      plat::ShowMessageBox(text.c_str(), kLockFileCaption, plat::MessageBoxType::kOk);
+      plat::ShowMessageBox(text.c_str(), app_texts::kLockFileCaption, plat::MessageBoxType::kOk);
       return false;
     }
     case plat::InstanceLock::Result::kAlreadyHeld:
       break;
   }
   char text[1024];
-  std::snprintf(text, sizeof text, kAlreadyRunning, application_name_);
-  plat::ShowMessageBox(text, kAlreadyRunningCaption, plat::MessageBoxType::kOk);
+  std::snprintf(text, sizeof text, app_texts::kAlreadyRunning, application_name_);
+  plat::ShowMessageBox(text, app_texts::kAlreadyRunningCaption, plat::MessageBoxType::kOk);
   return false;
 }
 

@@ -1,7 +1,9 @@
 #include "tools/tool_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -279,6 +281,102 @@ std::string OutputFile::Failure() const {
          "; it is left as it was";
 }
 
+namespace {
+
+// The process that holds the lock on the open file `fd`, from the kernel's list of locks; 0 when
+// it does not say (another system, a lock taken over the network).
+long LockHolder(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 0;
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return 0;
+  long holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->" after the number.
+    char kind[16], mode[16], access[16];
+    long pid = 0;
+    unsigned major_number = 0, minor_number = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid, &major_number, &minor_number,
+                    &inode) == 7 &&
+        major_number == major(st.st_dev) && minor_number == minor(st.st_dev) && inode == st.st_ino) {
+      holder = pid;
+    }
+  }
+  std::fclose(locks);
+  return holder;
+}
+
+}  // namespace
+
+FolderLock::~FolderLock() {
+  Release();
+}
+
+bool FolderLock::Take(const std::string& folder, const std::function<void(const std::string&)>& waiting,
+                      std::string* error) {
+  Release();
+  const std::string path = (fs::path(folder) / kFolderLock).string();
+  for (;;) {
+    // Open for writing: where locks go over the network, an exclusive one needs it. Never through
+    // a link, and not waiting on a FIFO someone put there.
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags);
+    // Another user's lock serves for reading where locks need no writing (on a local disk).
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), (kFlags & ~O_RDWR) | O_RDONLY);
+    // A lock this run made and cannot take is not left behind.
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+      if (fd < 0 && errno == EEXIST) continue;  // another run made it just now
+      made = fd >= 0;
+    }
+    if (fd < 0) {
+      *error = "cannot lock " + Printable(path) + ": " + Reason(errno);
+      return false;
+    }
+    const auto give_up = [&](const std::string& why) {
+      if (made) ::unlink(path.c_str());
+      ::close(fd);
+      *error = "cannot lock " + Printable(path) + ": " + why;
+      return false;
+    };
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      return give_up("it is not a regular file (a FIFO, device or socket)");
+    }
+    int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    if (locked != 0 && (errno == EWOULDBLOCK || errno == EAGAIN)) {
+      const long holder = LockHolder(fd);
+      waiting("waiting for " + (holder > 0 ? "process " + std::to_string(holder) : std::string("another run")) +
+              ", which is writing in " + Printable(folder));
+      do {
+        locked = ::flock(fd, LOCK_EX);
+      } while (locked != 0 && errno == EINTR);
+    }
+    if (locked != 0) return give_up(Reason(errno));
+    // The run before removed the file it held as it let go: this lock is then on a file no one
+    // else finds, and the name is taken again.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      fd_ = fd;
+      path_ = path;
+      return true;
+    }
+    ::close(fd);
+  }
+}
+
+void FolderLock::Release() {
+  if (fd_ < 0) return;
+  // Removed while still held, so that no run takes a lock on a file that is gone.
+  ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
 bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view name),
                      const std::function<bool(std::string_view name)>& part, std::vector<std::string>* notes,
                      std::string* error) {
@@ -291,6 +389,12 @@ bool OutputSet::Open(const std::string& folder, bool (*ours)(std::string_view na
   if (!fs::is_directory(folder, ec)) {
     *error = "cannot make folder " + Printable(folder) + "; nothing is written";
     return false;
+  }
+  // What another run left is looked at only once no other run is at work in the folder.
+  std::string unlocked;
+  const auto say_waiting = [this](const std::string& message) { Report(command_, message); };
+  if (!lock_.Take(folder, say_waiting, &unlocked)) {
+    notes->push_back(unlocked + "; this run does not wait for another one writing in " + Printable(folder));
   }
   size_t renamed = 0;
   std::vector<std::pair<std::string, std::string>> recorded;
@@ -342,6 +446,12 @@ bool OutputSet::Add(const std::string& name, std::string_view bytes, std::string
 }
 
 OutputSet::Outcome OutputSet::Commit() {
+  Outcome outcome = Replace();
+  lock_.Release();
+  return outcome;
+}
+
+OutputSet::Outcome OutputSet::Replace() {
   Outcome outcome;
   outcome.total = files_.size();
   std::vector<std::pair<std::string, std::string>> entries = carried_;

@@ -82,6 +82,33 @@ class OutputFile {
 
 // The record a many-file commit keeps in its folder until it has replaced every file (OutputSet).
 inline constexpr char kCommitRecord[] = ".morvane-tool-commit";
+// The file a run locks to have a folder to itself for a many-file commit (FolderLock); it is there
+// only while a run holds it, or after a run that was killed, and is no content of the folder.
+inline constexpr char kFolderLock[] = ".morvane-tool.lock";
+
+// A run's hold on a folder it writes many files in, from before it looks at what another run left
+// there until its commit is done: two runs on one folder (assembling different acts) would
+// otherwise finish, rename or clear each other's temporaries and overwrite each other's record.
+// An exclusive lock on kFolderLock, opened for writing as a lock on a network file system needs;
+// the kernel frees it when the process ends.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Takes the folder (which must exist), waiting as long as another run holds it; `waiting` is
+  // told first, with the other run named ("process N") when the system says which it is. False
+  // when the folder cannot be locked (`error` tells why): nothing then keeps another run out.
+  bool Take(const std::string& folder, const std::function<void(const std::string&)>& waiting, std::string* error);
+  // Removes the lock file and lets go.
+  void Release();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
 
 // Many files of one folder, each written whole under its temporary name before any replaces its
 // old version, and then replaced together. Before the first rename the list of temporaries and
@@ -94,7 +121,11 @@ inline constexpr char kCommitRecord[] = ".morvane-tool-commit";
 // succeeds.
 class OutputSet {
  public:
-  // Makes the folder, finishes a commit that a run left unfinished there (told in `notes`) and
+  // `command` names the subcommand in what the set says while it waits for another run.
+  explicit OutputSet(std::string_view command) : command_(command) {}
+
+  // Makes the folder, takes it for this run (FolderLock, waiting for another run that has it until
+  // that one's commit is done), finishes a commit that a run left unfinished there (told in `notes`) and
   // removes the stale temporaries of the record and of the names of this run's part: those `ours`
   // and `part` both accept. `ours` accepts exactly the names the command writes: a record is only
   // trusted when each of its entries is one of them with the writer's temporary name for it, no
@@ -117,9 +148,14 @@ class OutputSet {
     // stays for them, whatever this commit does.
     std::vector<std::string> still_mixed;
   };
+  // Replaces the files, then lets go of the folder.
   Outcome Commit();
 
  private:
+  Outcome Replace();
+
+  std::string command_;
+  FolderLock lock_;
   std::string folder_;
   std::function<bool(std::string_view)> part_;
   std::vector<std::pair<std::string, std::string>> carried_;  // the other parts' recorded entries

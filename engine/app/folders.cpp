@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/reason_texts.h"
 #include "base/reg_profile.h"
 #include "engine/app/crash_report.h"
 #include "engine/app/morvane.h"
@@ -18,6 +19,7 @@
 #include "platform/system/instance_lock.h"
 #include "platform/system/registry.h"
 #include "platform/system/user_folders.h"
+#include "platform/system/write_failure.h"
 
 namespace {
 
@@ -31,6 +33,24 @@ constexpr uint32_t kFolderCapacity = 260;
 std::string Join(const std::string& folder, const char* name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;
+}
+
+// Why a values file of the registry cannot serve, in the boxes' language.
+std::string RegistryFaultReason(const plat::RegistryFileFault& fault) {
+  switch (fault.kind) {
+    case plat::HostRead::kFolder:
+      return reason_texts::kFolder;
+    case plat::HostRead::kNotRegular:
+      return reason_texts::kNotRegular;
+    case plat::HostRead::kTooLarge: {
+      char text[64];
+      std::snprintf(text, sizeof text, reason_texts::kTooLarge, static_cast<unsigned long long>(fault.max_size));
+      return text;
+    }
+    default:
+      break;
+  }
+  return fault.error_number != 0 ? plat::ErrorText(fault.error_number) : std::string(reason_texts::kUnknown);
 }
 
 // A save folder must exist and take files; one that cannot is passed over at start-up rather
@@ -130,9 +150,9 @@ bool CMorvane::InitFolders() {
   // A registered folder that is gone is no installation either.
   if (!found || folder[0] == 0 || !plat::FolderExists(folder)) {
     std::string path, reason = unusable.reason;
-    // The reasons of the registry layer are plain ASCII.
-    if ((faulted && plat::Utf8ToCp932(fault.path, &path) && plat::Utf8ToCp932(fault.reason, &reason)) ||
-        (!unusable.path.empty() && plat::Utf8ToCp932(unusable.path, &path))) {
+    const bool named = faulted && plat::Utf8ToCp932(fault.path, &path);
+    if (named) reason = RegistryFaultReason(fault);
+    if (named || (!unusable.path.empty() && plat::Utf8ToCp932(unusable.path, &path))) {
       std::string text(std::strlen(texts::kRegistryFileUnreadable) + path.size() + reason.size(), '\0');
       const int n =
           std::snprintf(text.data(), text.size(), texts::kRegistryFileUnreadable, path.c_str(), reason.c_str());

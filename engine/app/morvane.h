@@ -444,6 +444,10 @@ class CMorvane : public CApp {
   void StageBoot() { SetStage(GAMESTAGE_LOGO); }
   void QuitWithoutAsking();
 
+  // --- Save slots.
+  bool MakeSavePayload(const char* title, SaveSlotPayload* out);
+  bool FinishSave(SlotFileResult result, int32_t slot, const SaveSlotPayload& payload, const std::string& reason);
+
   // --- Script stage.
   void ScriptSetUp();
   void ScriptSceneStart();

@@ -20,10 +20,19 @@ SaveTime Now() {
 bool CMorvane::SaveGame(int32_t slot, const char* title) {
   WaitRenderIdle();
   if (slot < 0 || slot >= kSaveSlotCount) return false;
-  const SceneRecord* scene = scenario_.script.GetCurrentScene();
-  // Without a scene there is nothing to come back to; no caller saves then.
-  if (scene == nullptr) return false;
   SaveSlotPayload p;
+  if (!MakeSavePayload(title, &p)) return false;
+  std::string reason;
+  const SlotFileResult result = SaveSlotToFile(scenario_.ini_config.save_folder, slot, p, &reason);
+  return FinishSave(result, slot, p, reason);
+}
+
+// The running game as a slot's payload; false without a scene, when there is nothing to come back
+// to (no caller saves then).
+bool CMorvane::MakeSavePayload(const char* title, SaveSlotPayload* out) {
+  const SceneRecord* scene = scenario_.script.GetCurrentScene();
+  if (scene == nullptr) return false;
+  SaveSlotPayload& p = *out;
   std::memset(&p, 0, sizeof p);
   p.size = kSavePayloadSize;
   p.saved_at = Now();
@@ -36,8 +45,9 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
     p.character_kg[i] = stages_.stage_record.character_ids[i];
     p.character_position[i] = stages_.stage_record.positions[i];
     p.fill_order[i] = stages_.stage_record.order[i];
-    p.reserved[i] = -1;
   }
+  p.quick_save_number = -1;
+  p.reserved[0] = p.reserved[1] = -1;
   p.music = stages_.stage_record.music;
   p.cut_in = stages_.stage_record.shown_cg;
   p.act = scene->act;
@@ -45,13 +55,18 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   p.jump = scene->jump;
   p.position = scenario_.script.GetPosition();
   std::memcpy(p.flags, scenario_.script_flags.Values(), sizeof p.flags);
-  std::string reason;
-  const SlotFileResult result = SaveSlotToFile(scenario_.ini_config.save_folder, slot, p, &reason);
+  return true;
+}
+
+// After the file's write of `slot`: the box of a failure, else the slot's summary and the last slot
+// saved.
+bool CMorvane::FinishSave(SlotFileResult result, int32_t slot, const SaveSlotPayload& payload,
+                          const std::string& reason) {
   if (result != SlotFileResult::kOk) {
     ErrorBox(SlotFileBox(result, scenario_.ini_config.save_folder, reason).c_str());
     return false;
   }
-  scenario_.save_slot_summaries[slot] = SummarizeSlot(p);
+  scenario_.save_slot_summaries[slot] = SummarizeSlot(payload);
   scenario_.settings.last_saved_slot = slot;
   return true;
 }

@@ -1,7 +1,9 @@
 #include "engine/data/save_slots.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "engine/data/safe_file.h"
 #include "engine/data/save_scramble.h"
@@ -129,6 +131,25 @@ bool SaveSlotFile::ReadSlot(int32_t slot, SaveSlotPayload* out) const {
   return ReadPayload(FindSlot(slot), out);
 }
 
+int32_t SaveSlotFile::NextQuickSlot(int32_t last_index, int32_t* number) const {
+  const int32_t last = last_index >= 0 && last_index < kQuickSaveCount ? last_index : -1;
+  // Looked at from the one after the last, so that among equal numbers the last one looked at,
+  // the caller's own, is the newest.
+  int32_t newest = -1, newest_number = 0;
+  for (int32_t step = 1; step <= kQuickSaveCount; ++step) {
+    const int32_t index = (last + kQuickSaveCount + step) % kQuickSaveCount;
+    SaveSlotPayload payload;
+    if (!ReadSlot(kQuickSaveFirstSlot + index, &payload) || payload.quick_save_number <= 0) continue;
+    if (payload.quick_save_number >= newest_number) {
+      newest = index;
+      newest_number = payload.quick_save_number;
+    }
+  }
+  // A number at the top of the range stays there: the ties then follow the caller.
+  *number = newest_number == std::numeric_limits<int32_t>::max() ? newest_number : newest_number + 1;
+  return kQuickSaveFirstSlot + ((newest >= 0 ? newest : last) + 1) % kQuickSaveCount;
+}
+
 bool SaveSlotFile::PutSlot(int32_t slot, const SaveSlotPayload& payload, uint32_t key) {
   if (slot < 0 || slot >= kSaveSlotCount || key == 0) return false;
   int32_t position = FindSlot(slot);
@@ -189,11 +210,15 @@ int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* sum
   return damaged;
 }
 
-bool DeleteSaveSlotFile(const std::string& folder) {
+bool DeleteSaveSlotFile(const std::string& folder, std::string* reason) {
   const std::string path = save_files::JoinPath(folder, kSaveFileName);
   save_files::FolderTurn turn;
-  if (!turn.Take(folder)) return false;
-  return plat::DeleteFile(path.c_str()) || !plat::FileExists(path.c_str());
+  if (!turn.Take(folder, reason)) return false;
+  int error_number = 0;
+  if (plat::DeleteFile(path.c_str(), &error_number) || error_number == ENOENT) return true;
+  // A folder in the file's place is told as such rather than by the system's words for it.
+  if (reason != nullptr) *reason = save_files::FailureReason(path, error_number == EISDIR ? 0 : error_number);
+  return false;
 }
 
 const char* SlotFileMessage(SlotFileResult result) {
@@ -245,17 +270,37 @@ SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotF
 
 }  // namespace
 
-SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
-                              std::string* reason) {
-  // Read and written back with no other writer between, which would lose the slot it saved.
+namespace {
+
+// Reads the slot file, has `put` store a slot in it and writes it back, with no other writer
+// between (which would lose the slot it saved).
+template <typename Put>
+SlotFileResult UpdateSlotFile(const std::string& folder, std::string* reason, Put put) {
   save_files::FolderTurn turn;
   if (!turn.Take(folder, reason)) return SlotFileResult::kWriteFailed;
   SaveSlotFile file;
   const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kOk, SlotFileResult::kCannotOpen, reason);
   if (read != SlotFileResult::kOk) return SlotFileResult::kCannotOpen;
-  if (!file.PutSlot(slot, payload, DrawSaveKey())) return SlotFileResult::kAbnormal;
+  if (!put(&file)) return SlotFileResult::kAbnormal;
   if (!file.Write(folder, reason)) return SlotFileResult::kWriteFailed;
   return SlotFileResult::kOk;
+}
+
+}  // namespace
+
+SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
+                              std::string* reason) {
+  return UpdateSlotFile(folder, reason,
+                        [&](SaveSlotFile* file) { return file->PutSlot(slot, payload, DrawSaveKey()); });
+}
+
+SlotFileResult SaveQuickSlotToFile(const std::string& folder, int32_t last_index, SaveSlotPayload* payload,
+                                   int32_t* slot, std::string* reason) {
+  *slot = -1;
+  return UpdateSlotFile(folder, reason, [&](SaveSlotFile* file) {
+    *slot = file->NextQuickSlot(last_index, &payload->quick_save_number);
+    return file->PutSlot(*slot, *payload, DrawSaveKey());
+  });
 }
 
 SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload,

@@ -45,7 +45,10 @@ struct SaveSlotPayload {
   int32_t character_kg[3];        // KG id per character slot, -1 empty
   int32_t character_position[3];  // -1 when empty
   int32_t fill_order[3];          // character slots in the order they were filled, -1 after the last
-  int32_t reserved[3];            // -1
+  // A quick save's number in the order the quick saves of the file were made (1, 2, ...), so that
+  // every process of the game writing in the folder goes on after the newest; -1 in other saves.
+  int32_t quick_save_number;
+  int32_t reserved[2];  // -1
   int32_t music;
   int32_t cut_in;
   int32_t act;
@@ -63,7 +66,8 @@ static_assert(offsetof(SaveSlotPayload, background) == 68);
 static_assert(offsetof(SaveSlotPayload, character_kg) == 72);
 static_assert(offsetof(SaveSlotPayload, character_position) == 84);
 static_assert(offsetof(SaveSlotPayload, fill_order) == 96);
-static_assert(offsetof(SaveSlotPayload, reserved) == 108);
+static_assert(offsetof(SaveSlotPayload, quick_save_number) == 108);
+static_assert(offsetof(SaveSlotPayload, reserved) == 112);
 static_assert(offsetof(SaveSlotPayload, music) == 120);
 static_assert(offsetof(SaveSlotPayload, cut_in) == 124);
 static_assert(offsetof(SaveSlotPayload, act) == 128);
@@ -132,6 +136,12 @@ class SaveSlotFile {
   // Reads the slot's payload; false when the slot is absent or its record damaged.
   bool ReadSlot(int32_t slot, SaveSlotPayload* out) const;
 
+  // The quick-save slot that comes after the newest numbered quick save of the file, and in
+  // `number` the number the save made there takes. `last_index` (0..9, or -1 for none) is the
+  // quick save the caller made last: it stands for the newest when the file numbers none (a file
+  // from before the numbers) and wins among equal numbers.
+  int32_t NextQuickSlot(int32_t last_index, int32_t* number) const;
+
   // Stores `payload` for `slot` (0..99) under `key`: its own record is rewritten, else a record is
   // appended (or, in a full file, one that no usable index entry names is reused). False when the
   // slot is out of range or the file has no room.
@@ -178,6 +188,13 @@ std::string SlotFileBox(SlotFileResult result, const std::string& folder, const 
 SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
                               std::string* reason = nullptr);
 
+// Stores `payload` as the next quick save (SaveSlotFile::NextQuickSlot) with its number, the slot
+// chosen inside the folder's writer turn from the file as it is then, so that two processes of the
+// game quick-saving in one folder go on after each other's saves rather than over them. `slot` gets
+// the slot (kQuickSaveFirstSlot + 0..9) and `payload` its number; failures as SaveSlotToFile's.
+SlotFileResult SaveQuickSlotToFile(const std::string& folder, int32_t last_index, SaveSlotPayload* payload,
+                                   int32_t* slot, std::string* reason = nullptr);
+
 // Reads and checks the slot's record completely: kCannotOpen when there is no file that can be
 // read whole, kAbnormal when the header, the index or the record cannot be used.
 SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlotPayload* payload,
@@ -190,5 +207,7 @@ SlotFileResult LoadSlotFromFile(const std::string& folder, int32_t slot, SaveSlo
 SlotFileResult ReadSlotSummaries(const std::string& folder, std::array<SaveSlotSummary, kSaveSlotCount>* summaries,
                                  std::string* reason = nullptr);
 
-// Deletes "gamesave.sav" of `folder`, in the folder's writer turn.
-bool DeleteSaveSlotFile(const std::string& folder);
+// Deletes "gamesave.sav" of `folder`, in the folder's writer turn; true when no file is left. False
+// when another writer keeps the folder past the wait or the file cannot be deleted (a folder in its
+// place), `reason` (optional) telling why.
+bool DeleteSaveSlotFile(const std::string& folder, std::string* reason = nullptr);

@@ -1,6 +1,8 @@
 // The texts of the save files' error boxes, in Shift-JIS as the system shows them.
 #pragma once
 
+#include "base/reason_texts.h"
+
 namespace save_texts {
 
 // "SystemDataの書き出しに失敗しました"
@@ -37,21 +39,18 @@ inline constexpr char kSaveWriteFailed[] =
     "\x83Z\x81[\x83u\x83"
     "f\x81[\x83^(gamesave.sav)"
     "\x82\xCC\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
+// "セーブデータ(gamesave.sav)が削除できませんでした"
+inline constexpr char kSaveDeleteFailed[] =
+    "\x83Z\x81[\x83u\x83"
+    "f\x81[\x83^(gamesave.sav)\x82\xAA\x8D\xED\x8F\x9C\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
 // "%s\nファイル: %s\n理由: %s": a box's text, the file it concerns and why it failed
 inline constexpr char kFileFailureBox[] =
     "%s\n\x83t\x83@\x83"
     "C\x83\x8B: %s\n\x97\x9D\x97R: %s";
-// "フォルダです"
-inline constexpr char kReasonFolder[] = "\x83t\x83H\x83\x8B\x83_\x82\xC5\x82\xB7";
-// "通常のファイル(FIFO、デバイス、ソケット)ではありません"
-inline constexpr char kReasonNotRegular[] =
-    "\x92\xCA\x8F\xED\x82\xCC\x83t\x83@\x83"
-    "C\x83\x8B(FIFO\x81"
-    "A\x83"
-    "f\x83o\x83"
-    "C\x83X\x81"
-    "A\x83\\\x83P\x83"
-    "b\x83g)\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// Why a file cannot serve, as every box that names a file gives it.
+inline constexpr const auto& kReasonFolder = reason_texts::kFolder;
+inline constexpr const auto& kReasonNotRegular = reason_texts::kNotRegular;
+inline constexpr const auto& kReasonUnknown = reason_texts::kUnknown;
 // "空いているバックアップの名前がありません"
 inline constexpr char kReasonNoBackupFree[] =
     "\x8B\xF3\x82\xA2\x82\xC4\x82\xA2\x82\xE9\x83o\x83"
@@ -62,8 +61,6 @@ inline constexpr char kReasonNoBackupFree[] =
 inline constexpr char kReasonFolderBusy[] =
     "\x83Q\x81[\x83\x80\x82\xCC\x95\xCA\x82\xCC\x83v\x83\x8D\x83Z\x83X\x82\xAA\x82\xB1\x82\xCC\x83t\x83H\x83\x8B\x83_"
     "\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x92\x86\x82\xC5\x82\xB7";
-// "不明"
-inline constexpr char kReasonUnknown[] = "\x95s\x96\xBE";
 // "ＭＳ ゴシック"
 inline constexpr char kDefaultFontFace[] =
     "\x82l\x82r \x83S\x83V\x83"

@@ -75,6 +75,8 @@ inline constexpr int32_t kMaxTextSpeed = 30;
 inline constexpr int32_t kMaxAutoWait = 300;
 inline constexpr int32_t kSaveLoadPages = 10;
 inline constexpr int32_t kQuickSaveCount = 10;
+// Quick saves rotate over the kQuickSaveCount slots from this one.
+inline constexpr int32_t kQuickSaveFirstSlot = 90;
 inline constexpr int32_t kSaveSlotCount = 100;
 
 // Zeroes the block, then sets every default; the names are the computer's and the user's.

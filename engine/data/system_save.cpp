@@ -112,10 +112,17 @@ bool CMorvane::ReadSaveSlots() {
   return result == SlotFileResult::kOk;
 }
 
-// Deletes "gamesave.sav" and forgets the last slots.
+// Deletes "gamesave.sav" and forgets the last slots. A file that stays (another process of the game
+// writing in the folder, a folder in its place) is told, and the slots it holds are still known.
 void CMorvane::DeleteSaveFile() {
   WaitRenderIdle();
-  DeleteSaveSlotFile(scenario_.ini_config.save_folder);
+  std::string reason;
+  if (!DeleteSaveSlotFile(scenario_.ini_config.save_folder, &reason)) {
+    ErrorBox(save_files::FailureBoxText(save_texts::kSaveDeleteFailed,
+                                        save_files::JoinPath(scenario_.ini_config.save_folder, kSaveFileName), reason)
+                 .c_str());
+    return;
+  }
   scenario_.settings.last_saved_slot = -1;
   scenario_.settings.quick_save_index = -1;
   scenario_.settings.save_load_page = 0;

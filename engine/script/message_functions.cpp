@@ -52,16 +52,21 @@ void CMorvane::RestartOverlay() {
 }
 
 // The next quick-save slot (90..99, in turn) written; false when nothing was written (the box was
-// shown, or the stored index is not one of a quick-save slot).
+// shown, or the stored index is not one of a quick-save slot). The turn goes on from the newest
+// quick save in the file, which another process of the game may have made since this one's last.
 bool CMorvane::QuickSave() {
   WaitRenderIdle();
   int32_t& index = scenario_.settings.quick_save_index;
   // Only -1 (none yet) and 0..9 name a quick-save slot; anything else would be written past them.
   if (index != -1 && !InQuickSaveRange(index)) return false;
-  const int32_t next = index + 1 == kQuickSaveCount ? 0 : index + 1;
-  if (!SaveGame(kQuickSaveFirstSlot + next, message_function_texts::kQuickSaveTitle)) return false;
+  SaveSlotPayload p;
+  if (!MakeSavePayload(message_function_texts::kQuickSaveTitle, &p)) return false;
+  std::string reason;
+  int32_t slot = -1;
+  const SlotFileResult result = SaveQuickSlotToFile(scenario_.ini_config.save_folder, index, &p, &slot, &reason);
+  if (!FinishSave(result, slot, p, reason)) return false;
   // Moved on only once the slot holds the save, so a quick load never meets a slot that failed.
-  index = next;
+  index = slot - kQuickSaveFirstSlot;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/qv_string.h"
+#include "engine/data/settings_block.h"
 
 // Sub-states of the script stage.
 enum ScriptSubState : int32_t {
@@ -55,9 +56,6 @@ enum MessageAction : int32_t {
   // The boss key as the right-click function.
   MESSAGE_ACTION_BOSS = 100,
 };
-
-// Quick saves rotate over the ten slots from this one.
-inline constexpr int32_t kQuickSaveFirstSlot = 90;
 
 struct ChoiceSet {
   int32_t chosen = 0;

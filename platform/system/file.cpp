@@ -396,11 +396,14 @@ bool MoveFile(const char* from, const char* to) {
   return ::rename(a.c_str(), b.c_str()) == 0;
 }
 
-bool DeleteFile(const char* path) {
+bool DeleteFile(const char* path, int* error_number) {
+  if (error_number != nullptr) *error_number = 0;
   if (path == nullptr) return false;
   std::string host = MapPath(path);
   if (Faulted(FileOp::kDelete, host)) return false;
-  return ::unlink(host.c_str()) == 0;
+  if (::unlink(host.c_str()) == 0) return true;
+  if (error_number != nullptr) *error_number = errno;
+  return false;
 }
 
 CreateFolderResult CreateFolder(const char* path) {

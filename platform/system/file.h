@@ -69,7 +69,9 @@ bool FolderExists(const char* path);
 bool IsRegularFile(const char* path);
 int64_t FileSize(const char* path);               // -1 when missing
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
-bool DeleteFile(const char* path);
+// `error_number` (optional) gets the system's error of a delete that failed (0 for a fault
+// hook's).
+bool DeleteFile(const char* path, int* error_number = nullptr);
 // Creates one folder; its parent must exist.
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
 CreateFolderResult CreateFolder(const char* path);

@@ -22,32 +22,18 @@ InstanceLock::~InstanceLock() {
   Release();
 }
 
-namespace {
-
-// Why the lock's file could not be opened (the open's error number given): what is in its place
-// when that is the cause.
-std::string OpenFailure(const std::string& path, int error_number) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return "it is a folder";
-    if (S_ISLNK(st.st_mode)) {
-      char target[4096];
-      const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-      if (n > 0) {
-        target[n] = 0;
-        return std::string("it is a link to ") + target + ", which cannot be opened: " + ErrorText(error_number);
-      }
-    }
-  }
-  return "it cannot be opened: " + ErrorText(error_number);
+void InstanceLock::Fail(const std::string& path, Failure failure, int error_number) {
+  failed_file_ = path;
+  failure_ = failure;
+  failure_error_ = error_number;
 }
-
-}  // namespace
 
 InstanceLock::Result InstanceLock::Acquire(const char* name) {
   Release();
   failed_file_.clear();
-  failure_reason_.clear();
+  failure_ = Failure::kNone;
+  failure_error_ = 0;
+  link_target_.clear();
   if (name == nullptr || *name == 0) return Result::kFailed;
   // The name becomes one file name: anything that could leave the folder is replaced.
   std::string file;
@@ -56,18 +42,29 @@ InstanceLock::Result InstanceLock::Acquire(const char* name) {
     file += (c == '/' || c < 0x20 || (p == name && c == '.')) ? '_' : static_cast<char>(c);
   }
   std::string path = GetRuntimeFolder() + "/" + file + ".lock";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Never through a link: one that leads nowhere would have the file made wherever it points.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    failed_file_ = path;
-    failure_reason_ = OpenFailure(path, errno);
+    const int error_number = errno;
+    struct stat st {};
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) {
+      Fail(path, Failure::kFolder, error_number);
+    } else if (there && S_ISLNK(st.st_mode)) {
+      Fail(path, Failure::kLink, error_number);
+      char target[4096];
+      const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+      if (n > 0) link_target_.assign(target, static_cast<size_t>(n));
+    } else {
+      Fail(path, Failure::kCannotOpen, error_number);
+    }
     return Result::kFailed;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK) return Result::kAlreadyHeld;
-    failed_file_ = path;
-    failure_reason_ = "it cannot be locked: " + ErrorText(err);
+    Fail(path, Failure::kCannotLock, err);
     return Result::kFailed;
   }
   fd_ = fd;

@@ -14,19 +14,34 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   enum class Result { kAcquired, kAlreadyHeld, kFailed };
-  // Takes the lock of that name (for this user); kAlreadyHeld when another holder has it.
+  // Takes the lock of that name (for this user); kAlreadyHeld when another holder has it. The
+  // lock's file is made when missing, never through a link in its place.
   Result Acquire(const char* name);
   void Release();
   bool IsHeld() const { return fd_ >= 0; }
-  // After kFailed: the lock's file (a host path; empty when the name was unusable) and why it
-  // cannot serve ("it is a folder"...), for the person who must remove it.
+
+  // After kFailed, for the person who must remove what is in the way: the lock's file (a host
+  // path; empty when the name was unusable) and why it cannot serve.
+  enum class Failure {
+    kNone,
+    kFolder,      // a folder stands at its name
+    kLink,        // a symbolic link does (link_target() names where it leads)
+    kCannotOpen,  // it cannot be opened or made (failure_error() tells why)
+    kCannotLock,  // it cannot be locked (failure_error() tells why)
+  };
   const std::string& FailedFile() const { return failed_file_; }
-  const std::string& FailureReason() const { return failure_reason_; }
+  Failure failure() const { return failure_; }
+  int failure_error() const { return failure_error_; }
+  const std::string& link_target() const { return link_target_; }
 
  private:
+  void Fail(const std::string& path, Failure failure, int error_number);
+
   int fd_ = -1;
   std::string failed_file_;
-  std::string failure_reason_;
+  Failure failure_ = Failure::kNone;
+  int failure_error_ = 0;
+  std::string link_target_;
 };
 
 // A hold on a folder the program writes in, kept for the run by every process of the game that

@@ -65,10 +65,16 @@ constexpr uint64_t kMaxValuesFileSize = 1 << 20;
 std::mutex g_fault_mutex;
 RegistryFileFault g_fault;
 
-void NoteFault(const std::string& path, std::string reason) {
+void NoteFault(const std::string& path, HostRead kind, uint64_t max_size, int error_number,
+               const char* otherwise = nullptr) {
   std::lock_guard<std::mutex> lock(g_fault_mutex);
   g_fault.path = path;
-  g_fault.reason = std::move(reason);
+  g_fault.reason = kind == HostRead::kFailed && error_number == 0 && otherwise != nullptr
+                       ? otherwise
+                       : HostReadReason(kind, max_size, error_number);
+  g_fault.kind = kind;
+  g_fault.max_size = max_size;
+  g_fault.error_number = error_number;
 }
 
 // Read as every small file is: only a regular file, never waiting on a FIFO, within the limit.
@@ -82,7 +88,7 @@ bool ReadValues(const std::string& folder, std::vector<Value>* values) {
   const HostRead read = ReadHostFile(path, kMaxValuesFileSize, &text, nullptr, &error_number);
   if (read == HostRead::kMissing) return true;
   if (read != HostRead::kOk) {
-    NoteFault(path, HostReadReason(read, kMaxValuesFileSize, error_number));
+    NoteFault(path, read, kMaxValuesFileSize, error_number);
     return false;
   }
   std::istringstream in(text);
@@ -114,13 +120,13 @@ bool WriteValues(const std::string& folder, const std::vector<Value>& values) {
   if (WriteFileAtomically(path.c_str(), text.data(), text.size(), &failure, &refusal)) return true;
   switch (refusal) {
     case WriteRefusal::kFolder:
-      NoteFault(path, "it is a folder");
+      NoteFault(path, HostRead::kFolder, 0, 0);
       break;
     case WriteRefusal::kNotRegular:
-      NoteFault(path, "it is not a regular file (a FIFO, device or socket)");
+      NoteFault(path, HostRead::kNotRegular, 0, 0);
       break;
     default:
-      NoteFault(path, failure != 0 ? ErrorText(failure) : std::string("it cannot be written"));
+      NoteFault(path, HostRead::kFailed, 0, failure, "it cannot be written");
       break;
   }
   return false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/file.h"
+
 namespace plat {
 
 enum class RegistryRoot { kCurrentUser, kUsers };
@@ -27,6 +29,11 @@ enum RegistryType : uint32_t {
 struct RegistryFileFault {
   std::string path;
   std::string reason;
+  // The reason's kind, for a message in another language: kFolder, kNotRegular, kTooLarge (past
+  // `max_size` bytes) or kFailed (`error_number` the system's error, 0 when it gave none).
+  HostRead kind = HostRead::kFailed;
+  uint64_t max_size = 0;
+  int error_number = 0;
 };
 // False when no values file failed since the last call.
 bool TakeRegistryFileFault(RegistryFileFault* out);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/app/morvane.h"
+#include "platform/system/codepage.h"
 #include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/odd_files.h"
@@ -88,6 +89,13 @@ TEST(InstallTool, AValuesFileInTheWayStopsStartUpWithItsNameAtOnce) {
         EXPECT_NE(h.Boxes()[0].text.find(ValuesFile(h)), std::string::npos) << h.Boxes()[0].text;
         EXPECT_NE(h.Boxes()[0].text.find(testing_support::Sjis("インストール情報のファイルが読み込めません")),
                   std::string::npos);
+        // Why, in the box's language as every other box of the game gives it.
+        const char* reason = thing == testing_support::OddFile::kHugeFile
+                                 ? "1048576 バイトより大きいファイルです"
+                                 : "通常のファイル(FIFO、デバイス、ソケット)ではありません";
+        EXPECT_NE(h.Boxes()[0].text.find(testing_support::Sjis((std::string("\n理由: ") + reason + "\n").c_str())),
+                  std::string::npos)
+            << plat::Cp932ToUtf8Lenient(h.Boxes()[0].text);
       }
     }
   }

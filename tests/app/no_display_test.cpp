@@ -35,6 +35,10 @@ constexpr char kLockFileUnusable[] =
     "\x8B\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\x8C\xE4\xBD\xBF\xE3\x81\x88\xE3\x81\xBE\xE3\x81"
     "\x9B\xE3\x82\x93";
 
+// Why, as the box gives it.
+constexpr char kFolderReason[] = "理由: フォルダです";
+constexpr char kLinkReason[] = "理由: シンボリックリンクです(リンク先: ";
+
 std::string Describe(int status) {
   if (status == -1) return "still running";
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
@@ -71,8 +75,8 @@ TEST(NoDisplay, TheGameEndsAtOnceWithAFailureSayingWhy) {
       {"not installed", false, Lock::kFree, {}, {kNoDisplay, kNotInstalled}},
       {"second copy", true, Lock::kHeld, {}, {kNoDisplay, kSecondCopyCaption}},
       {"unknown switch", true, Lock::kFree, {"--windowed"}, {"unknown switch '--windowed'", kNoDisplay, kMainWindow}},
-      {"lock file a folder", true, Lock::kFolder, {}, {kLockFileUnusable, "it is a folder"}},
-      {"lock file a link to nowhere", true, Lock::kLinkToNowhere, {}, {kLockFileUnusable, "it is a link to "}},
+      {"lock file a folder", true, Lock::kFolder, {}, {kLockFileUnusable, kFolderReason}},
+      {"lock file a link to nowhere", true, Lock::kLinkToNowhere, {}, {kLockFileUnusable, kLinkReason}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

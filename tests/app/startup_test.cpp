@@ -1,8 +1,10 @@
 // Start-up: its failures with their exact texts, and what a successful start leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "base/reg_profile.h"
 #include "engine/app/morvane.h"
@@ -10,6 +12,7 @@
 #include "platform/system/instance_lock.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/temp_dir.h"
 
 using testing_support::FrameHarness;
 using testing_support::Sjis;
@@ -75,6 +78,59 @@ TEST(StartUp, ASecondCopyIsRefusedBeforeAnythingElse) {
   ExpectBoxes(h, {{"トビルナ\nは既に実行されています\n複数起動することはできません", "多重起動エラー"}});
   EXPECT_EQ(h.Window(), 0u);
   first.Release();
+}
+
+// Something else in the lock file's place stops the start with a box naming the file and why, in
+// the box's language; nothing is made or changed through a link, whether it leads nowhere or to a
+// file that is there.
+TEST(StartUp, ALockFileThatIsNoFileOfItsOwnIsRefusedAndNothingIsWrittenThroughIt) {
+  enum class Thing { kFolder, kLinkToAFileToBe, kLinkToAFile, kLinkIntoNoFolder };
+  struct Row {
+    const char* name;
+    Thing thing;
+    const char* reason;  // UTF-8; a link's "%s" is its target
+  };
+  const Row rows[] = {
+      {"a folder", Thing::kFolder, "フォルダです"},
+      {"a link to a file not there yet", Thing::kLinkToAFileToBe, "シンボリックリンクです(リンク先: %s)"},
+      {"a link to a file that is there", Thing::kLinkToAFile, "シンボリックリンクです(リンク先: %s)"},
+      {"a link into a folder that is not there", Thing::kLinkIntoNoFolder, "シンボリックリンクです(リンク先: %s)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FrameHarness h;
+    const std::string lock_file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tobiruna.lock";
+    std::string target;
+    if (row.thing == Thing::kFolder) {
+      std::filesystem::create_directory(lock_file);
+    } else {
+      target = h.Root() + (row.thing == Thing::kLinkIntoNoFolder ? "/gone/target" : "/target");
+      if (row.thing == Thing::kLinkToAFile) std::ofstream(target) << "kept";
+      std::filesystem::create_symlink(target, lock_file);
+    }
+    EXPECT_FALSE(h.Start());
+    char reason[512];
+    std::snprintf(reason, sizeof reason, row.reason, target.c_str());
+    const std::string told = "多重起動を確かめるファイルが使えません\nファイル: " + lock_file + "\n理由: " + reason +
+                             "\nこのファイルを削除してから起動し直してください";
+    ExpectBoxes(h, {{told.c_str(), "起動エラー"}});
+    EXPECT_EQ(h.Window(), 0u);
+    std::string kept;
+    switch (row.thing) {
+      case Thing::kFolder:
+        EXPECT_TRUE(std::filesystem::is_directory(lock_file));
+        break;
+      case Thing::kLinkToAFile:
+        EXPECT_TRUE(testing_support::ReadFile(target, &kept));
+        EXPECT_EQ(kept, "kept");
+        break;
+      case Thing::kLinkToAFileToBe:
+      case Thing::kLinkIntoNoFolder:
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target))) << "made through the link";
+        break;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(lock_file) || row.thing == Thing::kFolder);
+  }
 }
 
 void ExpectFallbackToTheDefaultUser(bool user_key_without_value) {

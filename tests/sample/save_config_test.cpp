@@ -10,7 +10,9 @@
 #include "engine/data/save_slots.h"
 #include "engine/script/script_state.h"
 #include "tests/sample/game_driver.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_path.h"
 
 namespace {
 
@@ -107,6 +109,56 @@ TEST(SampleSaveLoad, ASaveMadeDuringPlayIsLoadedFromTheTitle) {
   EXPECT_NE(dump.find("record 0 slot 0\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("scene act 0 scene 3 jump 1"), std::string::npos) << dump;
   EXPECT_NE(dump.find(" 100=1"), std::string::npos) << dump;
+}
+
+// A quick save while another run of the game (here `morvane-tool play`) quick-saves in the same
+// folder: each takes the quick-save slot after the newest one in the file, so neither overwrites
+// the other's, and the rotation goes on over both.
+TEST(SampleSaveLoad, QuickSavesOfTwoRunsInOneFolderTakeTurnsOverTheSlots) {
+  TempDir dir;
+  const std::string saves = dir.File("saves");
+  const std::string input =
+      dir.Write("quick-save.txt",
+                "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n");
+  GameDriver g(saves);
+  ASSERT_TRUE(g.StartNewGame());
+  ASSERT_TRUE(g.RunUntilPageWaits());
+  // This run's saves are told apart from the other's by a flag the sample never sets.
+  constexpr int32_t kMarkFlag = 900;
+  const auto quick_save = [&](int32_t mark) {
+    g.App().SPTSetFlagValue(kMarkFlag, mark);
+    g.Key("F3");
+    ASSERT_TRUE(g.AnswerYes("the quick save question"));
+    ASSERT_TRUE(g.RunUntilPageWaits());
+  };
+  const auto other_run_quick_saves = [&] {
+    int status = -1;
+    const std::string said = testing_support::RunTool("play " + std::string(testing_support::BinaryDir()) +
+                                                          "/sample --save-dir '" + saves + "' --input '" + input + "'",
+                                                      &status, true);
+    ASSERT_EQ(status, 0) << said;
+  };
+  const auto mark_in = [&](int32_t slot) {
+    SaveSlotPayload payload;
+    if (LoadSlotFromFile(saves, slot, &payload) != SlotFileResult::kOk) return -1;
+    return payload.flags[kMarkFlag];
+  };
+
+  quick_save(1);
+  other_run_quick_saves();
+  quick_save(2);
+  other_run_quick_saves();
+  // 90: this run, 91: the other, 92: this run, 93: the other; none after.
+  const int32_t expected[] = {1, 0, 2, 0, -1};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(mark_in(kQuickSaveFirstSlot + i), expected[i]) << "slot " << 90 + i;
+  EXPECT_EQ(g.App().Scenario().settings.quick_save_index, 2);
+
+  // Quick load brings back this run's own last quick save, not the other run's newer one.
+  g.App().SPTSetFlagValue(kMarkFlag, 7);
+  g.Key("F4");
+  ASSERT_TRUE(g.AnswerYes("the quick load question"));
+  ASSERT_TRUE(g.RunUntilPageWaits());
+  EXPECT_EQ(g.Flag(kMarkFlag), 2);
 }
 
 // Frames the next page spends typing, from the click that turns to it until it is complete.

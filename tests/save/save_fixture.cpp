@@ -90,8 +90,9 @@ SaveSlotPayload MarkedPayload(int32_t mark) {
     p.character_kg[i] = mark * 10 + i;
     p.character_position[i] = i;
     p.fill_order[i] = 2 - i;
-    p.reserved[i] = -1;
   }
+  p.quick_save_number = -1;
+  p.reserved[0] = p.reserved[1] = -1;
   p.music = 5;
   p.cut_in = -1;
   p.act = 'A';

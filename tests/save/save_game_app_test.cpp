@@ -85,7 +85,8 @@ TEST_F(SaveGameApp, SaveGameStoresTheRunningStateAndItsSummary) {
   EXPECT_EQ(p.character_kg[1], 33);
   EXPECT_EQ(p.character_position[1], 2);
   EXPECT_EQ(p.fill_order[0], 1);
-  EXPECT_EQ(p.reserved[2], -1);
+  EXPECT_EQ(p.quick_save_number, -1);  // only quick saves are numbered
+  EXPECT_EQ(p.reserved[1], -1);
   EXPECT_EQ(p.music, 4);
   EXPECT_EQ(p.cut_in, 7);
   EXPECT_EQ(p.act, 0);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "engine/data/save_texts.h"
 #include "tests/save/save_fixture.h"
@@ -229,6 +231,81 @@ TEST_F(SaveSlots, DamageHidesOnlyWhatIsDamaged) {
     for (int32_t slot : {10, 20, 30}) ASSERT_EQ(Save(slot, slot), SlotFileResult::kOk) << c.name;
     for (int32_t slot : {10, 20, 30, 40}) EXPECT_EQ(MarkOf(slot), slot) << c.name << " after repair";
   }
+}
+
+// A quick save goes on after the newest numbered quick save of the file, whoever made it; a file
+// without numbers (written before them) goes on after the caller's own last one. The slot chosen
+// is written with its number and nothing else changes.
+TEST_F(SaveSlots, AQuickSaveGoesOnAfterTheNewestQuickSaveInTheFile) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kDamaged = -2;
+  struct Quick {
+    int32_t index;   // slot 90 + index
+    int32_t number;  // -1: a save of the player's own; kDamaged: a record that cannot be read
+  };
+  struct Row {
+    const char* name;
+    std::vector<Quick> file;
+    int32_t last_index;
+    int32_t slot, number;
+  };
+  const Row rows[] = {
+      {"no file", {}, -1, 90, 1},
+      {"no file and a last quick save remembered", {}, 4, 95, 1},
+      {"a file from before the numbers", {{0, -1}, {1, -1}, {2, -1}}, 2, 93, 1},
+      {"another process saved after this one's last", {{0, 1}, {1, 2}}, 0, 92, 3},
+      {"the numbers go round past the last slot", {{8, 9}, {9, 10}, {0, 11}}, 9, 91, 12},
+      {"a save of the player's own in a quick slot", {{0, 1}, {1, -1}, {2, 2}}, 1, 93, 3},
+      {"the newest one damaged", {{0, 1}, {1, 2}, {2, kDamaged}}, 2, 92, 3},
+      {"numbers at the top of the range", {{4, kTop}, {5, kTop}}, 5, 96, kTop},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::remove(dir_.File("gamesave.sav").c_str());
+    ASSERT_EQ(Save(3, 3), SlotFileResult::kOk);
+    for (const Quick& q : row.file) {
+      SaveSlotPayload p = save_test::MarkedPayload(90 + q.index);
+      p.quick_save_number = q.number;
+      ASSERT_EQ(SaveSlotToFile(dir_.path(), 90 + q.index, p), SlotFileResult::kOk);
+      if (q.number == kDamaged) {
+        std::string file = File();
+        file[212 + static_cast<size_t>(Int32At(file, 4) - 1) * 4148] ^= 0x40;  // its size field
+        save_test::WriteBytes(dir_.File("gamesave.sav"), file);
+      }
+    }
+    SaveSlotPayload p = save_test::MarkedPayload(77);
+    int32_t slot = -1;
+    ASSERT_EQ(SaveQuickSlotToFile(dir_.path(), row.last_index, &p, &slot), SlotFileResult::kOk);
+    EXPECT_EQ(slot, row.slot);
+    EXPECT_EQ(p.quick_save_number, row.number);
+    SaveSlotPayload stored;
+    ASSERT_EQ(LoadSlotFromFile(dir_.path(), row.slot, &stored), SlotFileResult::kOk);
+    EXPECT_EQ(stored.scene, 77);
+    EXPECT_EQ(stored.quick_save_number, row.number);
+    EXPECT_EQ(MarkOf(3), 3);
+    for (const Quick& q : row.file) {
+      if (90 + q.index == row.slot) continue;
+      EXPECT_EQ(MarkOf(90 + q.index), q.number == kDamaged ? -1 : 90 + q.index);
+    }
+  }
+}
+
+// Two processes quick-saving in one folder, each remembering only its own last quick save: they
+// take turns over the ten slots, and a run of one goes round them in order.
+TEST_F(SaveSlots, QuickSavesOfTwoWritersTakeTurnsAndGoRound) {
+  int32_t last[2] = {-1, -1};
+  std::vector<int32_t> slots;
+  for (int32_t n = 0; n < 14; ++n) {
+    const int32_t writer = n < 4 ? n % 2 : 0;
+    SaveSlotPayload p = save_test::MarkedPayload(n);
+    int32_t slot = -1;
+    ASSERT_EQ(SaveQuickSlotToFile(dir_.path(), last[writer], &p, &slot), SlotFileResult::kOk);
+    EXPECT_EQ(p.quick_save_number, n + 1);
+    last[writer] = slot - kQuickSaveFirstSlot;
+    slots.push_back(slot);
+  }
+  EXPECT_EQ(slots, (std::vector<int32_t>{90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 90, 91, 92, 93}));
+  for (int32_t slot = 90; slot < 100; ++slot) EXPECT_EQ(MarkOf(slot), slot < 94 ? slot - 80 : slot - 90);
 }
 
 TEST_F(SaveSlots, FullFileReusesARecordThatNoUsableIndexEntryNames) {

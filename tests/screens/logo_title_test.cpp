@@ -2,13 +2,18 @@
 // menus by keyboard alone.
 #include "screens/logo_title.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 #include "base/random.h"
+#include "engine/data/safe_file.h"
+#include "platform/system/file.h"
 #include "tests/screens/game_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace screens_test {
 namespace {
@@ -214,6 +219,72 @@ TEST_F(TitleTest, TheInitialiseItemsChangeNothingOnNo) {
   ClickAt(kYes.x, kYes.y);
   ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
   EXPECT_NE(App().Scenario().settings.text_speed, 17);
+  EXPECT_EQ(ContextName(), "Init");
+}
+
+// Deleting the saves when the file cannot go: while another process of the game writes in the save
+// folder past the wait, and with a folder in the file's place. The box names the file and why, the
+// saves and the remembered slots stay, and the menu comes back.
+TEST_F(TitleTest, TheDeleteItemThatCannotDeleteSaysWhyAndKeepsTheSaves) {
+  StartGame();
+  StartNewGame();
+  ASSERT_TRUE(App().SaveGame(3, nullptr));
+  App().Scenario().settings.quick_save_index = 4;
+  App().ResetStageState();
+  App().SetStage(GAMESTAGE_TITLE);
+  UntilTitleMenu();
+  ClickAt(kTitleButton[6].x, kTitleButton[6].y);
+  ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  const std::string folder = App().Scenario().ini_config.save_folder;
+  const std::string shown = plat::MapPath(SaveFile().c_str());
+  const auto bytes = [&] {
+    std::string b;
+    testing_support::ReadFile(SaveFile(), &b);
+    return b;
+  };
+  const std::string saves = bytes();
+  ASSERT_FALSE(saves.empty());
+  const auto delete_saves = [&] {
+    h_.ClearBoxes();
+    ClickAt(560, 327);
+    ASSERT_TRUE(Until(GAMESTAGE_CONFIRM, 500, 10));
+    ClickAt(kYes.x, kYes.y);
+    ASSERT_TRUE(Until(GAMESTAGE_TITLE, 310, 5));
+  };
+
+  save_files::SetTurnWaitForTest(100);
+  {
+    save_files::FolderTurn other;
+    ASSERT_TRUE(other.Take(folder));
+    delete_saves();
+  }
+  save_files::SetTurnWaitForTest(-1);
+  EXPECT_EQ(BoxTexts(), "セーブデータ(gamesave.sav)が削除できませんでした\nファイル: " + shown +
+                            "\n理由: ゲームの別のプロセスがこのフォルダに書き込み中です\n");
+  EXPECT_EQ(bytes(), saves);
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, 3);
+  EXPECT_EQ(App().Scenario().settings.quick_save_index, 4);
+
+  // A folder in the file's place is no save file to delete.
+  ASSERT_EQ(std::remove(SaveFile().c_str()), 0);
+  ASSERT_EQ(mkdir(SaveFile().c_str(), 0755), 0);
+  delete_saves();
+  EXPECT_EQ(BoxTexts(),
+            "セーブデータ(gamesave.sav)が削除できませんでした\nファイル: " + shown + "\n理由: フォルダです\n");
+  struct stat st {};
+  EXPECT_TRUE(stat(SaveFile().c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, 3);
+
+  // Once nothing is in the way the saves go, without a box; with no file there is nothing to say.
+  ASSERT_EQ(rmdir(SaveFile().c_str()), 0);
+  std::ofstream(SaveFile(), std::ios::binary) << saves;
+  delete_saves();
+  EXPECT_EQ(BoxTexts(), "");
+  EXPECT_NE(access(SaveFile().c_str(), F_OK), 0);
+  EXPECT_EQ(App().Scenario().settings.last_saved_slot, -1);
+  EXPECT_EQ(App().Scenario().settings.quick_save_index, -1);
+  delete_saves();
+  EXPECT_EQ(BoxTexts(), "");
   EXPECT_EQ(ContextName(), "Init");
 }
 

@@ -79,6 +79,8 @@ class MemberReader {
 
  private:
   bool AddFile(const fs::path& file, const std::string& host_name, std::string* error) {
+    // Nor is the lock of a run writing in the folder (or one killed there): it holds nothing.
+    if (file.filename() == tool::kFolderLock) return true;
     // A writer's temporary is never content: the file it was to replace stays whole beside it.
     if (plat::IsWriterTemporary(file.filename().string())) {
       tool::Report(kName, "passed over " + ShownPath(file) + ": the temporary file of a write that was cut short");

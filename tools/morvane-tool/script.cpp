@@ -80,7 +80,7 @@ int Assemble(const std::vector<std::string>& args) {
   std::set<char> acts;
   for (const scripttext::OutputFile& f : files) acts.insert(scripttext::AssembledAct(f.name));
   const auto of_these_acts = [&acts](std::string_view name) { return acts.count(scripttext::AssembledAct(name)) != 0; };
-  tool::OutputSet outputs;
+  tool::OutputSet outputs(kName);
   std::vector<std::string> notes;
   if (!outputs.Open(out_dir.string(), scripttext::IsAssembledName, of_these_acts, &notes, &error)) return Fail(error);
   for (const std::string& note : notes) tool::Report(kName, note);
