@@ -103,19 +103,20 @@ TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDef
     SystemDataStatus status;
     const char* loaded_from;
     int32_t mark;
+    const char* passed_over;  // the backups there that could not be used, named
   };
   const Case cases[] = {
       {"damaged", [](auto& d, auto& g) { save_test::WriteBytes(d.File("system.dat"), g); }, SystemDataStatus::kDamaged,
-       "system.da_", 4},
+       "system.da_", 4, ""},
       // A player who deletes the file means to start afresh: no backup is taken, none is touched.
-      {"missing", [](auto& d, auto&) { std::remove(d.File("system.dat").c_str()); }, SystemDataStatus::kMissing, "",
-       -1},
+      {"missing", [](auto& d, auto&) { std::remove(d.File("system.dat").c_str()); }, SystemDataStatus::kMissing, "", -1,
+       ""},
       {"last good copy damaged too",
        [](auto& d, auto& g) {
          save_test::WriteBytes(d.File("system.dat"), "short");
          save_test::WriteBytes(d.File("system.da_"), g);
        },
-       SystemDataStatus::kTooShort, "system.da0", 3},
+       SystemDataStatus::kTooShort, "system.da0", 3, "system.da_"},
       {"newest backups damaged",
        [](auto& d, auto& g) {
          save_test::WriteBytes(d.File("system.dat"), g);
@@ -123,7 +124,7 @@ TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDef
          save_test::WriteBytes(d.File("system.da0"), g);
          std::remove(d.File("system.da1").c_str());
        },
-       SystemDataStatus::kDamaged, "system.da2", 1},
+       SystemDataStatus::kDamaged, "system.da2", 1, "system.da_ system.da0"},
   };
   for (const Case& c : cases) {
     const std::string before_dat = ReadBytes(dir_.File("system.dat"));
@@ -136,6 +137,13 @@ TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDef
     EXPECT_EQ(Load(&result), c.mark) << c.name;
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(result.loaded_from, c.loaded_from) << c.name;
+    std::string passed_over;
+    for (const SystemDataNote& note : result.passed_over) {
+      const std::string file = plat::MapPath(note.file.c_str());
+      passed_over += (passed_over.empty() ? "" : " ") + file.substr(file.rfind('/') + 1);
+      EXPECT_FALSE(note.reason.empty()) << c.name << ": " << file;
+    }
+    EXPECT_EQ(passed_over, c.passed_over) << c.name;
     // The file taken becomes the last good copy; the backups themselves are not touched.
     EXPECT_EQ(MarkIn("system.da_"), c.mark == -1 ? 4 : c.mark) << c.name;
     for (int n = 0; n < 10 && std::string(c.name) != "newest backups damaged"; ++n) {
