@@ -92,6 +92,24 @@ TEST_F(SystemDataFiles, RoundTripRotatesTenBackupsAndKeepsTheLastGoodCopy) {
   EXPECT_EQ(ReadBytes(dir_.File("system.da_")), ReadBytes(dir_.File("system.dat")));
 }
 
+// A backup name the player emptied is where the turn stops: the backups below it move one step up
+// into it, those above it stay where they are, and no state is dropped while a name is free.
+TEST_F(SystemDataFiles, ASaveTurnsTheBackupsUpToTheFirstFreeNameOnly) {
+  for (int gap : {0, 4}) {
+    SCOPED_TRACE(SystemBackupName(gap) + " removed");
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove(entry.path());
+    // system.dat 12, backups 11 (system.da0) down to 2 (system.da9); then one gone.
+    for (int32_t mark = 1; mark <= 12; ++mark) ASSERT_TRUE(Save(mark));
+    ASSERT_TRUE(std::filesystem::remove(dir_.File(SystemBackupName(gap))));
+    ASSERT_TRUE(Save(13));
+    EXPECT_EQ(MarkIn("system.dat"), 13);
+    for (int n = 0; n < kSystemBackupCount; ++n) {
+      // Below the gap and in it, each one step older than before; above it, as they were.
+      EXPECT_EQ(MarkIn(SystemBackupName(n)), n <= gap ? 12 - n : 11 - n) << SystemBackupName(n);
+    }
+  }
+}
+
 TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDefaults) {
   for (int32_t mark = 1; mark <= 4; ++mark) ASSERT_TRUE(Save(mark));
   ASSERT_EQ(Load(), 4);  // system.da_ now holds mark 4; backups 0..2 hold 3, 2, 1
