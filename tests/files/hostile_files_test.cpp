@@ -512,6 +512,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     fs::remove(log);
     r = testing_support::RunWatched(run);
   }
+  // The run the row's lines name.
+  const std::string run_name = goes_on        ? way_name
+                               : backup >= -1 ? "the recovery past the files before it"
+                                              : "the program's own run";
   std::string output;
   testing_support::ReadFile(run.output_file, &output);
   SCOPED_TRACE(path + " as " + variant.name + (goes_on ? " on " + way_name : "") + "; the program said:\n" +
@@ -628,8 +632,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // ordinary build's row sends the signal at the file (the way out under a sanitizer is the
   // TerminationSignals tests').
   if (kSanitized) {
-    std::printf("row %s as %s: came to the file on %s\n", name.c_str(), variant.name,
-                goes_on ? way_name.c_str() : "the program's own run");
+    std::printf("row %s as %s: came to the file on %s\n", name.c_str(), variant.name, run_name.c_str());
     give_permissions_back();
     return;
   }
@@ -687,15 +690,15 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     std::printf(
         "row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %.3f s "
         "(%s; frames after the request %lld, writes %lld)\n",
-        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s, t.end_after_term_s,
-        Describe(t.status).c_str(), account.frames, account.writes);
+        name.c_str(), variant.name, run_name.c_str(), at_s, t.end_after_term_s, Describe(t.status).c_str(),
+        account.frames, account.writes);
   } else {
     // Asked of the shim's log now: the run may have ended before the first look at it.
     at_file = came_to_file(true);
     std::printf(
         "row %s as %s: came to the file on %s; the endless run ended by itself (%s) %s, before SIGTERM "
         "could be sent\n",
-        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", Describe(t.status).c_str(),
+        name.c_str(), variant.name, run_name.c_str(), Describe(t.status).c_str(),
         at_file ? "once at the file" : "without coming to the file");
   }
   give_permissions_back();
