@@ -16,10 +16,10 @@ folder holds no run, 0 otherwise.
 
 The quick loop (`./test --quick`) leaves out the tests labelled `slow` or `real-display`. The label
 follows the cost, not the name: in the ordinary pass, a test carrying neither that took over
-TEST_LIMIT seconds and over TEST_SHARE of the test time of the tests the quick loop takes, or a
-family of them (the tests of one suite, a parameterized table's rows together) that took over
-FAMILY_LIMIT seconds in all and over FAMILY_SHARE of that time, is flagged (exit status 1) as slow
-without the label; tests/labels.cmake then gives the test or the family `slow`. With --slow-check only that is checked,
+TEST_LIMIT seconds, or a family of them (the tests of one suite, a parameterized table's rows
+together) that took over FAMILY_LIMIT seconds in all, each stretched by how much slower the
+pass's quick tests ran than on an idle machine (their mean time over IDLE_MEAN_SECONDS), is
+flagged (exit status 1) as slow without the label; tests/labels.cmake then gives the test or the family `slow`. With --slow-check only that is checked,
 in the ordinary build folder (default: build); ./test runs it after the ordinary pass, the quick
 loop's included.
 
@@ -33,20 +33,20 @@ import subprocess
 import sys
 
 # The quick loop's bounds in ctest's wall time. A test of over five seconds on an idle machine is
-# slow (tests/labels.cmake): a hundredth of the quick loop's test time there (505 s on six idle
-# cores). A busy machine stretches the tests, so a test is measured by its share of the pass's test
-# time as well. It does not stretch them alike: beside the full pass's heavy tests a test of four
-# seconds took up to 1.6 times its share of a quick run. The check flags a test only past twice
-# the label's figure in both, ten seconds and two hundredths, so that no test's spread from run to
-# run fails the gate while a test that costs as much as a slow one still does. A family is measured
-# by its share alone, past a floor, so that a run of a few tests (ctest -R) flags nothing.
+# slow (tests/labels.cmake). A busy machine stretches the tests, so a pass is measured against its
+# own stretch: the mean time of its quick tests over the mean on an idle machine (505 s for the
+# 1,085 tests of the quick loop on six idle cores), never below 1. The mean does not grow with the
+# suite as its sum does: a hundred more tests leave the bound where it was. The stretch is not even
+# (beside the full pass's heavy tests a test of four seconds took up to 1.6 times the pass's
+# stretch), so the check flags a test only past twice the label's figure, stretched, and past ten
+# seconds: no test's spread from run to run fails the gate while a test that costs as much as a
+# slow one still does. A family is flagged past 60 s, stretched; a run of a few tests (ctest -R)
+# takes them out of any mean and flags nothing below those 60 s.
 LABEL_SECONDS = 5.0
-LABEL_SHARE = 0.01
+IDLE_MEAN_SECONDS = 505.0 / 1085
 SPREAD = 2.0
 TEST_LIMIT = SPREAD * LABEL_SECONDS
-TEST_SHARE = SPREAD * LABEL_SHARE
 FAMILY_LIMIT = 60.0
-FAMILY_SHARE = 0.1
 QUICK_LEFT_OUT = {"slow", "real-display"}
 
 PASSES = [
@@ -110,16 +110,20 @@ def slow_without_label(times, properties):
         quick_total += seconds
         total, count = families.get(family(name), (0.0, 0))
         families[family(name)] = (total + seconds, count + 1)
+    if not quick:
+        return lines
+    stretch = max(1.0, quick_total / len(quick) / IDLE_MEAN_SECONDS)
     for name, seconds in sorted(quick, key=lambda item: item[1], reverse=True):
-        if seconds > TEST_LIMIT and seconds > TEST_SHARE * quick_total:
+        if seconds > TEST_LIMIT * stretch:
             shown = name.split("  # ", 1)[0]  # not a table row's parameter
-            lines.append(f"{shown} took {seconds:.2f} s, {100 * seconds / quick_total:.1f}% of the {quick_total:.0f} s "
-                         f"of the quick loop's tests (over {TEST_LIMIT:.0f} s and {100 * TEST_SHARE:.0f}%)")
+            lines.append(f"{shown} took {seconds:.2f} s, over {TEST_LIMIT:.0f} s stretched {stretch:.2f} times (the "
+                         f"mean of the quick loop's {len(quick)} tests, {quick_total / len(quick):.2f} s, over "
+                         f"{IDLE_MEAN_SECONDS:.2f} s on an idle machine)")
     for name, (total, count) in sorted(families.items(), key=lambda item: item[1][0], reverse=True):
-        if total > FAMILY_LIMIT and total > FAMILY_SHARE * quick_total:
-            lines.append(f"the {count} tests of {name} took {total:.0f} s in all, {100 * total / quick_total:.0f}% of "
-                         f"the {quick_total:.0f} s of the quick loop's tests (over {FAMILY_LIMIT:.0f} s and "
-                         f"{100 * FAMILY_SHARE:.0f}%)")
+        if total > FAMILY_LIMIT * stretch:
+            lines.append(f"the {count} tests of {name} took {total:.0f} s in all, over {FAMILY_LIMIT:.0f} s stretched "
+                         f"{stretch:.2f} times (the mean of the quick loop's {len(quick)} tests over an idle "
+                         f"machine's)")
     return lines
 
 

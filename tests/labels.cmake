@@ -10,13 +10,17 @@
 #                 quick loop's test time), or one of a family (a suite, a table's rows) that
 #                 together cost much more: the quick loop leaves these out, and ./test fails a
 #                 test or family without the label that costs that much (scripts/test_times.py
-#                 --slow-check: twice that, over ten seconds and two hundredths of the loop's
-#                 test time, since a busy pass stretches tests unevenly), so the label follows
-#                 the cost;
+#                 --slow-check: twice that, ten seconds, stretched by how much slower the
+#                 pass's quick tests ran on average than on an idle machine, since a busy pass
+#                 stretches tests unevenly), so the label follows the cost;
 #   ordinary-only a row of the hostile-file table whose file is refused at its open or by its size
 #                 (a FIFO, a device, a folder, a huge or forbidden file): no byte of it reaches a
 #                 reader, so the sanitizer pass leaves it out; the rows whose bytes reach a reader
 #                 (empty, garbage, failing part-way) run there for every file.
+# The tests that crowd a processor with busy loops run alone (ctest's RUN_SERIAL): beside them,
+# whatever else ctest -j runs on that processor would be starved, and would crowd their case.
+set(morvane_run_alone_tests
+  "^(WatchedRuns\\.|Threads\\.ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds$)")
 # `./test --quick` leaves out real-display and slow, `ctest -L threads` takes the thread tests.
 # The names only give the labels; each test is held to what it does when it runs
 # (tests/support/test_main.cpp): one that starts threads, an X server or a program without the
@@ -31,7 +35,7 @@ set(morvane_label_rules
   process
   "${morvane_real_display_tests}|^(SampleGame|SampleEffects|StillFrames|MovieRuns|PlayRun|PlayInput|PlayTool|InstallFolderOption|FpkTool|ToolErrors|ToolOutputs|SaveTool|InterruptedWrites|KGTool|HmpTool|InstallTool|FifoDataFiles|SoundCommands|NoDisplay|HeldEnd|CommandLine|FileCensus|Census/HostileFiles|TerminationSignals|WatchedRuns|SharedOutputFolder)\\.|^StartUp\\.TheProgramExitsWithAFailureStatusWhenStartUpFails$|^ScriptText\\.(WhatTheFormCannotCarryIsTold|ToolAssemblesPacksAndDisassembles)$|^CrashReport\\.|^ProgramStarts\\.EveryWayOfStartingAProgramIsCounted$|^(SampleConfig\\.ChangesTakeEffectAndStayAndCancelPutsThemBack|SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen|SampleSaveLoad\\.(ASaveMadeDuringPlayIsLoadedFromTheTitle|QuickSavesOfTwoRunsInOneFolderTakeTurnsOverTheSlots)|Threads\\.ATerminationRequestNothingTakesStillEndsTheProgram|Threads\\.ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$"
   threads
-  "^(Real[A-Za-z]*|DialogDisplay|MessageBoxDisplay|WindowPresent|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects|Plates|Scenes)(/SampleRouteToLogo)?|SamplePlates/(ExtrasScreens|DateChangeSheets|EndingEntries))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SaveFolderWriters\\.|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$)|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|TwoThreads|RenderThreadAnd"
+  "^(Real[A-Za-z]*|DialogDisplay|MessageBoxDisplay|WindowPresent|RenderThread|StillFrames?|Trace|MovieTrace|SaveLoadFromTitleTest|DisplayWatch|Snapshot|FrameTimer|Threads|MessageQueue|SoundStartup|OggPlayers|MusicRules|CompressedWave|SdlOutput|Events|MovieTest|MovieStage|MusicFade|SoundCommands|SoundEffects|SoundLoaders|SoundArchiveMembers|VolumeTable|SongTest|BossTest|Sample(Config|Route|SaveLoad|Screens|Questions|Buttons|Effects|Plates|Scenes)(/SampleRouteToLogo)?|SamplePlates/(ExtrasScreens|DateChangeSheets|EndingEntries))\\.|^(ConfigTest\\.TheMusicToggle|Coverage\\.ConcurrentReaders|GfxDrawTest\\.DrawsWaitForTheGraphicsLock|Mixer\\.AStreamWaiter|SaveScramble\\.DrawsOnAnotherThread|SaveFolderWriters\\.|SampleGame\\.TwoRunsThroughAShakingCharacterStarsAndPetalsAreTheSame$|WatchedRuns\\.TheOwnClockLeavesOut)|^DbgWnd\\.ShowsItsLinesOnTheDisplay$|TwoThreads|RenderThreadAnd"
   slow
   "^(PlayedGame(/PlayedGameByWay)?|PlayedMovie|WatchedRuns|RealGame|RealBoss|SampleGame|SampleEffects|SampleScenes|StillFrames|SamplePlates/ExtrasScreens|FileCensus|InterruptedWrites|Census/HostileFiles|TerminationSignals|MovieStage)\\.|^Threads\\.(ATerminationRequestNothingTakesStillEndsTheProgram|ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds)$|^ToolOutputs\\.(EveryWriterRefusesWhatIsNoFileAndItsOwnInput|ScriptAssembleWritesMoreScenesThanFilesMayBeOpen|EveryCommandAnswersHelp|AFileSizeLimitFailsTheWriteWithItsReason)$|^PlayTool\\.TwoRunsAtOnceOnOneSaveFolderLoseNoStateAndRefuseNothing$|^SaveFolderWriters\\.TwoThreadsSavingAtOnceLoseNoStateAndRefuseNothing$|^SystemDataFiles\\.ASaveRefusedTenTimesOverLeavesEveryFileAsItWas$|^SampleRoute\\.EveryPlaceOfTheRecollectionReplaysAndComesBack$|^SampleScreens\\.NoLayerOfThePageIsDrawnOverAScreenOpenedOnIt$|^MovieTest\\.EveryContainerAndCodecPlaysEachFrameToTheEnd$|^SampleRoute\\.FromTheLogoToTheEndingThenTheGalleriesShowWhatWasSeen$|^MovieRuns\\.TheToolShowsTheSameMoviePicturesOnEveryRun$"
   ordinary-only
@@ -59,6 +63,9 @@ foreach(target IN LISTS morvane_test_targets)
     set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION "MORVANE_TEST_LABELS=set:${label_text}")
     if(labels)
       set_tests_properties("${test}" PROPERTIES LABELS "${labels}")
+    endif()
+    if(test MATCHES "${morvane_run_alone_tests}")
+      set_tests_properties("${test}" PROPERTIES RUN_SERIAL TRUE)
     endif()
     # A slow test's hang guard: on two cores that busy loops and a build share, its half minute
     # becomes minutes.

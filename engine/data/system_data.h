@@ -125,6 +125,9 @@ struct SystemDataLoad {
   // "system.da_" when the copy of the file loaded could not be written there, and why.
   std::string last_good_file;
   std::string last_good_failure;
+  // The backups tried before the one loaded (or all, when none was) that are there but could not
+  // be used, and why.
+  std::vector<SystemDataNote> passed_over;
 };
 
 // Reads `name` (null: "system.dat") from `folder` into `settings` and `cells`, which the caller has

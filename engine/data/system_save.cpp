@@ -71,6 +71,10 @@ bool CMorvane::LoadSysSave(const char* file_name) {
       ErrorBox(save_files::FailureBoxText(message, path, load.read_failure).c_str());
     }
   }
+  // A backup passed over on the way to an older one (or to the defaults) is the game's own
+  // keeping: traced, named, with why.
+  for (const SystemDataNote& note : load.passed_over)
+    DebugTrace(kTraceBackupSkipped, note.file.c_str(), note.reason.c_str());
   // The last good copy not written is told as every other save file is: the player would count
   // on it.
   if (!load.last_good_file.empty()) {

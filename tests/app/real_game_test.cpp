@@ -39,13 +39,14 @@ constexpr char kErrorCaption[] = "\xE3\x82\xB7\xE3\x82\xB9\xE3\x83\x86\xE3\x83\x
 
 using Clock = std::chrono::steady_clock;
 // The game reports every tenth frame presented, a sixth of a second at sixty frames a second; a
-// frozen loop shows as no report for ten times that of the game's own time.
+// frozen loop shows as no report for ten times that of the game's own time (the time the game or
+// the X server it waits on stood ready to run while others had the processors left out).
 constexpr double kCheckS = 1.7;
 
-// The waits below are hang guards in the game's own time: a busy machine that keeps it from the
-// processors slows what it shows without hanging it.
+// The waits below are hang guards in the game's own time: a busy machine that keeps it or its X
+// server from the processors slows what it shows without hanging it.
 unsigned long WaitForWindow(XClient& x, const std::string& title, GameProcess& game, int ms) {
-  OwnClock own(game.pid());
+  OwnClock own = game.Clock();
   while (own.Seconds() * 1000 < ms && game.Running()) {
     if (unsigned long w = x.FindWindow(title)) return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -55,7 +56,7 @@ unsigned long WaitForWindow(XClient& x, const std::string& title, GameProcess& g
 
 // Waits for the confirmation box, answering the error boxes that come before it with Enter.
 unsigned long WaitForConfirmation(XClient& x, GameProcess& game) {
-  OwnClock own(game.pid());
+  OwnClock own = game.Clock();
   while (own.Seconds() < 10 && game.Running()) {
     if (unsigned long box = x.FindWindow(kConfirmCaption)) return box;
     if (unsigned long error = x.FindWindow(kErrorCaption)) {
@@ -69,7 +70,7 @@ unsigned long WaitForConfirmation(XClient& x, GameProcess& game) {
 
 // Waits (at most 10 s) until the game has presented `frames` frames: its loop runs.
 void WaitForFrames(GameProcess& game, unsigned long frames) {
-  OwnClock own(game.pid());
+  OwnClock own = game.Clock();
   while (testing_support::LastFramesPresented(game.ErrorOutput()) < frames && own.Seconds() < 10 && game.Running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -102,6 +103,7 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
   for (int run = 0; run < 10; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    game.DrawsOn(server_.pid());
     ASSERT_TRUE(game.started());
     XClient x(server_.display());
     ASSERT_TRUE(x.connected());
@@ -117,7 +119,7 @@ TEST_F(RealGame, RunsWithInputKeepsPresentingAndClosesCleanly) {
 
     // Two checks' worth of a person's pointer and keys; the frames keep coming all along.
     static constexpr const char* kKeys[] = {"Down", "Up", "Left", "Right", "Shift_L", "Control_L"};
-    OwnClock own(game.pid());
+    OwnClock own = game.Clock();
     double next_check = kCheckS;
     unsigned long frames = 0;
     int checks = 0;
@@ -171,6 +173,7 @@ TEST_F(RealGame, EndsOnTerminationSignalsWritingItsData) {
     const std::filesystem::path system_dat = h_.DataHome() + "/HOLLYWICK/TOBIRUNA/system.dat";
     std::filesystem::remove(system_dat);
     GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    game.DrawsOn(server_.pid());
     XClient x(server_.display());
     ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
     WaitForFrames(game, 20);
@@ -188,6 +191,7 @@ TEST_F(RealGame, AHugeSettingsFileIsPassedOverAndSigtermStillEndsTheGameAtOnce) 
   std::ofstream(settings, std::ios::app).close();
   std::filesystem::resize_file(settings, 3ull << 30);
   GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+  game.DrawsOn(server_.pid());
   XClient x(server_.display());
   ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
   WaitForFrames(game, 20);
@@ -206,6 +210,7 @@ TEST_F(RealGame, EndsOnSigtermAtAnyMomentOfStartUp) {
   for (int delay_ms : {0, 20, 60, 150, 300, 600, 1200}) {
     SCOPED_TRACE("SIGTERM after " + std::to_string(delay_ms) + " ms");
     GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    game.DrawsOn(server_.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     game.Signal(SIGTERM);
     const int status = game.Wait(8000);
@@ -220,6 +225,7 @@ TEST_F(RealGame, EndsOnSigtermAtAnyMomentOfStartUp) {
 // the game cleanly.
 TEST_F(RealGame, EndsOnSigtermWhileItsQuestionIsOnScreen) {
   GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+  game.DrawsOn(server_.pid());
   XClient x(server_.display());
   ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
   WaitForFrames(game, 20);
@@ -241,6 +247,7 @@ TEST_F(RealGame, AFileSizeLimitFailsTheWriteWithItsBoxAndKeepsTheFileWhole) {
   };
   {
     GameProcess game(h_.StartFolder(), h_.Root() + "/stderr.txt");
+    game.DrawsOn(server_.pid());
     XClient x(server_.display());
     ASSERT_NE(WaitForWindow(x, kGameTitle, game, 30000), 0u) << game.ErrorOutput();
     game.Signal(SIGTERM);
@@ -256,10 +263,11 @@ TEST_F(RealGame, AFileSizeLimitFailsTheWriteWithItsBoxAndKeepsTheFileWhole) {
   small.rlim_cur = 16 * 1024;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   GameProcess game(h_.StartFolder(), h_.Root() + "/stderr2.txt");
+  game.DrawsOn(server_.pid());
   ::setrlimit(RLIMIT_FSIZE, &saved);
   XClient x(server_.display());
   bool signalled = false;
-  OwnClock own(game.pid());
+  OwnClock own = game.Clock();
   while (game.Running() && own.Seconds() < 30) {
     // Boxes hold the game until answered: the write's, and the small data set's missing voices.
     if (unsigned long error = x.FindWindow(kErrorCaption)) {

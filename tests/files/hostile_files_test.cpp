@@ -8,7 +8,10 @@
 // waiting for nothing (in the ordinary build): by the game's own account, at most the frame that
 // tears it down and no write but its exit write; a command of the tool that does not watch the
 // signal ends by it. A row whose programs never come to its file (by the shim's record) ends in a
-// skip that names the file, never a pass.
+// skip that names the file, never a pass. A backup of the system data is read only in a recovery:
+// its row starts the player on a folder where system.dat and every file the loader tries before
+// it cannot serve, asks that the loader read it, and checks what the player gets (the next
+// backup's state, or the defaults, with the box of the damaged system.dat).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +179,30 @@ bool WroteTemporaryOf(const std::vector<std::string>& log, const std::string& pa
   return false;
 }
 
+// Where a file of the system data's backups stands in the loader's order: -1 for the last good
+// copy ("system.da_"), 0..9 for "system.da0".."system.da9", -2 for any other file.
+int BackupOrder(const census::File& file) {
+  if (file.root != "temp" || file.path.size() != 10 || file.path.rfind("system.da", 0) != 0) return -2;
+  const char last = file.path.back();
+  return last == '_' ? -1 : last >= '0' && last <= '9' ? last - '0' : -2;
+}
+
+// A setting of a system data file, as `morvane-tool save dump` prints it ("  NAME VALUE"); empty
+// when the dump has no such line.
+std::string DumpedSetting(const std::string& bytes, const std::string& folder, const std::string& name) {
+  const std::string file = folder + "/dumped.dat", output = folder + "/dump.txt";
+  std::ofstream(file, std::ios::binary) << bytes;
+  testing_support::WatchedRun dump;
+  dump.argv = {testing_support::MorvaneToolPath(), "save", "dump", file};
+  dump.output_file = output;
+  dump.preload = false;
+  testing_support::RunWatched(dump);
+  for (const std::string& line : testing_support::ReadLines(output)) {
+    if (line.rfind("  " + name + " ", 0) == 0) return line.substr(name.size() + 3);
+  }
+  return "";
+}
+
 std::string Describe(int status) {
   if (status < 0) return "did not end";
   if (status >= 128) return "ended by signal " + std::to_string(status - 128);
@@ -213,6 +240,15 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
 
   // Where the file is, what its real content is, and the program that reads it.
   std::string path, real;
+  // A backup of the system data: its place in the loader's order, the last good state the
+  // recovery should load, the folder it starts from and how the files before and after this one
+  // are set out for it.
+  constexpr int kBackups = 10;
+  const int backup = BackupOrder(file);
+  std::string good;
+  const std::string recovery_folder = dir.File("recovery");
+  std::function<void()> arrange_recovery;
+  std::error_code ec;
   std::vector<std::string> argv;
   const std::string tool = testing_support::MorvaneToolPath();
   const std::string tour = dir.File("tour.txt");
@@ -221,6 +257,33 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     path = install + "/" + file.path;
     testing_support::ReadFile(kGame + "/" + file.path, &real);
     argv = {tool, "play", install, "--save-dir", save, "--frames", "240"};
+  } else if (backup >= -1) {
+    // A backup is read only in a recovery, when system.dat and every file the loader tries before
+    // this one cannot serve. A first play's folder (its system.dat the good state) set out in the
+    // row's order: system.dat and the files before this one spoiled, the next backup the good
+    // state (what the player should get), none after it.
+    if (!census::PrepareSaves(kGame, save, census::Saves::kPlayed, env)) {
+      GTEST_SKIP() << file.path << " as " << variant.name
+                   << ": the player could not leave a first play's save folder to recover from";
+    }
+    ASSERT_TRUE(testing_support::ReadFile(save + "/system.dat", &good) && !good.empty());
+    const std::string spoiled(512, '\x5a');
+    fs::copy(save, recovery_folder, fs::copy_options::recursive);
+    arrange_recovery = [&, spoiled] {
+      fs::remove_all(save, ec);
+      fs::copy(recovery_folder, save, fs::copy_options::recursive, ec);
+      std::ofstream(save + "/system.dat", std::ios::binary | std::ios::trunc) << spoiled;
+      for (int order = -1; order < kBackups; ++order) {
+        const std::string name =
+            save + "/" + (order < 0 ? std::string("system.da_") : "system.da" + std::to_string(order));
+        fs::remove_all(name, ec);
+        if (order < backup) std::ofstream(name, std::ios::binary) << spoiled;
+        if (order == backup + 1) std::ofstream(name, std::ios::binary) << good;
+      }
+    };
+    path = save + "/" + file.path;
+    real = good;  // failing part-way or forbidden: a good copy the loader cannot read whole
+    argv = {tool, "play", kGame, "--save-dir", save, "--frames", "240"};
   } else if (file.root == "temp") {
     // A save folder as a first play leaves it: a quick save on the first page.
     dir.Write("seed.txt", kQuickSave);
@@ -276,7 +339,6 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   }
 
   // The file in the way, put there again for each run that must meet it (a run may move it aside).
-  std::error_code ec;
   std::map<std::string, std::string> run_env = env;
   // Only the file made unreadable gets its permissions back: a link to a device is not followed.
   auto give_permissions_back = [&] {
@@ -284,6 +346,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   };
   auto put_in_the_way = [&] {
     give_permissions_back();
+    if (arrange_recovery) arrange_recovery();
     fs::remove_all(path, ec);
     fs::create_directories(fs::path(path).parent_path());
     switch (variant.variant) {
@@ -367,9 +430,11 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   run.output_file = dir.File("output.txt");
   run.wall_limit_s = 4 * kCpuLimitS;
   // Whether the program came to the file, by the shim's record of this run: an open, or a rename
-  // to or from it (the system data's backups are only renamed).
+  // to or from it (the rotation of the system data's backups only renames them).
   // Something in the file's place that is no regular file is met by a look at it (a stat, an open
-  // as a folder) as much as by an open: a program may stop at the look.
+  // as a folder) as much as by an open: a program may stop at the look. A backup of the system
+  // data is come to only by its reader: an open of it for reading (which refuses what is no
+  // regular file, too large or forbidden), never a rename or a look of the rotation.
   const bool no_file = variant.variant == Variant::kFifo || variant.variant == Variant::kZero ||
                        variant.variant == Variant::kUrandom || variant.variant == Variant::kFolder;
   // Whether a run goes on to the census's run that uses the file is decided by opens and renames
@@ -377,6 +442,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // program writes it: a line not yet whole is not looked at.
   auto came_to_file = [&](bool renamed_counts, bool looks_count = true) {
     for (const std::string& line : testing_support::ReadLines(log, true)) {
+      if (backup >= -1) {
+        if (line == "r " + path) return true;
+        continue;
+      }
       if (line == "r " + path || line == "w " + path) return true;
       if (looks_count && no_file && (line == "d " + path || line == "stat " + path)) return true;
       if (renamed_counts && line.rfind("rename ", 0) == 0 &&
@@ -406,7 +475,8 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // file, and going on costs seconds a row.
   const bool bytes_read =
       variant.variant == Variant::kEmpty || variant.variant == Variant::kGarbage || variant.variant == Variant::kEio;
-  const bool goes_on = argv[1] == "play" && !came_to_file(true, false) && (!kSanitized || bytes_read);
+  // A backup's run is its reader's by the folder's order.
+  const bool goes_on = argv[1] == "play" && backup < -1 && !came_to_file(true, false) && (!kSanitized || bytes_read);
   const census::PlayRun* way = census::PlayRunFor(census::ReadFixture(), file.root, file.path);
   std::string way_name;
   if (goes_on) {
@@ -442,6 +512,10 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     fs::remove(log);
     r = testing_support::RunWatched(run);
   }
+  // The run the row's lines name.
+  const std::string run_name = goes_on        ? way_name
+                               : backup >= -1 ? "the recovery past the files before it"
+                                              : "the program's own run";
   std::string output;
   testing_support::ReadFile(run.output_file, &output);
   SCOPED_TRACE(path + " as " + variant.name + (goes_on ? " on " + way_name : "") + "; the program said:\n" +
@@ -521,6 +595,28 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     EXPECT_TRUE(it != after.end() && it->second == bytes) << p << " changed or went";
   }
 
+  // What the player gets from a recovery past a backup it cannot use: the box of the damaged
+  // system.dat (the player's exit status 1), and the next backup's state, the last good one, or
+  // with none left the defaults; the game keeps what it loaded in the system.dat it writes. Where
+  // the next quick save goes tells the two apart: the first play's quick save set it, the
+  // defaults have none (-1).
+  if (backup >= -1) {
+    if (!reached) {
+      give_permissions_back();
+      FAIL() << "the loader did not read " << name << " as " << variant.name << ", though system.dat"
+             << (backup >= 0 ? ", system.da_ and the backups before it" : "") << " could not serve";
+    }
+    EXPECT_EQ(r.status, 1) << "the player's exit status: the box of the damaged system.dat";
+    const bool next_good = backup + 1 < kBackups;
+    const std::string good_index = DumpedSetting(good, dir.path(), "quick_save_index");
+    ASSERT_NE(good_index, "-1") << "the last good state has no quick save: nothing tells it from the defaults";
+    std::string kept_state;
+    ASSERT_TRUE(testing_support::ReadFile(save + "/system.dat", &kept_state)) << "the game wrote no system.dat";
+    EXPECT_EQ(DumpedSetting(kept_state, dir.path(), "quick_save_index"), next_good ? good_index : "-1")
+        << (next_good ? "the game did not go on from the next backup, the last good state"
+                      : "the game did not start on its defaults, with no good backup left");
+  }
+
   if (!reached) {
     give_permissions_back();
     if (file.root == "tool") GTEST_SKIP() << name << " as " << variant.name << ": the command never comes to this file";
@@ -536,8 +632,7 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
   // ordinary build's row sends the signal at the file (the way out under a sanitizer is the
   // TerminationSignals tests').
   if (kSanitized) {
-    std::printf("row %s as %s: came to the file on %s\n", name.c_str(), variant.name,
-                goes_on ? way_name.c_str() : "the program's own run");
+    std::printf("row %s as %s: came to the file on %s\n", name.c_str(), variant.name, run_name.c_str());
     give_permissions_back();
     return;
   }
@@ -595,15 +690,15 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
     std::printf(
         "row %s as %s: came to the file on %s; SIGTERM there, %.2f s after the start, ended it in %.3f s "
         "(%s; frames after the request %lld, writes %lld)\n",
-        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", at_s, t.end_after_term_s,
-        Describe(t.status).c_str(), account.frames, account.writes);
+        name.c_str(), variant.name, run_name.c_str(), at_s, t.end_after_term_s, Describe(t.status).c_str(),
+        account.frames, account.writes);
   } else {
     // Asked of the shim's log now: the run may have ended before the first look at it.
     at_file = came_to_file(true);
     std::printf(
         "row %s as %s: came to the file on %s; the endless run ended by itself (%s) %s, before SIGTERM "
         "could be sent\n",
-        name.c_str(), variant.name, goes_on ? way_name.c_str() : "the program's own run", Describe(t.status).c_str(),
+        name.c_str(), variant.name, run_name.c_str(), Describe(t.status).c_str(),
         at_file ? "once at the file" : "without coming to the file");
   }
   give_permissions_back();

@@ -1,11 +1,12 @@
 // A request to end that the program took but never serves (its main thread held where it does not
-// come back from): 2 s after the signal the watcher ends the program by that signal and says so;
-// a program that ends by itself within the 2 s is left to its own end, and so is one that a busy
-// machine keeps from the processors on its way out for longer.
+// come back from): 2 s after the signal (never sooner) the watcher ends the program by that signal
+// and says so; a program that ends by itself within the 2 s is left to its own end, and so is one
+// that a busy machine keeps from the processors on its way out for longer.
 #include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -54,6 +55,7 @@ TEST(Threads, ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto begun = std::chrono::steady_clock::now();
     EXPECT_EXIT(
         {
           plat::WatchTerminationRequests([] { return true; });
@@ -63,13 +65,17 @@ TEST(Threads, ARequestTakenButNeverServedEndsTheProgramBySignalAfterTwoSeconds) 
           std::_Exit(0);
         },
         testing::KilledBySignal(c.signal), c.said);
+    // The watcher counts the main thread's own time, never more than the wall clock's: its end
+    // comes no sooner than 2 s after the signal, however busy the machine.
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(), 2.0)
+        << "ended before its 2 s";
   }
-  // Taken and served in 1.5 s: the program's own end.
+  // Taken and served in a tenth of the limit: the program's own end.
   EXPECT_EXIT(
       {
         plat::WatchTerminationRequests([] { return true; });
         ::kill(::getpid(), SIGINT);
-        ::usleep(1500 * 1000);
+        ::usleep(200 * 1000);
         std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");

@@ -334,34 +334,15 @@ class CastWatch {
   std::map<std::string, std::string> read_;  // the first line of each page read, and where
 };
 
-struct Route {
-  const char* name;
-  int32_t first_answer_y;   // the morning's choice: 165 up at once, 223 sleep on
-  int32_t second_answer_y;  // the hill's timed choice: 165 the river, 223 school
-  int32_t map_x, map_y;     // the destination on the map
-  const char* ending;       // its scene
-};
-
-// Plays a route to its ending's last page, looking at every page and question on the way.
-void PlayLookingAtTheCast(const Route& route) {
-  SCOPED_TRACE(route.name);
+// Plays a way to its ending's last page, looking at every page and question on the way.
+void PlayLookingAtTheCast(const sample_test::Way& way) {
+  SCOPED_TRACE(way.name);
   GameDriver g;
   CastWatch cast(g);
-  ASSERT_TRUE(g.StartNewGame());
-  for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
-    ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_SELECT; }), 20, "a choice"));
-    ASSERT_TRUE(g.RunUntilChoice());
-    cast.Look();
-    g.Click(400, answer);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
-  }
-  ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_MAP; }), 20, "the map"));
-  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
-  cast.Look();
-  g.Click(route.map_x, route.map_y);
-  ASSERT_TRUE(
-      g.RunUntil([&] { return g.Scene() == route.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, route.ending));
-  ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() != GAMESTAGE_SCRIPT; }), 10, "the ending's end"));
+  ASSERT_TRUE(sample_test::PlayWay(
+      g, way,
+      [&](const std::function<bool()>& done, const char* what) { return g.ReadUntil(cast.Until(done), 20, what); },
+      [&] { cast.Look(); }));
   EXPECT_GT(cast.spoken[kMina], 3);
   EXPECT_GT(cast.spoken[kSora], 0);
 }
@@ -369,19 +350,19 @@ void PlayLookingAtTheCast(const Route& route) {
 // Between them the routes pass every scene of acts A and B, and the river both after the street
 // and after the hurried street.
 TEST(SampleRoute, OnTheWayUpTheRiverAndTheRiverAtNightEveryoneWhoSpeaksStands) {
-  PlayLookingAtTheCast({"up, river, the river at night", 165, 165, 704, 244, "B/3/40"});
+  PlayLookingAtTheCast(sample_test::ways::kUpRiverRiverAtNight);
 }
 
 TEST(SampleRoute, OnTheWayAsleepSchoolAndHomeEveryoneWhoSpeaksStands) {
-  PlayLookingAtTheCast({"asleep, school, home", 223, 223, 153, 453, "B/3/10"});
+  PlayLookingAtTheCast(sample_test::ways::kAsleepSchoolHome);
 }
 
 TEST(SampleRoute, OnTheWayUpSchoolAndTheRooftopEveryoneWhoSpeaksStands) {
-  PlayLookingAtTheCast({"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"});
+  PlayLookingAtTheCast(sample_test::ways::kUpSchoolRooftop);
 }
 
 TEST(SampleRoute, OnTheWayAsleepTheRiverAndTheRooftopEveryoneWhoSpeaksStands) {
-  PlayLookingAtTheCast({"asleep, river, the rooftop", 223, 165, 547, 365, "B/3/20"});
+  PlayLookingAtTheCast(sample_test::ways::kAsleepRiverRooftop);
 }
 
 // The extra scenario from the extras menu to the title, every page looked at.

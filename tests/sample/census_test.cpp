@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -297,6 +298,26 @@ class SampleCensus : public testing::Test {
     return ids;
   }
 
+  // CG.DEF of the sample's data.fpk as the gallery reads it, by that index; `unknown` (optional)
+  // hears each name the picture table lacks. False (with a failure) when it cannot be read.
+  bool ReadGalleryTable(GalleryTable* table, const std::function<void(const std::string&)>& unknown = {}) const {
+    std::string cg_def;
+    if (!ReadMember("data.fpk", "CG.DEF", &cg_def)) {
+      ADD_FAILURE() << "data.fpk has no CG.DEF";
+      return false;
+    }
+    const std::map<std::string, int32_t> ids = GalleryNames();
+    ParseGalleryTable(
+        cg_def,
+        [&](const std::string& name) {
+          const auto found = ids.find(name);
+          if (found == ids.end() && unknown) unknown(name);
+          return found == ids.end() ? -1 : found->second;
+        },
+        [](const char* error) { ADD_FAILURE() << "CG.DEF: " << error; }, table);
+    return true;
+  }
+
   std::vector<std::string> archives_;
   std::map<std::string, std::vector<std::string>> where_;  // lower-case member name: archives
   ResourceTables tables_;
@@ -467,20 +488,12 @@ TEST_F(SampleCensus, EveryResourceTableEntryOpens) {
 // it (by number, from cg.fpk), and each page's thumbnail and preview sheets; the recollection's
 // pages' sheets; every voice the sample's voice list says; every song of the music mode.
 TEST_F(SampleCensus, WhatTheGalleriesAndListsNameIsInTheArchivesAndOpens) {
-  std::string cg_def;
-  ASSERT_TRUE(ReadMember("data.fpk", "CG.DEF", &cg_def));
-  // The gallery's own reading of the table, with its name index.
-  const std::map<std::string, int32_t> ids = GalleryNames();
+  // The gallery's own reading of the table, with its name index. A name the picture table lacks
+  // leaves its place empty without a word.
   GalleryTable table;
-  ParseGalleryTable(
-      cg_def,
-      [&](const std::string& name) {
-        const auto found = ids.find(name);
-        // A name the picture table lacks leaves its place empty without a word.
-        if (found == ids.end()) Add({Kind::kPicture, name + " (not in bmp.tbl)", "", ""}, "CG.DEF");
-        return found == ids.end() ? -1 : found->second;
-      },
-      [](const char* error) { ADD_FAILURE() << "CG.DEF: " << error; }, &table);
+  ASSERT_TRUE(ReadGalleryTable(&table, [&](const std::string& name) {
+    Add({Kind::kPicture, name + " (not in bmp.tbl)", "", ""}, "CG.DEF");
+  }));
   int32_t places = 0;
   for (int32_t category = 0; category < kCGCategories; ++category) {
     for (int32_t page = 0; page < kCGPages; ++page) {
@@ -546,17 +559,8 @@ TEST_F(SampleCensus, TheGalleriesListOnlyWhatTheStoryShows) {
       if (c.opcode == SC_MISC && c.a7 == 90) marks.insert(c.a5);
     }
   }
-  std::string cg_def;
-  ASSERT_TRUE(ReadMember("data.fpk", "CG.DEF", &cg_def));
-  const std::map<std::string, int32_t> ids = GalleryNames();
   GalleryTable table;
-  ParseGalleryTable(
-      cg_def,
-      [&](const std::string& name) {
-        const auto found = ids.find(name);
-        return found == ids.end() ? -1 : found->second;
-      },
-      [](const char* error) { ADD_FAILURE() << "CG.DEF: " << error; }, &table);
+  ASSERT_TRUE(ReadGalleryTable(&table));
   int32_t listed = 0;
   for (int32_t category = 0; category < kCGCategories; ++category) {
     for (int32_t page = 0; page < kCGPages; ++page) {

@@ -636,48 +636,27 @@ bool ReadLooking(GameDriver& g, MotionWatch& watch, const std::function<bool()>&
   return false;
 }
 
-struct EffectRoute {
-  const char* name;
-  int32_t first_answer_y;   // the morning's choice: 165 up at once, 223 sleep on
-  int32_t second_answer_y;  // the hill's timed choice: 165 the river, 223 school
-  int32_t map_x, map_y;     // the destination on the map
-  const char* ending;       // its scene
-};
-
-void PlayLookingAtEveryFrame(const EffectRoute& route) {
-  SCOPED_TRACE(route.name);
+void PlayLookingAtEveryFrame(const sample_test::Way& way) {
+  SCOPED_TRACE(way.name);
   GameDriver g;
   MotionWatch watch(g);
-  ASSERT_TRUE(g.StartNewGame());
-  for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
-    ASSERT_TRUE(ReadLooking(
-        g, watch, [&] { return g.Stage() == GAMESTAGE_SELECT; }, 20000, "a choice"));
-    ASSERT_TRUE(g.RunUntilChoice());
-    g.Click(400, answer);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
-  }
-  ASSERT_TRUE(ReadLooking(
-      g, watch, [&] { return g.Stage() == GAMESTAGE_MAP; }, 20000, "the map"));
-  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
-  g.Click(route.map_x, route.map_y);
-  ASSERT_TRUE(
-      g.RunUntil([&] { return g.Scene() == route.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, route.ending));
-  ASSERT_TRUE(ReadLooking(
-      g, watch, [&] { return g.Stage() != GAMESTAGE_SCRIPT; }, 20000, "the ending's end"));
+  ASSERT_TRUE(sample_test::PlayWay(g, way, [&](const std::function<bool()>& done, const char* what) {
+    return ReadLooking(g, watch, done, 20000, what);
+  }));
   // The cut-ins, the stars and the petals were drawn on the way.
   EXPECT_GT(watch.looked, 100) << "of " << watch.frames << " frames";
 }
 
 TEST(SampleEffects, EveryFrameOfTheRiverRouteShowsNoEffectPicturesEdge) {
-  PlayLookingAtEveryFrame({"up, river, the river at night", 165, 165, 704, 244, "B/3/40"});
+  PlayLookingAtEveryFrame(sample_test::ways::kUpRiverRiverAtNight);
 }
 
 TEST(SampleEffects, EveryFrameOfTheSleepySchoolRouteShowsNoEffectPicturesEdge) {
-  PlayLookingAtEveryFrame({"asleep, school, home", 223, 223, 153, 453, "B/3/10"});
+  PlayLookingAtEveryFrame(sample_test::ways::kAsleepSchoolHome);
 }
 
 TEST(SampleEffects, EveryFrameOfTheRooftopRouteShowsNoEffectPicturesEdge) {
-  PlayLookingAtEveryFrame({"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"});
+  PlayLookingAtEveryFrame(sample_test::ways::kUpSchoolRooftop);
 }
 
 // The extra scenario: the ray, the glow, the light wheels, the rings and the iris.

@@ -326,6 +326,24 @@ bool GameDriver::StartNewGame() {
   return RunUntilPageWaits();
 }
 
+bool PlayWay(GameDriver& g, const Way& way, const ReadOn& read, const std::function<void()>& decide) {
+  if (!g.StartNewGame()) return false;
+  for (const int32_t answer : {way.first_answer_y, way.second_answer_y}) {
+    if (!read([&] { return g.Stage() == GAMESTAGE_SELECT; }, "a choice") || !g.RunUntilChoice()) return false;
+    if (decide) decide();
+    g.Click(400, answer);
+    if (!g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer")) return false;
+  }
+  if (!read([&] { return g.Stage() == GAMESTAGE_MAP; }, "the map") ||
+      !g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations")) {
+    return false;
+  }
+  if (decide) decide();
+  g.Click(way.map_x, way.map_y);
+  return g.RunUntil([&] { return g.Scene() == way.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, way.ending) &&
+         read([&] { return g.Stage() != GAMESTAGE_SCRIPT; }, "the ending's end");
+}
+
 bool GameDriver::AnswerYes(const std::string& question) {
   if (!RunUntilReady(GAMESTAGE_CONFIRM, kConfirmReady, question)) return false;
   Click(at::kYesX, at::kYesY);

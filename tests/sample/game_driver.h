@@ -171,6 +171,29 @@ class GameDriver {
 // opens then).
 bool OpenThirdPage(GameDriver& g);
 
+// A way through the story from a new game: the answers of the first morning's two choices and the
+// place taken on the map, to the ending's scene.
+struct Way {
+  const char* name;
+  int32_t first_answer_y;   // the morning's choice: 165 up at once, 223 sleep on
+  int32_t second_answer_y;  // the hill's timed choice: 165 the river, 223 school
+  int32_t map_x, map_y;     // the destination on the map
+  const char* ending;       // its scene
+};
+namespace ways {
+inline constexpr Way kUpRiverRiverAtNight = {"up, river, the river at night", 165, 165, 704, 244, "B/3/40"};
+inline constexpr Way kAsleepSchoolHome = {"asleep, school, home", 223, 223, 153, 453, "B/3/10"};
+inline constexpr Way kUpSchoolRooftop = {"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"};
+inline constexpr Way kAsleepRiverRooftop = {"asleep, river, the rooftop", 223, 165, 547, 365, "B/3/20"};
+}  // namespace ways
+
+// Reads on until `done` holds; false (with a test failure naming `what`) when it did not.
+using ReadOn = std::function<bool(const std::function<bool()>& done, const char* what)>;
+// Plays `way` from start-up to the end of its ending's scene, reading with `read` up to each
+// choice, the map and the ending's end; `decide` (optional) runs where an answer or the
+// destination is about to be clicked. False, with a test failure, when a step did not come.
+bool PlayWay(GameDriver& g, const Way& way, const ReadOn& read, const std::function<void()>& decide = {});
+
 // A screen entered and left: how, its stage, and where it must differ from what it covers.
 struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // all zero: the whole screen

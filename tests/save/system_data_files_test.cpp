@@ -92,6 +92,24 @@ TEST_F(SystemDataFiles, RoundTripRotatesTenBackupsAndKeepsTheLastGoodCopy) {
   EXPECT_EQ(ReadBytes(dir_.File("system.da_")), ReadBytes(dir_.File("system.dat")));
 }
 
+// A backup name the player emptied is where the turn stops: the backups below it move one step up
+// into it, those above it stay where they are, and no state is dropped while a name is free.
+TEST_F(SystemDataFiles, ASaveTurnsTheBackupsUpToTheFirstFreeNameOnly) {
+  for (int gap : {0, 4}) {
+    SCOPED_TRACE(SystemBackupName(gap) + " removed");
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove(entry.path());
+    // system.dat 12, backups 11 (system.da0) down to 2 (system.da9); then one gone.
+    for (int32_t mark = 1; mark <= 12; ++mark) ASSERT_TRUE(Save(mark));
+    ASSERT_TRUE(std::filesystem::remove(dir_.File(SystemBackupName(gap))));
+    ASSERT_TRUE(Save(13));
+    EXPECT_EQ(MarkIn("system.dat"), 13);
+    for (int n = 0; n < kSystemBackupCount; ++n) {
+      // Below the gap and in it, each one step older than before; above it, as they were.
+      EXPECT_EQ(MarkIn(SystemBackupName(n)), n <= gap ? 12 - n : 11 - n) << SystemBackupName(n);
+    }
+  }
+}
+
 TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDefaults) {
   for (int32_t mark = 1; mark <= 4; ++mark) ASSERT_TRUE(Save(mark));
   ASSERT_EQ(Load(), 4);  // system.da_ now holds mark 4; backups 0..2 hold 3, 2, 1
@@ -103,19 +121,20 @@ TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDef
     SystemDataStatus status;
     const char* loaded_from;
     int32_t mark;
+    const char* passed_over;  // the backups there that could not be used, named
   };
   const Case cases[] = {
       {"damaged", [](auto& d, auto& g) { save_test::WriteBytes(d.File("system.dat"), g); }, SystemDataStatus::kDamaged,
-       "system.da_", 4},
+       "system.da_", 4, ""},
       // A player who deletes the file means to start afresh: no backup is taken, none is touched.
-      {"missing", [](auto& d, auto&) { std::remove(d.File("system.dat").c_str()); }, SystemDataStatus::kMissing, "",
-       -1},
+      {"missing", [](auto& d, auto&) { std::remove(d.File("system.dat").c_str()); }, SystemDataStatus::kMissing, "", -1,
+       ""},
       {"last good copy damaged too",
        [](auto& d, auto& g) {
          save_test::WriteBytes(d.File("system.dat"), "short");
          save_test::WriteBytes(d.File("system.da_"), g);
        },
-       SystemDataStatus::kTooShort, "system.da0", 3},
+       SystemDataStatus::kTooShort, "system.da0", 3, "system.da_"},
       {"newest backups damaged",
        [](auto& d, auto& g) {
          save_test::WriteBytes(d.File("system.dat"), g);
@@ -123,7 +142,7 @@ TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDef
          save_test::WriteBytes(d.File("system.da0"), g);
          std::remove(d.File("system.da1").c_str());
        },
-       SystemDataStatus::kDamaged, "system.da2", 1},
+       SystemDataStatus::kDamaged, "system.da2", 1, "system.da_ system.da0"},
   };
   for (const Case& c : cases) {
     const std::string before_dat = ReadBytes(dir_.File("system.dat"));
@@ -136,6 +155,13 @@ TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDef
     EXPECT_EQ(Load(&result), c.mark) << c.name;
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(result.loaded_from, c.loaded_from) << c.name;
+    std::string passed_over;
+    for (const SystemDataNote& note : result.passed_over) {
+      const std::string file = plat::MapPath(note.file.c_str());
+      passed_over += (passed_over.empty() ? "" : " ") + file.substr(file.rfind('/') + 1);
+      EXPECT_FALSE(note.reason.empty()) << c.name << ": " << file;
+    }
+    EXPECT_EQ(passed_over, c.passed_over) << c.name;
     // The file taken becomes the last good copy; the backups themselves are not touched.
     EXPECT_EQ(MarkIn("system.da_"), c.mark == -1 ? 4 : c.mark) << c.name;
     for (int n = 0; n < 10 && std::string(c.name) != "newest backups damaged"; ++n) {

@@ -118,6 +118,7 @@ class PlayedGame : public ::testing::Test {
     ::setenv("SDL_AUDIODRIVER", audio_driver.c_str(), 1);
     ::setenv("SDL_DISKAUDIOFILE", (h_.Root() + "/sound.raw").c_str(), 1);
     game_ = std::make_unique<GameProcess>(h_.StartFolder(), h_.Root() + "/morvane.log");
+    game_->DrawsOn(display_->pid());
     ASSERT_TRUE(game_->started());
     // The window, focused: without a window manager keys go nowhere else; and where its picture
     // lies on the screen.
@@ -148,7 +149,7 @@ class PlayedGame : public ::testing::Test {
   // machine that keeps it from the processors stretches what it shows, it does not hang it).
   bool Within(int seconds, const std::function<bool()>& done) {
     std::optional<testing_support::OwnClock> own;
-    if (game_ != nullptr && game_->Running()) own.emplace(game_->pid());
+    if (game_ != nullptr && game_->Running()) own.emplace(game_->Clock());
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
       if (done()) return true;
@@ -444,14 +445,15 @@ class PlayedMovie : public PlayedGame {
       double wall = -1, own = -1;
       int64_t frame = -1;
     };
-    testing_support::OwnClock own(game_->pid());
+    testing_support::OwnClock own = game_->Clock();
     const auto start = std::chrono::steady_clock::now();
     auto now = [&](int64_t frame) {
       return Look{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), own.Seconds(),
                   frame};
     };
     // `latest`: the first look at the latest picture seen; `still`: the last look at a picture.
-    Look first, latest, still, reached, ended;
+    // `first_begun`: when the look that first saw a picture began.
+    Look first, first_begun, latest, still, reached, ended;
     // Every look is held against the movie's rate: how far the picture shown was behind it (the
     // game's own time from the look's start, the last picture left out: it stands until the sound
     // has played out) and ahead of it (the wall clock at the look's end), at worst.
@@ -472,6 +474,7 @@ class PlayedMovie : public PlayedGame {
       if (n < 0 || n > spec.frames) continue;
       if (first.wall < 0) {
         first = look;
+        first_begun = before;
         presented_first = testing_support::LastFramesPresented(game_->ErrorOutput());
       }
       if (n > latest.frame) {
@@ -485,9 +488,12 @@ class PlayedMovie : public PlayedGame {
         behind = before.own - first.own - due;
         behind_at = "frame " + std::to_string(n) + " at " + std::to_string(before.own - first.own) + " s";
       }
-      if (due - (look.wall - first.wall) > ahead) {
-        ahead = due - (look.wall - first.wall);
-        ahead_at = "frame " + std::to_string(n) + " at " + std::to_string(look.wall - first.wall) + " s";
+      // Ahead is measured from the start of the first look: the first picture was on the screen
+      // some time during it, so a player keeping the rate is ahead by at most a frame however
+      // long the looks take.
+      if (due - (look.wall - first_begun.wall) > ahead) {
+        ahead = due - (look.wall - first_begun.wall);
+        ahead_at = "frame " + std::to_string(n) + " at " + std::to_string(look.wall - first_begun.wall) + " s";
       }
       // The last pictures stand a frame each before the scene's own comes back, and a look can
       // come late on a busy machine: the last second counts as the end.
@@ -505,7 +511,8 @@ class PlayedMovie : public PlayedGame {
       // The movie's time between the first picture and the latest.
       const double played = static_cast<double>(latest.frame - first.frame) / fps;
       EXPECT_LT(latest.own - first.own, played + slack) << "the pictures fell behind the movie's rate: " << seen;
-      EXPECT_GT(latest.wall - first.wall, played - 1) << "the pictures ran ahead of the movie's rate: " << seen;
+      // Ahead by a second is thirty times the frame a player keeping the rate may show early.
+      EXPECT_GT(latest.wall - first_begun.wall, played - 1) << "the pictures ran ahead of the movie's rate: " << seen;
       EXPECT_LT(behind, slack) << "a picture stood behind the movie's rate, " << behind_at << ": " << seen;
       EXPECT_LT(ahead, 1.0) << "a picture came ahead of the movie's rate, " << ahead_at << ": " << seen;
       // A frame is presented for each new picture, not each frame of the game (62.5 a second); the
@@ -579,7 +586,10 @@ TEST_F(PlayedMovie, ATerminationSignalDuringAMovieEndsTheGameAtOnce) {
   EXPECT_LE(account.frames, 1) << "frames the game ran after taking the request";
   EXPECT_EQ(account.writes, 0) << "writes the game began after taking the request, before its exit write";
   // About 0.2 s on an idle machine; waiting inside the teardown for the movie's sound took 2 to
-  // 3 s. Ten times the figure, in the game's own time: a guard that still catches that wait.
+  // 3 s. Ten times the figure, in the game's own time (the waits of the game and of its X server
+  // for a processor left out, which is what a busy machine adds): a guard that still catches that
+  // wait.
+  std::printf("the game ended %.3f s of its own time after the signal\n", took);
   EXPECT_LT(took, kSanitized ? 4.0 : 2.0) << "the game took " << took << " s of its own time to end";
 }
 

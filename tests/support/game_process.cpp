@@ -88,12 +88,16 @@ void GameProcess::Resume() {
   Signal(SIGCONT);
 }
 
+OwnClock GameProcess::Clock() const {
+  return server_pid_ > 0 ? OwnClock(std::vector<int>{pid_, server_pid_}) : OwnClock(pid_);
+}
+
 int GameProcess::Wait(int ms, double* own_s) {
   if (!Running()) {
     if (own_s != nullptr) *own_s = 0;
     return status_;
   }
-  OwnClock clock(pid_);
+  OwnClock clock = Clock();
   double own = 0;
   while (Running()) {
     own = clock.Seconds();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/watched_run.h"
+
 namespace testing_support {
 
 class GameProcess {
@@ -29,11 +31,17 @@ class GameProcess {
   // ready to run while others had the processors is left out); the wait status (as waitpid gives
   // it), or -1 when still running. `own_s`, when given, receives the game's own time the wait took.
   int Wait(int ms, double* own_s = nullptr);
+  // The X server the game draws on: a server kept from the processors keeps the game waiting, so
+  // the game's own time (Wait, Clock) leaves its waits out too.
+  void DrawsOn(int server_pid) { server_pid_ = server_pid; }
+  // The game's own clock from now: with the server's waits left out once DrawsOn named it.
+  OwnClock Clock() const;
   std::string ErrorOutput() const;
 
  private:
   int pid_ = -1;
   int status_ = -1;
+  int server_pid_ = -1;
   std::string stderr_file_;
 };
 

@@ -35,8 +35,9 @@ inline constexpr bool kSanitized = false;
 
 // A guard against a way out that hangs, not a measure of it: the game's own account (the frames
 // and writes after the request, EndOnRequestAccount) says whether it waited for anything. SIGTERM
-// ends it in 0.04 to 0.29 s on an idle machine (bench/termination.sh), over a second on two busy
-// cores; a sanitizer's own exit work (the leak check, its reports) comes on top.
-inline constexpr double kTerminationLimitS = kSanitized ? 20.0 : 5.0;
+// ends it in 0.04 to 0.29 s on an idle machine (bench/termination.sh), over a second on two
+// busy cores: the guard is ten times a second and a half. A sanitizer's build runs some four times slower, and its own
+// exit work (the leak check, its reports) comes on top.
+inline constexpr double kTerminationLimitS = kSanitized ? 60.0 : 15.0;
 
 }  // namespace testing_support

@@ -19,6 +19,8 @@ class VirtualDisplay {
 
   // ":N", or empty when the server did not start.
   const std::string& name() const { return name_; }
+  // The server's process, -1 when it did not start.
+  int pid() const { return server_.pid(); }
   // Runs a command with DISPLAY set to this server; true when it exits with 0.
   bool Run(const std::string& command) const {
     return std::system(("DISPLAY=" + name_ + " " + command + " >/dev/null 2>&1").c_str()) == 0;

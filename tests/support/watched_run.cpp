@@ -23,7 +23,7 @@ std::string FileShimPath() {
   return std::string(BinaryDir()) + "/tests/libmorvane_file_shim.so";
 }
 
-double KeptFromProcessors::Seconds() {
+const KeptFromProcessors::Figures& KeptFromProcessors::Look() {
   const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
   if (DIR* d = ::opendir(tasks.c_str())) {
     while (const dirent* e = ::readdir(d)) {
@@ -38,16 +38,31 @@ double KeptFromProcessors::Seconds() {
     }
     ::closedir(d);
   }
+  return waited_;
+}
+
+double KeptFromProcessors::Seconds(const Figures& mark) {
   double most = 0;
-  for (const auto& [task, kept] : waited_) most = std::max(most, kept);
+  for (const auto& [task, kept] : Look()) {
+    const auto before = mark.find(task);
+    most = std::max(most, kept - (before != mark.end() ? before->second : 0));
+  }
   return most;
 }
 
-OwnClock::OwnClock(int pid) : kept_(pid), kept_at_start_(kept_.Seconds()), start_(std::chrono::steady_clock::now()) {}
+OwnClock::OwnClock(const std::vector<int>& pids) {
+  for (const int pid : pids) {
+    kept_.emplace_back(pid);
+    at_start_.push_back(kept_.back().Look());
+  }
+  start_ = std::chrono::steady_clock::now();
+}
 
 double OwnClock::Seconds() {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  return wall - (kept_.Seconds() - kept_at_start_);
+  double kept = 0;
+  for (size_t i = 0; i < kept_.size(); ++i) kept = std::max(kept, kept_[i].Seconds(at_start_[i]));
+  return wall - kept;
 }
 
 WatchedResult RunWatched(const WatchedRun& run) {
@@ -89,7 +104,9 @@ WatchedResult RunWatched(const WatchedRun& run) {
   int status = 0;
   rusage usage{};
   KeptFromProcessors kept(pid);
-  double kept_at_term = 0, kept_at_second = 0;
+  // Each thread's figure when a signal went, for the time from it to the end.
+  KeptFromProcessors::Figures kept_at_term, kept_at_second;
+  double kept_since_term = 0, kept_since_second = 0;
   for (;;) {
     const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
@@ -100,19 +117,23 @@ WatchedResult RunWatched(const WatchedRun& run) {
     const double wall = std::chrono::duration<double>(now - start).count();
     if (wall > run.wall_limit_s || run.own_s != nullptr || result.terminated)
       result.kept_from_processors_s = kept.Seconds();
+    // The waits since a signal, each thread's own (every millisecond from the signal on: a wait
+    // is counted once it ends, and the program's last moments are in the last look).
+    if (result.terminated) kept_since_term = kept.Seconds(kept_at_term);
+    if (second) kept_since_second = kept.Seconds(kept_at_second);
     if (run.own_s != nullptr) *run.own_s = wall - result.kept_from_processors_s;
     if (!result.terminated && run.terminate_when && run.terminate_when()) {
       ::kill(pid, run.signal);
       result.terminated = true;
       term_sent = Clock::now();
-      kept_at_term = result.kept_from_processors_s = kept.Seconds();
+      kept_at_term = kept.Look();
     }
     if (result.terminated && !second && run.second_signal_after_s >= 0 &&
         std::chrono::duration<double>(Clock::now() - term_sent).count() >= run.second_signal_after_s) {
       ::kill(pid, run.signal);
       second = true;
       second_sent = Clock::now();
-      kept_at_second = result.kept_from_processors_s = kept.Seconds();
+      kept_at_second = kept.Look();
     }
     if (wall - result.kept_from_processors_s > run.wall_limit_s) {
       ::kill(pid, SIGKILL);
@@ -123,14 +144,11 @@ WatchedResult RunWatched(const WatchedRun& run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(result.terminated ? 1 : 10));
   }
   const auto end = Clock::now();
-  // The time it stood ready to run in its last moments is in the last look (every millisecond).
   if (result.terminated) {
-    result.end_after_term_s =
-        std::chrono::duration<double>(end - term_sent).count() - (result.kept_from_processors_s - kept_at_term);
+    result.end_after_term_s = std::chrono::duration<double>(end - term_sent).count() - kept_since_term;
   }
   if (second) {
-    result.end_after_second_s =
-        std::chrono::duration<double>(end - second_sent).count() - (result.kept_from_processors_s - kept_at_second);
+    result.end_after_second_s = std::chrono::duration<double>(end - second_sent).count() - kept_since_second;
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   result.cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

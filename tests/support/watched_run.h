@@ -46,32 +46,43 @@ struct WatchedResult {
   double kept_from_processors_s = 0;  // last looked at: how long the program stood ready to run
 };
 
-// How long a running program stood ready to run while others had the processors: the most of any
-// of its threads, by the kernel's scheduler statistics (/proc/PID/task/*/schedstat), each thread's
-// figure kept after it ended. 0 where the kernel keeps no such account.
+// How long a running program stood ready to run while others had the processors, by the kernel's
+// scheduler statistics (/proc/PID/task/*/schedstat): each thread's figure, kept after it ended.
 class KeptFromProcessors {
  public:
+  // Each thread's figure (seconds) by its id.
+  using Figures = std::map<long long, double>;
   explicit KeptFromProcessors(int pid) : pid_(pid) {}
-  double Seconds();
+  // Looks again; the figures as they stand.
+  const Figures& Look();
+  // Looks again: the most any thread stood ready to run since `mark` (an earlier Look), a thread
+  // made since counted from zero; with no mark, the most of any thread since the program began.
+  // Each thread's own change, not the change of the largest figure: a thread kept waiting before
+  // the mark would hide every other thread's waits after it. 0 where the kernel keeps no account.
+  double Seconds(const Figures& mark = {});
 
  private:
   int pid_;
-  std::map<long long, double> waited_;
+  Figures waited_;
 };
 
-// The time a running program has had since the clock was made: the wall-clock time gone by, less
-// what the program stood ready to run while others had the processors. The clock of a hang guard
-// that a busy machine does not set off.
+// The time running programs have had since the clock was made: the wall-clock time gone by, less
+// the most that any of their threads (a thread made later counted from its start) stood ready to
+// run while others had the processors. The largest such wait, not the sum: threads wait side by
+// side, and the one held longest is the furthest behind. The clock of a hang guard that a busy
+// machine does not set off; given the X server beside the game, its waits are left out too (the
+// game waits on a server that waits for a processor).
 class OwnClock {
  public:
-  explicit OwnClock(int pid);
-  // Looks again; once the program has ended, the time it stood ready to run is that of the last
+  explicit OwnClock(int pid) : OwnClock(std::vector<int>{pid}) {}
+  explicit OwnClock(const std::vector<int>& pids);
+  // Looks again; once a program has ended, the time it stood ready to run is that of the last
   // look made while it ran.
   double Seconds();
 
  private:
-  KeptFromProcessors kept_;
-  double kept_at_start_;
+  std::vector<KeptFromProcessors> kept_;
+  std::vector<KeptFromProcessors::Figures> at_start_;
   std::chrono::steady_clock::time_point start_;
 };
 

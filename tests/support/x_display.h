@@ -23,6 +23,7 @@ class XvfbServer {
   // end first ends what the process runs on it (see ResetProcessState) and restores both.
   bool Start(int32_t w, int32_t h);
   const std::string& display() const { return display_; }
+  int pid() const { return pid_; }
 
  private:
   int pid_ = -1;
