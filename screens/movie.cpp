@@ -6,7 +6,9 @@
 #include "base/debug_trace.h"
 #include "base/run_record.h"
 #include "engine/app/morvane.h"
+#include "engine/data/save_texts.h"
 #include "platform/system/headless.h"
+#include "platform/video/movie_player.h"
 #include "screens/movie_texts.h"
 
 namespace {
@@ -15,6 +17,76 @@ enum MovieSubState { kMovieSetUp = 0, kMoviePlaying = 100, kMovieLeave = 900 };
 constexpr int32_t kMovieTableEntries = 10;
 // The surface a grabbed frame is copied into.
 constexpr int32_t kFrameSurface = 4;
+
+const char* RefusalReason(plat::MovieRefusal refusal) {
+  switch (refusal) {
+    case plat::MovieRefusal::kNoCodecLibrary:
+      return movie_texts::kReasonNoCodecLibrary;
+    case plat::MovieRefusal::kOutOfMemory:
+      return movie_texts::kReasonOutOfMemory;
+    case plat::MovieRefusal::kNotAMovie:
+      return movie_texts::kReasonNotAMovie;
+    case plat::MovieRefusal::kNoPicture:
+      return movie_texts::kReasonNoPicture;
+    case plat::MovieRefusal::kNoPictureDecoder:
+      return movie_texts::kReasonNoPictureDecoder;
+    case plat::MovieRefusal::kPictureDecoderRefused:
+      return movie_texts::kReasonPictureDecoderRefused;
+    case plat::MovieRefusal::kNoPictureSize:
+      return movie_texts::kReasonNoPictureSize;
+    case plat::MovieRefusal::kPictureTooLarge:  // told with its size by the caller
+    case plat::MovieRefusal::kNoFrameFormat:
+    case plat::MovieRefusal::kNone:
+      break;
+  }
+  return movie_texts::kReasonCannotShow;
+}
+
+// The box of a movie that cannot play: the one line every such box starts with, then which movie
+// and why.
+std::string MovieFailureText(CMorvane& app, int32_t n) {
+  char text[512];
+  if (n < 0 || n >= kMovieTableEntries) {
+    char line[128];
+    std::snprintf(line, sizeof line, movie_texts::kMovieNumberOutside, n);
+    std::snprintf(text, sizeof text, "%s\n%s", movie_texts::kMovieLoadFailed, line);
+    return text;
+  }
+  const std::string name = EntryMemberName(app.Scenario().resource_tables.movies[n].name.GetString());
+  if (name.empty()) {
+    char line[128];
+    std::snprintf(line, sizeof line, movie_texts::kMovieNotListed, n);
+    std::snprintf(text, sizeof text, "%s\n%s", movie_texts::kMovieLoadFailed, line);
+    return text;
+  }
+  const CVMRVideo& video = app.Graphics().videos[0];
+  char reason[160];
+  switch (video.GetLoadFailure()) {
+    case VideoLoadFailure::kNoArchive:
+      std::snprintf(reason, sizeof reason, "%s", movie_texts::kReasonNoArchive);
+      break;
+    case VideoLoadFailure::kNoMember:
+      std::snprintf(reason, sizeof reason, "%s", movie_texts::kReasonNoMember);
+      break;
+    case VideoLoadFailure::kDamagedMember:
+      std::snprintf(reason, sizeof reason, "%s", movie_texts::kReasonDamagedMember);
+      break;
+    case VideoLoadFailure::kRefused:
+      if (video.GetLoadRefusal() == plat::MovieRefusal::kPictureTooLarge) {
+        std::snprintf(reason, sizeof reason, movie_texts::kReasonPictureTooLarge, video.GetRefusedWidth(),
+                      video.GetRefusedHeight(), plat::kMaxMoviePictureSide, plat::kMaxMoviePictureSide);
+      } else {
+        std::snprintf(reason, sizeof reason, "%s", RefusalReason(video.GetLoadRefusal()));
+      }
+      break;
+    default:
+      std::snprintf(reason, sizeof reason, "%s", movie_texts::kReasonCannotShow);
+      break;
+  }
+  const std::string file = name + " (" + movie_texts::kMovieArchive + ")";
+  std::snprintf(text, sizeof text, save_texts::kFileFailureBox, movie_texts::kMovieLoadFailed, file.c_str(), reason);
+  return text;
+}
 
 }  // namespace
 
@@ -84,15 +156,19 @@ class MovieScreen {
     app.ClearMessageWindow();
     app.Graphics().kg_manager.FreeAll();
     const int32_t n = app.Stages().stage_record.movie;
-    if (n < 0 || n >= kMovieTableEntries) return kMovieLeave;
     CD3D9& d3d = app.Graphics().d3d;
     CVMRVideo& video = app.Graphics().videos[0];
     d3d.SetDialogBoxMode(true);
+    // A number that names no movie is told as a sound effect's is.
+    if (n < 0 || n >= kMovieTableEntries) {
+      app.ErrorBox(MovieFailureText(app, n).c_str());
+      return kMovieLeave;
+    }
     // The window renderer is asked for only where the platform has one.
     const bool windowless = d3d.IsWindowed() && app.Scenario().ini_config.vmr9 && CVMRVideo::VerifyVMR();
     video.SetRenderMode(windowless ? VIDEO_RENDER_WINDOWLESS : VIDEO_RENDER_GRABBER);
     if (!app.LoadVideo(n)) {
-      app.ErrorBox(movie_texts::kMovieLoadFailed);
+      app.ErrorBox(MovieFailureText(app, n).c_str());
       return kMovieLeave;
     }
     if (video.GetRenderMode() == VIDEO_RENDER_GRABBER) {

@@ -540,7 +540,7 @@ bool ToShiftJis(std::string_view utf8, std::string* out) {
 }
 
 std::string FromShiftJis(std::string_view sjis) {
-  return plat::Cp932ToUtf8Lenient(sjis);
+  return plat::Cp932ToUtf8Replacing(sjis);
 }
 
 }  // namespace tool

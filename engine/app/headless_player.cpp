@@ -346,7 +346,7 @@ bool Session::Start() {
     std::lock_guard<std::mutex> lock(boxes_mutex_);
     boxes_.push_back(box.text);
     std::fprintf(out_, "box %lld: %s\n", static_cast<long long>(frame_.load()),
-                 plat::Cp932ToUtf8Lenient(box.text).c_str());
+                 plat::Cp932ToUtf8Replacing(box.text).c_str());
     std::fflush(out_);
     return box.type == plat::MessageBoxType::kOk ? static_cast<int>(plat::kAnswerOk) : answer;
   });

@@ -493,6 +493,10 @@ class CMorvane : public CApp {
   void ExecuteMovieCommand(const DrawCommand& command);
   void ReportUndefinedTextCode(const MessageWindow& window);
   bool IsStillFrame(const FrameLook& look);
+  // Render thread: keeps the back buffer's picture in `out` (false when there is none to keep), or
+  // tells whether the back buffer still holds the picture kept.
+  bool KeepBackBufferPicture(std::vector<uint8_t>* out);
+  bool BackBufferHoldsPicture(const std::vector<uint8_t>& picture);
   void RememberFrameLook(const FrameLook& look);
   FrameLook FrameLookNow();
 

@@ -1,5 +1,7 @@
 // Start-up, exit and teardown of the application object. Every step of the start-up is listed in
 // its place.
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "base/debug_trace.h"
@@ -9,6 +11,7 @@
 #include "engine/app/morvane.h"
 #include "engine/app/screen_table.h"
 #include "engine/app/texts.h"
+#include "engine/data/save_texts.h"
 #include "engine/sound/sound_texts.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/clock.h"
@@ -70,7 +73,13 @@ bool CMorvane::Init(uintptr_t instance, uintptr_t previous, const char* command_
   // The screen-part rectangles; without them start-up goes on.
   ui_.rect_manager.Load("data\\chip.def", nullptr);
   if (!LoadFileTables()) {
-    ErrorBox(resource_texts::kFileTablesFailed);
+    // The box names the archive and why, whatever form its fault takes.
+    const std::string reason =
+        TableFileFailureReason(resource_texts::kTableArchive, scenario_.resource_tables.unread_file.c_str());
+    char text[640];
+    std::snprintf(text, sizeof text, save_texts::kFileFailureBox, resource_texts::kFileTablesFailed,
+                  resource_texts::kTableArchive, reason.c_str());
+    ErrorBox(text);
     return false;
   }
 

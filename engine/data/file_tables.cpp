@@ -3,7 +3,7 @@
 #include "engine/data/picture_texts.h"
 
 bool CMorvane::LoadFileTables() {
-  const bool read = scenario_.resource_tables.Load("data.fpk", scenario_.ini_config.useima);
+  const bool read = scenario_.resource_tables.Load(resource_texts::kTableArchive, scenario_.ini_config.useima);
   graphics_.kg_manager.SetPackName(CQVString(picture_texts::kCharacterArchive));
   return read;
 }

@@ -2,11 +2,15 @@
 #include "engine/data/resource_table.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "base/debug_trace.h"
+#include "base/fpk.h"
 #include "base/path_utils.h"
+#include "engine/data/save_texts.h"
 #include "platform/system/codepage.h"
+#include "platform/system/file.h"
 
 namespace {
 
@@ -186,10 +190,12 @@ bool ResourceTables::Load(const char* archive, bool use_ima) {
       {use_ima ? "bgm2.tbl" : "bgm.tbl", "bgm.tbl", &ResourceTables::ParseMusic},
       {"movie.tbl", "movie.tbl", &ResourceTables::ParseMovies},
   };
+  unread_file.clear();
   for (const Step& step : steps) {
     std::string text;
     if (!ReadMember(archive, step.file, &text)) {
       DebugTrace(resource_texts::kReadFailedFormat, step.traced_name);
+      if (all_read) unread_file = step.file;
       all_read = false;
       continue;
     }
@@ -204,4 +210,19 @@ std::string EntryMemberName(const char* text) {
   if (begin == std::string::npos) return {};
   const size_t end = name.find_first_of(" \t\r\n", begin);
   return name.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+std::string TableFileFailureReason(const char* archive, const char* file) {
+  if (plat::FolderExists(archive)) return save_texts::kReasonFolder;
+  if (!plat::FileExists(archive)) return resource_texts::kReasonMissing;
+  if (!plat::IsRegularFile(archive)) return save_texts::kReasonNotRegular;
+  CFPK reader;
+  if (!reader.Create(archive)) return resource_texts::kReasonNotArchive;
+  const bool listed = reader.Open(file);
+  reader.Close();
+  reader.Delete();
+  char text[256];
+  std::snprintf(text, sizeof text, listed ? resource_texts::kReasonTableUnreadable : resource_texts::kReasonNoTable,
+                file);
+  return text;
 }

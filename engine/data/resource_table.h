@@ -76,6 +76,26 @@ inline constexpr char kFileTablesFailed[] =
     "C\x83\x8B\x83"
     "e\x81[\x83u\x83\x8B\x82\xAA\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD";
 
+// The archive holding the table files.
+inline constexpr char kTableArchive[] = "data.fpk";
+// The box's reasons when a table cannot be read from "data.fpk" (file and reason lines of the
+// failure box):
+// "ありません"
+inline constexpr char kReasonMissing[] = "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// "アーカイブとして読めません(壊れているか、途中で切れています)"
+inline constexpr char kReasonNotArchive[] =
+    "\x83"
+    "A\x81[\x83J\x83"
+    "C\x83u\x82\xC6\x82\xB5\x82\xC4\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1(\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xE9"
+    "\x82\xA9\x81"
+    "A\x93r\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7)";
+// "%s がありません": the table file
+inline constexpr char kReasonNoTable[] = "%s \x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// "%s が読めません(壊れているか、大きすぎます)": the table file
+inline constexpr char kReasonTableUnreadable[] =
+    "%s \x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1(\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x81"
+    "A\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xDC\x82\xB7)";
+
 }  // namespace resource_texts
 
 // How a table file's lines end: the picture table ends lines at CR (a following LF belongs to the
@@ -97,6 +117,8 @@ struct ResourceTables {
   // Reads all five tables from the archive; false when any file could not be read (the others are
   // still read). With use_ima the sound and music tables come from "se2.tbl" and "bgm2.tbl".
   bool Load(const char* archive, bool use_ima);
+  // The first table file the last Load could not read; empty when it read them all.
+  std::string unread_file;
 
   // Fill one table from a file's bytes; each returns false only when the file has more lines than
   // the table has entries (the extra lines are ignored and traced).
@@ -110,3 +132,7 @@ struct ResourceTables {
 // The member name of an entry: its first field (the table may carry more after a blank); empty
 // for a blank entry.
 std::string EntryMemberName(const char* text);
+
+// Why member `file` of `archive` cannot be read, as a box tells it (Shift-JIS): the archive
+// missing, no regular file, no archive, or the member missing or unreadable.
+std::string TableFileFailureReason(const char* archive, const char* file);

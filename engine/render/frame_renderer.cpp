@@ -197,6 +197,11 @@ void CMorvane::RenderSnapshot(uint32_t t) {
   const RenderSwitches on = handoff_.Switches();
   // The movie screen with a playing movie draws only the movie.
   bool movie_covers = false;
+  // After a frame drawn over the one before, this one likely is too: what it starts from is kept.
+  std::vector<uint8_t>& before = handoff_.picture_before;
+  const bool kept = handoff_.composed_over_previous.load() && KeepBackBufferPicture(&before);
+  if (!kept) before.clear();
+  handoff_.composed_unchanged.store(false);
   if (handoff_.render_movie_playing.load() && scene_.movie_screen.load() && RenderMovieFrame(&movie_covers)) {
     handoff_.composed_over_previous.store(!movie_covers);
     return;
@@ -224,7 +229,9 @@ void CMorvane::RenderSnapshot(uint32_t t) {
   }
   // Translucent drawing over an uncovered screen blends with the frame before: the same orders
   // may then give another picture.
-  handoff_.composed_over_previous.store(!covered && drawn_over);
+  const bool over_previous = !covered && drawn_over;
+  handoff_.composed_over_previous.store(over_previous);
+  handoff_.composed_unchanged.store(over_previous && kept && BackBufferHoldsPicture(before));
   // A failed present is left to the next frame's device check.
   graphics_.d3d.Present();
 }

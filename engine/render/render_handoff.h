@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "base/qv_string.h"
 #include "base/random.h"
@@ -69,6 +70,11 @@ struct RenderHandoff {
   // left (the background did not cover the screen), so the same orders need not give the same
   // picture.
   std::atomic<bool> composed_over_previous{true};
+  // Set by the render thread with it: drawing that frame over what the frame before left changed
+  // not one pixel, so drawing the same orders again changes nothing either (a background that could
+  // not be drawn leaves such a screen, which a page waiting for the reader would otherwise draw anew
+  // on every frame).
+  std::atomic<bool> composed_unchanged{false};
 
   // ---- Render thread's half: the render copies, written by the snapshot, read while drawing.
   StageRecord render_stage_record;
@@ -89,6 +95,8 @@ struct RenderHandoff {
   // ---- Render thread only: the page on which an undefined text code was last reported, so it
   // is told once per page rather than on every frame.
   bool text_code_reported = false;
+  // The picture a frame drawn over the one before started from, to tell whether drawing changed it.
+  std::vector<uint8_t> picture_before;
   uint32_t text_code_page_start = 0;
   CQVString text_code_page_lines[4];
 };

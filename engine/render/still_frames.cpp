@@ -3,14 +3,18 @@
 // comparison is exact: the draw lists as a whole, the message window and the standing characters
 // by what their layers read, the values the render thread reads beside them, and the platform's
 // count of changes to the pictures. Frames that change by themselves (a moving or shaking
-// character, a movie drawn as a picture) and frames drawn over what the one before left are always
-// composed; the movie screen's frame is composed when the player has brought a new picture.
+// character, a movie drawn as a picture) are always composed, and frames drawn over what the one
+// before left until drawing one again changes no pixel; the movie screen's frame is composed when
+// the player has brought a new picture.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/app/morvane.h"
 #include "engine/render/character_layer.h"
+#include "platform/gfx/gfx_lock.h"
 #include "platform/gfx/picture_changes.h"
+#include "platform/gfx/pixel_format.h"
 
 FrameLook CMorvane::FrameLookNow() {
   FrameLook look;
@@ -46,7 +50,10 @@ bool CMorvane::IsStillFrame(const FrameLook& look) {
   if (!handoff_.still_frame_skipping) return false;
   // A request is taken by the frame it makes composed.
   if (handoff_.redraw_requested.exchange(false)) return false;
-  if (!handoff_.looked_valid || handoff_.composed_over_previous.load()) return false;
+  // A frame drawn over the one before is drawn again unless drawing it changed nothing.
+  if (!handoff_.looked_valid || (handoff_.composed_over_previous.load() && !handoff_.composed_unchanged.load())) {
+    return false;
+  }
   // The movie screen's frame is the grabbed picture alone: it changes when a new one has come. The
   // player's clock decides which that is, so a frame without one shows the last picture on.
   if (handoff_.render_movie_playing.load() && scene_.movie_screen.load()) {
@@ -65,6 +72,49 @@ bool CMorvane::IsStillFrame(const FrameLook& look) {
   return look == handoff_.looked && handoff_.draw_lists[0] == handoff_.looked_lists[0] &&
          handoff_.draw_lists[1] == handoff_.looked_lists[1] &&
          SameMessageWindowLook(handoff_.render_message_window, handoff_.looked_window);
+}
+
+namespace {
+
+// Runs `use` on the back buffer's pixels, under the device's lock; false without a back buffer.
+template <typename Use>
+bool WithBackBuffer(CD3D9& d3d, Use use) {
+  plat::Device* device = d3d.GetDevice();
+  plat::Surface* back = nullptr;
+  if (device == nullptr || device->GetBackBuffer(0, 0, 0, &back) != plat::kGfxOk || back == nullptr) return false;
+  bool result;
+  {
+    plat::GraphicsLock lock(plat::GraphicsMutex());
+    const plat::PixelView v = back->Pixels();
+    result = use(v, static_cast<size_t>(v.width) * plat::FormatBytesPerPixel(v.format));
+  }
+  back->Release();
+  return result;
+}
+
+}  // namespace
+
+bool CMorvane::KeepBackBufferPicture(std::vector<uint8_t>* out) {
+  return WithBackBuffer(graphics_.d3d, [out](const plat::PixelView& v, size_t row) {
+    out->resize(row * static_cast<size_t>(v.height));
+    for (int32_t y = 0; y < v.height; ++y) {
+      std::memcpy(out->data() + row * static_cast<size_t>(y), v.bits + static_cast<ptrdiff_t>(y) * v.pitch, row);
+    }
+    return !out->empty();
+  });
+}
+
+bool CMorvane::BackBufferHoldsPicture(const std::vector<uint8_t>& picture) {
+  return WithBackBuffer(graphics_.d3d, [&picture](const plat::PixelView& v, size_t row) {
+    if (picture.size() != row * static_cast<size_t>(v.height)) return false;
+    for (int32_t y = 0; y < v.height; ++y) {
+      if (std::memcmp(picture.data() + row * static_cast<size_t>(y), v.bits + static_cast<ptrdiff_t>(y) * v.pitch,
+                      row) != 0) {
+        return false;
+      }
+    }
+    return true;
+  });
 }
 
 void CMorvane::RememberFrameLook(const FrameLook& look) {

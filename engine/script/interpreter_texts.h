@@ -43,4 +43,11 @@ inline constexpr char kWindowKind[] =
 // "不正なパラメータ EF_C0076_%d"
 inline constexpr char kStatusButton[] = "\x95s\x90\xB3\x82\xC8\x83p\x83\x89\x83\x81\x81[\x83^ EF_C0076_%d";
 
+// "メッセージの行番号が範囲外です\nfilename : %s\nline : %d\ncount : %d": the message command's
+// first line and line count
+inline constexpr char kMessageLinesOutside[] =
+    "\x83\x81\x83"
+    "b\x83Z\x81[\x83W\x82\xCC\x8Ds\x94\xD4\x8D\x86\x82\xAA\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7\nfilename : "
+    "%s\nline : %d\ncount : %d";
+
 }  // namespace interpreter_texts

@@ -1,9 +1,12 @@
 // Message pages from message commands.
 #include "engine/script/message_page.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "engine/script/interpreter_texts.h"
 #include "platform/system/codepage.h"
 
 namespace {
@@ -38,20 +41,32 @@ void BuildMessagePage(const ScriptCommand& command, MessageWindow& window, const
   ScriptFlags& flags = *context.flags;
   window.ruby.clear();
   const bool speech = command.a1 != context.narrator_id;
-  int32_t first_line = command.a4;
-  int32_t count = command.a5;
+  // In 64 bits: operands may be anywhere in the 32-bit range.
+  int64_t first_line = command.a4;
+  int64_t count = command.a5;
   if (speech) {
     window.SetNamePlate(SpeakerName(script.GetText(command.a4)).c_str());
-    first_line = command.a4 + 1;
-    count = command.a5 - 1;
+    first_line = int64_t{command.a4} + 1;
+    count = int64_t{command.a5} - 1;
   } else {
     window.SetNamePlate("");
+  }
+  // Lines the page shows that the scene text does not have come out empty; the script is told.
+  const int64_t line_count = script.GetLineCount();
+  auto outside = [&](int64_t number) { return number < 0 || number >= line_count; };
+  const int64_t shown = std::min<int64_t>(count, 4);
+  if ((speech && outside(command.a4)) || (shown > 0 && (outside(first_line) || outside(first_line + shown - 1)))) {
+    if (context.error_sink) {
+      char text[512];
+      std::snprintf(text, sizeof text, interpreter_texts::kMessageLinesOutside,
+                    script.GetLoadedScriptName().GetString(), command.a4, command.a5);
+      context.error_sink(text);
+    }
   }
   int32_t total = 0;
   int32_t set = 0;
   for (int32_t k = 0; k < count; ++k) {
-    // In 64 bits: operands may be anywhere in the 32-bit range.
-    const int64_t number = static_cast<int64_t>(first_line) + k;
+    const int64_t number = first_line + k;
     if (k >= 4) {
       // One box per dropped line of the text; a count beyond the text ends here.
       if (number < 0 || number >= script.GetLineCount()) break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/debug_trace.h"
+#include "base/fpk.h"
 #include "media/sound/ds_obj.h"
 #include "media/video/mem_stream.h"
 #include "platform/video/movie_player.h"
@@ -18,6 +19,21 @@ namespace {
 void ReportMissingLibrary(const char* name) {
   std::string why;
   if (!plat::MovieCodecLibraryUsable(&why)) std::fprintf(stderr, "morvane: movie %s: %s\n", name, why.c_str());
+}
+
+// Why a member of an archive could not be opened: the archive, the member's absence, or the
+// member itself.
+VideoLoadFailure MemberFailure(const char* name, const char* archive) {
+  CFPK probe;
+  if (!probe.Create(archive)) return VideoLoadFailure::kNoArchive;
+  VideoLoadFailure failure = VideoLoadFailure::kNoMember;
+  for (int32_t i = 0; i < probe.GetMemberCount(); ++i) {
+    const FpkDirEntry& entry = probe.GetDirectory()[i];
+    const std::string member(entry.name, strnlen(entry.name, sizeof entry.name));
+    if (CFPK::NameEquals(member.c_str(), name)) failure = VideoLoadFailure::kDamagedMember;
+  }
+  probe.Delete();
+  return failure;
 }
 
 std::string Lower(const char* name) {
@@ -82,15 +98,29 @@ plat::VideoSink* CVMRVideo::Sink() {
 
 bool CVMRVideo::Load(const char* name, const char* archive) {
   Close();
+  load_failure_ = VideoLoadFailure::kNone;
+  load_refusal_ = plat::MovieRefusal::kNone;
+  refused_width_ = refused_height_ = 0;
   if (window_ == 0) {
     DebugTrace("VMR ERR: Load 表示先のウィンドウハンドルが指定されていません\n");
+    load_failure_ = VideoLoadFailure::kNoWindow;
     return false;
   }
   graph_ = true;
   bool ok = AddRenderer();
+  if (!ok) load_failure_ = VideoLoadFailure::kNoRenderer;
   if (ok) ok = archive != nullptr ? LoadFileFromPack(name, archive) : LoadFile(name);
   if (ok) ok = InitControls();
-  if (!ok) Close();
+  if (!ok) {
+    if (load_failure_ == VideoLoadFailure::kNone) {
+      // The player's reason goes with its Close.
+      load_failure_ = VideoLoadFailure::kRefused;
+      load_refusal_ = player_.GetRefusal();
+      refused_width_ = player_.GetRefusedWidth();
+      refused_height_ = player_.GetRefusedHeight();
+    }
+    Close();
+  }
   return ok;
 }
 
@@ -116,6 +146,7 @@ bool CVMRVideo::AddRenderer() {
 bool CVMRVideo::LoadFile(const char* name) {
   if (name == nullptr || name[0] == '\0') {
     DebugTrace("VMR ERR: LoadFile ファイル名を指定してください\n");
+    load_failure_ = VideoLoadFailure::kNoName;
     return false;
   }
   player_.SetSoundDevice(sound_ != nullptr ? sound_->GetDevice() : nullptr);
@@ -134,10 +165,12 @@ bool CVMRVideo::LoadFile(const char* name) {
 bool CVMRVideo::LoadFileFromPack(const char* name, const char* archive) {
   if (name == nullptr || name[0] == '\0') {
     DebugTrace("VMR ERR: LoadFilePack ファイル名を指定してください\n");
+    load_failure_ = VideoLoadFailure::kNoName;
     return false;
   }
   if (archive == nullptr || archive[0] == '\0') {
     DebugTrace("VMR ERR: LoadFileFromPack パックファイル名を指定してください\n");
+    load_failure_ = VideoLoadFailure::kNoArchive;
     return false;
   }
   // The container is recognised by its content; an unknown extension is only noted.
@@ -147,6 +180,7 @@ bool CVMRVideo::LoadFileFromPack(const char* name, const char* archive) {
   }
   if (!GetMovieStream().Open(name, archive)) {
     DebugTrace("VMR ERR: LoadFileFromPack ソースファイルフィルタを関連付けられません <%s> (%s)\n", name, archive);
+    load_failure_ = MemberFailure(name, archive);
     return false;
   }
   player_.SetSoundDevice(sound_ != nullptr ? sound_->GetDevice() : nullptr);

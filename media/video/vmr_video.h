@@ -26,6 +26,18 @@ enum VideoRenderMode : int32_t {
 // The message the player's events are posted as.
 constexpr uint32_t kMovieEventMessage = 0x800C;
 
+// Why the last CVMRVideo::Load failed.
+enum class VideoLoadFailure {
+  kNone,
+  kNoWindow,    // no window to show the movie in
+  kNoRenderer,  // the render mode has no renderer on this platform
+  kNoName,
+  kNoArchive,      // the archive cannot be opened
+  kNoMember,       // the archive has no such member
+  kDamagedMember,  // the archive lists the member but cannot give it
+  kRefused,        // the player refused the bytes: GetLoadRefusal says why
+};
+
 class CVMRVideo {
  public:
   CVMRVideo();
@@ -51,6 +63,12 @@ class CVMRVideo {
   static bool VerifyVMR();
   // Member `name` of archive `archive`, or the file `name` when the archive is null.
   bool Load(const char* name, const char* archive);
+  // Why the last Load failed (kNone after one that succeeded); with kRefused, the player's reason
+  // and, for pictures too large, their size.
+  VideoLoadFailure GetLoadFailure() const { return load_failure_; }
+  plat::MovieRefusal GetLoadRefusal() const { return load_refusal_; }
+  int32_t GetRefusedWidth() const { return refused_width_; }
+  int32_t GetRefusedHeight() const { return refused_height_; }
   bool Run();
   bool Pause();
   bool Stop();
@@ -89,4 +107,7 @@ class CVMRVideo {
   int32_t video_height_ = 0;
   VideoRenderMode render_mode_ = VIDEO_RENDER_WINDOWLESS;
   std::string name_;  // the movie loaded as the trace names it: <member> (archive), or <file>
+  VideoLoadFailure load_failure_ = VideoLoadFailure::kNone;
+  plat::MovieRefusal load_refusal_ = plat::MovieRefusal::kNone;
+  int32_t refused_width_ = 0, refused_height_ = 0;
 };

@@ -82,4 +82,26 @@ std::string Cp932ToUtf8Lenient(std::string_view in) {
   return std::string(in);
 }
 
+std::string Cp932ToUtf8Replacing(std::string_view in) {
+  std::string out;
+  if (Cp932ToUtf8(in, &out)) return out;
+  out.clear();
+  constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  // Character by character: a lead byte takes its trail byte along unless that is ASCII, which
+  // then stands on its own (a cut character must not swallow the quote or letter after it).
+  std::string piece;
+  for (size_t i = 0; i < in.size();) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    size_t length = IsDBCSLeadByte(c) && i + 1 < in.size() ? 2 : 1;
+    if (Cp932ToUtf8(in.substr(i, length), &piece)) {
+      out += piece;
+    } else {
+      out += kReplacement;
+      if (length == 2 && static_cast<unsigned char>(in[i + 1]) < 0x80) length = 1;
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace plat

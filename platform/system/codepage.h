@@ -16,4 +16,8 @@ bool Utf8ToCp932(std::string_view in, std::string* out);
 // Converts what can be converted; invalid sequences are kept byte for byte.
 std::string Cp932ToUtf8Lenient(std::string_view in);
 
+// Converts what can be converted; what cannot becomes U+FFFD, so the result is always valid UTF-8
+// (for text shown on a terminal, never for names of files).
+std::string Cp932ToUtf8Replacing(std::string_view in);
+
 }  // namespace plat

@@ -35,8 +35,8 @@ int ShowMessageBox(const char* text, const char* caption, MessageBoxType type) {
     g_records.push_back(record);
     return record.answer;
   }
-  const std::string text8 = Cp932ToUtf8Lenient(record.text);
-  const std::string caption8 = Cp932ToUtf8Lenient(record.caption);
+  const std::string text8 = Cp932ToUtf8Replacing(record.text);
+  const std::string caption8 = Cp932ToUtf8Replacing(record.caption);
   std::fprintf(stderr, "%s: %s\n", caption8.c_str(), text8.c_str());
   const int declined = type == MessageBoxType::kOkCancel ? kAnswerCancel : kAnswerOk;
   if (g_cancelled.load()) return declined;

@@ -181,13 +181,16 @@ bool MovieCodecLibraryUsable(std::string* why) {
 
 bool MoviePlayer::Open(MovieSource* source, VideoSink* sink, std::string* error) {
   Close();
+  refusal_ = MovieRefusal::kNoCodecLibrary;
   if (!av::Load(error)) return false;
+  refusal_ = MovieRefusal::kNone;
   source_ = source;
   auto* buffer = static_cast<uint8_t*>(av::Av().av_malloc(kIoBufferSize));
   in_->io = av::Av().avio_alloc_context(buffer, kIoBufferSize, 0, source, &ReadSource, nullptr, &SeekSource);
   if (in_->io == nullptr) {
     av::Av().av_free(buffer);
     *error = "out of memory";
+    refusal_ = MovieRefusal::kOutOfMemory;
     return false;
   }
   in_->format = av::Av().avformat_alloc_context();
@@ -198,6 +201,7 @@ bool MoviePlayer::Open(MovieSource* source, VideoSink* sink, std::string* error)
     in_->format = nullptr;  // freed by the failed open
     *error = "not a movie: " + av::ErrorText(r);
     Close();
+    refusal_ = MovieRefusal::kNotAMovie;
     return false;
   }
   return OpenInternals(sink, error);
@@ -205,12 +209,15 @@ bool MoviePlayer::Open(MovieSource* source, VideoSink* sink, std::string* error)
 
 bool MoviePlayer::OpenFile(const char* path, VideoSink* sink, std::string* error) {
   Close();
+  refusal_ = MovieRefusal::kNoCodecLibrary;
   if (!av::Load(error)) return false;
+  refusal_ = MovieRefusal::kNone;
   in_->path = path != nullptr ? path : "";
   const int r = av::Av().avformat_open_input(&in_->format, path, nullptr, nullptr);
   if (r < 0) {
     in_->format = nullptr;
     *error = "cannot open: " + av::ErrorText(r);
+    refusal_ = MovieRefusal::kNotAMovie;
     return false;
   }
   return OpenInternals(sink, error);
@@ -219,31 +226,42 @@ bool MoviePlayer::OpenFile(const char* path, VideoSink* sink, std::string* error
 bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
   Internals& in = *in_;
   format_ = in.format;
-  auto fail = [&](const std::string& text) {
+  auto fail = [&](const std::string& text, MovieRefusal refusal) {
     *error = text;
+    const int32_t width = width_, height = height_;
     Close();
+    refusal_ = refusal;
+    if (refusal == MovieRefusal::kPictureTooLarge) {
+      refused_width_ = width;
+      refused_height_ = height;
+    }
     return false;
   };
-  if (av::Av().avformat_find_stream_info(in.format, nullptr) < 0) return fail("no stream information");
+  if (av::Av().avformat_find_stream_info(in.format, nullptr) < 0) {
+    return fail("no stream information", MovieRefusal::kNotAMovie);
+  }
   const AVCodec* video_codec = nullptr;
   in.video_stream = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, &video_codec, 0);
   if (in.video_stream == AVERROR_DECODER_NOT_FOUND) {
     const int any = av::Av().av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     return fail(std::string("the codec library has no decoder for the picture codec ") +
-                (any >= 0 ? av::Av().avcodec_get_name(in.format->streams[any]->codecpar->codec_id) : "?"));
+                    (any >= 0 ? av::Av().avcodec_get_name(in.format->streams[any]->codecpar->codec_id) : "?"),
+                MovieRefusal::kNoPictureDecoder);
   }
-  if (in.video_stream < 0 || video_codec == nullptr) return fail("no picture stream");
+  if (in.video_stream < 0 || video_codec == nullptr) return fail("no picture stream", MovieRefusal::kNoPicture);
   AVStream* vs = in.format->streams[in.video_stream];
   in.video.reset(av::Av().avcodec_alloc_context3(video_codec));
   av::Av().avcodec_parameters_to_context(in.video.get(), vs->codecpar);
   if (av::Av().avcodec_open2(in.video.get(), video_codec, nullptr) < 0)
-    return fail(std::string("the ") + video_codec->name + " picture decoder refuses the stream");
+    return fail(std::string("the ") + video_codec->name + " picture decoder refuses the stream",
+                MovieRefusal::kPictureDecoderRefused);
   width_ = in.video->width;
   height_ = in.video->height;
-  if (width_ <= 0 || height_ <= 0) return fail("no picture size");
+  if (width_ <= 0 || height_ <= 0) return fail("no picture size", MovieRefusal::kNoPictureSize);
   if (width_ > kMaxMoviePictureSide || height_ > kMaxMoviePictureSide) {
     return fail("pictures of " + std::to_string(width_) + " x " + std::to_string(height_) + " are larger than " +
-                std::to_string(kMaxMoviePictureSide) + " x " + std::to_string(kMaxMoviePictureSide));
+                    std::to_string(kMaxMoviePictureSide) + " x " + std::to_string(kMaxMoviePictureSide),
+                MovieRefusal::kPictureTooLarge);
   }
   const AVRational rate = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
   in.duration_ms = in.format->duration > 0 ? in.format->duration / (AV_TIME_BASE / 1000) : -1;
@@ -285,7 +303,7 @@ bool MoviePlayer::OpenInternals(VideoSink* sink, std::string* error) {
       break;
     }
   }
-  if (!accepted) return fail("the picture sink accepts no frame format");
+  if (!accepted) return fail("the picture sink accepts no frame format", MovieRefusal::kNoFrameFormat);
   in.sink = sink;
   sink->SetFormat(in.sink_format);
   return true;
@@ -308,6 +326,8 @@ void MoviePlayer::Close() {
   in.path.clear();
   in.sink = nullptr;
   warning_.clear();
+  refusal_ = MovieRefusal::kNone;
+  refused_width_ = refused_height_ = 0;
   in.started = false;
   format_ = nullptr;
   source_ = nullptr;

@@ -83,6 +83,20 @@ struct MovieStats {
 // installation lacks it, and no movie can play.
 bool MovieCodecLibraryUsable(std::string* why = nullptr);
 
+// Why Open refused a movie, for a caller that tells the player in its own words.
+enum class MovieRefusal {
+  kNone,
+  kNoCodecLibrary,  // the codec library cannot be loaded
+  kOutOfMemory,
+  kNotAMovie,  // no container the library reads (an empty or damaged file)
+  kNoPicture,  // no picture stream (sound only)
+  kNoPictureDecoder,
+  kPictureDecoderRefused,
+  kNoPictureSize,
+  kPictureTooLarge,  // larger than kMaxMoviePictureSide (GetRefusedWidth, GetRefusedHeight)
+  kNoFrameFormat,    // the sink accepts none of the frame formats
+};
+
 class MoviePlayer {
  public:
   MoviePlayer();
@@ -129,6 +143,11 @@ class MoviePlayer {
   std::string GetAbortReason();
   // What of the movie cannot play although it opened (a sound without a decoder), empty otherwise.
   const std::string& GetWarning() const { return warning_; }
+  // Why the last Open or OpenFile failed (kNone after one that succeeded), and for pictures too
+  // large their size.
+  MovieRefusal GetRefusal() const { return refusal_; }
+  int32_t GetRefusedWidth() const { return refused_width_; }
+  int32_t GetRefusedHeight() const { return refused_height_; }
   // Sound volume in hundredths of a decibel (0 full, -10000 silent).
   bool SetVolume(int32_t volume);
 
@@ -161,6 +180,8 @@ class MoviePlayer {
   double frame_rate_ = 0;
   std::atomic<MovieState> state_{MovieState::kStopped};
   std::string warning_;
+  MovieRefusal refusal_ = MovieRefusal::kNone;
+  int32_t refused_width_ = 0, refused_height_ = 0;
 
   std::mutex events_mutex_;
   std::deque<int32_t> events_;

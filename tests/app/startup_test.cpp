@@ -5,13 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "base/reg_profile.h"
 #include "engine/app/morvane.h"
+#include "engine/data/resource_table.h"
+#include "engine/data/save_texts.h"
+#include "platform/system/codepage.h"
 #include "platform/system/file.h"
 #include "platform/system/instance_lock.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/frame_harness.h"
+#include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::FrameHarness;
@@ -186,6 +192,59 @@ TEST(StartUp, ASuccessfulStartOpensTheWindowAndSetsTheFirstStage) {
   // Later relative names are taken from the install folder.
   EXPECT_EQ(plat::GetCurrentFolder(), h.InstallFolder());
   EXPECT_TRUE(std::filesystem::is_directory(h.DataHome() + "/HOLLYWICK/TOBIRUNA"));
+}
+
+// The tables' archive in every form that cannot serve: the box names it and says why, in the
+// game's words, under the line every such box starts with.
+TEST(StartUp, AnArchiveOfTablesThatCannotBeReadIsNamedWithWhyInEveryForm) {
+  const std::vector<fpk::MemberInput> tables = {{"charaid.tbl", "", fpk::Packing::kStored},
+                                                {"bmp.tbl", "", fpk::Packing::kStored},
+                                                {"se.tbl", "", fpk::Packing::kStored},
+                                                {"bgm.tbl", "", fpk::Packing::kStored},
+                                                {"movie.tbl", "", fpk::Packing::kStored}};
+  const std::string archive = testing_support::ArchiveBytes(tables);
+  char no_table[128];
+  std::snprintf(no_table, sizeof no_table, resource_texts::kReasonNoTable, "charaid.tbl");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::string reason;
+  } cases[] = {
+      {"missing", [](const std::string& path) { std::filesystem::remove(path); }, resource_texts::kReasonMissing},
+      {"a folder",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       save_texts::kReasonFolder},
+      {"cut to half", [&](const std::string& path) { std::filesystem::resize_file(path, archive.size() / 2); },
+       resource_texts::kReasonNotArchive},
+      {"3 GB of nothing (sparse)",
+       [](const std::string& path) {
+         std::filesystem::resize_file(path, 0);
+         std::filesystem::resize_file(path, 3ull << 30);
+       },
+       resource_texts::kReasonNotArchive},
+      {"without charaid.tbl",
+       [&](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::trunc)
+             << testing_support::ArchiveBytes({tables.begin() + 1, tables.end()});
+       },
+       no_table},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameHarness h;
+    c.make(h.InstallFolder() + "/data.fpk");
+    EXPECT_FALSE(h.Start());
+    const auto boxes = h.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    char expected[512];
+    std::snprintf(expected, sizeof expected, save_texts::kFileFailureBox, resource_texts::kFileTablesFailed, "data.fpk",
+                  c.reason.c_str());
+    EXPECT_EQ(boxes[0].text, expected) << plat::Cp932ToUtf8Replacing(boxes[0].text);
+    h.App().CApp::ExitInstance();
+  }
 }
 
 TEST(StartUp, TheProgramExitsWithAFailureStatusWhenStartUpFails) {

@@ -5,12 +5,16 @@
 // movie show the same pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "engine/app/morvane.h"
+#include "engine/data/save_texts.h"
 #include "engine/script/script_command.h"
 #include "media/sound/ds_obj.h"
 #include "platform/audio/sound_device.h"
+#include "platform/system/codepage.h"
 #include "platform/video/movie_encoder.h"
 #include "screens/movie_texts.h"
 #include "tests/support/frame_harness.h"
@@ -162,32 +166,80 @@ TEST_F(MovieStage, ASkippableMovieEndsOnAClickAndFlagOneMakesEveryMovieSkippable
   EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT) << "released button: the movie stops and the stage leaves";
 }
 
-TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBox) {
+// A movie that cannot play is named in its box with why, in the game's words, under the line every
+// such box starts with; a number that names no movie gets its box too, as a sound effect's does.
+TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBoxNamingTheMovieAndWhy) {
   // Pictures of 4094 x 4094 would take seconds each: refused at the load.
   plat::MovieSpec huge;
   huge.width = huge.height = 4094;
   huge.frames = 1;
   huge.quality = 31;
   huge.audio_codec = "";
-  Write("movie.fpk", {{"OP.MPG", movie_}, {"BROKEN.AVI", movie_.substr(0, 8)}, {"HUGE.MPG", Make(huge)}});
-  for (int32_t number : {1, 2, 3, 4}) {
-    SCOPED_TRACE(number);
+  // A sound alone: a WAVE file of a tenth of a second of silence.
+  std::string sound = "RIFF....WAVEfmt ";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) sound += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put32(16);
+  sound += std::string("\x01\x00\x01\x00", 4);
+  put32(22050);
+  put32(44100);
+  sound += std::string("\x02\x00\x10\x00", 4);
+  sound += "data";
+  put32(4410);
+  sound += std::string(4410, '\0');
+  const uint32_t riff = static_cast<uint32_t>(sound.size() - 8);
+  for (int i = 0; i < 4; ++i) sound[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+  // Entries 4 and 5 of the table are an empty member and the sound; 9 is an empty line.
+  Write("movie.fpk", {{"OP.MPG", movie_},
+                      {"BROKEN.AVI", movie_.substr(0, 8)},
+                      {"HUGE.MPG", Make(huge)},
+                      {"OP.WMV", ""},
+                      {"OP.AVI", sound}});
+  auto file_box = [](const char* file, const std::string& reason) {
+    char text[512];
+    std::snprintf(text, sizeof text, save_texts::kFileFailureBox, movie_texts::kMovieLoadFailed, file, reason.c_str());
+    return std::string(text);
+  };
+  auto number_box = [](const char* format, int32_t number) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, number);
+    return std::string(movie_texts::kMovieLoadFailed) + "\n" + line;
+  };
+  char too_large[256];
+  std::snprintf(too_large, sizeof too_large, movie_texts::kReasonPictureTooLarge, 4094, 4094, 2048, 2048);
+  const struct Case {
+    int32_t number;
+    std::string box;
+  } cases[] = {
+      {1, file_box("MISSING.MPG (movie.fpk)", movie_texts::kReasonNoMember)},
+      {2, file_box("BROKEN.AVI (movie.fpk)", movie_texts::kReasonNotAMovie)},
+      {3, file_box("HUGE.MPG (movie.fpk)", too_large)},
+      {4, file_box("OP.WMV (movie.fpk)", movie_texts::kReasonNotAMovie)},
+      {5, file_box("OP.AVI (movie.fpk)", movie_texts::kReasonNoPicture)},
+      {9, number_box(movie_texts::kMovieNotListed, 9)},
+      {10, number_box(movie_texts::kMovieNumberOutside, 10)},
+      {99999, number_box(movie_texts::kMovieNumberOutside, 99999)},
+      {-1, number_box(movie_texts::kMovieNumberOutside, -1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
     h_.ClearBoxes();
     h_.Stages().stage = GAMESTAGE_SCRIPT;
-    MovieCommand(number, false);
+    MovieCommand(c.number, false);
     h_.Step(2);
-    EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT);
+    EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT) << "the stage leaves at once";
     ASSERT_EQ(h_.Boxes().size(), 1u);
-    EXPECT_EQ(h_.Boxes()[0].text, movie_texts::kMovieLoadFailed);
+    EXPECT_EQ(h_.Boxes()[0].text, c.box) << plat::Cp932ToUtf8Replacing(h_.Boxes()[0].text);
   }
-
+  // The archive itself gone: named as such.
+  std::filesystem::remove(h_.InstallFolder() + "/movie.fpk");
   h_.ClearBoxes();
   h_.Stages().stage = GAMESTAGE_SCRIPT;
-  MovieCommand(10, false);
-  h_.Step();
-  h_.Step();
-  EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT) << "number 10 leaves at once, without a box";
-  EXPECT_TRUE(h_.Boxes().empty());
+  MovieCommand(0, false);
+  h_.Step(2);
+  ASSERT_EQ(h_.Boxes().size(), 1u);
+  EXPECT_EQ(h_.Boxes()[0].text, file_box("OP.MPG (movie.fpk)", movie_texts::kReasonNoArchive));
 }
 
 // A movie that cannot be loaded is told as the other archives' members are: nothing on standard

@@ -3,6 +3,8 @@
 // is checked against the frame composed afresh from that step's snapshot.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/render/frame_fixture.h"
 
 namespace frame_test {
@@ -93,9 +95,10 @@ TEST_F(StillFrame, UncoveredScreensPaintsLostDevicesAndTheSwitchAlwaysDraw) {
   App().GetSprite(0, 0)->alpha = 100;
   Frames(2, "start");
 
-  // The background scrolled aside: the translucent sprite blends with what the last frame left.
+  // The background scrolled aside: drawn over what the last frame left, once, since drawing it
+  // again (the check's own composition) changes nothing there.
   App().Stages().stage_record.effect_words[0] = -100;
-  EXPECT_EQ(Frames(4, "uncovered"), 4u);
+  EXPECT_EQ(Frames(4, "uncovered"), 1u);
   App().Stages().stage_record.effect_words[0] = 0;
   EXPECT_EQ(Frames(1, "covered"), 1u);
   EXPECT_EQ(Frames(3, "covered"), 0u);
@@ -113,6 +116,47 @@ TEST_F(StillFrame, UncoveredScreensPaintsLostDevicesAndTheSwitchAlwaysDraw) {
 
   App().Handoff().still_frame_skipping = false;
   EXPECT_EQ(Frames(5, "skipping off"), 5u);
+}
+
+// With no background (one that could not be drawn), what a frame draws goes over what the frame
+// before left: a translucent sprite blends with itself, and every frame changes the picture for a
+// while. Such frames are drawn until drawing one again changes no pixel; the frames after that are
+// left out, and the screen is what drawing them would make. Tried as the background that covers
+// nothing, a single pixel and one smaller than the screen.
+TEST_F(StillFrame, FramesDrawnOverTheLastOneStopOnceDrawingAgainChangesNothing) {
+  struct Case {
+    int32_t width, height;  // of the background; 0: none
+  } cases[] = {{0, 0}, {1, 1}, {400, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    CDD9Surface* background = App().GetSurface(0);
+    App().WaitRenderIdle();
+    background->Release();
+    if (c.width > 0) {
+      ASSERT_TRUE(background->Create(&D3D(), c.width, c.height, D3D().GetBackBufferFormat(), false));
+      background->Fill(0x00FF00, nullptr);
+    }
+    ClearBackBuffer(0xFF808080);
+    // Beside the background, where nothing covers what the frame before left.
+    const int32_t sprite = ImageSprite(1, 1, 500, 400, 40, 40);
+    App().GetSprite(1, sprite)->alpha = 100;
+    const uint64_t before = App().Handoff().composed_frames;
+    uint64_t last_change = 0;
+    constexpr int kFrames = 120;
+    for (int i = 1; i <= kFrames; ++i) {
+      const uint64_t composed = App().Handoff().composed_frames;
+      Step();
+      if (App().Handoff().composed_frames != composed) last_change = static_cast<uint64_t>(i);
+    }
+    const uint64_t composed = App().Handoff().composed_frames - before;
+    EXPECT_GT(composed, 2u) << "the sprite blends with itself for a few frames";
+    EXPECT_LT(last_change, static_cast<uint64_t>(kFrames / 2)) << "and then the frames are left out";
+    // What the screen shows is what drawing the frame once more would give.
+    const Image shown = Presented().pixels;
+    App().RenderSnapshot(App().Handoff().snapshot_frame.load());
+    EXPECT_TRUE(shown == Presented().pixels);
+    App().FreeSprite(sprite, 1);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fpk.h"
 #include "engine/app/game_stage.h"
 #include "engine/app/headless_player.h"
 #include "engine/app/morvane.h"
 #include "tests/sample/game_driver.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/scenario_data.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -48,14 +51,15 @@ struct Frame {
   int32_t stage = 0;
 };
 
-std::vector<Frame> Play(bool skip_still_frames) {
+std::vector<Frame> Play(bool skip_still_frames, const std::string& game = kGame, int64_t frame_count = kFrames,
+                        const char* input = kInput) {
   CMorvane& app = *GetMorvane();
   app.Handoff().still_frame_skipping = skip_still_frames;
   headless_player::Options options;
-  options.install_folder = kGame;
-  options.frames = kFrames;
+  options.install_folder = game;
+  options.frames = frame_count;
   std::string error;
-  if (!headless_player::ParseInput(kInput, &options, &error)) return {};
+  if (!headless_player::ParseInput(input, &options, &error)) return {};
   std::vector<Frame> frames;
   options.after_frame = [&](int64_t) {
     Frame f;
@@ -76,6 +80,47 @@ std::vector<Frame> Play(bool skip_still_frames) {
   // A wait not met: the script did not play as written.
   if (status != 0) return {};
   return frames;
+}
+
+// The first frame of the run's first story page that shows the page typed out; 0 when none does.
+size_t FirstTypedPage(const std::vector<Frame>& frames) {
+  for (size_t i = 1; i < frames.size(); ++i) {
+    // The script's first frames show a complete empty page.
+    if (frames[i].stage == GAMESTAGE_SCRIPT && frames[i].characters_shown > 0 && !frames[i - 1].page_complete &&
+        frames[i].page_complete) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+// A 24-bit BMP of `width` x `height` (a header alone when either is 0), grey stripes.
+std::string Bitmap(int32_t width, int32_t height) {
+  const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  const uint32_t data = row * static_cast<uint32_t>(height);
+  std::string bmp = "BM";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto put16 = [&](uint16_t v) {
+    bmp += static_cast<char>(v & 0xFF);
+    bmp += static_cast<char>(v >> 8);
+  };
+  put32(54 + data);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(static_cast<uint32_t>(width));
+  put32(static_cast<uint32_t>(height));
+  put16(1);
+  put16(24);
+  for (int i = 0; i < 6; ++i) put32(0);
+  for (int32_t y = 0; y < height; ++y) {
+    std::string line(row, '\0');
+    for (int32_t x = 0; x < width; ++x) line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = static_cast<char>(y * 4);
+    bmp += line;
+  }
+  return bmp;
 }
 
 TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageComposesNothing) {
@@ -119,19 +164,75 @@ TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageCompo
 
   // The first page: typed out, then waiting. Until its cursor moves (after 160 frames), nothing
   // is composed.
-  size_t typed = 0;
-  for (size_t i = 1; i < frames.size() && typed == 0; ++i) {
-    // The script's first frames show a complete empty page.
-    if (frames[i].stage == GAMESTAGE_SCRIPT && frames[i].characters_shown > 0 && !frames[i - 1].page_complete &&
-        frames[i].page_complete) {
-      typed = i;
-    }
-  }
+  const size_t typed = FirstTypedPage(frames);
   ASSERT_GT(typed, 0u);
   ASSERT_GT(frames.size(), typed + 150);
   EXPECT_EQ(frames[typed + 150].composed, frames[typed + 1].composed);
   if (reference_run) {
     EXPECT_EQ(reference[typed + 150].composed - reference[typed + 1].composed, 149u);
+  }
+}
+
+// Every background of cg.fpk replaced by a picture that is drawn short of the screen or not at all
+// (its header says 0 x 0 or 0 x 600, or it is smaller than the screen): what the page draws then
+// goes over what the frame before left, as it did. The picture after every frame stays the one
+// composing every frame gives, and once drawing the page again changes nothing, the page waiting
+// for its reader composes nothing more, as an intact one.
+TEST(StillFrames, ABackgroundThatCoversNoScreenCostsNoFrameOnceThePageStandsStill) {
+  ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
+  constexpr int64_t kPageFrames = 900;
+  constexpr char kFirstPage[] = "wait stage 3 110\n+0 click 566 333\nwait page\n";
+  struct Case {
+    int32_t width, height;
+  } cases[] = {{0, 0}, {0, 600}, {1, 1}, {400, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    testing_support::TempDir dir;
+    const std::string game = dir.File("game");
+    std::filesystem::create_directories(game);
+    for (const auto& entry : std::filesystem::directory_iterator(kGame)) {
+      if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), game / entry.path().filename());
+    }
+    CFPK pictures;
+    ASSERT_TRUE(pictures.Create((kGame + "/cg.fpk").c_str()));
+    std::vector<fpk::MemberInput> members;
+    for (int32_t i = 0; i < pictures.GetMemberCount(); ++i) {
+      const FpkDirEntry& e = pictures.GetDirectory()[i];
+      const std::string name(e.name, strnlen(e.name, sizeof e.name));
+      std::string bytes = sample_test::ArchiveMember("cg.fpk", name);
+      if (name.rfind("BG", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".BMP") == 0) {
+        bytes = Bitmap(c.width, c.height);
+      }
+      members.push_back({name, bytes, fpk::Packing::kAuto});
+    }
+    dir.Write("game/cg.fpk", testing_support::ArchiveBytes(members));
+
+    // Both runs in children: each starts the game anew.
+    std::optional<sample_test::ChildRun<Frame>> reference_run;
+    if (!testing_support::kSanitized) {
+      reference_run.emplace([&] { return Play(false, game, kPageFrames, kFirstPage); }, dir.File("reference"));
+    }
+    sample_test::ChildRun<Frame> run([&] { return Play(true, game, kPageFrames, kFirstPage); }, dir.File("run"));
+    const std::vector<Frame> frames = run.Take();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kPageFrames)) << "the run failed";
+    const size_t typed = FirstTypedPage(frames);
+    ASSERT_GT(typed, 0u);
+    ASSERT_GT(frames.size(), typed + 150);
+    // The page stands still until its cursor moves (after 160 frames): drawing it over itself
+    // settles within a few frames, and then nothing is composed.
+    EXPECT_LE(frames[typed + 150].composed - frames[typed + 1].composed, 20u);
+    EXPECT_EQ(frames[typed + 150].composed, frames[typed + 100].composed);
+    if (!reference_run) continue;
+    const std::vector<Frame> reference = reference_run->Take();
+    ASSERT_EQ(reference.size(), static_cast<size_t>(kPageFrames)) << "the reference run failed";
+    int mismatches = 0;
+    for (size_t i = 0; i < reference.size() && mismatches < 5; ++i) {
+      if (frames[i].picture != reference[i].picture) {
+        ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed";
+        ++mismatches;
+      }
+      ASSERT_EQ(frames[i].characters_shown, reference[i].characters_shown) << "frame " << i;
+    }
   }
 }
 

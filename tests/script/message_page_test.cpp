@@ -1,6 +1,10 @@
 // Building message pages: name plate, lines, counters, read marks, colours and the history entry.
 #include "engine/script/message_page.h"
 
+#include <algorithm>
+#include <climits>
+#include <string>
+
 #include "tests/script/script_fixture.h"
 
 namespace script_test {
@@ -95,7 +99,43 @@ TEST_F(MessagePageTest, HugeLineCountsEndAtTheText) {
   c = {SC_MES, 0, 0, 0, INT32_MAX, INT32_MAX, 0, 0};
   boxes_.clear();
   BuildMessagePage(c, window_, context_);
-  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(boxes_.size(), 1u) << "the lines lie beyond the text: told once";
+}
+
+// A page whose lines (or name line) lie outside the scene text shows them empty, as before, and
+// tells the script once, naming the command's operands; a page within the text tells nothing.
+TEST_F(MessagePageTest, LinesOutsideTheTextAreToldOnceAndShownEmpty) {
+  struct Case {
+    int32_t speaker, first, count;
+    bool told;
+  } cases[] = {
+      {0, 8, 2, true},                  // narration running one line past the text (lines 0..8)
+      {0, -1, 1, true},                 // narration before the text
+      {0, INT32_MIN, 2, true},          // the farthest before
+      {3, 9, 1, true},                  // a speech page whose name line is past the text
+      {3, 7, 3, true},                  // its last line past the text
+      {3, INT32_MAX, INT32_MIN, true},  // name line past the text, no lines
+      {0, 5, 4, false},                 // the text's last four lines
+      {3, 0, 7, false},                 // four shown, the rest dropped with their own boxes
+      {0, 9, 0, false},                 // narration of no lines names none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.speaker) + " " + std::to_string(c.first) + " " + std::to_string(c.count));
+    boxes_.clear();
+    const ScriptCommand command{SC_MES, c.speaker, 0, 0, c.first, c.count, 0, 0};
+    BuildMessagePage(command, window_, context_);
+    const std::string expected =
+        "メッセージの行番号が範囲外です\nfilename : " + Utf8(script_->GetLoadedScriptName().GetString()) +
+        "\nline : " + std::to_string(c.first) + "\ncount : " + std::to_string(c.count);
+    const auto range_boxes = static_cast<size_t>(std::count(boxes_.begin(), boxes_.end(), expected));
+    EXPECT_EQ(range_boxes, c.told ? 1u : 0u);
+    EXPECT_EQ(boxes_.size() - range_boxes,
+              static_cast<size_t>(std::count(boxes_.begin(), boxes_.end(), "１ページの行数が多すぎる")));
+  }
+  // What an out-of-range line shows: nothing, beside the lines that exist.
+  BuildMessagePage(ScriptCommand{SC_MES, 0, 0, 0, 8, 2, 0, 0}, window_, context_);
+  EXPECT_EQ(Utf8(window_.line[0].GetString()), "ナレ");
+  EXPECT_TRUE(window_.line[1].IsEmpty());
 }
 
 TEST_F(MessagePageTest, ReadMarksAndColours) {
