@@ -113,8 +113,8 @@ const census::ToolRun* ReadingRun(const census::File& file) {
 std::vector<Row> Rows() {
   std::vector<Row> rows;
   for (const census::File& f : census::Files(census::ReadFixture())) {
-    // The running game's own lock, and the save folder's lock of its writers.
-    if (f.path == "tobiruna.lock" || f.path == ".morvane.lock") continue;
+    // The running game's own lock, and the save folder's locks: its processes' hold and its writers' turn.
+    if (f.path == "tobiruna.lock" || f.path == ".morvane.hold" || f.path == ".morvane.lock") continue;
     if (f.root == "home") continue;
     // The tool's own outputs are not inputs from outside unless a later command reads them.
     if (f.root == "tool" && ReadingRun(f) == nullptr) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/system/atomic_file.h"
+#include "platform/system/instance_lock.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
@@ -114,6 +115,66 @@ TEST(InterruptedWrites, AQuickSaveKilledAtAnyCallLeavesTheOldOrTheNewAndNoTempor
     EXPECT_EQ(Bytes(save + "/gamesave.sav"), now);
     fs::remove_all(save);
   }
+}
+
+// Where flock is made of record locks (the Linux NFS client), an exclusive lock needs a descriptor
+// open for writing (the file shim answers EBADF otherwise, as such a client does). A start still
+// clears what a killed write left there, and a save still waits for another process's turn: while
+// this test keeps the folder's turn, the game writes nothing of its system data, and once it lets
+// go the game saves and ends well, having said nothing of a folder it could not hold.
+TEST(InterruptedWrites, OnAFolderWhoseLocksNeedWriteAccessTheStartClearsAndSavesTakeTurns) {
+  TempDir dir;
+  const std::string save = dir.File("save");
+  // A folder the game saved in before, without its last good copy: the start writes it anew.
+  ASSERT_EQ(Play(save, "", dir.File("seed.log")).status, 0);
+  fs::remove(save + "/system.da_");
+  const std::string left = dir.Write("save/.system.dat.0123456789abcdef", "half a file");
+  plat::FolderTurn other;
+  ASSERT_EQ(other.Take(save.c_str(), 0), plat::FolderTurn::Result::kHeld);
+
+  const std::string log = dir.File("files.log");
+  testing_support::WatchedRun run;
+  run.argv = {testing_support::MorvaneToolPath(), "play", kGame, "--save-dir", save, "--frames", "30"};
+  run.env = {{"MORVANE_HEADLESS", "1"}, {"MORVANE_FILE_LOG", log}, {"MORVANE_FLOCK_NEEDS_WRITE", "1"}};
+  run.output_file = dir.File("output.txt");
+  double own_s = 0, asked_at_s = -1;
+  bool held = true;
+  std::string written_while_held;
+  run.own_s = &own_s;
+  // Kept for a second of the game's own time once it opened the turn's file: time enough for a
+  // write that does not wait.
+  run.terminate_when = [&] {
+    if (!held) return false;
+    bool asked = false;
+    for (const std::string& line : testing_support::ReadLines(log, true)) {
+      if (line == "w " + save + "/" + plat::kFolderTurnFile) {
+        asked = true;
+        if (asked_at_s < 0) asked_at_s = own_s;
+      } else if (asked && written_while_held.empty() &&
+                 (line.rfind("w " + save + "/", 0) == 0 || line.rfind("rename " + save + "/", 0) == 0)) {
+        written_while_held = line;
+      }
+    }
+    if (asked_at_s >= 0 && own_s - asked_at_s > 1.0) {
+      other.Release();
+      held = false;
+    }
+    return false;
+  };
+  const testing_support::WatchedResult r = testing_support::RunWatched(run);
+  other.Release();
+  std::string output;
+  testing_support::ReadFile(run.output_file, &output);
+  SCOPED_TRACE("the game said:\n" + output);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GE(asked_at_s, 0) << "the game never opened the folder's turn";
+  EXPECT_EQ(written_while_held, "") << "written while another process had the folder's turn";
+  EXPECT_FALSE(fs::exists(left)) << "the killed write's temporary was not cleared";
+  EXPECT_EQ(output.find("without taking turns"), std::string::npos);
+  EXPECT_EQ(output.find("cannot be held"), std::string::npos);
+  std::map<std::string, bool> verdicts;
+  EXPECT_TRUE(DumpsWhole(save + "/system.dat", &verdicts));
+  EXPECT_TRUE(fs::exists(save + "/system.da_"));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 //   MORVANE_KILL_UNDER=DIR    counts the write-related calls on files in DIR (an open for writing,
 //   MORVANE_KILL_AT=N         write, fsync, rename, unlink, close of a file open for writing) and
 //                             ends the program with SIGKILL just before the Nth; at the end of the
-//                             program "calls N" is logged.
+//                             program "calls N" is logged;
+//   MORVANE_FLOCK_NEEDS_WRITE=1 an exclusive flock on a descriptor not open for writing fails
+//                             with EBADF, as where flock is made of record locks (an NFS client).
 // Written in C without the sanitizers: it also loads into the shell that starts a tool.
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -24,6 +26,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,6 +37,7 @@ static int g_log = -1;
 static const char* g_fault_path;
 static long long g_eio_after = -1;
 static int g_eacces;
+static int g_flock_needs_write;
 static const char* g_kill_under;
 static size_t g_kill_under_length;
 static long long g_kill_at;
@@ -70,6 +74,8 @@ __attribute__((constructor)) static void Start(void) {
   if (g_kill_under != NULL) g_kill_under_length = strlen(g_kill_under);
   const char* at = getenv("MORVANE_KILL_AT");
   if (at != NULL) g_kill_at = atoll(at);
+  const char* needs_write = getenv("MORVANE_FLOCK_NEEDS_WRITE");
+  g_flock_needs_write = needs_write != NULL && strcmp(needs_write, "1") == 0;
 }
 
 __attribute__((destructor)) static void End(void) {
@@ -420,6 +426,18 @@ int __fxstatat64(int version, int dirfd, const char* path, struct stat64* out, i
   NoteLook("stat", dirfd, path);
   return real(version, dirfd, path, out, flags);
 }
+int flock(int fd, int operation) {
+  REAL("flock", int, (int, int));
+  if (g_flock_needs_write && (operation & LOCK_EX) != 0) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+      errno = EBADF;
+      return -1;
+    }
+  }
+  return real(fd, operation);
+}
+
 // opendir opens inside the C library, out of reach of open above.
 DIR* opendir(const char* path) {
   REAL("opendir", DIR*, (const char*));
