@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -70,6 +71,15 @@ bool IsRegularFile(const char* path);
 int64_t FileSize(const char* path);               // -1 when missing
 bool MoveFile(const char* from, const char* to);  // replaces an existing target
 bool DeleteFile(const char* path);
+// One entry of a folder: its name as the folder spells it, whether it is a plain file (a link is
+// not), and when its content was last written (nanoseconds since the epoch).
+struct FolderEntry {
+  std::string name;
+  bool regular = false;
+  int64_t modified_ns = 0;
+};
+// The entries of a folder (an engine path), without "." and ".."; false when it cannot be read.
+bool ListFolder(const char* path, std::vector<FolderEntry>* out);
 // Creates one folder; its parent must exist.
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
 CreateFolderResult CreateFolder(const char* path);

@@ -498,13 +498,17 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
         << "the program began to write " << name << " and left the thing in its place";
   }
   // What a mend promises beyond a bounded end, checked as the outcome itself: the player goes on
-  // past a cursor file it cannot use, and past anything in the system data's place, which it moves
-  // to the first backup and writes anew.
+  // past a cursor file it cannot use, and past anything in the system data's place, which it takes
+  // for a damaged file (its box, the tool's status 1), moves to the first backup and writes anew.
   if (file.root == "working") {
     EXPECT_EQ(r.status, 0) << "the game did not go on past " << name;
   }
   if (file.root == "temp" && file.path == "system.dat" && in_the_way) {
-    EXPECT_EQ(r.status, 0) << "the game did not go on past what is in " << name << "'s place";
+    EXPECT_EQ(r.status, 1) << "the tool's status does not tell of the box";
+    EXPECT_NE(output.find(": SystemData\u304c\u7834\u640d\u3057\u3066\u3044\u307e\u3059"), std::string::npos)
+        << "no box of a damaged file";
+    EXPECT_NE(output.find("\nframes "), std::string::npos)
+        << "the game did not go on past what is in " << name << "'s place";
     struct stat st, aside;
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         << name << " was not written anew";
