@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/data/system_data.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/instance_lock.h"
 #include "tests/support/build_dirs.h"
@@ -115,6 +117,64 @@ TEST(InterruptedWrites, AQuickSaveKilledAtAnyCallLeavesTheOldOrTheNewAndNoTempor
     EXPECT_EQ(Bytes(save + "/gamesave.sav"), now);
     fs::remove_all(save);
   }
+}
+
+// Whether a file reads as system data.
+bool ReadsAsSystemData(const std::string& path) {
+  const std::string bytes = Bytes(path);
+  SettingsBlock settings{};
+  auto cells = std::make_unique<PersistentCellArray>();
+  return DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &settings, *cells) ==
+         SystemDataStatus::kOk;
+}
+
+// The names the oldest backup is set aside under while the backups turn over in a full folder.
+std::vector<std::string> SetAside(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (entry.is_regular_file() && name.size() == 27 && name.rfind("system.da", 0) == 0 && name[10] == '.') {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// A start in a full save folder (the file and its ten backups) killed at each write-related call in
+// turn: at most one state is ever set aside, and the next run, ending normally, takes it back or
+// drops it, leaving the file and ten backups that read whole and nothing beside them.
+TEST(InterruptedWrites, AStartKilledWhileTheBackupsTurnLeavesNothingSetAsideAfterTheNextRun) {
+  TempDir dir;
+  const std::string seed = dir.File("seed");
+  for (int run = 0; run < 12; ++run) ASSERT_EQ(Play(seed, "", dir.File("seed.log")).status, 0);
+  const std::string full = dir.File("full");
+  fs::copy(seed, full);
+  ASSERT_EQ(Play(full, "", dir.File("full.log")).status, 0);
+  long long calls = 0;
+  for (const std::string& line : testing_support::ReadLines(dir.File("full.log"))) {
+    if (line.rfind("calls ", 0) == 0) calls = std::stoll(line.substr(6));
+  }
+  ASSERT_GT(calls, 0);
+  const long long stride = testing_support::kSanitized ? 3 : 1;
+  int killed_with_one_aside = 0;
+  for (long long k = 1; k <= calls; k += stride) {
+    SCOPED_TRACE("killed before write-related call " + std::to_string(k) + " of " + std::to_string(calls));
+    const std::string save = dir.File("run" + std::to_string(k));
+    fs::copy(seed, save);
+    EXPECT_EQ(Play(save, "", dir.File("kill.log"), k).status, 128 + 9);
+    const size_t aside = SetAside(save).size();
+    EXPECT_LE(aside, 1u);
+    killed_with_one_aside += aside == 1;
+    ASSERT_EQ(Play(save, "", dir.File("again.log")).status, 0);
+    EXPECT_EQ(SetAside(save), std::vector<std::string>());
+    EXPECT_EQ(Temporaries(save), std::vector<std::string>());
+    EXPECT_TRUE(ReadsAsSystemData(save + "/system.dat"));
+    for (int n = 0; n < kSystemBackupCount; ++n) {
+      EXPECT_TRUE(ReadsAsSystemData(save + "/" + SystemBackupName(n))) << SystemBackupName(n);
+    }
+    fs::remove_all(save);
+  }
+  EXPECT_GT(killed_with_one_aside, 0) << "no kill came while a backup was set aside";
 }
 
 // Where flock is made of record locks (the Linux NFS client), an exclusive lock needs a descriptor
