@@ -303,6 +303,8 @@ void TakeBack(const std::string& folder, const std::string& aside, int number, s
     return;
   }
   const std::vector<int> usable = UsableBackups(folder, nullptr);
+  // No backup name can take a file (a folder at each): it stays where it is.
+  if (usable.empty()) return;
   size_t hole = 0;
   while (hole < usable.size() && Exists(BackupPath(folder, usable[hole]))) ++hole;
   if (hole == usable.size()) {
