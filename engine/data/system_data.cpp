@@ -1,5 +1,7 @@
 #include "engine/data/system_data.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -179,51 +181,38 @@ bool Move(const std::string& folder, const std::string& from, const std::string&
   return false;
 }
 
+std::string BackupPath(const std::string& folder, int number) {
+  return JoinPath(folder, SystemBackupName(number).c_str());
+}
+
+// The backup numbers whose names hold a file or nothing: the others (a folder, a FIFO) are
+// passed over, never moved, and noted.
+std::vector<int> UsableBackups(const std::string& folder, std::vector<SystemDataNote>* notes) {
+  std::vector<int> usable;
+  for (int n = 0; n < kSystemBackupCount; ++n) {
+    const std::string path = BackupPath(folder, n);
+    if (HoldsNoFile(path)) {
+      Note(notes, path, save_files::FailureReason(path, 0));
+    } else {
+      usable.push_back(n);
+    }
+  }
+  return usable;
+}
+
 // The backups moved one step up to make room for the old file, remembered rename by rename so
 // that a save refused after them puts every backup back where it was.
-class BackupRotation {
+class BackupMoves {
  public:
-  BackupRotation(const std::string& folder, std::vector<SystemDataNote>* notes) : folder_(folder), notes_(notes) {}
+  BackupMoves(const std::string& folder, std::vector<SystemDataNote>* notes) : folder_(folder), notes_(notes) {}
 
-  // Moves every backup below the first free backup name one step up, the highest first, so that
-  // each rename goes to a name that holds nothing. With every name taken, the oldest goes aside
-  // first under a name of its own, dropped only by Keep. Names that hold no file (a folder, a
-  // FIFO) are passed over and noted. Returns the backup number now free for the old file; -1 when
-  // none is or a rename failed (told in `failure`), every backup then back in its place.
-  int Turn(SystemDataNote* failure) {
-    std::vector<int> usable;
-    for (int n = 0; n < kSystemBackupCount; ++n) {
-      const std::string path = Path(SystemBackupName(n));
-      if (HoldsNoFile(path)) {
-        Note(notes_, path, save_files::FailureReason(path, 0));
-      } else {
-        usable.push_back(n);
-      }
-    }
-    if (usable.empty()) return -1;
-    size_t free = 0;
-    while (free < usable.size() && Exists(Path(SystemBackupName(usable[free])))) ++free;
-    std::string room;
-    if (free < usable.size()) {
-      room = Path(SystemBackupName(usable[free]));
-    } else {
-      free = usable.size() - 1;
-      room = Path(SystemBackupName(usable[free]));
-      if (!MoveAside(room, failure)) return -1;
-    }
-    for (size_t i = free; i-- > 0;) {
-      const std::string from = Path(SystemBackupName(usable[i]));
-      if (!Step(from, room, failure)) {
-        Undo();
-        return -1;
-      }
-      room = from;
-    }
-    return usable[0];
-  }
+  const std::string& folder() const { return folder_; }
+  std::vector<SystemDataNote>* notes() const { return notes_; }
 
   // Puts every backup moved back under its old name, the last moved first; the oldest put aside
-  // goes back last. A rename that fails ends it there (noted): what is left stays in files.
+  // goes back last. A rename that fails ends it there (noted): what is left stays in files, and
+  // the oldest, when it stays under the name it was put aside as, is taken back by the next save
+  // or start.
   void Undo() {
     for (size_t i = moves_.size(); i-- > 0;) {
       const auto& [from, to] = moves_[i];
@@ -232,7 +221,6 @@ class BackupRotation {
         if (failed.empty()) failed.push_back({from, save_files::FailureReason(from, EEXIST)});
         for (SystemDataNote& note : failed) Note(notes_, std::move(note.file), std::move(note.reason));
         moves_.resize(i + 1);
-        // The oldest stays under the name it was put aside as, which no start clears.
         aside_.clear();
         return;
       }
@@ -249,9 +237,6 @@ class BackupRotation {
     aside_.clear();
   }
 
- private:
-  std::string Path(const std::string& name) const { return JoinPath(folder_, name.c_str()); }
-
   bool Step(const std::string& from, const std::string& to, SystemDataNote* failure) {
     std::vector<SystemDataNote> failed;
     if (!Move(folder_, from, to, &failed)) {
@@ -265,7 +250,7 @@ class BackupRotation {
 
   // The oldest backup under a name beside it that nothing else uses ("system.da9.<16 digits>"): a
   // plain name, not a writer's temporary, so that a run killed before Keep or Undo leaves that
-  // state in a file the next start does not clear.
+  // state in a file the next start does not clear as a leftover but takes back.
   bool MoveAside(const std::string& oldest, SystemDataNote* failure) {
     uint64_t bits = plat::UnforeseeableBits();
     for (int attempt = 0; attempt < 16; ++attempt, bits = bits * 6364136223846793005ull + 1442695040888963407ull) {
@@ -281,23 +266,117 @@ class BackupRotation {
     return false;
   }
 
+ private:
   std::string folder_;
   std::vector<SystemDataNote>* notes_;
   std::vector<std::pair<std::string, std::string>> moves_;  // from, to, in the order made
   std::string aside_;
 };
 
+// Whether a name of the folder is one a save sets the oldest backup aside as: "system.da<n>."
+// and 16 hexadecimal digits; `number` gets n.
+bool IsSetAsideName(const std::string& name, int* number) {
+  constexpr char kStem[] = "system.da";
+  constexpr size_t kStemLength = sizeof kStem - 1;
+  if (name.size() != kStemLength + 2 + 16 || name[kStemLength + 1] != '.') return false;
+  for (size_t i = 0; i < kStemLength; ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[i])) != kStem[i]) return false;
+  }
+  const char digit = name[kStemLength];
+  if (digit < '0' || digit > '9') return false;
+  for (size_t i = kStemLength + 2; i < name.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  *number = digit - '0';
+  return true;
+}
+
+// One state a killed save left set aside, taken back into the chain of backups: to its own name
+// when that holds nothing; else, when a backup name below it is free (the save had moved the
+// backups from there up), those backups go back down one step and it takes the last name of them.
+// It is dropped only when every backup name holds a file: the ten states kept are there and it is
+// older than them, as a finished save would have dropped it.
+void TakeBack(const std::string& folder, const std::string& aside, int number, std::vector<SystemDataNote>* notes) {
+  const std::string own_path = BackupPath(folder, number);
+  if (!Exists(own_path)) {
+    Move(folder, aside, own_path, notes);
+    return;
+  }
+  const std::vector<int> usable = UsableBackups(folder, nullptr);
+  // No backup name can take a file (a folder at each): it stays where it is.
+  if (usable.empty()) return;
+  size_t hole = 0;
+  while (hole < usable.size() && Exists(BackupPath(folder, usable[hole]))) ++hole;
+  if (hole == usable.size()) {
+    if (!plat::DeleteFile(aside.c_str())) Note(notes, aside, save_files::FailureReason(aside, errno));
+    return;
+  }
+  // Up to its own name (the last usable one when its own holds no file), each backup that holds a
+  // file goes down into the free name below it; every name from the hole on is then free.
+  size_t own = std::find(usable.begin(), usable.end(), number) - usable.begin();
+  if (own == usable.size()) own = usable.size() - 1;
+  for (size_t i = hole + 1; i <= own; ++i) {
+    const std::string from = BackupPath(folder, usable[i]);
+    if (!Exists(from)) continue;
+    if (!Move(folder, from, BackupPath(folder, usable[hole]), notes)) return;
+    ++hole;
+  }
+  Move(folder, aside, BackupPath(folder, usable[hole]), notes);
+}
+
+// Takes back what saves killed while the backups turned over set aside, newest first: when there
+// is room for only one, the newer state keeps it. Runs in the folder's turn, so no save of another
+// process is at work on them; a thing of the player's under such a name (a folder, a FIFO) is left
+// alone.
+void TakeBackSetAside(const std::string& folder, std::vector<SystemDataNote>* notes) {
+  std::vector<plat::FolderEntry> entries;
+  if (!plat::ListFolder(folder.empty() ? "." : folder.c_str(), &entries)) return;
+  std::sort(entries.begin(), entries.end(),
+            [](const plat::FolderEntry& a, const plat::FolderEntry& b) { return a.modified_ns > b.modified_ns; });
+  for (const plat::FolderEntry& entry : entries) {
+    int number = 0;
+    if (entry.regular && IsSetAsideName(entry.name, &number)) {
+      TakeBack(folder, JoinPath(folder, entry.name.c_str()), number, notes);
+    }
+  }
+}
+
+// The backup steps of a save, in the folder's turn: what a killed save set aside is taken back,
+// then every backup below the first free backup name moves one step up, the highest first, so
+// that each rename goes to a name that holds nothing. With every name taken, the oldest goes aside
+// first under a name of its own, dropped only by BackupMoves::Keep. Names that hold no file (a
+// folder, a FIFO) are passed over and noted. Returns the backup number now free for the old file;
+// -1 when none is or a rename failed (told in `failure`), every backup then back in its place.
+int RotateSystemBackups(BackupMoves* moves, SystemDataNote* failure) {
+  const std::string& folder = moves->folder();
+  TakeBackSetAside(folder, moves->notes());
+  const std::vector<int> usable = UsableBackups(folder, moves->notes());
+  if (usable.empty()) return -1;
+  size_t free = 0;
+  while (free < usable.size() && Exists(BackupPath(folder, usable[free]))) ++free;
+  std::string room;
+  if (free < usable.size()) {
+    room = BackupPath(folder, usable[free]);
+  } else {
+    free = usable.size() - 1;
+    room = BackupPath(folder, usable[free]);
+    if (!moves->MoveAside(room, failure)) return -1;
+  }
+  for (size_t i = free; i-- > 0;) {
+    const std::string from = BackupPath(folder, usable[i]);
+    if (!moves->Step(from, room, failure)) {
+      moves->Undo();
+      return -1;
+    }
+    room = from;
+  }
+  return usable[0];
+}
+
 }  // namespace
 
-bool CopySystemDatBackup(const std::string& folder, const char* source, std::string* reason) {
-  std::string bytes;
-  int error_number = 0;
-  const std::string path = JoinPath(folder, source);
-  if (save_files::ReadSmallFile(path, kSystemDataMaxFileSize, &bytes, &error_number) != save_files::ReadResult::kOk) {
-    if (reason != nullptr) *reason = save_files::FailureReason(path, error_number);
-    return false;
-  }
-  return save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size(), reason);
+bool CopySystemDatBackup(const std::string& folder, const std::string& loaded, std::string* reason) {
+  return save_files::WriteFileSafely(folder, kSystemDataLastGood, loaded.data(), loaded.size(), reason);
 }
 
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
@@ -331,7 +410,7 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
   if (!in_the_way && (!save_files::BeginSafeWrite(&writer, path, bytes.data(), bytes.size()) || !writer.Finish())) {
     return fail(path, save_files::WriterFailureReason(writer, path));
   }
-  BackupRotation rotation(folder, &r.notes);
+  BackupMoves rotation(folder, &r.notes);
   // Where the old file's state went, to be taken back when the save is refused after all.
   std::string backup_path;
   bool moved_old = false;
@@ -355,7 +434,7 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
   // The backups turn at every save; without an old file to keep, a rotation that could not be made
   // (and was put back) keeps nothing from being written.
   SystemDataNote failure;
-  const int backup = main_file ? rotation.Turn(&failure) : -1;
+  const int backup = main_file ? RotateSystemBackups(&rotation, &failure) : -1;
   if (main_file && Exists(path)) {
     if (backup < 0) {
       if (failure.file.empty()) failure = {path, save_texts::kReasonNoBackupFree};
@@ -387,15 +466,27 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
 
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
                                   PersistentCellSpan cells) {
-  using save_files::JoinPath;
   const bool main_file = name == nullptr || std::strcmp(name, kSystemDataName) == 0;
   if (name == nullptr) name = kSystemDataName;
   SystemDataLoad result;
+  // What a killed save set aside taken back, the file read and the copy of it written, with no
+  // other writer between. Another writer that keeps the folder past the wait holds up only the copy.
+  save_files::FolderTurn turn;
+  std::string busy;
+  const bool turn_held = turn.Take(folder, &busy);
+  if (turn_held && main_file) TakeBackSetAside(folder, &result.notes);
+  const std::string path = JoinPath(folder, name);
   std::string bytes;
   int error_number = 0;
-  result.status = ReadOne(JoinPath(folder, name), &bytes, settings, cells, &error_number);
+  result.status = ReadOne(path, &bytes, settings, cells, &error_number);
   if (result.status == SystemDataStatus::kUnreadable || result.status == SystemDataStatus::kReadFailed) {
-    result.read_failure = save_files::FailureReason(JoinPath(folder, name), error_number);
+    result.read_failure = save_files::FailureReason(path, error_number);
+  }
+  // A folder, FIFO or device in the file's place is no fresh start: the player's data is not
+  // there to be read, as with a damaged file.
+  if (main_file && result.status == SystemDataStatus::kMissing && HoldsNoFile(path)) {
+    result.status = SystemDataStatus::kDamaged;
+    result.read_failure = save_files::FailureReason(path, 0);
   }
   if (result.status == SystemDataStatus::kOk) {
     result.loaded_from = name;
@@ -421,10 +512,10 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
     }
   }
   if (!result.loaded_from.empty() && result.loaded_from != kSystemDataLastGood) {
-    save_files::FolderTurn turn;
-    if (!turn.Take(folder, &result.last_good_failure) ||
-        !save_files::WriteFileSafely(folder, kSystemDataLastGood, bytes.data(), bytes.size(),
-                                     &result.last_good_failure)) {
+    if (!turn_held) {
+      result.last_good_failure = std::move(busy);
+      result.last_good_file = JoinPath(folder, kSystemDataLastGood);
+    } else if (!CopySystemDatBackup(folder, bytes, &result.last_good_failure)) {
       result.last_good_file = JoinPath(folder, kSystemDataLastGood);
     }
   }

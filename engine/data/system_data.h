@@ -97,28 +97,33 @@ struct SystemDataWrite {
 // Writes the file `name` (null: "system.dat") in `folder` under a new key, in the folder's writer
 // turn (save_files::FolderTurn; refused, naming the file, when another writer keeps it past the
 // wait). The new file is written and pushed to the disk under a temporary name first; only then
-// are the backups below the first free backup name moved one step up (with none free the oldest
-// is dropped, but only once the new file is in place), the old file copied to the free backup,
+// are the backups turned (RotateSystemBackups): what a killed save set aside taken back, the
+// backups below the first free backup name moved one step up (with none free the oldest is set
+// aside, and dropped only once the new file is in place), the old file copied to the free backup,
 // and the new file renamed over the old one. A failed write leaves the old file and the backups
 // as they were. When the old file cannot be kept in a backup (a rename of the rotation fails, no
 // backup name is free, the copy cannot be written) or the new file cannot be put in place, the
-// save is refused (false, `report` naming the file that failed and why) and every backup is
-// moved back: the folder holds every state it held, under the same names, however often a save
-// is refused. A regular file there that cannot be read is the player's data that could not be
-// checked: it is refused before anything is touched. A folder, FIFO or device in the file's place
-// is renamed to the first free backup after the rotation, and the new file written after it.
-// Backup names that hold no file (a folder, a FIFO) are passed over, never moved, and noted in
-// `report` (optional), which tells what failed.
+// save is refused (false, `report` naming the file that failed and why) and the backups are moved
+// back: the folder holds every state it held, under the same names, however often a save is
+// refused. Should a rename of that way back fail too, the backups not yet back stay where they
+// were moved (the oldest under the name it was set aside as, taken back by the next save or
+// start), each state still in a file, and the failure is noted. A regular file there that cannot
+// be read is the player's data that could not be checked: it is refused before anything is
+// touched. A folder, FIFO or device in the file's place is renamed to the first free backup after
+// the rotation, and the new file written after it. Backup names that hold no file (a folder, a
+// FIFO) are passed over, never moved, and noted in `report` (optional), which tells what failed.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
                         PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report = nullptr);
 
-// Copies `source` (a file of the folder) over "system.da_", whole or not at all; `reason` (optional)
-// tells why it failed.
-bool CopySystemDatBackup(const std::string& folder, const char* source, std::string* reason = nullptr);
+// Writes `loaded`, the bytes of the file a load took, over "system.da_" of the folder, whole or not
+// at all, in the folder's writer turn (which the caller holds); `reason` (optional) tells why it
+// failed.
+bool CopySystemDatBackup(const std::string& folder, const std::string& loaded, std::string* reason = nullptr);
 
 struct SystemDataLoad {
   SystemDataStatus status = SystemDataStatus::kMissing;  // of the file asked for
-  // Why the file asked for could not be read (kUnreadable, kReadFailed), in the boxes' language.
+  // Why the file asked for could not be read (kUnreadable, kReadFailed, or what stands in its place
+  // for kDamaged), in the boxes' language.
   std::string read_failure;
   // The file the data came from: the one asked for, a backup, or empty for the defaults.
   std::string loaded_from;
@@ -128,12 +133,16 @@ struct SystemDataLoad {
   // The backups tried before the one loaded (or all, when none was) that are there but could not
   // be used, and why.
   std::vector<SystemDataNote> passed_over;
+  // What a killed save set aside and could not be taken back, and why.
+  std::vector<SystemDataNote> notes;
 };
 
 // Reads `name` (null: "system.dat") from `folder` into `settings` and `cells`, which the caller has
-// set to their defaults. When "system.dat" itself is damaged, the newest backup that reads cleanly
-// ("system.da_", then "system.da0".."9") is taken instead; the defaults stay when none does, and
-// when "system.dat" is missing (a player who deletes it starts afresh). The file loaded is copied
-// over "system.da_", in the folder's writer turn.
+// set to their defaults. When "system.dat" itself is damaged, or a folder, FIFO or device stands in
+// its place (kDamaged, `read_failure` telling what stands there), the newest backup that reads
+// cleanly ("system.da_", then "system.da0".."9") is taken instead; the defaults stay when none
+// does, and when "system.dat" is missing (a player who deletes it starts afresh). In the folder's
+// writer turn, what a killed save set aside is taken back first (as a save does), and the file
+// loaded is copied over "system.da_" (CopySystemDatBackup).
 SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, SettingsBlock* settings,
                                   PersistentCellSpan cells);

@@ -62,6 +62,7 @@ bool CMorvane::LoadSysSave(const char* file_name) {
   if (scenario_.ini_config.save_folder.empty()) return false;
   const SystemDataLoad load = LoadSystemDataFile(scenario_.ini_config.save_folder, file_name, &scenario_.settings,
                                                  PersistentCellSpan(scenario_.persistent_cells.cells));
+  for (const SystemDataNote& note : load.notes) DebugTrace(kTraceBackupSkipped, note.file.c_str(), note.reason.c_str());
   if (const char* message = SystemDataMessage(load.status)) {
     if (load.read_failure.empty()) {
       ErrorBox(message);

@@ -379,6 +379,31 @@ bool FolderExists(const char* path) {
   return path != nullptr && ::stat(MapPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool ListFolder(const char* path, std::vector<FolderEntry>* out) {
+  out->clear();
+  if (path == nullptr) return false;
+  const int fd = ::open(MapPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* entries = ::fdopendir(fd);
+  if (entries == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    FolderEntry e;
+    e.name = entry->d_name;
+    struct stat st;
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      e.regular = S_ISREG(st.st_mode);
+      e.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    out->push_back(std::move(e));
+  }
+  ::closedir(entries);
+  return true;
+}
+
 int64_t FileSize(const char* path) {
   struct stat st;
   if (path == nullptr || ::stat(MapPath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;

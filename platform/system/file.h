@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -72,6 +73,15 @@ bool MoveFile(const char* from, const char* to);  // replaces an existing target
 // `error_number` (optional) gets the system's error of a delete that failed (0 for a fault
 // hook's).
 bool DeleteFile(const char* path, int* error_number = nullptr);
+// One entry of a folder: its name as the folder spells it, whether it is a plain file (a link is
+// not), and when its content was last written (nanoseconds since the epoch).
+struct FolderEntry {
+  std::string name;
+  bool regular = false;
+  int64_t modified_ns = 0;
+};
+// The entries of a folder (an engine path), without "." and ".."; false when it cannot be read.
+bool ListFolder(const char* path, std::vector<FolderEntry>* out);
 // Creates one folder; its parent must exist.
 enum class CreateFolderResult { kCreated, kAlreadyExists, kFailed };
 CreateFolderResult CreateFolder(const char* path);

@@ -102,6 +102,23 @@ void SayOnce(std::atomic<bool>* said, const std::string& folder, const std::stri
 std::atomic<bool> g_said_not_held{false};
 std::atomic<bool> g_said_no_turns{false};
 
+// A lock file of the folder, made when missing, open for writing: where flock is made of record
+// locks (an NFS client) an exclusive lock needs that. One another user made, which this one may
+// not write, is opened read-only and serves where the locks allow it. Never through a link, and
+// not blocking on a FIFO someone put there.
+int OpenLockFile(const std::string& path) {
+  constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), O_RDWR | kFlags, 0644);
+  if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
+  return ::open(path.c_str(), O_RDONLY | kFlags, 0644);
+}
+
+std::string LockFilePath(const char* folder, const char* name) {
+  std::string path = folder != nullptr ? folder : "";
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name;
+}
+
 bool IsWouldBlock(int error_number) {
   return error_number == EWOULDBLOCK || error_number == EAGAIN;
 }
@@ -126,7 +143,7 @@ bool FolderHold::Take(const char* folder) {
   Release();
   if (folder == nullptr || *folder == 0) return false;
   folder_ = folder;
-  fd_ = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fd_ = OpenLockFile(LockFilePath(folder, kFolderHoldFile));
   if (fd_ < 0) {
     SayNotHeld(folder_, errno);
     return false;
@@ -160,12 +177,8 @@ FolderTurn::~FolderTurn() {
 FolderTurn::Result FolderTurn::Take(const char* folder, int wait_ms) {
   Release();
   error_ = 0;
-  std::string path = folder != nullptr ? folder : "";
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += kFolderTurnFile;
-  // Read-only is enough for a lock, so a lock file another user made serves as well; never
-  // through a link, and not blocking on a FIFO someone put there.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  const std::string path = LockFilePath(folder, kFolderTurnFile);
+  fd_ = OpenLockFile(path);
   if (fd_ < 0) {
     error_ = errno;
     // A folder that is not there takes no save either: its write fails and is told on its own.

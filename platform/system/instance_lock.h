@@ -47,8 +47,10 @@ class InstanceLock {
 // A hold on a folder the program writes in, kept for the run by every process of the game that
 // writes there (the game, whatever its lock, and `morvane-tool play`), so that what a writer left
 // in it is cleared only by a process that is alone there: a temporary of a process still at work
-// is no leftover. The lock is on the folder itself (no file is made in it) and the kernel frees it
-// when the process ends.
+// is no leftover. The lock is on a file of its own in the folder (kFolderHoldFile, made when
+// missing, open for writing as an exclusive lock needs on a network file system) and the kernel
+// frees it when the process ends.
+inline constexpr char kFolderHoldFile[] = ".morvane.hold";
 class FolderHold {
  public:
   FolderHold() = default;
@@ -74,7 +76,8 @@ class FolderHold {
 // One write's hold on a folder: every process of the game takes it, for each write of its save
 // files (the rotation of the backups included), so that two writers in one folder take turns
 // rather than move each other's files. It is an exclusive lock on the folder's lock file
-// (kFolderTurnFile, made when missing), apart from FolderHold's lock so that both can be held.
+// (kFolderTurnFile, made when missing, open for writing as such a lock needs on a network file
+// system), apart from FolderHold's so that both can be held.
 inline constexpr char kFolderTurnFile[] = ".morvane.lock";
 class FolderTurn {
  public:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/app/morvane.h"
+#include "engine/data/save_texts.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/odd_files.h"
 
@@ -28,15 +29,17 @@ TEST(FifoDataFiles, SettingsFileIsTakenAsMissing) {
   StartWithAFifo(h, h.InstallFolder(), "Morvane.ini");
 }
 
-// Read as missing and never written into: it is moved to the first backup, as the old file always
-// is, and a new file takes its name without a box.
-TEST(FifoDataFiles, SystemDataIsTakenAsMissingAndMovedToTheFirstBackup) {
+// Taken as a damaged file, never read or written into: the damaged file's box names it, it is
+// moved to the first backup, as the old file always is, and a new file takes its name.
+TEST(FifoDataFiles, SystemDataIsTakenAsDamagedAndMovedToTheFirstBackup) {
   FrameHarness h;
   const std::string folder = h.DataHome() + "/HOLLYWICK/TOBIRUNA";
   StartWithAFifo(h, folder, "system.dat");
   EXPECT_TRUE(std::filesystem::is_fifo(folder + "/system.da0"));
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/system.dat"));
-  EXPECT_TRUE(h.Boxes().empty());
+  ASSERT_EQ(h.Boxes().size(), 1u);
+  EXPECT_EQ(h.Boxes()[0].text.find(save_texts::kSysDamaged), 0u) << h.Boxes()[0].text;
+  EXPECT_NE(h.Boxes()[0].text.find(folder + "/system.dat"), std::string::npos) << h.Boxes()[0].text;
 }
 
 // Every cursor file a FIFO: each is passed over and named on standard error, once each, not only

@@ -12,6 +12,7 @@
 
 #include "engine/app/morvane.h"
 #include "platform/system/file.h"
+#include "platform/system/instance_lock.h"
 #include "tests/support/frame_harness.h"
 
 using testing_support::FrameHarness;
@@ -178,8 +179,9 @@ TEST(SaveFolder, StartClearsOnlyTheGamesOwnLeftoversAndOnlyInAFolderNoOtherProce
     std::filesystem::create_directories(folder);
     for (const auto& f : files) std::ofstream(folder + "/" + f.name) << "the user's";
     std::ofstream(folder + "/GameSave.sav") << "slots";
-    // Another process of the game: a hold of its own on the folder.
-    const int other = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Another process of the game: a hold of its own on the folder's hold file.
+    const int other =
+        ::open((folder + "/" + plat::kFolderHoldFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     ASSERT_GE(other, 0);
     if (held_elsewhere) {
       ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);

@@ -116,8 +116,8 @@ const census::ToolRun* ReadingRun(const census::File& file) {
 std::vector<Row> Rows() {
   std::vector<Row> rows;
   for (const census::File& f : census::Files(census::ReadFixture())) {
-    // The running game's own lock, and the save folder's lock of its writers.
-    if (f.path == "tobiruna.lock" || f.path == ".morvane.lock") continue;
+    // The running game's own lock, and the save folder's locks: its processes' hold and its writers' turn.
+    if (f.path == "tobiruna.lock" || f.path == ".morvane.hold" || f.path == ".morvane.lock") continue;
     if (f.root == "home") continue;
     // The tool's own outputs are not inputs from outside unless a later command reads them.
     if (f.root == "tool" && ReadingRun(f) == nullptr) continue;
@@ -572,13 +572,17 @@ TEST_P(HostileFiles, TheProgramEndsOrGoesOnBoundedAndNamesTheFile) {
         << "the program began to write " << name << " and left the thing in its place";
   }
   // What a mend promises beyond a bounded end, checked as the outcome itself: the player goes on
-  // past a cursor file it cannot use, and past anything in the system data's place, which it moves
-  // to the first backup and writes anew.
+  // past a cursor file it cannot use, and past anything in the system data's place, which it takes
+  // for a damaged file (its box, the tool's status 1), moves to the first backup and writes anew.
   if (file.root == "working") {
     EXPECT_EQ(r.status, 0) << "the game did not go on past " << name;
   }
   if (file.root == "temp" && file.path == "system.dat" && in_the_way) {
-    EXPECT_EQ(r.status, 0) << "the game did not go on past what is in " << name << "'s place";
+    EXPECT_EQ(r.status, 1) << "the tool's status does not tell of the box";
+    EXPECT_NE(output.find(": SystemData\u304c\u7834\u640d\u3057\u3066\u3044\u307e\u3059"), std::string::npos)
+        << "no box of a damaged file";
+    EXPECT_NE(output.find("\nframes "), std::string::npos)
+        << "the game did not go on past what is in " << name << "'s place";
     struct stat st, aside;
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         << name << " was not written anew";

@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/data/system_data.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/instance_lock.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temp_dir.h"
@@ -114,6 +117,124 @@ TEST(InterruptedWrites, AQuickSaveKilledAtAnyCallLeavesTheOldOrTheNewAndNoTempor
     EXPECT_EQ(Bytes(save + "/gamesave.sav"), now);
     fs::remove_all(save);
   }
+}
+
+// Whether a file reads as system data.
+bool ReadsAsSystemData(const std::string& path) {
+  const std::string bytes = Bytes(path);
+  SettingsBlock settings{};
+  auto cells = std::make_unique<PersistentCellArray>();
+  return DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &settings, *cells) ==
+         SystemDataStatus::kOk;
+}
+
+// The names the oldest backup is set aside under while the backups turn over in a full folder.
+std::vector<std::string> SetAside(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (entry.is_regular_file() && name.size() == 27 && name.rfind("system.da", 0) == 0 && name[10] == '.') {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// A start in a full save folder (the file and its ten backups) killed at each write-related call in
+// turn: at most one state is ever set aside, and the next run, ending normally, takes it back or
+// drops it, leaving the file and ten backups that read whole and nothing beside them.
+TEST(InterruptedWrites, AStartKilledWhileTheBackupsTurnLeavesNothingSetAsideAfterTheNextRun) {
+  TempDir dir;
+  const std::string seed = dir.File("seed");
+  for (int run = 0; run < 12; ++run) ASSERT_EQ(Play(seed, "", dir.File("seed.log")).status, 0);
+  const std::string full = dir.File("full");
+  fs::copy(seed, full);
+  ASSERT_EQ(Play(full, "", dir.File("full.log")).status, 0);
+  long long calls = 0;
+  for (const std::string& line : testing_support::ReadLines(dir.File("full.log"))) {
+    if (line.rfind("calls ", 0) == 0) calls = std::stoll(line.substr(6));
+  }
+  ASSERT_GT(calls, 0);
+  const long long stride = testing_support::kSanitized ? 3 : 1;
+  int killed_with_one_aside = 0;
+  for (long long k = 1; k <= calls; k += stride) {
+    SCOPED_TRACE("killed before write-related call " + std::to_string(k) + " of " + std::to_string(calls));
+    const std::string save = dir.File("run" + std::to_string(k));
+    fs::copy(seed, save);
+    EXPECT_EQ(Play(save, "", dir.File("kill.log"), k).status, 128 + 9);
+    const size_t aside = SetAside(save).size();
+    EXPECT_LE(aside, 1u);
+    killed_with_one_aside += aside == 1;
+    ASSERT_EQ(Play(save, "", dir.File("again.log")).status, 0);
+    EXPECT_EQ(SetAside(save), std::vector<std::string>());
+    EXPECT_EQ(Temporaries(save), std::vector<std::string>());
+    EXPECT_TRUE(ReadsAsSystemData(save + "/system.dat"));
+    for (int n = 0; n < kSystemBackupCount; ++n) {
+      EXPECT_TRUE(ReadsAsSystemData(save + "/" + SystemBackupName(n))) << SystemBackupName(n);
+    }
+    fs::remove_all(save);
+  }
+  EXPECT_GT(killed_with_one_aside, 0) << "no kill came while a backup was set aside";
+}
+
+// Where flock is made of record locks (the Linux NFS client), an exclusive lock needs a descriptor
+// open for writing (the file shim answers EBADF otherwise, as such a client does). A start still
+// clears what a killed write left there, and a save still waits for another process's turn: while
+// this test keeps the folder's turn, the game writes nothing of its system data, and once it lets
+// go the game saves and ends well, having said nothing of a folder it could not hold.
+TEST(InterruptedWrites, OnAFolderWhoseLocksNeedWriteAccessTheStartClearsAndSavesTakeTurns) {
+  TempDir dir;
+  const std::string save = dir.File("save");
+  // A folder the game saved in before, without its last good copy: the start writes it anew.
+  ASSERT_EQ(Play(save, "", dir.File("seed.log")).status, 0);
+  fs::remove(save + "/system.da_");
+  const std::string left = dir.Write("save/.system.dat.0123456789abcdef", "half a file");
+  plat::FolderTurn other;
+  ASSERT_EQ(other.Take(save.c_str(), 0), plat::FolderTurn::Result::kHeld);
+
+  const std::string log = dir.File("files.log");
+  testing_support::WatchedRun run;
+  run.argv = {testing_support::MorvaneToolPath(), "play", kGame, "--save-dir", save, "--frames", "30"};
+  run.env = {{"MORVANE_HEADLESS", "1"}, {"MORVANE_FILE_LOG", log}, {"MORVANE_FLOCK_NEEDS_WRITE", "1"}};
+  run.output_file = dir.File("output.txt");
+  double own_s = 0, asked_at_s = -1;
+  bool held = true;
+  std::string written_while_held;
+  run.own_s = &own_s;
+  // Kept for a second of the game's own time once it opened the turn's file: time enough for a
+  // write that does not wait.
+  run.terminate_when = [&] {
+    if (!held) return false;
+    bool asked = false;
+    for (const std::string& line : testing_support::ReadLines(log, true)) {
+      if (line == "w " + save + "/" + plat::kFolderTurnFile) {
+        asked = true;
+        if (asked_at_s < 0) asked_at_s = own_s;
+      } else if (asked && written_while_held.empty() &&
+                 (line.rfind("w " + save + "/", 0) == 0 || line.rfind("rename " + save + "/", 0) == 0)) {
+        written_while_held = line;
+      }
+    }
+    if (asked_at_s >= 0 && own_s - asked_at_s > 1.0) {
+      other.Release();
+      held = false;
+    }
+    return false;
+  };
+  const testing_support::WatchedResult r = testing_support::RunWatched(run);
+  other.Release();
+  std::string output;
+  testing_support::ReadFile(run.output_file, &output);
+  SCOPED_TRACE("the game said:\n" + output);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GE(asked_at_s, 0) << "the game never opened the folder's turn";
+  EXPECT_EQ(written_while_held, "") << "written while another process had the folder's turn";
+  EXPECT_FALSE(fs::exists(left)) << "the killed write's temporary was not cleared";
+  EXPECT_EQ(output.find("without taking turns"), std::string::npos);
+  EXPECT_EQ(output.find("cannot be held"), std::string::npos);
+  std::map<std::string, bool> verdicts;
+  EXPECT_TRUE(DumpsWhole(save + "/system.dat", &verdicts));
+  EXPECT_TRUE(fs::exists(save + "/system.da_"));
 }
 
 }  // namespace

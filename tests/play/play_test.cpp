@@ -20,6 +20,7 @@
 #include "platform/image/image_file.h"
 #include "platform/input/scancode_table.h"
 #include "platform/system/file.h"
+#include "platform/system/instance_lock.h"
 #include "tests/support/command_run.h"
 #include "tests/support/frame_harness.h"
 #include "tests/support/scenario_data.h"
@@ -302,8 +303,9 @@ TEST(PlayTool, ClearsOnlyTheGamesLeftoversAndNothingInAFolderAGameHolds) {
     std::filesystem::create_directories(saves);
     for (const char* name : users) dir.Write(std::string(held ? "held/" : "free/") + name, "the user's");
     for (const char* name : games) dir.Write(std::string(held ? "held/" : "free/") + name, "half a save");
-    // What a running game holds.
-    const int game = ::open(saves.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // What a running game holds: the folder's hold file.
+    const int game =
+        ::open((saves + "/" + plat::kFolderHoldFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     ASSERT_GE(game, 0);
     if (held) {
       ASSERT_EQ(::flock(game, LOCK_SH | LOCK_NB), 0);

@@ -623,4 +623,167 @@ TEST(SystemDataObstacles, NothingInAnyNameOfTheFilesKeepsTheSettingsFromBeingWri
   }
 }
 
+// A folder, a FIFO or a device in the file's place is no fresh start: the player's data is not
+// there to be read, as with a damaged file. The last good state is loaded (the last good copy, then
+// the backups) with the box of a damaged file naming the thing, and the start's save keeps the
+// thing as the first backup and writes that state anew.
+TEST(SystemDataObstacles, SomethingInTheFilesPlaceLoadsTheLastGoodStateWithTheDamagedFilesBox) {
+  testing_support::TempDir full;
+  for (int32_t mark = 1; mark <= 4; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
+  }
+  save_test::SystemState first = save_test::DefaultState();
+  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &first.settings, *first.cells).loaded_from, "system.dat");
+  for (const Obstacle& obstacle : kObstacles) {
+    // With the last good copy, and with it damaged too: the newest backup.
+    for (const bool last_good_damaged : {false, true}) {
+      SCOPED_TRACE(std::string(obstacle.what) + (last_good_damaged ? ", the last good copy damaged" : ""));
+      testing_support::TempDir dir;
+      fs::copy(full.path(), dir.path(), fs::copy_options::recursive);
+      fs::remove(dir.File("system.dat"));
+      obstacle.make(dir.File("system.dat"));
+      if (HasFatalFailure()) return;
+      if (last_good_damaged) save_test::WriteBytes(dir.File("system.da_"), std::string(18856, 'g'));
+      const int32_t expected = last_good_damaged ? 3 : 4;
+
+      save_test::SystemState state = save_test::DefaultState();
+      const SystemDataLoad load = LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells);
+      EXPECT_EQ(load.status, SystemDataStatus::kDamaged);
+      EXPECT_STREQ(SystemDataMessage(load.status), save_texts::kSysDamaged);
+      EXPECT_FALSE(load.read_failure.empty()) << "the box does not tell what stands there";
+      EXPECT_EQ(load.loaded_from, last_good_damaged ? "system.da0" : "system.da_");
+      EXPECT_EQ(MarkOf(state), expected);
+      EXPECT_EQ(MarkIn(dir, "system.da_"), expected);
+
+      // The start's save: the state loaded is written, the thing kept as the first backup.
+      ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0));
+      EXPECT_EQ(MarkIn(dir, "system.dat"), expected);
+      EXPECT_TRUE(obstacle.still_there(dir.File("system.da0")));
+      for (int n = 1; n <= 3; ++n) EXPECT_EQ(MarkIn(dir, SystemBackupName(n)), 4 - n) << "backup " << n;
+    }
+  }
+  // No file at all stays a first start: nothing recovered, nothing shown.
+  testing_support::TempDir dir;
+  fs::copy(full.path(), dir.path(), fs::copy_options::recursive);
+  fs::remove(dir.File("system.dat"));
+  save_test::SystemState state = save_test::DefaultState();
+  const SystemDataLoad load = LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells);
+  EXPECT_EQ(load.status, SystemDataStatus::kMissing);
+  EXPECT_EQ(load.loaded_from, "");
+  EXPECT_EQ(SystemDataMessage(load.status), nullptr);
+}
+
+// The names a save sets the oldest backup aside under, while the backups turn over.
+std::vector<std::string> SetAsideFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (entry.is_regular_file() && name.size() == 27 && name.rfind("system.da", 0) == 0 && name[10] == '.') {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// What a save killed while the backups turned over leaves: the oldest backup set aside under a name
+// of its own, with some backups moved up or not. The next start takes that state back: to its name
+// when that is free, after moving back the backups above the name the save left free, and drops it
+// only when every backup name holds a file (a finished save would have dropped it). None is left
+// after a start and a save, and a thing of the player's under such a name is never touched.
+TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
+  // Marks 1..12: "system.dat" holds 12, backups 0..9 hold 11..2, the last good copy 12.
+  testing_support::TempDir full;
+  for (int32_t mark = 1; mark <= 12; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
+  }
+  save_test::SystemState first = save_test::DefaultState();
+  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &first.settings, *first.cells).loaded_from, "system.dat");
+  const std::string aside = "system.da9.0123456789abcdef";
+  const std::string older_aside = "system.da9.fedcba9876543210";
+  auto move = [](const testing_support::TempDir& d, int from, const std::string& to) {
+    fs::rename(d.File(SystemBackupName(from)), d.File(to));
+  };
+  // The backups moved up from `lowest` (each to the next number), the oldest set aside first.
+  auto rotate_from = [&](const testing_support::TempDir& d, int lowest) {
+    move(d, 9, aside);
+    for (int n = 8; n >= lowest; --n) move(d, n, SystemBackupName(n + 1));
+  };
+  const std::vector<int32_t> as_before = {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+  const struct Case {
+    const char* what;
+    std::function<void(const testing_support::TempDir&)> kill;
+    std::vector<int32_t> after_start;  // system.dat, then backups 0..9
+  } cases[] = {
+      {"killed once the oldest was set aside", [&](auto& d) { rotate_from(d, 9); }, as_before},
+      {"killed after three backups moved up", [&](auto& d) { rotate_from(d, 7); }, as_before},
+      {"killed after every backup moved up", [&](auto& d) { rotate_from(d, 0); }, as_before},
+      {"killed once the old file was copied to the first backup",
+       [&](auto& d) {
+         rotate_from(d, 0);
+         fs::copy_file(d.File("system.dat"), d.File("system.da0"));
+       },
+       {12, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3}},
+      {"two set aside by two killed saves, the older one with a state no backup holds",
+       [&](auto& d) {
+         save_test::SystemState state = save_test::MarkedState(1);
+         save_test::WriteBytes(
+             d.File(older_aside),
+             std::string(reinterpret_cast<const char*>(EncodeSystemData(state.settings, *state.cells, 0, 77).data()),
+                         18856));
+         fs::last_write_time(d.File(older_aside),
+                             fs::last_write_time(d.File(SystemBackupName(9))) - std::chrono::hours(1));
+         rotate_from(d, 9);
+       },
+       as_before},
+      {"set aside with damaged content",
+       [&](auto& d) {
+         rotate_from(d, 4);
+         save_test::WriteBytes(d.File(aside), std::string(18856, 'g'));
+       },
+       {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    fs::copy(full.path(), dir.path(), fs::copy_options::recursive);
+    c.kill(dir);
+    save_test::SystemState state = save_test::DefaultState();
+    EXPECT_EQ(LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells).loaded_from, "system.dat");
+    EXPECT_EQ(SetAsideFiles(dir.path()), std::vector<std::string>{});
+    std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
+    for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
+    EXPECT_EQ(chain, c.after_start);
+    // The start's save and the exit's: the chain turns as ever, nothing is set aside.
+    for (int32_t mark = 13; mark <= 14; ++mark) {
+      save_test::SystemState next = save_test::MarkedState(mark);
+      ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0));
+    }
+    EXPECT_EQ(SetAsideFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(MarkIn(dir, "system.dat"), 14);
+    EXPECT_EQ(MarkIn(dir, "system.da0"), 13);
+    EXPECT_EQ(MarkIn(dir, "system.da1"), c.after_start[0]);
+  }
+
+  // A save finds what a killed save set aside as well, and a thing of the player's under such a
+  // name (a folder, a FIFO) is neither taken back, nor moved, nor counted as one.
+  testing_support::TempDir dir;
+  fs::copy(full.path(), dir.path(), fs::copy_options::recursive);
+  rotate_from(dir, 5);
+  fs::create_directory(dir.File("system.da9.00000000000000aa"));
+  save_test::WriteBytes(dir.File("system.da9.00000000000000aa/keep"), "mine");
+  ASSERT_EQ(::mkfifo(dir.File("system.da8.00000000000000bb").c_str(), 0644), 0);
+  for (int32_t mark = 13; mark <= 14; ++mark) {
+    save_test::SystemState next = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0));
+    EXPECT_EQ(SetAsideFiles(dir.path()), std::vector<std::string>{}) << "mark " << mark;
+  }
+  std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
+  for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
+  EXPECT_EQ(chain, (std::vector<int32_t>{14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4}));
+  EXPECT_TRUE(IsFolderWithItsFile(dir.File("system.da9.00000000000000aa")));
+  EXPECT_TRUE(IsFifo(dir.File("system.da8.00000000000000bb")));
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 //                             program "calls N" is logged;
 //   MORVANE_FSYNC_DELAY_MS=N  every fsync and fdatasync of a file in DIR or of DIR itself takes
 //   MORVANE_SLOW_FOLDER=DIR   N ms more, as on a slow disk.
+//   MORVANE_FLOCK_NEEDS_WRITE=1 an exclusive flock on a descriptor not open for writing fails
+//                             with EBADF, as where flock is made of record locks (an NFS client).
 // Written in C without the sanitizers: it also loads into the shell that starts a tool.
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -26,6 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -37,6 +40,7 @@ static int g_log = -1;
 static const char* g_fault_path;
 static long long g_eio_after = -1;
 static int g_eacces;
+static int g_flock_needs_write;
 static const char* g_kill_under;
 static size_t g_kill_under_length;
 static long long g_kill_at;
@@ -80,6 +84,8 @@ __attribute__((constructor)) static void Start(void) {
   if (delay != NULL) g_fsync_delay_ms = atoll(delay);
   g_slow_folder = getenv("MORVANE_SLOW_FOLDER");
   if (g_slow_folder != NULL) g_slow_folder_length = strlen(g_slow_folder);
+  const char* needs_write = getenv("MORVANE_FLOCK_NEEDS_WRITE");
+  g_flock_needs_write = needs_write != NULL && strcmp(needs_write, "1") == 0;
 }
 
 // A slow disk's flush: the time passes in the kernel, the thread waits on no processor.
@@ -447,6 +453,18 @@ int __fxstatat64(int version, int dirfd, const char* path, struct stat64* out, i
   NoteLook("stat", dirfd, path);
   return real(version, dirfd, path, out, flags);
 }
+int flock(int fd, int operation) {
+  REAL("flock", int, (int, int));
+  if (g_flock_needs_write && (operation & LOCK_EX) != 0) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+      errno = EBADF;
+      return -1;
+    }
+  }
+  return real(fd, operation);
+}
+
 // opendir opens inside the C library, out of reach of open above.
 DIR* opendir(const char* path) {
   REAL("opendir", DIR*, (const char*));

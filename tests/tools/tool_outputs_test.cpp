@@ -199,8 +199,9 @@ TEST_F(ToolOutputs, AFileSizeLimitFailsTheWriteWithItsReason) {
       {"script disassemble long old", {}},
       {"movie make --container mpeg --size 320x240 --frames 30 --quality 1 old", {}},
       {"wave make --codec pcm long.wav old", {}},
-      // The writers' turn file of the save folder is made before the write it guards.
-      {"play game --save-dir saves --frames 3", {"saves/.morvane.lock"}},
+      // The save folder's lock files (the run's hold on it and the writers' turn) are made before
+      // the writes they guard.
+      {"play game --save-dir saves --frames 3", {"saves/.morvane.hold", "saves/.morvane.lock"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("ulimit -f 32; morvane-tool " + c.args);
