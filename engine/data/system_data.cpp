@@ -495,20 +495,20 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
     std::vector<std::string> candidates = {kSystemDataLastGood};
     for (int n = 0; n < kSystemBackupCount; ++n) candidates.push_back(SystemBackupName(n));
     for (const std::string& candidate : candidates) {
-      const std::string path = JoinPath(folder, candidate.c_str());
+      const std::string candidate_path = JoinPath(folder, candidate.c_str());
       int candidate_error = 0;
-      const SystemDataStatus status = ReadOne(path, &bytes, settings, cells, &candidate_error);
+      const SystemDataStatus status = ReadOne(candidate_path, &bytes, settings, cells, &candidate_error);
       if (status == SystemDataStatus::kOk) {
         result.loaded_from = candidate;
         break;
       }
       // One that is there and could not be used is named, with why (a file not there is not).
-      if (status == SystemDataStatus::kMissing && !Exists(path)) continue;
+      if (status == SystemDataStatus::kMissing && !Exists(candidate_path)) continue;
       const char* message = SystemDataMessage(status);
       result.passed_over.push_back(
-          {path, candidate_error != 0 || status == SystemDataStatus::kMissing || message == nullptr
-                     ? save_files::FailureReason(path, candidate_error)
-                     : message});
+          {candidate_path, candidate_error != 0 || status == SystemDataStatus::kMissing || message == nullptr
+                               ? save_files::FailureReason(candidate_path, candidate_error)
+                               : message});
     }
   }
   if (!result.loaded_from.empty() && result.loaded_from != kSystemDataLastGood) {
