@@ -46,12 +46,6 @@ const char* RefusalReason(plat::MovieRefusal refusal) {
 // and why.
 std::string MovieFailureText(CMorvane& app, int32_t n) {
   char text[512];
-  if (n < 0 || n >= kMovieTableEntries) {
-    char line[128];
-    std::snprintf(line, sizeof line, movie_texts::kMovieNumberOutside, n);
-    std::snprintf(text, sizeof text, "%s\n%s", movie_texts::kMovieLoadFailed, line);
-    return text;
-  }
   const std::string name = EntryMemberName(app.Scenario().resource_tables.movies[n].name.GetString());
   if (name.empty()) {
     char line[128];
@@ -159,9 +153,9 @@ class MovieScreen {
     CD3D9& d3d = app.Graphics().d3d;
     CVMRVideo& video = app.Graphics().videos[0];
     d3d.SetDialogBoxMode(true);
-    // A number that names no movie is told as a sound effect's is.
+    // A number outside the table leaves without a box (scripts may count on it); the trace names it.
     if (n < 0 || n >= kMovieTableEntries) {
-      app.ErrorBox(MovieFailureText(app, n).c_str());
+      DebugTrace(movie_texts::kTraceMovieNumberOutside, n);
       return kMovieLeave;
     }
     // The window renderer is asked for only where the platform has one.

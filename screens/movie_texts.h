@@ -8,11 +8,13 @@ inline constexpr char kMovieLoadFailed[] =
     "\x83\x80\x81[\x83r\x81[\x82\xCC\x93\xC7\x8D\x9E\x82\xDD\x82\xAA\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 // "VIDEOのロードに失敗 <%s> (%s)": member, archive
 inline constexpr char kVideoLoadFailed[] = "VIDEO\x82\xCC\x83\x8D\x81[\x83h\x82\xC9\x8E\xB8\x94s <%s> (%s)";
-// The box's next lines: "ムービーの読込みが失敗しました\nムービー番号 ..." for a number that names
-// no movie; for a file, the failure box with "<member> (movie.fpk)" and one of the reasons below.
-// "ムービー番号 %d は範囲外です (0〜9)"
-inline constexpr char kMovieNumberOutside[] =
-    "\x83\x80\x81[\x83r\x81[\x94\xD4\x8D\x86 %d \x82\xCD\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7 (0\x81`9)";
+// The box's next lines: "ムービーの読込みが失敗しました\nムービー番号 ..." for an entry of the
+// table that names no movie; for a file, the failure box with "<member> (movie.fpk)" and one of the
+// reasons below.
+// "警告：ムービー番号 %d は範囲外です (0〜9)\n": a number outside the table, traced only
+inline constexpr char kTraceMovieNumberOutside[] =
+    "\x8C\x78\x8D\x90\x81\x46\x83\x80\x81[\x83r\x81[\x94\xD4\x8D\x86 %d \x82\xCD\x94\xCD\x88\xCD\x8AO\x82\xC5\x82\xB7 "
+    "(0\x81`9)\n";
 // "ムービー番号 %d は movie.tbl にありません"
 inline constexpr char kMovieNotListed[] =
     "\x83\x80\x81[\x83r\x81[\x94\xD4\x8D\x86 %d \x82\xCD movie.tbl \x82\xC9\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";

@@ -167,7 +167,7 @@ TEST_F(MovieStage, ASkippableMovieEndsOnAClickAndFlagOneMakesEveryMovieSkippable
 }
 
 // A movie that cannot play is named in its box with why, in the game's words, under the line every
-// such box starts with; a number that names no movie gets its box too, as a sound effect's does.
+// such box starts with; an entry of the table that names no movie gets its box too.
 TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBoxNamingTheMovieAndWhy) {
   // Pictures of 4094 x 4094 would take seconds each: refused at the load.
   plat::MovieSpec huge;
@@ -218,9 +218,10 @@ TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBoxNamingTheMovieAndWhy) {
       {4, file_box("OP.WMV (movie.fpk)", movie_texts::kReasonNotAMovie)},
       {5, file_box("OP.AVI (movie.fpk)", movie_texts::kReasonNoPicture)},
       {9, number_box(movie_texts::kMovieNotListed, 9)},
-      {10, number_box(movie_texts::kMovieNumberOutside, 10)},
-      {99999, number_box(movie_texts::kMovieNumberOutside, 99999)},
-      {-1, number_box(movie_texts::kMovieNumberOutside, -1)},
+      // A number outside the table leaves without a box, as a script may count on.
+      {10, ""},
+      {99999, ""},
+      {-1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -229,6 +230,10 @@ TEST_F(MovieStage, MoviesThatCannotPlayLeaveWithTheirBoxNamingTheMovieAndWhy) {
     MovieCommand(c.number, false);
     h_.Step(2);
     EXPECT_EQ(h_.Stage(), GAMESTAGE_SCRIPT) << "the stage leaves at once";
+    if (c.box.empty()) {
+      EXPECT_TRUE(h_.Boxes().empty());
+      continue;
+    }
     ASSERT_EQ(h_.Boxes().size(), 1u);
     EXPECT_EQ(h_.Boxes()[0].text, c.box) << plat::Cp932ToUtf8Replacing(h_.Boxes()[0].text);
   }
