@@ -369,12 +369,7 @@ TEST(SampleRoute, OnTheWayAsleepTheRiverAndTheRooftopEveryoneWhoSpeaksStands) {
 TEST(SampleRoute, InTheExtraScenarioEveryoneWhoSpeaksStands) {
   GameDriver g;
   CastWatch cast(g);
-  ASSERT_TRUE(g.RunToTitleMenu());
-  g.Click(kExtrasX, kExtrasY);
-  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(kExtrasMenu); }, 120, "the extras menu"));
-  ASSERT_TRUE(g.Run(10));
-  g.Click(666, 487);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "G/0/0"; }, 120, "the extra scenario"));
+  ASSERT_TRUE(g.StartExtraScenario());
   ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return g.Stage() == GAMESTAGE_LOGO; }), 20, "the logo after it"));
   EXPECT_GT(cast.spoken[kSora], 0);
 }

@@ -615,33 +615,12 @@ class MotionWatch {
   std::map<std::string, std::pair<int64_t, int64_t>> found_;
 };
 
-// Runs frame by frame, looking at each, clicking the page on whenever the game waits for the
-// reader (an impatient one: a typing page is clicked complete), until `done`.
-bool ReadLooking(GameDriver& g, MotionWatch& watch, const std::function<bool()>& done, int max_frames,
-                 const std::string& what) {
-  int settle = 0;
-  for (int frame = 0; frame < max_frames; ++frame) {
-    if (done()) return true;
-    const bool typing = g.Stage() == GAMESTAGE_SCRIPT && g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
-    if (settle > 0) {
-      --settle;
-    } else if (g.WaitsForClick() || typing) {
-      g.Click(300, 500);
-      settle = 2;
-    }
-    if (!g.Run(1)) return false;
-    watch.Look();
-  }
-  ADD_FAILURE() << "did not reach " << what << " in " << max_frames << " frames; at " << g.Where();
-  return false;
-}
-
 void PlayLookingAtEveryFrame(const sample_test::Way& way) {
   SCOPED_TRACE(way.name);
   GameDriver g;
   MotionWatch watch(g);
   ASSERT_TRUE(sample_test::PlayWay(g, way, [&](const std::function<bool()>& done, const char* what) {
-    return ReadLooking(g, watch, done, 20000, what);
+    return g.ReadEveryFrame([&] { watch.Look(); }, done, 20000, what);
   }));
   // The cut-ins, the stars and the petals were drawn on the way.
   EXPECT_GT(watch.looked, 100) << "of " << watch.frames << " frames";
@@ -663,14 +642,9 @@ TEST(SampleEffects, EveryFrameOfTheRooftopRouteShowsNoEffectPicturesEdge) {
 TEST(SampleEffects, EveryFrameOfTheExtraScenarioShowsNoEffectPicturesEdge) {
   GameDriver g;
   MotionWatch watch(g);
-  ASSERT_TRUE(g.RunToTitleMenu());
-  g.Click(sample_test::at::kExtrasX, sample_test::at::kExtrasY);
-  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kExtrasMenu); }, 120, "the extras menu"));
-  ASSERT_TRUE(g.Run(10));
-  g.Click(666, 487);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "G/0/0"; }, 120, "the extra scenario"));
-  ASSERT_TRUE(ReadLooking(
-      g, watch, [&] { return g.Stage() == GAMESTAGE_LOGO; }, 40000, "the logo after it"));
+  ASSERT_TRUE(g.StartExtraScenario());
+  ASSERT_TRUE(
+      g.ReadEveryFrame([&] { watch.Look(); }, [&] { return g.Stage() == GAMESTAGE_LOGO; }, 40000, "the logo after it"));
   EXPECT_GT(watch.looked, 100) << "of " << watch.frames << " frames";
 }
 

@@ -326,6 +326,14 @@ bool GameDriver::StartNewGame() {
   return RunUntilPageWaits();
 }
 
+bool GameDriver::StartExtraScenario() {
+  if (!RunToTitleMenu()) return false;
+  Click(at::kExtrasX, at::kExtrasY);
+  if (!RunUntil([&] { return InTitleMenu(kExtrasMenu); }, 120, "the extras menu") || !Run(10)) return false;
+  Click(666, 487);
+  return RunUntil([&] { return Scene() == "G/0/0"; }, 120, "the extra scenario");
+}
+
 bool PlayWay(GameDriver& g, const Way& way, const ReadOn& read, const std::function<void()>& decide) {
   if (!g.StartNewGame()) return false;
   for (const int32_t answer : {way.first_answer_y, way.second_answer_y}) {
@@ -341,7 +349,7 @@ bool PlayWay(GameDriver& g, const Way& way, const ReadOn& read, const std::funct
   if (decide) decide();
   g.Click(way.map_x, way.map_y);
   return g.RunUntil([&] { return g.Scene() == way.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, way.ending) &&
-         read([&] { return g.Stage() != GAMESTAGE_SCRIPT; }, "the ending's end");
+         read([&] { return g.Stage() != GAMESTAGE_SCRIPT; }, kTheEndingsEnd);
 }
 
 bool GameDriver::AnswerYes(const std::string& question) {
@@ -364,6 +372,25 @@ bool GameDriver::RestPointer() {
 
 bool GameDriver::WaitsForClick() const {
   return PageWaits() || (Stage() == GAMESTAGE_DATECHANGE && SubState(GAMESTAGE_DATECHANGE) == kDateChangeShown);
+}
+
+bool GameDriver::ReadEveryFrame(const std::function<void()>& look, const std::function<bool()>& done, int max_frames,
+                                const std::string& what) {
+  int settle = 0;
+  for (int frame = 0; frame < max_frames; ++frame) {
+    if (done()) return true;
+    const bool typing = Stage() == GAMESTAGE_SCRIPT && SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
+    if (settle > 0) {
+      --settle;
+    } else if (WaitsForClick() || typing) {
+      Click(kPageX, kPageY);
+      settle = 2;
+    }
+    if (!Run(1)) return false;
+    look();
+  }
+  ADD_FAILURE() << "did not reach " << what << " in " << max_frames << " frames; at " << Where();
+  return false;
 }
 
 bool GameDriver::ReadUntil(const std::function<bool()>& done, int max_clicks, const std::string& what) {

@@ -138,6 +138,8 @@ class GameDriver {
   bool RunUntilReady(int32_t stage, int32_t sub_state, const std::string& what);
   // From start-up to the first page of a new game.
   bool StartNewGame();
+  // From start-up through the extras menu to the extra scenario's first frame.
+  bool StartExtraScenario();
   // From a page: the system menu's "back to the title", answered yes, to the title's menu.
   bool BackToTitle();
   // Waits for the confirmation about to open and answers yes.
@@ -145,6 +147,11 @@ class GameDriver {
   // Puts the pointer where it points at nothing and lets hovered buttons fade back (30 frames),
   // so that no hover picture differs between two looks.
   bool RestPointer();
+  // Runs frame by frame until `done`, at most `max_frames`, calling `look` after each frame and
+  // clicking the page on whenever the game waits for the reader (an impatient one: a typing page
+  // is clicked complete). False, with a test failure naming `what`, when `done` did not come.
+  bool ReadEveryFrame(const std::function<void()>& look, const std::function<bool()>& done, int max_frames,
+                      const std::string& what);
 
   void Click(int32_t x, int32_t y);
   void RightClick(int32_t x, int32_t y);
@@ -189,6 +196,8 @@ inline constexpr Way kAsleepRiverRooftop = {"asleep, river, the rooftop", 223, 1
 
 // Reads on until `done` holds; false (with a test failure naming `what`) when it did not.
 using ReadOn = std::function<bool(const std::function<bool()>& done, const char* what)>;
+// The `what` of PlayWay's last read, to the end of the ending's scene.
+inline constexpr const char* kTheEndingsEnd = "the ending's end";
 // Plays `way` from start-up to the end of its ending's scene, reading with `read` up to each
 // choice, the map and the ending's end; `decide` (optional) runs where an answer or the
 // destination is about to be clicked. False, with a test failure, when a step did not come.

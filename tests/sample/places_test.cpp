@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -235,63 +236,44 @@ class PlaceWatch {
   std::set<std::pair<std::string, int32_t>> looked_;
 };
 
-struct Route {
-  const char* name;
-  int32_t first_answer_y;   // the morning's choice: 165 up at once, 223 sleep on
-  int32_t second_answer_y;  // the hill's choice: 165 the river, 223 school
-  int32_t map_x, map_y;     // the destination on the map
-  const char* ending;       // its scene
-};
-
-void PlayLookingAtThePlaces(const Route& route) {
-  SCOPED_TRACE(route.name);
+void PlayLookingAtThePlaces(const sample_test::Way& way) {
+  SCOPED_TRACE(way.name);
   GameDriver g;
   PlaceWatch watch(g);
   ASSERT_TRUE(watch.Ready()) << "no font or no places to read the labels by";
-  ASSERT_TRUE(g.StartNewGame());
-  for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
-    ASSERT_TRUE(g.ReadUntil(watch.Until([&] { return g.Stage() == GAMESTAGE_SELECT; }), 20, "a choice"));
-    ASSERT_TRUE(g.RunUntilChoice());
-    watch.Look();
-    g.Click(400, answer);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
-  }
-  ASSERT_TRUE(g.ReadUntil(watch.Until([&] { return g.Stage() == GAMESTAGE_MAP; }), 20, "the map"));
-  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
-  g.Click(route.map_x, route.map_y);
-  ASSERT_TRUE(
-      g.RunUntil([&] { return g.Scene() == route.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, route.ending));
-  ASSERT_TRUE(g.ReadUntil(watch.Until([&] { return g.Stage() != GAMESTAGE_SCRIPT; }), 10, "the ending's end"));
+  ASSERT_TRUE(sample_test::PlayWay(
+      g, way,
+      [&](const std::function<bool()>& done, const char* what) {
+        // The ending's scene is read to its end within 10 clicks, each other step within 20.
+        const int max_clicks = std::strcmp(what, sample_test::kTheEndingsEnd) == 0 ? 10 : 20;
+        return g.ReadUntil(watch.Until(done), max_clicks, what);
+      },
+      [&] { watch.Look(); }));
   // Most pages stand in a place with its tag.
   EXPECT_GT(watch.labelled * 2, watch.pages) << watch.labelled << " of " << watch.pages << " pages show a label";
 }
 
 TEST(SamplePlates, OnTheWayUpTheRiverAndTheBridgeEveryPlaceLabelNamesAPlaceOfTheStory) {
-  PlayLookingAtThePlaces({"up, river, the bridge", 165, 165, 704, 244, "B/3/40"});
+  PlayLookingAtThePlaces(sample_test::ways::kUpRiverRiverAtNight);
 }
 
 TEST(SamplePlates, OnTheWayAsleepSchoolAndHomeEveryPlaceLabelNamesAPlaceOfTheStory) {
-  PlayLookingAtThePlaces({"asleep, school, home", 223, 223, 153, 453, "B/3/10"});
+  PlayLookingAtThePlaces(sample_test::ways::kAsleepSchoolHome);
 }
 
 TEST(SamplePlates, OnTheWayAsleepTheRiverAndTheRooftopEveryPlaceLabelNamesAPlaceOfTheStory) {
-  PlayLookingAtThePlaces({"asleep, river, the rooftop", 223, 165, 547, 365, "B/3/20"});
+  PlayLookingAtThePlaces(sample_test::ways::kAsleepRiverRooftop);
 }
 
 TEST(SamplePlates, OnTheWayUpSchoolAndTheRooftopEveryPlaceLabelNamesAPlaceOfTheStory) {
-  PlayLookingAtThePlaces({"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"});
+  PlayLookingAtThePlaces(sample_test::ways::kUpSchoolRooftop);
 }
 
 TEST(SamplePlates, InTheExtraScenarioEveryPlaceLabelNamesAPlaceOfTheStory) {
   GameDriver g;
   PlaceWatch watch(g);
   ASSERT_TRUE(watch.Ready()) << "no font or no places to read the labels by";
-  ASSERT_TRUE(g.RunToTitleMenu());
-  g.Click(sample_test::at::kExtrasX, sample_test::at::kExtrasY);
-  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kExtrasMenu); }, 120, "the extras menu"));
-  ASSERT_TRUE(g.Run(10));
-  g.Click(666, 487);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "G/0/0"; }, 120, "the extra scenario"));
+  ASSERT_TRUE(g.StartExtraScenario());
   ASSERT_TRUE(g.ReadUntil(watch.Until([&] { return g.Stage() == GAMESTAGE_LOGO; }), 20, "the logo after it"));
   EXPECT_GT(watch.labelled, 0) << "of " << watch.pages << " pages";
 }

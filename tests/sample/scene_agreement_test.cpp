@@ -339,91 +339,44 @@ class SceneWatch {
   std::map<std::string, std::string> details_;
 };
 
-// Runs frame by frame, looking at each, clicking the page on whenever the game waits for the
-// reader (an impatient one: a typing page is clicked complete), until `done`.
-bool ReadLooking(GameDriver& g, SceneWatch& watch, const std::function<bool()>& done, int max_frames,
-                 const std::string& what) {
-  int settle = 0;
-  for (int frame = 0; frame < max_frames; ++frame) {
-    if (done()) return true;
-    const bool typing = g.Stage() == GAMESTAGE_SCRIPT && g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_PAGE_TYPING;
-    if (settle > 0) {
-      --settle;
-    } else if (g.WaitsForClick() || typing) {
-      g.Click(300, 500);
-      settle = 2;
-    }
-    if (!g.Run(1)) return false;
-    watch.Look();
-  }
-  ADD_FAILURE() << "did not reach " << what << " in " << max_frames << " frames; at " << g.Where();
-  return false;
-}
-
-struct Route {
-  const char* name;
-  int32_t first_answer_y;   // the morning's choice: 165 up at once, 223 sleep on
-  int32_t second_answer_y;  // the hill's timed choice: 165 the river, 223 school
-  int32_t map_x, map_y;     // the destination on the map
-  const char* ending;       // its scene
-};
-
-void PlayLookingAtEveryFrame(const Route& route) {
-  SCOPED_TRACE(route.name);
+void PlayLookingAtEveryFrame(const sample_test::Way& way) {
+  SCOPED_TRACE(way.name);
   GameDriver g;
   SceneWatch watch(g);
-  ASSERT_TRUE(g.StartNewGame());
-  for (const int32_t answer : {route.first_answer_y, route.second_answer_y}) {
-    ASSERT_TRUE(ReadLooking(
-        g, watch, [&] { return g.Stage() == GAMESTAGE_SELECT; }, 20000, "a choice"));
-    ASSERT_TRUE(g.RunUntilChoice());
-    g.Click(400, answer);
-    ASSERT_TRUE(g.RunUntil([&] { return g.Stage() != GAMESTAGE_SELECT; }, 60, "the answer"));
-  }
-  ASSERT_TRUE(ReadLooking(
-      g, watch, [&] { return g.Stage() == GAMESTAGE_MAP; }, 20000, "the map"));
-  ASSERT_TRUE(g.RunUntilReady(GAMESTAGE_MAP, 100, "the map's destinations"));
-  g.Click(route.map_x, route.map_y);
-  ASSERT_TRUE(
-      g.RunUntil([&] { return g.Scene() == route.ending && g.Stage() == GAMESTAGE_SCRIPT; }, 120, route.ending));
-  ASSERT_TRUE(ReadLooking(
-      g, watch, [&] { return g.Stage() != GAMESTAGE_SCRIPT; }, 20000, "the ending's end"));
+  ASSERT_TRUE(sample_test::PlayWay(g, way, [&](const std::function<bool()>& done, const char* what) {
+    return g.ReadEveryFrame([&] { watch.Look(); }, done, 20000, what);
+  }));
   // The plate was looked at on most frames, and the cut-in of two by the river at night.
   EXPECT_GT(watch.plates, watch.looked / 2) << "of " << watch.looked << " frames";
   EXPECT_EQ(watch.cut_ins, (std::set<int32_t>{kMina, kSora}));
   // ミナ's close-up by the river of petals was seen on the routes by the river.
-  EXPECT_EQ(watch.close_ups, route.second_answer_y == 165 ? std::set<int32_t>{kMina} : std::set<int32_t>{});
+  EXPECT_EQ(watch.close_ups, way.second_answer_y == 165 ? std::set<int32_t>{kMina} : std::set<int32_t>{});
   EXPECT_EQ(watch.date_changes, 1);
 }
 
 TEST(SampleScenes, EveryFrameOfTheRiverRouteAgreesWithItself) {
-  PlayLookingAtEveryFrame({"up, river, the river at night", 165, 165, 704, 244, "B/3/40"});
+  PlayLookingAtEveryFrame(sample_test::ways::kUpRiverRiverAtNight);
 }
 
 TEST(SampleScenes, EveryFrameOfTheSleepySchoolRouteAgreesWithItself) {
-  PlayLookingAtEveryFrame({"asleep, school, home", 223, 223, 153, 453, "B/3/10"});
+  PlayLookingAtEveryFrame(sample_test::ways::kAsleepSchoolHome);
 }
 
 TEST(SampleScenes, EveryFrameOfTheRooftopRouteAgreesWithItself) {
-  PlayLookingAtEveryFrame({"up, school, the rooftop", 165, 223, 547, 365, "B/3/20"});
+  PlayLookingAtEveryFrame(sample_test::ways::kUpSchoolRooftop);
 }
 
 TEST(SampleScenes, EveryFrameOfTheSleepyRiverRouteAgreesWithItself) {
-  PlayLookingAtEveryFrame({"asleep, river, the rooftop", 223, 165, 547, 365, "B/3/20"});
+  PlayLookingAtEveryFrame(sample_test::ways::kAsleepRiverRooftop);
 }
 
 // The extra scenario: the rings of light and the closing iris.
 TEST(SampleScenes, EveryFrameOfTheExtraScenarioAgreesWithItself) {
   GameDriver g;
   SceneWatch watch(g);
-  ASSERT_TRUE(g.RunToTitleMenu());
-  g.Click(sample_test::at::kExtrasX, sample_test::at::kExtrasY);
-  ASSERT_TRUE(g.RunUntil([&] { return g.InTitleMenu(sample_test::kExtrasMenu); }, 120, "the extras menu"));
-  ASSERT_TRUE(g.Run(10));
-  g.Click(666, 487);
-  ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "G/0/0"; }, 120, "the extra scenario"));
-  ASSERT_TRUE(ReadLooking(
-      g, watch, [&] { return g.Stage() == GAMESTAGE_LOGO; }, 40000, "the logo after it"));
+  ASSERT_TRUE(g.StartExtraScenario());
+  ASSERT_TRUE(
+      g.ReadEveryFrame([&] { watch.Look(); }, [&] { return g.Stage() == GAMESTAGE_LOGO; }, 40000, "the logo after it"));
   EXPECT_GT(watch.irises, watch.looked / 5) << "of " << watch.looked << " frames";
 }
 
