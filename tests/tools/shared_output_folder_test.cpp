@@ -93,7 +93,10 @@ TEST_F(SharedOutputFolder, AFolderThatCannotBeLockedIsWrittenAllTheSameAndSaysSo
     const char* prefix;  // before the tool
     const char* left;    // what is at the lock's name afterwards: "" nothing, "link", "folder"
   };
-  const std::string tracer = "strace -f -o /dev/null -e trace=flock -e inject=flock:error=EBADF ";
+  // LeakSanitizer cannot work under a tracer: a sanitizer's build leaves it out there.
+  const std::string tracer =
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -o /dev/null -e trace=flock -e "
+      "inject=flock:error=EBADF ";
   const Row rows[] = {
       {"locks refused", "mkdir -p out", tracer.c_str(), ""},
       {"a link in the lock's place", "mkdir -p out && ln -s ../elsewhere out/.morvane-tool.lock", "", "link"},
