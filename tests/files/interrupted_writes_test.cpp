@@ -128,18 +128,6 @@ bool ReadsAsSystemData(const std::string& path) {
          SystemDataStatus::kOk;
 }
 
-// The names the oldest backup is set aside under while the backups turn over in a full folder.
-std::vector<std::string> SetAside(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename();
-    if (entry.is_regular_file() && name.size() == 27 && name.rfind("system.da", 0) == 0 && name[10] == '.') {
-      names.push_back(name);
-    }
-  }
-  return names;
-}
-
 // A start in a full save folder (the file and its ten backups) killed at each write-related call in
 // turn: at most one state is ever set aside, and the next run, ending normally, takes it back or
 // drops it, leaving the file and ten backups that read whole and nothing beside them.
@@ -162,11 +150,11 @@ TEST(InterruptedWrites, AStartKilledWhileTheBackupsTurnLeavesNothingSetAsideAfte
     const std::string save = dir.File("run" + std::to_string(k));
     fs::copy(seed, save);
     EXPECT_EQ(Play(save, "", dir.File("kill.log"), k).status, 128 + 9);
-    const size_t aside = SetAside(save).size();
+    const size_t aside = testing_support::SetAsideBackups(save).size();
     EXPECT_LE(aside, 1u);
     killed_with_one_aside += aside == 1;
     ASSERT_EQ(Play(save, "", dir.File("again.log")).status, 0);
-    EXPECT_EQ(SetAside(save), std::vector<std::string>());
+    EXPECT_EQ(testing_support::SetAsideBackups(save), std::vector<std::string>());
     EXPECT_EQ(Temporaries(save), std::vector<std::string>());
     EXPECT_TRUE(ReadsAsSystemData(save + "/system.dat"));
     for (int n = 0; n < kSystemBackupCount; ++n) {

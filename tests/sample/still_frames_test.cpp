@@ -82,6 +82,19 @@ std::vector<Frame> Play(bool skip_still_frames, const std::string& game = kGame,
   return frames;
 }
 
+// Every frame of `frames` shows the picture of the run that composed every frame (`reference`,
+// when there is one), and it is the same game, frame for frame.
+void ExpectTheSameGame(const std::vector<Frame>& frames, const std::vector<Frame>& reference) {
+  int mismatches = 0;
+  for (size_t i = 0; i < reference.size() && mismatches < 5; ++i) {
+    if (frames[i].picture != reference[i].picture) {
+      ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed";
+      ++mismatches;
+    }
+    ASSERT_EQ(frames[i].characters_shown, reference[i].characters_shown) << "frame " << i;
+  }
+}
+
 // The first frame of the run's first story page that shows the page typed out; 0 when none does.
 size_t FirstTypedPage(const std::vector<Frame>& frames) {
   for (size_t i = 1; i < frames.size(); ++i) {
@@ -139,15 +152,7 @@ TEST(StillFrames, EveryPictureEqualsTheOneComposedEveryFrameAndAWaitingPageCompo
     ASSERT_EQ(reference.size(), static_cast<size_t>(kFrames)) << "the reference run failed";
   }
 
-  int mismatches = 0;
-  for (size_t i = 0; i < reference.size() && mismatches < 5; ++i) {
-    if (frames[i].picture != reference[i].picture) {
-      ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed";
-      ++mismatches;
-    }
-    // The same game, frame for frame.
-    ASSERT_EQ(frames[i].characters_shown, reference[i].characters_shown) << "frame " << i;
-  }
+  ExpectTheSameGame(frames, reference);
   if (reference_run) {
     // Most frames that look as the one before are left out. Counted over those frames only, so a
     // story whose pages animate longer (petals fall on every frame) does not change what it asks.
@@ -225,14 +230,7 @@ TEST(StillFrames, ABackgroundThatCoversNoScreenCostsNoFrameOnceThePageStandsStil
     if (!reference_run) continue;
     const std::vector<Frame> reference = reference_run->Take();
     ASSERT_EQ(reference.size(), static_cast<size_t>(kPageFrames)) << "the reference run failed";
-    int mismatches = 0;
-    for (size_t i = 0; i < reference.size() && mismatches < 5; ++i) {
-      if (frames[i].picture != reference[i].picture) {
-        ADD_FAILURE() << "frame " << i << " shows another picture than when every frame is composed";
-        ++mismatches;
-      }
-      ASSERT_EQ(frames[i].characters_shown, reference[i].characters_shown) << "frame " << i;
-    }
+    ExpectTheSameGame(frames, reference);
   }
 }
 

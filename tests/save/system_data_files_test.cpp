@@ -674,18 +674,6 @@ TEST(SystemDataObstacles, SomethingInTheFilesPlaceLoadsTheLastGoodStateWithTheDa
   EXPECT_EQ(SystemDataMessage(load.status), nullptr);
 }
 
-// The names a save sets the oldest backup aside under, while the backups turn over.
-std::vector<std::string> SetAsideFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename();
-    if (entry.is_regular_file() && name.size() == 27 && name.rfind("system.da", 0) == 0 && name[10] == '.') {
-      names.push_back(name);
-    }
-  }
-  return names;
-}
-
 // What a save killed while the backups turned over leaves: the oldest backup set aside under a name
 // of its own, with some backups moved up or not. The next start takes that state back: to its name
 // when that is free, after moving back the backups above the name the save left free, and drops it
@@ -751,7 +739,7 @@ TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
     c.kill(dir);
     save_test::SystemState state = save_test::DefaultState();
     EXPECT_EQ(LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells).loaded_from, "system.dat");
-    EXPECT_EQ(SetAsideFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::SetAsideBackups(dir.path()), std::vector<std::string>{});
     std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
     for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
     EXPECT_EQ(chain, c.after_start);
@@ -760,7 +748,7 @@ TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
       save_test::SystemState next = save_test::MarkedState(mark);
       ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0));
     }
-    EXPECT_EQ(SetAsideFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::SetAsideBackups(dir.path()), std::vector<std::string>{});
     EXPECT_EQ(MarkIn(dir, "system.dat"), 14);
     EXPECT_EQ(MarkIn(dir, "system.da0"), 13);
     EXPECT_EQ(MarkIn(dir, "system.da1"), c.after_start[0]);
@@ -777,7 +765,7 @@ TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
   for (int32_t mark = 13; mark <= 14; ++mark) {
     save_test::SystemState next = save_test::MarkedState(mark);
     ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0));
-    EXPECT_EQ(SetAsideFiles(dir.path()), std::vector<std::string>{}) << "mark " << mark;
+    EXPECT_EQ(testing_support::SetAsideBackups(dir.path()), std::vector<std::string>{}) << "mark " << mark;
   }
   std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
   for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));

@@ -52,4 +52,15 @@ std::vector<std::string> WriterTemporaries(const std::string& folder) {
   return found;
 }
 
+std::vector<std::string> SetAsideBackups(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (entry.is_regular_file() && name.size() == 27 && name.rfind("system.da", 0) == 0 && name[10] == '.') {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
 }  // namespace testing_support

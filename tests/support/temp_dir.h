@@ -30,4 +30,8 @@ class TempDir {
 // what an unfinished write left behind. Paths relative to `folder`, sorted.
 std::vector<std::string> WriterTemporaries(const std::string& folder);
 
+// The regular files of `folder` named as the oldest backup is set aside while the system data's
+// backups turn over ("system.da<n>.<16 hex>"), in the folder's order.
+std::vector<std::string> SetAsideBackups(const std::string& folder);
+
 }  // namespace testing_support
