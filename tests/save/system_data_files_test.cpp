@@ -774,4 +774,28 @@ TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
   EXPECT_TRUE(IsFifo(dir.File("system.da8.00000000000000bb")));
 }
 
+// Only the names a save sets aside as, in their exact case ("system.da<n>." and 16 lower-case
+// hexadecimal digits), are taken back: a file of the player's under a name like it in other letter
+// case is never moved or dropped, even with every backup name taken.
+TEST(SystemDataSetAside, ANameLikeASetAsideOneInOtherLetterCaseIsLeftAlone) {
+  testing_support::TempDir dir;
+  for (int32_t mark = 1; mark <= 12; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0));
+  }
+  const std::vector<std::string> players = {"SYSTEM.DA2.ABCDEF0123456789", "system.da2.ABCDEF0123456789",
+                                            "System.Da5.abcdef0123456789", "system.da9.0123456789ABCDEF"};
+  for (const std::string& name : players) save_test::WriteBytes(dir.File(name), "the player's " + name);
+  save_test::SystemState state = save_test::DefaultState();
+  EXPECT_EQ(LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells).loaded_from, "system.dat");
+  for (int32_t mark = 13; mark <= 14; ++mark) {
+    save_test::SystemState next = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0));
+  }
+  for (const std::string& name : players) EXPECT_EQ(ReadBytes(dir.File(name)), "the player's " + name) << name;
+  std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
+  for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
+  EXPECT_EQ(chain, (std::vector<int32_t>{14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4}));
+}
+
 }  // namespace
