@@ -49,7 +49,9 @@ SaveFileStatus SaveSlotFile::Read(const std::string& folder, int* error_number) 
   plat::File file;
   if (!file.Open(path.c_str(), plat::OpenMode::kOpenExisting, false)) {
     if (error_number != nullptr) *error_number = file.error();
-    return plat::FileExists(path.c_str()) ? SaveFileStatus::kCannotOpen : SaveFileStatus::kMissing;
+    // A link to nothing (a synced folder not mounted yet) is the player's file out of reach.
+    return plat::FileExists(path.c_str()) || save_files::IsLinkToNothing(path) ? SaveFileStatus::kCannotOpen
+                                                                               : SaveFileStatus::kMissing;
   }
   const int64_t size = file.Size();
   if (size < 0) return SaveFileStatus::kCannotOpen;

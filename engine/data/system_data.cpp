@@ -393,6 +393,9 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
   // The file read, the backups turned and the new file put in place, with no other writer between.
   save_files::FolderTurn turn;
   if (std::string busy; !turn.Take(folder, &busy)) return fail(path, std::move(busy));
+  // A link to nothing is the player's file out of reach: a file put in its place would part the
+  // game from it for good.
+  if (std::string link; save_files::IsLinkToNothing(path, &link)) return fail(path, std::move(link));
   std::string old_bytes;
   int error_number = 0;
   const save_files::ReadResult old = save_files::ReadSmallFile(path, kSystemDataMaxFileSize, &old_bytes, &error_number);
@@ -486,6 +489,12 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
   if (main_file && result.status == SystemDataStatus::kMissing && HoldsNoFile(path)) {
     result.status = SystemDataStatus::kDamaged;
     result.read_failure = save_files::FailureReason(path, 0);
+  }
+  // Nor is a link to nothing (a synced or network folder not mounted yet): the player's data is
+  // out of reach, to be read through the link again once it is back.
+  if (main_file && result.status == SystemDataStatus::kMissing &&
+      save_files::IsLinkToNothing(path, &result.read_failure)) {
+    result.status = SystemDataStatus::kDamaged;
   }
   if (result.status == SystemDataStatus::kOk) {
     result.loaded_from = name;
