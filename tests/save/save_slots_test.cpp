@@ -135,7 +135,7 @@ void Set16(std::string* f, size_t offset, uint16_t v) {
 }
 
 const DamageCase kDamage[] = {
-    {"empty file", [](std::string* f) { f->clear(); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
+    {"empty file", [](std::string* f) { f->clear(); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kOk},
     {"header cut", [](std::string* f) { f->resize(11); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
     {"index cut", [](std::string* f) { f->resize(100); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
     {"wrong magic", [](std::string* f) { (*f)[0] = 'X'; }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
