@@ -39,6 +39,21 @@ int32_t MarkIn(const testing_support::TempDir& dir, const std::string& name) {
   return MarkOf(state);
 }
 
+// Saves marks 1..`last` in `dir` and loads once, as a start does: "system.dat" then holds `last`,
+// the backups the marks before it, and the last good copy `last`.
+::testing::AssertionResult SaveMarksAndLoad(const testing_support::TempDir& dir, int32_t last) {
+  for (int32_t mark = 1; mark <= last; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    if (!SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0)) {
+      return ::testing::AssertionFailure() << "mark " << mark << " was not saved";
+    }
+  }
+  save_test::SystemState state = save_test::DefaultState();
+  const std::string from = LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells).loaded_from;
+  if (from != "system.dat") return ::testing::AssertionFailure() << "loaded from '" << from << "'";
+  return ::testing::AssertionSuccess();
+}
+
 class SystemDataFiles : public ::testing::Test {
  protected:
   bool Save(int32_t mark) {
@@ -564,13 +579,7 @@ TEST(SystemDataObstacles, NothingInAnyNameOfTheFilesKeepsTheSettingsFromBeingWri
   for (int n = 0; n < kSystemBackupCount; ++n) names.push_back(SystemBackupName(n));
   // Every backup exists, so the oldest too must turn over; made once, copied for each case.
   testing_support::TempDir full;
-  for (int32_t mark = 1; mark <= 12; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
-  }
-  // A load makes the last good copy.
-  save_test::SystemState loaded = save_test::DefaultState();
-  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &loaded.settings, *loaded.cells).loaded_from, "system.dat");
+  ASSERT_TRUE(SaveMarksAndLoad(full, 12));
   for (const Obstacle& obstacle : kObstacles) {
     for (const std::string& name : names) {
       SCOPED_TRACE(std::string(obstacle.what) + " at " + name);
@@ -629,12 +638,7 @@ TEST(SystemDataObstacles, NothingInAnyNameOfTheFilesKeepsTheSettingsFromBeingWri
 // thing as the first backup and writes that state anew.
 TEST(SystemDataObstacles, SomethingInTheFilesPlaceLoadsTheLastGoodStateWithTheDamagedFilesBox) {
   testing_support::TempDir full;
-  for (int32_t mark = 1; mark <= 4; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
-  }
-  save_test::SystemState first = save_test::DefaultState();
-  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &first.settings, *first.cells).loaded_from, "system.dat");
+  ASSERT_TRUE(SaveMarksAndLoad(full, 4));
   for (const Obstacle& obstacle : kObstacles) {
     // With the last good copy, and with it damaged too: the newest backup.
     for (const bool last_good_damaged : {false, true}) {
@@ -700,12 +704,7 @@ bool Contains(const std::string& text, const std::string& part) {
 // Once the target is back, the load reads it through the link and the saves write it there.
 TEST(SystemDataObstacles, ALinkToNothingIsToldKeptAndReadAgainOnceItsTargetIsBack) {
   testing_support::TempDir full;
-  for (int32_t mark = 1; mark <= 4; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
-  }
-  save_test::SystemState first = save_test::DefaultState();
-  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &first.settings, *first.cells).loaded_from, "system.dat");
+  ASSERT_TRUE(SaveMarksAndLoad(full, 4));
   const std::string state_four = ReadBytes(full.File("system.dat"));
 
   struct Row {
@@ -819,12 +818,7 @@ TEST(SystemDataObstacles, ALinkToNothingIsToldKeptAndReadAgainOnceItsTargetIsBac
 TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
   // Marks 1..12: "system.dat" holds 12, backups 0..9 hold 11..2, the last good copy 12.
   testing_support::TempDir full;
-  for (int32_t mark = 1; mark <= 12; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
-  }
-  save_test::SystemState first = save_test::DefaultState();
-  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &first.settings, *first.cells).loaded_from, "system.dat");
+  ASSERT_TRUE(SaveMarksAndLoad(full, 12));
   const std::string aside = "system.da9.0123456789abcdef";
   const std::string older_aside = "system.da9.fedcba9876543210";
   auto move = [](const testing_support::TempDir& d, int from, const std::string& to) {
@@ -916,10 +910,7 @@ TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
 // case is never moved or dropped, even with every backup name taken.
 TEST(SystemDataSetAside, ANameLikeASetAsideOneInOtherLetterCaseIsLeftAlone) {
   testing_support::TempDir dir;
-  for (int32_t mark = 1; mark <= 12; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0));
-  }
+  ASSERT_TRUE(SaveMarksAndLoad(dir, 12));
   const std::vector<std::string> players = {"SYSTEM.DA2.ABCDEF0123456789", "system.da2.ABCDEF0123456789",
                                             "System.Da5.abcdef0123456789", "system.da9.0123456789ABCDEF"};
   for (const std::string& name : players) save_test::WriteBytes(dir.File(name), "the player's " + name);
