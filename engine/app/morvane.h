@@ -446,7 +446,8 @@ class CMorvane : public CApp {
 
   // --- Save slots.
   bool MakeSavePayload(const char* title, SaveSlotPayload* out);
-  bool FinishSave(SlotFileResult result, int32_t slot, const SaveSlotPayload& payload, const std::string& reason);
+  bool FinishSave(SlotFileResult result, int32_t slot, const SaveSlotPayload& payload, const std::string& reason,
+                  const SlotFileSetAside& set_aside);
 
   // --- Script stage.
   void ScriptSetUp();

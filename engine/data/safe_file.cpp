@@ -1,8 +1,10 @@
 #include "engine/data/safe_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -76,7 +78,32 @@ ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* 
   return ReadResult::kOk;
 }
 
+bool IsLinkToNothing(const std::string& path, std::string* reason) {
+  const std::string host = plat::MapPath(path.c_str());
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  if (::stat(host.c_str(), &st) == 0) return false;
+  const int error_number = errno;
+  if (reason == nullptr) return true;
+  char target[4096];
+  const ssize_t n = ::readlink(host.c_str(), target, sizeof target - 1);
+  std::string link(target, n > 0 ? static_cast<size_t>(n) : 0);
+  // Shown as the system names it where Shift-JIS cannot hold it.
+  std::string shown;
+  if (!plat::Utf8ToCp932(link, &shown)) shown = link;
+  const char* form = error_number == ELOOP                               ? save_texts::kReasonLinkLoop
+                     : error_number == ENOENT || error_number == ENOTDIR ? save_texts::kReasonLinkToNothing
+                                                                         : save_texts::kReasonLinkUnreachable;
+  const std::string why = plat::ErrorText(error_number);
+  std::string text(std::strlen(form) + shown.size() + why.size() + 1, '\0');
+  const int length = std::snprintf(text.data(), text.size(), form, shown.c_str(), why.c_str());
+  text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  *reason = std::move(text);
+  return true;
+}
+
 std::string FailureReason(const std::string& path, int error_number) {
+  if (std::string link; IsLinkToNothing(path, &link)) return link;
   if (error_number != 0) return plat::ErrorText(error_number);
   struct stat st;
   if (::stat(plat::MapPath(path.c_str()).c_str(), &st) == 0) {

@@ -48,8 +48,13 @@ enum class ReadResult { kOk, kMissing, kCannotOpen, kReadFailed, kTooLarge };
 // error of a failed open or read.
 ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* out, int* error_number = nullptr);
 
-// Why `path` could not be read or written, in the boxes' language: the system's text for
-// `error_number`, else what stands there in place of a file.
+// Whether `path` is a symbolic link that leads to nothing (its target not there, as in a folder not
+// mounted yet, or a loop of links): the player's file out of reach, not a missing one. `reason`
+// (optional) gets why, in the boxes' language, naming where the link points.
+bool IsLinkToNothing(const std::string& path, std::string* reason = nullptr);
+
+// Why `path` could not be read or written, in the boxes' language: a link to nothing as such, else
+// the system's text for `error_number`, else what stands there in place of a file.
 std::string FailureReason(const std::string& path, int error_number);
 // Why a writer of `path` failed or refused it.
 std::string WriterFailureReason(const plat::AtomicFileWriter& writer, const std::string& path);

@@ -23,8 +23,9 @@ bool CMorvane::SaveGame(int32_t slot, const char* title) {
   SaveSlotPayload p;
   if (!MakeSavePayload(title, &p)) return false;
   std::string reason;
-  const SlotFileResult result = SaveSlotToFile(scenario_.ini_config.save_folder, slot, p, &reason);
-  return FinishSave(result, slot, p, reason);
+  SlotFileSetAside set_aside;
+  const SlotFileResult result = SaveSlotToFile(scenario_.ini_config.save_folder, slot, p, &reason, &set_aside);
+  return FinishSave(result, slot, p, reason, set_aside);
 }
 
 // The running game as a slot's payload; false without a scene, when there is nothing to come back
@@ -59,13 +60,14 @@ bool CMorvane::MakeSavePayload(const char* title, SaveSlotPayload* out) {
 }
 
 // After the file's write of `slot`: the box of a failure, else the slot's summary and the last slot
-// saved.
+// saved, after the box of a file that held nothing and was set aside for the save.
 bool CMorvane::FinishSave(SlotFileResult result, int32_t slot, const SaveSlotPayload& payload,
-                          const std::string& reason) {
+                          const std::string& reason, const SlotFileSetAside& set_aside) {
   if (result != SlotFileResult::kOk) {
     ErrorBox(SlotFileBox(result, scenario_.ini_config.save_folder, reason).c_str());
     return false;
   }
+  if (!set_aside.file.empty()) ErrorBox(SlotFileSetAsideBox(scenario_.ini_config.save_folder, set_aside).c_str());
   scenario_.save_slot_summaries[slot] = SummarizeSlot(payload);
   scenario_.settings.last_saved_slot = slot;
   return true;

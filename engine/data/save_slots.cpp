@@ -1,9 +1,13 @@
 #include "engine/data/save_slots.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/data/safe_file.h"
 #include "engine/data/save_scramble.h"
@@ -13,6 +17,8 @@
 namespace {
 
 constexpr int64_t kSaveFileMaxSize = kSaveRecordsOffset + int64_t{kSaveSlotCount} * kSaveRecordSize;
+// How many "gamesave.sav.<n>" names a file that holds nothing may be set aside as.
+constexpr int kSetAsideNames = 99;
 
 int32_t LoadInt32(const uint8_t* p) {
   int32_t v;
@@ -49,7 +55,9 @@ SaveFileStatus SaveSlotFile::Read(const std::string& folder, int* error_number) 
   plat::File file;
   if (!file.Open(path.c_str(), plat::OpenMode::kOpenExisting, false)) {
     if (error_number != nullptr) *error_number = file.error();
-    return plat::FileExists(path.c_str()) ? SaveFileStatus::kCannotOpen : SaveFileStatus::kMissing;
+    // A link to nothing (a synced folder not mounted yet) is the player's file out of reach.
+    return plat::FileExists(path.c_str()) || save_files::IsLinkToNothing(path) ? SaveFileStatus::kCannotOpen
+                                                                               : SaveFileStatus::kMissing;
   }
   const int64_t size = file.Size();
   if (size < 0) return SaveFileStatus::kCannotOpen;
@@ -272,32 +280,107 @@ SlotFileResult ReadForSlots(SaveSlotFile* file, const std::string& folder, SlotF
 
 namespace {
 
+// Whether the file at `path` holds nothing a save could be read from: no byte, or zeros alone (the
+// blocks of a file never written, as a crash of the system may leave them); `why` gets which.
+bool HoldsNothing(const std::string& path, std::string* why) {
+  const int64_t size = plat::FileSize(path.c_str());
+  if (size < 0 || size > kSaveFileMaxSize) return false;
+  std::string bytes;
+  if (save_files::ReadSmallFile(path, static_cast<size_t>(kSaveFileMaxSize), &bytes) != save_files::ReadResult::kOk) {
+    return false;
+  }
+  if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != 0; })) return false;
+  *why = bytes.empty() ? save_texts::kReasonEmptyFile : save_texts::kReasonAllZero;
+  return true;
+}
+
+// Whether anything (a link to nothing too) stands at `path`.
+bool Taken(const std::string& path) {
+  struct stat st;
+  return ::lstat(plat::MapPath(path.c_str()).c_str(), &st) == 0;
+}
+
+// Renames the file at `path` to the first free "gamesave.sav.<n>" of `folder`; `name` gets that
+// name, `reason` why it could not be done (the file then where it was).
+bool SetAside(const std::string& folder, const std::string& path, std::string* name, std::string* reason) {
+  for (int n = 1; n <= kSetAsideNames; ++n) {
+    std::string candidate = std::string(kSaveFileName) + "." + std::to_string(n);
+    const std::string aside = save_files::JoinPath(folder, candidate.c_str());
+    if (Taken(aside)) continue;
+    errno = 0;
+    // The new file's write flushes the folder's entries, this rename with them.
+    if (!plat::MoveFile(path.c_str(), aside.c_str())) {
+      if (reason != nullptr) *reason = save_files::FailureReason(path, errno);
+      return false;
+    }
+    *name = std::move(candidate);
+    return true;
+  }
+  if (reason != nullptr) *reason = save_texts::kReasonNoBackupFree;
+  return false;
+}
+
 // Reads the slot file, has `put` store a slot in it and writes it back, with no other writer
-// between (which would lose the slot it saved).
+// between (which would lose the slot it saved). A file that holds nothing to read is set aside
+// first and the slot stored in a new file.
 template <typename Put>
-SlotFileResult UpdateSlotFile(const std::string& folder, std::string* reason, Put put) {
+SlotFileResult UpdateSlotFile(const std::string& folder, std::string* reason, SlotFileSetAside* set_aside, Put put) {
   save_files::FolderTurn turn;
   if (!turn.Take(folder, reason)) return SlotFileResult::kWriteFailed;
   SaveSlotFile file;
   const SlotFileResult read = ReadForSlots(&file, folder, SlotFileResult::kOk, SlotFileResult::kCannotOpen, reason);
-  if (read != SlotFileResult::kOk) return SlotFileResult::kCannotOpen;
-  if (!put(&file)) return SlotFileResult::kAbnormal;
-  if (!file.Write(folder, reason)) return SlotFileResult::kWriteFailed;
+  const std::string path = save_files::JoinPath(folder, kSaveFileName);
+  SlotFileSetAside aside;
+  if (read == SlotFileResult::kAbnormal) {
+    // Its header cannot be used: nothing of it is written over. One that holds nothing at all
+    // would block every save until the player deleted it: it is kept under a name of its own.
+    if (!HoldsNothing(path, &aside.reason)) {
+      if (reason != nullptr) *reason = save_texts::kReasonNoSaveHeader;
+      return SlotFileResult::kCannotOpen;
+    }
+    if (!SetAside(folder, path, &aside.file, reason)) return SlotFileResult::kWriteFailed;
+  } else if (read != SlotFileResult::kOk) {
+    return SlotFileResult::kCannotOpen;
+  }
+  // A save that fails after all leaves the folder as it found it.
+  auto put_back = [&] {
+    if (!aside.file.empty() && !Taken(path)) {
+      save_files::ReplaceFile(folder, save_files::JoinPath(folder, aside.file.c_str()), path);
+    }
+  };
+  if (!put(&file)) {
+    put_back();
+    return SlotFileResult::kAbnormal;
+  }
+  if (!file.Write(folder, reason)) {
+    put_back();
+    return SlotFileResult::kWriteFailed;
+  }
+  if (set_aside != nullptr && !aside.file.empty()) *set_aside = std::move(aside);
   return SlotFileResult::kOk;
 }
 
 }  // namespace
 
+std::string SlotFileSetAsideBox(const std::string& folder, const SlotFileSetAside& set_aside) {
+  std::string text = save_files::FailureBoxText(save_texts::kSaveAbnormal, save_files::JoinPath(folder, kSaveFileName),
+                                                set_aside.reason);
+  std::string kept(std::strlen(save_texts::kSaveSetAside) + set_aside.file.size(), '\0');
+  const int n = std::snprintf(kept.data(), kept.size(), save_texts::kSaveSetAside, set_aside.file.c_str());
+  kept.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text + "\n" + kept;
+}
+
 SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
-                              std::string* reason) {
-  return UpdateSlotFile(folder, reason,
+                              std::string* reason, SlotFileSetAside* set_aside) {
+  return UpdateSlotFile(folder, reason, set_aside,
                         [&](SaveSlotFile* file) { return file->PutSlot(slot, payload, DrawSaveKey()); });
 }
 
 SlotFileResult SaveQuickSlotToFile(const std::string& folder, int32_t last_index, SaveSlotPayload* payload,
-                                   int32_t* slot, std::string* reason) {
+                                   int32_t* slot, std::string* reason, SlotFileSetAside* set_aside) {
   *slot = -1;
-  return UpdateSlotFile(folder, reason, [&](SaveSlotFile* file) {
+  return UpdateSlotFile(folder, reason, set_aside, [&](SaveSlotFile* file) {
     *slot = file->NextQuickSlot(last_index, &payload->quick_save_number);
     return file->PutSlot(*slot, *payload, DrawSaveKey());
   });

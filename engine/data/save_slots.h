@@ -176,24 +176,36 @@ const char* SlotFileMessage(SlotFileResult result);
 // The box of a result: its text, followed by the file and `reason` when the system gave one.
 std::string SlotFileBox(SlotFileResult result, const std::string& folder, const std::string& reason);
 
+// A "gamesave.sav" that held nothing a save could be read from (no byte, or zeros alone), which a
+// save renamed to `file` (a name of the same folder) before it wrote the file anew, and why.
+struct SlotFileSetAside {
+  std::string file;
+  std::string reason;
+};
+// The box that tells the player of it: the file, why, and the name it is kept under.
+std::string SlotFileSetAsideBox(const std::string& folder, const SlotFileSetAside& set_aside);
+
 // In each operation below, `reason` (optional) gets why the file could not be read or written, in
 // the boxes' language; it stays empty when the file was read and its content is at fault.
 
 // Stores `payload` as `slot` in "gamesave.sav" of `folder` under a new key. An existing file that
-// cannot be read whole or whose header cannot be used is never replaced (kCannotOpen); the new file
-// is written whole under a temporary name and renamed over the old one (kWriteFailed when that
-// fails, `reason` telling why), so every other slot survives any failure. The file is read and
+// cannot be read whole or whose header cannot be used is never replaced (kCannotOpen, `reason`
+// telling why), nor is a link that leads to nothing; the new file is written whole under a
+// temporary name and renamed over the old one (kWriteFailed when that fails, `reason` telling why),
+// so every other slot survives any failure. A file that holds nothing to read (no byte, or zeros
+// alone) is renamed to the first free "gamesave.sav.<n>" and the save made in a new file, told in
+// `set_aside` (optional); should the save fail after all, it is renamed back. The file is read and
 // written in the folder's writer turn (kWriteFailed when another writer keeps it past the wait).
 // A slot out of range is kAbnormal.
 SlotFileResult SaveSlotToFile(const std::string& folder, int32_t slot, const SaveSlotPayload& payload,
-                              std::string* reason = nullptr);
+                              std::string* reason = nullptr, SlotFileSetAside* set_aside = nullptr);
 
 // Stores `payload` as the next quick save (SaveSlotFile::NextQuickSlot) with its number, the slot
 // chosen inside the folder's writer turn from the file as it is then, so that two processes of the
 // game quick-saving in one folder go on after each other's saves rather than over them. `slot` gets
 // the slot (kQuickSaveFirstSlot + 0..9) and `payload` its number; failures as SaveSlotToFile's.
 SlotFileResult SaveQuickSlotToFile(const std::string& folder, int32_t last_index, SaveSlotPayload* payload,
-                                   int32_t* slot, std::string* reason = nullptr);
+                                   int32_t* slot, std::string* reason = nullptr, SlotFileSetAside* set_aside = nullptr);
 
 // Reads and checks the slot's record completely: kCannotOpen when there is no file that can be
 // read whole, kAbnormal when the header, the index or the record cannot be used.

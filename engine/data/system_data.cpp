@@ -1,7 +1,6 @@
 #include "engine/data/system_data.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -274,18 +273,18 @@ class BackupMoves {
 };
 
 // Whether a name of the folder is one a save sets the oldest backup aside as: "system.da<n>."
-// and 16 hexadecimal digits; `number` gets n.
+// and 16 lower-case hexadecimal digits, in that exact case (MoveAside's own), so that no file of
+// the player's under a name like it is ever moved or dropped; `number` gets n.
 bool IsSetAsideName(const std::string& name, int* number) {
   constexpr char kStem[] = "system.da";
   constexpr size_t kStemLength = sizeof kStem - 1;
   if (name.size() != kStemLength + 2 + 16 || name[kStemLength + 1] != '.') return false;
-  for (size_t i = 0; i < kStemLength; ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[i])) != kStem[i]) return false;
-  }
+  if (name.compare(0, kStemLength, kStem) != 0) return false;
   const char digit = name[kStemLength];
   if (digit < '0' || digit > '9') return false;
   for (size_t i = kStemLength + 2; i < name.size(); ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   *number = digit - '0';
   return true;
@@ -394,6 +393,9 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
   // The file read, the backups turned and the new file put in place, with no other writer between.
   save_files::FolderTurn turn;
   if (std::string busy; !turn.Take(folder, &busy)) return fail(path, std::move(busy));
+  // A link to nothing is the player's file out of reach: a file put in its place would part the
+  // game from it for good.
+  if (std::string link; save_files::IsLinkToNothing(path, &link)) return fail(path, std::move(link));
   std::string old_bytes;
   int error_number = 0;
   const save_files::ReadResult old = save_files::ReadSmallFile(path, kSystemDataMaxFileSize, &old_bytes, &error_number);
@@ -487,6 +489,12 @@ SystemDataLoad LoadSystemDataFile(const std::string& folder, const char* name, S
   if (main_file && result.status == SystemDataStatus::kMissing && HoldsNoFile(path)) {
     result.status = SystemDataStatus::kDamaged;
     result.read_failure = save_files::FailureReason(path, 0);
+  }
+  // Nor is a link to nothing (a synced or network folder not mounted yet): the player's data is
+  // out of reach, to be read through the link again once it is back.
+  if (main_file && result.status == SystemDataStatus::kMissing &&
+      save_files::IsLinkToNothing(path, &result.read_failure)) {
+    result.status = SystemDataStatus::kDamaged;
   }
   if (result.status == SystemDataStatus::kOk) {
     result.loaded_from = name;

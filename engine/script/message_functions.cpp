@@ -63,8 +63,10 @@ bool CMorvane::QuickSave() {
   if (!MakeSavePayload(message_function_texts::kQuickSaveTitle, &p)) return false;
   std::string reason;
   int32_t slot = -1;
-  const SlotFileResult result = SaveQuickSlotToFile(scenario_.ini_config.save_folder, index, &p, &slot, &reason);
-  if (!FinishSave(result, slot, p, reason)) return false;
+  SlotFileSetAside set_aside;
+  const SlotFileResult result =
+      SaveQuickSlotToFile(scenario_.ini_config.save_folder, index, &p, &slot, &reason, &set_aside);
+  if (!FinishSave(result, slot, p, reason, set_aside)) return false;
   // Moved on only once the slot holds the save, so a quick load never meets a slot that failed.
   index = slot - kQuickSaveFirstSlot;
   return true;

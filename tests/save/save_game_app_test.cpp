@@ -2,6 +2,7 @@
 // through the frame harness.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -119,7 +120,10 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   save_test::WriteBytes(Folder() + "/gamesave.sav", file);
   EXPECT_FALSE(App().SaveGame(2, "two"));
   ASSERT_EQ(h_.Boxes().size(), 1u);
-  EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis("セーブデータ(gamesave.sav)が開けませんでした"));
+  const std::string refused =
+      "セーブデータ(gamesave.sav)が開けませんでした\nファイル: " + plat::MapPath((Folder() + "/gamesave.sav").c_str()) +
+      "\n理由: セーブデータの見出しが正しくありません";
+  EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis(refused.c_str()));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
   EXPECT_FALSE(App().Scenario().save_slot_summaries[2].used);
   EXPECT_EQ(App().Scenario().settings.last_saved_slot, 1);
@@ -139,6 +143,75 @@ TEST_F(SaveGameApp, AFileThatCannotBeUsedIsLeftAloneWithItsBox) {
   EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis(told.c_str()));
   EXPECT_EQ(save_test::ReadBytes(Folder() + "/gamesave.sav"), file);
   EXPECT_FALSE(App().Scenario().save_slot_summaries[2].used);
+}
+
+// A "gamesave.sav" that holds nothing a save can be read from (no byte, or zeros alone, as a crash
+// of the system may leave it) blocks no save: the slot save and the quick save are made in a new
+// file, the old one kept under the name the box gives, with why. A save that fails after all puts
+// it back.
+TEST_F(SaveGameApp, AFileThatHoldsNothingIsSetAsideAndTheSaveMadeWithItsBox) {
+  Begin(kThreePages);
+  const std::string file = Folder() + "/gamesave.sav";
+  const std::string shown = plat::MapPath(file.c_str());
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  } rows[] = {
+      {"no byte", "", "空のファイルです"},
+      {"zeros over a whole file's length", std::string(212 + 3 * 4148, '\0'), "中身がすべて0です"},
+      {"zeros shorter than a header", std::string(100, '\0'), "中身がすべて0です"},
+  };
+  int set_aside = 0;
+  for (const auto& row : rows) {
+    for (const bool quick : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (quick ? ", a quick save" : ", a slot save"));
+      save_test::WriteBytes(file, row.bytes);
+      h_.ClearBoxes();
+      ASSERT_TRUE(quick ? App().QuickSave() : App().SaveGame(5, "five"));
+      const std::string name = "gamesave.sav." + std::to_string(++set_aside);
+      ASSERT_EQ(h_.Boxes().size(), 1u);
+      const std::string told = "セーブデータ(gamesave.sav)が異常です\nファイル: " + shown + "\n理由: " + row.why +
+                               "\nこのファイルは " + name + " として残し、新しいファイルに保存しました";
+      EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis(told.c_str()));
+      EXPECT_EQ(save_test::ReadBytes(Folder() + "/" + name), row.bytes);
+      const int32_t slot = quick ? kQuickSaveFirstSlot + App().Scenario().settings.quick_save_index : 5;
+      SaveSlotPayload p;
+      EXPECT_EQ(LoadSlotFromFile(Folder(), slot, &p), SlotFileResult::kOk);
+      EXPECT_TRUE(App().Scenario().save_slot_summaries[slot].used);
+      // The next save goes into the new file, with no box.
+      h_.ClearBoxes();
+      EXPECT_TRUE(App().SaveGame(6, "six"));
+      EXPECT_TRUE(h_.Boxes().empty());
+      EXPECT_EQ(LoadSlotFromFile(Folder(), slot, &p), SlotFileResult::kOk);
+    }
+  }
+
+  save_test::WriteBytes(file, "");
+  h_.ClearBoxes();
+  {
+    save_test::FaultHook hook([](plat::FileOp op, int64_t, const std::string&) { return op == plat::FileOp::kWrite; });
+    EXPECT_FALSE(App().SaveGame(7, "seven"));
+  }
+  ASSERT_EQ(h_.Boxes().size(), 1u);
+  EXPECT_NE(h_.Boxes()[0].text.find(testing_support::Sjis("書き出しに失敗しました")), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0) << "the file was not put back";
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_NE(::lstat((file + "." + std::to_string(set_aside + 1)).c_str(), &st), 0);
+
+  // A file that cannot be moved aside stays where it is, and the save is refused saying why.
+  h_.ClearBoxes();
+  {
+    save_test::FaultHook hook(
+        [](plat::FileOp op, int64_t, const std::string&) { return op == plat::FileOp::kMoveAway; });
+    EXPECT_FALSE(App().SaveGame(7, "seven"));
+  }
+  ASSERT_EQ(h_.Boxes().size(), 1u);
+  EXPECT_NE(h_.Boxes()[0].text.find(testing_support::Sjis("書き出しに失敗しました")), std::string::npos);
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_NE(::lstat((file + "." + std::to_string(set_aside + 1)).c_str(), &st), 0);
 }
 
 // Every file the game writes, when the system refuses the write (here the file-size limit of a

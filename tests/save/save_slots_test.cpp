@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -134,7 +135,7 @@ void Set16(std::string* f, size_t offset, uint16_t v) {
 }
 
 const DamageCase kDamage[] = {
-    {"empty file", [](std::string* f) { f->clear(); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
+    {"empty file", [](std::string* f) { f->clear(); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kOk},
     {"header cut", [](std::string* f) { f->resize(11); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
     {"index cut", [](std::string* f) { f->resize(100); }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
     {"wrong magic", [](std::string* f) { (*f)[0] = 'X'; }, {}, SlotFileResult::kAbnormal, SlotFileResult::kCannotOpen},
@@ -317,6 +318,85 @@ TEST_F(SaveSlots, FullFileReusesARecordThatNoUsableIndexEntryNames) {
   ASSERT_EQ(Save(60, 1060), SlotFileResult::kOk);
   for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
     ASSERT_EQ(MarkOf(slot), slot == 60 ? 1060 : slot) << slot;
+  }
+}
+
+// A link at "gamesave.sav" whose target is not there (a synced folder not mounted yet, a link to
+// such a link, a loop of links) is the player's saves out of reach, not "no saves": listing,
+// loading and saving each say so naming where the link points, and no save puts a file in its
+// place or where it points. Once the target is back its slots load and the saves go there.
+TEST_F(SaveSlots, ALinkToNothingIsToldAndKeptAndItsTargetUsedOnceBack) {
+  namespace fs = std::filesystem;
+  for (int32_t slot : {10, 20}) ASSERT_EQ(Save(slot, slot), SlotFileResult::kOk);
+  const std::string saved = File();
+  std::remove(dir_.File("gamesave.sav").c_str());
+  testing_support::TempDir elsewhere;
+  const std::string end = elsewhere.File("sync/gamesave.sav");
+  struct Row {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // at, to: the last one at "gamesave.sav"
+    bool folder_there;
+  };
+  const std::string sync = elsewhere.File("sync");
+  const Row rows[] = {
+      {"a link into a folder not mounted", {{dir_.File("gamesave.sav"), end}}, false},
+      {"a link to a folder's file that is not there", {{dir_.File("gamesave.sav"), end}}, true},
+      {"a link to a link to nothing",
+       {{elsewhere.File("hop"), end}, {dir_.File("gamesave.sav"), elsewhere.File("hop")}},
+       false},
+      {"a link in a loop of links",
+       {{sync + "/gamesave.sav", elsewhere.File("loop")},
+        {elsewhere.File("loop"), sync + "/gamesave.sav"},
+        {dir_.File("GAMESAVE.SAV"), elsewhere.File("loop")}},
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(sync);
+    for (const char* name : {"hop", "loop"}) fs::remove(elsewhere.File(name));
+    if (row.folder_there) fs::create_directories(sync);
+    for (const auto& [at, to] : row.links) fs::create_symlink(to, at);
+    const std::string link = row.links.back().first;
+    const std::string target = row.links.back().second;
+
+    std::string reason;
+    std::array<SaveSlotSummary, kSaveSlotCount> summaries;
+    EXPECT_EQ(ReadSlotSummaries(dir_.path(), &summaries, &reason), SlotFileResult::kAbnormal);
+    EXPECT_NE(reason.find(target), std::string::npos) << reason;
+    SaveSlotPayload p;
+    reason.clear();
+    EXPECT_EQ(LoadSlotFromFile(dir_.path(), 10, &p, &reason), SlotFileResult::kCannotOpen);
+    EXPECT_NE(reason.find(target), std::string::npos) << reason;
+    for (int32_t slot : {30, 91}) {
+      reason.clear();
+      EXPECT_EQ(SaveSlotToFile(dir_.path(), slot, save_test::MarkedPayload(slot), &reason),
+                SlotFileResult::kCannotOpen);
+      EXPECT_NE(reason.find(target), std::string::npos) << reason;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link).string(), target);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_.path())) {
+      // The folder's lock files for the writers' turns aside.
+      if (e.path().filename().string().rfind(".morvane.", 0) != 0) names.push_back(e.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{fs::path(link).filename()}) << "nothing is made beside the link";
+    if (row.folder_there) {
+      EXPECT_TRUE(fs::is_empty(sync) || fs::is_symlink(fs::symlink_status(sync + "/gamesave.sav")));
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(sync))) << "made through the link";
+    }
+
+    // The target is back.
+    fs::remove(sync + "/gamesave.sav");
+    fs::create_directories(sync);
+    save_test::WriteBytes(sync + "/gamesave.sav", saved);
+    EXPECT_EQ(MarkOf(10), 10);
+    EXPECT_EQ(Save(30, 30), SlotFileResult::kOk);
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (int32_t slot : {10, 20, 30}) EXPECT_EQ(MarkOf(slot), slot);
+    EXPECT_GT(ReadBytes(sync + "/gamesave.sav").size(), saved.size());
+    fs::remove(link);
   }
 }
 

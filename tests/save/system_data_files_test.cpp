@@ -39,6 +39,21 @@ int32_t MarkIn(const testing_support::TempDir& dir, const std::string& name) {
   return MarkOf(state);
 }
 
+// Saves marks 1..`last` in `dir` and loads once, as a start does: "system.dat" then holds `last`,
+// the backups the marks before it, and the last good copy `last`.
+::testing::AssertionResult SaveMarksAndLoad(const testing_support::TempDir& dir, int32_t last) {
+  for (int32_t mark = 1; mark <= last; ++mark) {
+    save_test::SystemState state = save_test::MarkedState(mark);
+    if (!SaveSystemDataFile(dir.path(), nullptr, state.settings, *state.cells, 0)) {
+      return ::testing::AssertionFailure() << "mark " << mark << " was not saved";
+    }
+  }
+  save_test::SystemState state = save_test::DefaultState();
+  const std::string from = LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells).loaded_from;
+  if (from != "system.dat") return ::testing::AssertionFailure() << "loaded from '" << from << "'";
+  return ::testing::AssertionSuccess();
+}
+
 class SystemDataFiles : public ::testing::Test {
  protected:
   bool Save(int32_t mark) {
@@ -564,13 +579,7 @@ TEST(SystemDataObstacles, NothingInAnyNameOfTheFilesKeepsTheSettingsFromBeingWri
   for (int n = 0; n < kSystemBackupCount; ++n) names.push_back(SystemBackupName(n));
   // Every backup exists, so the oldest too must turn over; made once, copied for each case.
   testing_support::TempDir full;
-  for (int32_t mark = 1; mark <= 12; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
-  }
-  // A load makes the last good copy.
-  save_test::SystemState loaded = save_test::DefaultState();
-  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &loaded.settings, *loaded.cells).loaded_from, "system.dat");
+  ASSERT_TRUE(SaveMarksAndLoad(full, 12));
   for (const Obstacle& obstacle : kObstacles) {
     for (const std::string& name : names) {
       SCOPED_TRACE(std::string(obstacle.what) + " at " + name);
@@ -629,12 +638,7 @@ TEST(SystemDataObstacles, NothingInAnyNameOfTheFilesKeepsTheSettingsFromBeingWri
 // thing as the first backup and writes that state anew.
 TEST(SystemDataObstacles, SomethingInTheFilesPlaceLoadsTheLastGoodStateWithTheDamagedFilesBox) {
   testing_support::TempDir full;
-  for (int32_t mark = 1; mark <= 4; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
-  }
-  save_test::SystemState first = save_test::DefaultState();
-  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &first.settings, *first.cells).loaded_from, "system.dat");
+  ASSERT_TRUE(SaveMarksAndLoad(full, 4));
   for (const Obstacle& obstacle : kObstacles) {
     // With the last good copy, and with it damaged too: the newest backup.
     for (const bool last_good_damaged : {false, true}) {
@@ -674,6 +678,138 @@ TEST(SystemDataObstacles, SomethingInTheFilesPlaceLoadsTheLastGoodStateWithTheDa
   EXPECT_EQ(SystemDataMessage(load.status), nullptr);
 }
 
+// Every file of a folder as it stands: a regular file's bytes, a link's target.
+std::map<std::string, std::string> FolderImage(const std::string& folder) {
+  std::map<std::string, std::string> image;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".morvane.", 0) == 0) continue;  // the writers' turns
+    if (entry.is_symlink()) {
+      image[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      image[name] = ReadBytes(entry.path().string());
+    }
+  }
+  return image;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A link at "system.dat" whose target is not there (a synced or network folder not mounted yet,
+// a link to such a link, a loop of links) is no fresh start and no place for a new file: the load
+// tells it with the damaged file's box naming where the link points and takes the last good state,
+// every save is refused naming it, and neither the link nor any backup changes over eleven runs.
+// Once the target is back, the load reads it through the link and the saves write it there.
+TEST(SystemDataObstacles, ALinkToNothingIsToldKeptAndReadAgainOnceItsTargetIsBack) {
+  testing_support::TempDir full;
+  ASSERT_TRUE(SaveMarksAndLoad(full, 4));
+  const std::string state_four = ReadBytes(full.File("system.dat"));
+
+  struct Row {
+    const char* what;
+    const char* link_name;
+    // Plants the link (and what it leads through) in `dir` for the synced folder `sync`; the link's
+    // own target is returned.
+    std::function<std::string(const std::string& dir, const std::string& sync)> make;
+    // The target comes back, holding `bytes`; the file it ends at is returned.
+    std::function<std::string(const std::string& sync, const std::string& bytes)> restore;
+  };
+  auto mount = [](const std::string& sync, const std::string& bytes) {
+    fs::create_directories(sync + "/saves");
+    save_test::WriteBytes(sync + "/saves/system.dat", bytes);
+    return sync + "/saves/system.dat";
+  };
+  auto link = [](const std::string& target, const std::string& at) {
+    fs::create_symlink(target, at);
+    return target;
+  };
+  const Row rows[] = {
+      {"a link into a folder not mounted", "system.dat",
+       [&](auto& dir, auto& sync) { return link(sync + "/saves/system.dat", dir + "/system.dat"); }, mount},
+      {"a link to a folder's file that is not there", "system.dat",
+       [&](auto& dir, auto& sync) {
+         fs::create_directories(sync + "/saves");
+         return link(sync + "/saves/system.dat", dir + "/system.dat");
+       },
+       mount},
+      {"a link to a link to nothing", "system.dat",
+       [&](auto& dir, auto& sync) {
+         fs::create_directories(sync);
+         link(sync + "/saves/system.dat", sync + "/hop");
+         return link(sync + "/hop", dir + "/system.dat");
+       },
+       mount},
+      {"a link in a loop of links", "system.dat",
+       [&](auto& dir, auto& sync) {
+         fs::create_directories(sync);
+         link(sync + "/b", sync + "/a");
+         link(sync + "/a", sync + "/b");
+         return link(sync + "/a", dir + "/system.dat");
+       },
+       [](const std::string& sync, const std::string& bytes) {
+         fs::remove(sync + "/b");
+         save_test::WriteBytes(sync + "/b", bytes);
+         return sync + "/b";
+       }},
+      {"a link whose name is in other letter case", "SYSTEM.DAT",
+       [&](auto& dir, auto& sync) { return link(sync + "/saves/system.dat", dir + "/SYSTEM.DAT"); }, mount},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing_support::TempDir dir;
+    testing_support::TempDir elsewhere;
+    const std::string sync = elsewhere.path() + "/sync";
+    fs::copy(full.path(), dir.path(), fs::copy_options::recursive);
+    fs::remove(dir.File("system.dat"));
+    const std::string target = row.make(dir.path(), sync);
+    const std::string link_path = dir.File(row.link_name);
+    const std::map<std::string, std::string> before = FolderImage(dir.path());
+    const std::map<std::string, std::string> sync_before = FolderImage(elsewhere.path());
+
+    for (int run = 0; run < 11; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      save_test::SystemState state = save_test::DefaultState();
+      const SystemDataLoad load = LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells);
+      EXPECT_EQ(load.status, SystemDataStatus::kDamaged);
+      EXPECT_STREQ(SystemDataMessage(load.status), save_texts::kSysDamaged);
+      EXPECT_TRUE(Contains(load.read_failure, target)) << "the box does not say where the link points";
+      EXPECT_EQ(load.loaded_from, "system.da_");
+      EXPECT_EQ(MarkOf(state), 4);
+
+      save_test::SystemState next = save_test::MarkedState(10 + run);
+      SystemDataWrite report;
+      EXPECT_FALSE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0, &report));
+      EXPECT_EQ(plat::MapPath(report.failed_file.c_str()), link_path);
+      EXPECT_TRUE(Contains(report.reason, target)) << report.reason;
+      EXPECT_EQ(FolderImage(dir.path()), before) << "the link or a backup changed";
+      EXPECT_EQ(FolderImage(elsewhere.path()), sync_before) << "made through the link";
+      if (HasFailure()) break;
+    }
+
+    // The target is back: the states go on from it, through the link.
+    const std::string end = row.restore(sync, state_four);
+    save_test::SystemState state = save_test::DefaultState();
+    const SystemDataLoad load = LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells);
+    EXPECT_EQ(load.status, SystemDataStatus::kOk);
+    EXPECT_EQ(MarkOf(state), 4);
+    save_test::SystemState next = save_test::MarkedState(30);
+    SystemDataWrite report;
+    EXPECT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0, &report)) << report.reason;
+    EXPECT_TRUE(fs::is_symlink(link_path));
+    EXPECT_EQ(fs::read_symlink(link_path).string(), target);
+    const std::string at_end = ReadBytes(end);
+    save_test::SystemState written = save_test::DefaultState();
+    ASSERT_EQ(DecodeSystemData(reinterpret_cast<const uint8_t*>(at_end.data()), at_end.size(), &written.settings,
+                               *written.cells),
+              SystemDataStatus::kOk);
+    EXPECT_EQ(MarkOf(written), 30);
+    EXPECT_EQ(MarkIn(dir, "system.da0"), 4);
+    EXPECT_EQ(MarkIn(dir, "system.da1"), 3);
+  }
+}
+
 // What a save killed while the backups turned over leaves: the oldest backup set aside under a name
 // of its own, with some backups moved up or not. The next start takes that state back: to its name
 // when that is free, after moving back the backups above the name the save left free, and drops it
@@ -682,12 +818,7 @@ TEST(SystemDataObstacles, SomethingInTheFilesPlaceLoadsTheLastGoodStateWithTheDa
 TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
   // Marks 1..12: "system.dat" holds 12, backups 0..9 hold 11..2, the last good copy 12.
   testing_support::TempDir full;
-  for (int32_t mark = 1; mark <= 12; ++mark) {
-    save_test::SystemState state = save_test::MarkedState(mark);
-    ASSERT_TRUE(SaveSystemDataFile(full.path(), nullptr, state.settings, *state.cells, 0));
-  }
-  save_test::SystemState first = save_test::DefaultState();
-  ASSERT_EQ(LoadSystemDataFile(full.path(), nullptr, &first.settings, *first.cells).loaded_from, "system.dat");
+  ASSERT_TRUE(SaveMarksAndLoad(full, 12));
   const std::string aside = "system.da9.0123456789abcdef";
   const std::string older_aside = "system.da9.fedcba9876543210";
   auto move = [](const testing_support::TempDir& d, int from, const std::string& to) {
@@ -772,6 +903,27 @@ TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
   EXPECT_EQ(chain, (std::vector<int32_t>{14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4}));
   EXPECT_TRUE(IsFolderWithItsFile(dir.File("system.da9.00000000000000aa")));
   EXPECT_TRUE(IsFifo(dir.File("system.da8.00000000000000bb")));
+}
+
+// Only the names a save sets aside as, in their exact case ("system.da<n>." and 16 lower-case
+// hexadecimal digits), are taken back: a file of the player's under a name like it in other letter
+// case is never moved or dropped, even with every backup name taken.
+TEST(SystemDataSetAside, ANameLikeASetAsideOneInOtherLetterCaseIsLeftAlone) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(SaveMarksAndLoad(dir, 12));
+  const std::vector<std::string> players = {"SYSTEM.DA2.ABCDEF0123456789", "system.da2.ABCDEF0123456789",
+                                            "System.Da5.abcdef0123456789", "system.da9.0123456789ABCDEF"};
+  for (const std::string& name : players) save_test::WriteBytes(dir.File(name), "the player's " + name);
+  save_test::SystemState state = save_test::DefaultState();
+  EXPECT_EQ(LoadSystemDataFile(dir.path(), nullptr, &state.settings, *state.cells).loaded_from, "system.dat");
+  for (int32_t mark = 13; mark <= 14; ++mark) {
+    save_test::SystemState next = save_test::MarkedState(mark);
+    ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0));
+  }
+  for (const std::string& name : players) EXPECT_EQ(ReadBytes(dir.File(name)), "the player's " + name) << name;
+  std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
+  for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
+  EXPECT_EQ(chain, (std::vector<int32_t>{14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4}));
 }
 
 }  // namespace
