@@ -9,6 +9,7 @@
 #include "engine/data/save_scramble.h"
 #include "engine/data/save_texts.h"
 #include "platform/system/file.h"
+#include "platform/system/termination.h"
 
 namespace {
 
@@ -212,6 +213,8 @@ int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* sum
 
 bool DeleteSaveSlotFile(const std::string& folder, std::string* reason) {
   const std::string path = save_files::JoinPath(folder, kSaveFileName);
+  // Made to its end when a request to end comes meanwhile.
+  const plat::DataWriteSpan write;
   save_files::FolderTurn turn;
   if (!turn.Take(folder, reason)) return false;
   int error_number = 0;
@@ -276,6 +279,8 @@ namespace {
 // between (which would lose the slot it saved).
 template <typename Put>
 SlotFileResult UpdateSlotFile(const std::string& folder, std::string* reason, Put put) {
+  // Made to its end when a request to end comes meanwhile.
+  const plat::DataWriteSpan write;
   save_files::FolderTurn turn;
   if (!turn.Take(folder, reason)) return SlotFileResult::kWriteFailed;
   SaveSlotFile file;

@@ -12,6 +12,7 @@
 #include "engine/data/save_texts.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/file.h"
+#include "platform/system/termination.h"
 
 namespace {
 
@@ -391,7 +392,9 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
     r.reason = std::move(reason);
     return false;
   };
-  // The file read, the backups turned and the new file put in place, with no other writer between.
+  // The file read, the backups turned and the new file put in place, with no other writer between;
+  // made to its end when a request to end comes meanwhile.
+  const plat::DataWriteSpan write;
   save_files::FolderTurn turn;
   if (std::string busy; !turn.Take(folder, &busy)) return fail(path, std::move(busy));
   std::string old_bytes;
