@@ -161,12 +161,14 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   if (options.install_folder.empty()) return Bad("the install folder is missing");
   std::error_code ec;
+  // What names no folder or input file fails the run as any input that cannot be read does;
+  // the command line itself was right.
   if (!std::filesystem::is_directory(options.install_folder, ec)) {
-    return Bad("'" + tool::Printable(options.install_folder) + "' is not a folder");
+    return tool::Fail(kName, "'" + tool::Printable(options.install_folder) + "' is not a folder");
   }
   if (!input_file.empty()) {
     std::string text, error;
-    if (!tool::ReadInput(input_file, kMaxInputSize, "an input script", &text, &error)) return Bad(error);
+    if (!tool::ReadInput(input_file, kMaxInputSize, "an input script", &text, &error)) return tool::Fail(kName, error);
     if (!headless_player::ParseInput(text, &options, &error)) {
       return Bad(tool::Printable(input_file) + ": " + error);
     }
