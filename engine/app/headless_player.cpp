@@ -2,6 +2,11 @@
 // clock and date, scripted input, recorded message boxes and PNG shots of presented frames.
 #include "engine/app/headless_player.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -78,15 +83,68 @@ int DayOfWeek(int year, int month, int day) {
   return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
 }
 
-// A new empty folder under the system's temporary folder.
-std::string MakeTempFolder(const char* prefix) {
+// Each run's own folder under the system's temporary folder (its instance lock, its temporary
+// saves), removed at its end. A run ended by a signal or killed leaves it; the lock file in it,
+// locked while its run lives and put under its name only once locked, lets a later run tell one
+// whose run is gone: the kernel frees the lock when the process ends.
+constexpr char kRunFolderPrefix[] = "morvane-play-run-";
+constexpr char kRunLockName[] = ".morvane-play.lock";
+
+// Removes the folders of runs that are gone: this user's own folders (no link, no other user's),
+// whose lock file could be locked. One without a lock file, or on a file system without locks,
+// cannot be told from a run at work, and stays.
+void ClearGoneRuns(const fs::path& base) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t prefix = sizeof kRunFolderPrefix - 1;
+    if (name.compare(0, prefix, kRunFolderPrefix) != 0 || name.size() == prefix ||
+        name.find_first_not_of("0123456789", prefix) != std::string::npos) {
+      continue;
+    }
+    const std::string path = it->path().string();
+    struct stat folder {};
+    if (::lstat(path.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid()) continue;
+    const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) continue;
+    const int lock = ::openat(dir, kRunLockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(dir);
+    if (lock < 0) continue;
+    struct stat file {};
+    if (::fstat(lock, &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == ::geteuid() &&
+        ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);  // links in it are removed, never followed
+    }
+    ::close(lock);
+  }
+}
+
+// A new run folder, its lock held in `lock` (-1 where the file system has no locks); empty when
+// none could be made.
+std::string MakeRunFolder(int* lock) {
+  *lock = -1;
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
   if (ec) return {};
+  ClearGoneRuns(base);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path p = base / (std::string(prefix) + std::to_string(random()));
-    if (fs::create_directory(p, ec) && !ec) return p.string();
+    const std::string folder = (base / (kRunFolderPrefix + std::to_string(random()))).string();
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    const std::string held = folder + "/" + kRunLockName;
+    const std::string made = held + ".new";
+    const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(made.c_str(), held.c_str()) == 0) {
+      *lock = fd;
+    } else {
+      if (fd >= 0) ::close(fd);
+      ::unlink(made.c_str());
+    }
+    return folder;
   }
   return {};
 }
@@ -314,11 +372,12 @@ bool Session::Start() {
   plat::SetHeadless(true);
   // A private lock folder: a headless run is not a second copy of a windowed game, and runs side
   // by side with it and with other headless runs.
-  runtime_ = MakeTempFolder("morvane-play-run-");
+  runtime_ = MakeRunFolder(&runtime_lock_);
   save_host_ = options_.save_folder;
   temporary_saves_ = save_host_.empty();
-  if (temporary_saves_) save_host_ = MakeTempFolder("morvane-play-save-");
-  if (runtime_.empty() || save_host_.empty()) {
+  // Inside the run's folder, so that what a run ended by a signal leaves goes with it.
+  if (temporary_saves_ && !runtime_.empty()) save_host_ = runtime_ + "/saves";
+  if (runtime_.empty()) {
     std::fprintf(stderr, "morvane-tool play: cannot make a temporary folder\n");
     setup_status_ = 1;
     return false;
@@ -560,14 +619,20 @@ std::string Session::SceneText() const {
   return s.str();
 }
 
+void Session::RemoveRunFolder() {
+  std::error_code ec;
+  if (!runtime_.empty()) fs::remove_all(runtime_, ec);
+  // Let go only once it is gone: a run starting meanwhile would clear it too.
+  if (runtime_lock_ >= 0) ::close(runtime_lock_);
+  runtime_lock_ = -1;
+}
+
 int Session::Finish() {
   if (finished_) return 1;
   finished_ = true;
-  std::error_code ec;
   if (setup_status_ != 0) {
     // Nothing ran: no end line.
-    if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
-    if (!runtime_.empty()) fs::remove_all(runtime_, ec);
+    RemoveRunFolder();
     return setup_status_;
   }
   CMorvane& game = app();
@@ -611,8 +676,7 @@ int Session::Finish() {
                    write_failure.c_str());
     }
   }
-  if (temporary_saves_ && !save_host_.empty()) fs::remove_all(save_host_, ec);
-  if (!runtime_.empty()) fs::remove_all(runtime_, ec);
+  RemoveRunFolder();
   if (!started_) return 1;
   // As a shell reports a program its signal ended.
   if (const int signal = plat::TerminationSignal(); stopped && signal > 0) return 128 + signal;

@@ -128,10 +128,13 @@ class Session {
   // Looks at the game after `frame` for the waits due; false once one has run out.
   bool AdvanceWaits(int64_t frame);
   void WaitNotMet(const Wait& wait, const std::string& why);
+  // Removes the run's folder (its temporary saves with it), then lets go of its lock.
+  void RemoveRunFolder();
 
   Options options_;
   std::FILE* out_;
   std::string runtime_, save_host_;
+  int runtime_lock_ = -1;  // held while the run lives: a later run tells its folder is in use
   bool temporary_saves_ = false;
   int setup_status_ = 0;  // 1: no temporary folder, 2: a folder name Shift-JIS cannot hold
   bool started_ = false, finished_ = false, shots_ok_ = true;

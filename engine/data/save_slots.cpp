@@ -13,6 +13,7 @@
 #include "engine/data/save_scramble.h"
 #include "engine/data/save_texts.h"
 #include "platform/system/file.h"
+#include "platform/system/termination.h"
 
 namespace {
 
@@ -220,6 +221,8 @@ int32_t SaveSlotFile::Summarize(std::array<SaveSlotSummary, kSaveSlotCount>* sum
 
 bool DeleteSaveSlotFile(const std::string& folder, std::string* reason) {
   const std::string path = save_files::JoinPath(folder, kSaveFileName);
+  // Made to its end when a request to end comes meanwhile.
+  const plat::DataWriteSpan write;
   save_files::FolderTurn turn;
   if (!turn.Take(folder, reason)) return false;
   int error_number = 0;
@@ -325,6 +328,8 @@ bool SetAside(const std::string& folder, const std::string& path, std::string* n
 // first and the slot stored in a new file.
 template <typename Put>
 SlotFileResult UpdateSlotFile(const std::string& folder, std::string* reason, SlotFileSetAside* set_aside, Put put) {
+  // Made to its end when a request to end comes meanwhile.
+  const plat::DataWriteSpan write;
   save_files::FolderTurn turn;
   if (!turn.Take(folder, reason)) return SlotFileResult::kWriteFailed;
   SaveSlotFile file;

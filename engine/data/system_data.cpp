@@ -11,6 +11,7 @@
 #include "engine/data/save_texts.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/file.h"
+#include "platform/system/termination.h"
 
 namespace {
 
@@ -390,7 +391,9 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
     r.reason = std::move(reason);
     return false;
   };
-  // The file read, the backups turned and the new file put in place, with no other writer between.
+  // The file read, the backups turned and the new file put in place, with no other writer between;
+  // made to its end when a request to end comes meanwhile.
+  const plat::DataWriteSpan write;
   save_files::FolderTurn turn;
   if (std::string busy; !turn.Take(folder, &busy)) return fail(path, std::move(busy));
   // A link to nothing is the player's file out of reach: a file put in its place would part the

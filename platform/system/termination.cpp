@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/system/crash_signals.h"
@@ -36,32 +38,37 @@ namespace {
 #define MORVANE_SLOW_BUILD 1
 #endif
 #endif
-// The exit write is left out of that count: on a slow disk (each flush taking seconds, or
-// another process of the game holding the save folder's turn for up to 5 s) it is what the player
-// would lose. It has a guard of its own, well under the 90 s a session manager gives a program
-// before it kills it, for a write that never returns.
+// The writes of the player's data (a save under way when the request came, the exit write) are
+// left out of that count: on a slow disk (each flush taking seconds, or another process of the
+// game holding the save folder's turn for up to 5 s) they are what the player would lose. Together
+// they have a guard of their own, well under the 90 s a session manager gives a program before it
+// kills it, for a write that never returns; MORVANE_WRITE_GUARD_MS may shorten it (a test's).
 #ifdef MORVANE_SLOW_BUILD
 constexpr int64_t kServeLimitNs = 10'000'000'000;
 constexpr char kServeLimitText[] = "10 s";
-constexpr int64_t kExitWriteGuardNs = 80'000'000'000;
-constexpr char kExitWriteGuardText[] = "80 s";
+constexpr int64_t kWriteGuardMs = 80'000;
 #else
 constexpr int64_t kServeLimitNs = 2'000'000'000;
 constexpr char kServeLimitText[] = "2 s";
-constexpr int64_t kExitWriteGuardNs = 60'000'000'000;
-constexpr char kExitWriteGuardText[] = "60 s";
+constexpr int64_t kWriteGuardMs = 60'000;
 #endif
 // How often a request nothing has taken yet is offered again, and a crash report's box looked for.
 constexpr int64_t kLookAgainNs = 50'000'000;
 
+std::atomic<bool> g_exit_write_begun{false};
 std::atomic<bool> g_exit_written{false};
 std::atomic<int> g_first_signal{0};
-// The exit write's start and end on the monotonic clock (0: not yet), each stored after the main
-// thread's processor-wait figure at that moment (-1: not read).
-std::atomic<int64_t> g_exit_write_begun{0};
-std::atomic<int64_t> g_exit_write_begun_waited{-1};
-std::atomic<int64_t> g_exit_write_ended{0};
-std::atomic<int64_t> g_exit_write_ended_waited{-1};
+
+// The main thread's writes of the player's data, as a running sum of its own time in them, kept
+// by the main thread alone and read by the watcher: `g_writes_version` is odd while the main
+// thread changes the figures, so that a reader that saw it even and unchanged around its reading
+// read one whole state. Times are on the monotonic clock; the processor-wait figures are the main
+// thread's (-1: not read).
+std::atomic<uint64_t> g_writes_version{0};
+std::atomic<int> g_writes_depth{0};            // writes under way (one inside another counts once)
+std::atomic<int64_t> g_writes_done_own_ns{0};  // own time of the writes made
+std::atomic<int64_t> g_write_open_at{0};       // the outermost write under way: when it began
+std::atomic<int64_t> g_write_open_waited{-1};  // and the processor-wait figure then
 
 int64_t Now() {
   timespec t{};
@@ -143,39 +150,60 @@ class Note {
   _exit(128 + signal);  // not reached
 }
 
-// The main thread's own time in its exit write from `since` (the signal, with the main thread's
-// processor-wait figure then) to `now` (with the figure now): the time the write took, less the
-// time the main thread stood ready to run in it, which the caller's count leaves out already.
-struct ExitWriteSpan {
+// Own time: what passed less the main thread's processor waits in it (which the watcher's count
+// leaves out already), when both figures were read.
+int64_t OwnTime(int64_t from, int64_t from_waited, int64_t to, int64_t to_waited) {
+  if (to <= from) return 0;
+  const int64_t waits = from_waited >= 0 && to_waited >= from_waited ? to_waited - from_waited : 0;
+  return to - from > waits ? to - from - waits : 0;
+}
+
+// The main thread's own time in writes of the player's data from its start to `now` (with the
+// processor-wait figure then), and whether one is under way. False when no whole state could be
+// read (the main thread kept changing it): the caller keeps its last figure.
+struct WriteClock {
   int64_t own_ns = 0;
-  bool running = false;  // begun, not yet made
+  bool running = false;
 };
-ExitWriteSpan ExitWriteSince(int64_t since, int64_t since_waited, int64_t now, int64_t waited_now) {
-  ExitWriteSpan span;
-  const int64_t ended = g_exit_write_ended.load();
-  const int64_t begun = g_exit_write_begun.load();
-  if (begun == 0) return span;
-  span.running = ended == 0;
-  const int64_t from = begun > since ? begun : since;
-  const int64_t to = span.running ? now : ended;
-  if (to <= from) return span;
-  const int64_t waited_from = begun > since ? g_exit_write_begun_waited.load() : since_waited;
-  const int64_t waited_to = span.running ? waited_now : g_exit_write_ended_waited.load();
-  const int64_t waits = waited_from >= 0 && waited_to >= waited_from ? waited_to - waited_from : 0;
-  span.own_ns = to - from > waits ? to - from - waits : 0;
-  return span;
+bool ReadWriteClock(int64_t now, int64_t waited_now, WriteClock* out) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint64_t version = g_writes_version.load();
+    if ((version & 1) != 0) continue;
+    const int depth = g_writes_depth.load();
+    const int64_t done = g_writes_done_own_ns.load();
+    const int64_t open_at = g_write_open_at.load();
+    const int64_t open_waited = g_write_open_waited.load();
+    if (g_writes_version.load() != version) continue;
+    out->running = depth > 0;
+    out->own_ns = done + (out->running ? OwnTime(open_at, open_waited, now, waited_now) : 0);
+    return true;
+  }
+  return false;
+}
+
+// Seconds from milliseconds, as "60 s" or "2.5 s".
+void GuardText(int64_t ms, char* text, size_t size) {
+  if (ms % 1000 == 0) {
+    std::snprintf(text, size, "%lld s", static_cast<long long>(ms / 1000));
+  } else {
+    std::snprintf(text, size, "%lld.%03lld s", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
+  }
 }
 
 // The first request was not served in time: said where the person who asked can read it, since
 // the end they get is not the game's own.
-[[noreturn]] void EndHeldUp(int signal, bool in_exit_write) {
+[[noreturn]] void EndHeldUp(int signal, const char* write_guard_text) {
   Note note;
   note.Text(program_invocation_short_name).Text(": ").Text(SignalName(signal)).Text(" not served within ");
-  note.Text(in_exit_write ? kExitWriteGuardText : kServeLimitText);
-  if (in_exit_write) {
+  note.Text(write_guard_text != nullptr ? write_guard_text : kServeLimitText);
+  if (write_guard_text != nullptr && g_exit_write_begun.load()) {
     note.Text(
         " (its exit write held up, waiting on a disk that does not answer); ended by the signal, its exit write "
         "given up\n");
+  } else if (write_guard_text != nullptr) {
+    note.Text(
+        " (a save held up, waiting on a disk that does not answer); ended by the signal, the save and its exit "
+        "write given up\n");
   } else if (CrashReportRunning()) {
     note.Text(" (a crash is being reported); ended by the signal\n");
   } else if (g_exit_written.load()) {
@@ -184,6 +212,18 @@ ExitWriteSpan ExitWriteSince(int64_t since, int64_t since_waited, int64_t now, i
     note.Text(" (held up, waiting on something that does not answer); ended by the signal, its exit write given up\n");
   }
   note.Write();
+  EndBySignal(signal);
+}
+
+// A second request ends the program at once, as whoever sends it asks; what that gives up is said.
+[[noreturn]] void EndAtSecondRequest(int signal) {
+  if (!g_exit_written.load()) {
+    Note note;
+    note.Text(program_invocation_short_name).Text(": ").Text(SignalName(signal));
+    note.Text(g_exit_write_begun.load() ? " again while its exit write was under way" : " again before its exit write");
+    note.Text("; ended at once by the second request, its exit write given up\n");
+    note.Write();
+  }
   EndBySignal(signal);
 }
 
@@ -197,8 +237,18 @@ bool WatchTerminationRequests(bool (*on_request)()) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGHUP);
   if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+  // The guard, read before any thread starts: shortened only, never lengthened.
+  int64_t guard_ms = kWriteGuardMs;
+  if (const char* value = std::getenv("MORVANE_WRITE_GUARD_MS"); value != nullptr) {
+    char* end = nullptr;
+    const long long ms = std::strtoll(value, &end, 10);
+    if (end != value && *end == 0 && ms > 0 && ms < guard_ms) guard_ms = ms;
+  }
+  char guard_text[32];
+  GuardText(guard_ms, guard_text, sizeof guard_text);
+  const int64_t guard_ns = guard_ms * 1'000'000;
   try {
-    std::thread([set, on_request] {
+    std::thread([set, on_request, guard_ns, guard_text] {
       SetThreadName("signals");
       int signal = 0;
       while (sigwait(&set, &signal) != 0) {
@@ -209,30 +259,38 @@ bool WatchTerminationRequests(bool (*on_request)()) {
       const int64_t signalled = Now();
       const int64_t waited_before = MainThreadWaitedNs();
       int64_t waited_since = 0;  // the last figure read: one that cannot be read leaves it
+      // The writes' own time before the request, to be left out of what follows it.
+      WriteClock writes;
+      while (!ReadWriteClock(signalled, waited_before, &writes)) {
+        const timespec moment = {0, 1'000'000};
+        nanosleep(&moment, nullptr);
+      }
+      const int64_t written_before = writes.own_ns;
       bool taken = on_request();
       for (;;) {
         // The program ends by its own way out before this, as a rule; whoever asks again does not
         // wait for it. The writer replaces a file only by a rename, so what a write cut short
         // leaves is the old file, whole. The limit is of the main thread's own time: a busy
         // machine that keeps it from the processors while it goes its way out stretches it by as
-        // much (one held where it does not come back from waits on no processor). Its exit write
-        // counts against the guard alone.
+        // much (one held where it does not come back from waits on no processor). Its writes of
+        // the player's data (one under way when the request came, those of its way out) count
+        // against the guard alone.
         const int64_t waited = MainThreadWaitedNs();
         if (waited_before >= 0 && waited >= waited_before) waited_since = waited - waited_before;
         const int64_t now = Now();
-        const ExitWriteSpan write =
-            ExitWriteSince(signalled, waited_before, now, waited_before >= 0 ? waited_before + waited_since : -1);
-        int64_t left = kServeLimitNs - (now - signalled - waited_since - write.own_ns);
-        if (write.running) {
-          left = kExitWriteGuardNs - write.own_ns;
-          if (left <= 0) EndHeldUp(signal, true);
+        ReadWriteClock(now, waited_before >= 0 ? waited_before + waited_since : -1, &writes);
+        const int64_t in_writes = writes.own_ns > written_before ? writes.own_ns - written_before : 0;
+        int64_t left = kServeLimitNs - (now - signalled - waited_since - in_writes);
+        if (writes.running) {
+          left = guard_ns - in_writes;
+          if (left <= 0) EndHeldUp(signal, guard_text);
         }
-        if (left <= 0) EndHeldUp(signal, false);
+        if (left <= 0) EndHeldUp(signal, nullptr);
         const int64_t pause_ns = left < kLookAgainNs ? left : kLookAgainNs;
         const timespec pause = {static_cast<time_t>(pause_ns / 1'000'000'000),
                                 static_cast<long>(pause_ns % 1'000'000'000)};
         const int again = sigtimedwait(&set, nullptr, &pause);
-        if (again > 0) EndBySignal(again);
+        if (again > 0) EndAtSecondRequest(again);
         if (CrashBoxShowing()) EndBySignal(signal);
         if (!taken) taken = on_request();
       }
@@ -248,14 +306,61 @@ int TerminationSignal() {
   return g_first_signal.load();
 }
 
+namespace {
+
+// Only the main thread's writes are counted: its own time is what the limit is of.
+bool OnMainThread() {
+  return ::gettid() == ::getpid();
+}
+
+// The main thread alone changes the figures, so a change needs no lock: the version tells a
+// reader to read again.
+template <typename Change>
+void ChangeWrites(Change change) {
+  g_writes_version.fetch_add(1);
+  change();
+  g_writes_version.fetch_add(1);
+}
+
+}  // namespace
+
+void NoteDataWriteBegun() {
+  if (!OnMainThread()) return;
+  if (g_writes_depth.load() > 0) {
+    ChangeWrites([] { g_writes_depth.fetch_add(1); });
+    return;
+  }
+  const int64_t waited = MainThreadWaitedNs();
+  const int64_t now = Now();
+  ChangeWrites([&] {
+    g_write_open_at.store(now);
+    g_write_open_waited.store(waited);
+    g_writes_depth.store(1);
+  });
+}
+
+void NoteDataWriteEnded() {
+  if (!OnMainThread() || g_writes_depth.load() <= 0) return;
+  if (g_writes_depth.load() > 1) {
+    ChangeWrites([] { g_writes_depth.fetch_sub(1); });
+    return;
+  }
+  const int64_t waited = MainThreadWaitedNs();
+  const int64_t now = Now();
+  const int64_t own = OwnTime(g_write_open_at.load(), g_write_open_waited.load(), now, waited);
+  ChangeWrites([&] {
+    g_writes_done_own_ns.fetch_add(own);
+    g_writes_depth.store(0);
+  });
+}
+
 void NoteExitWriteBegun() {
-  g_exit_write_begun_waited.store(MainThreadWaitedNs());
-  g_exit_write_begun.store(Now());
+  g_exit_write_begun.store(true);
+  NoteDataWriteBegun();
 }
 
 void NoteExitWritten() {
-  g_exit_write_ended_waited.store(MainThreadWaitedNs());
-  g_exit_write_ended.store(Now());
+  NoteDataWriteEnded();
   g_exit_written.store(true);
 }
 

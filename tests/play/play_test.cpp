@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -264,11 +265,103 @@ TEST(PlayTool, ExitStatusesAndOutput) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.output.find("line 3"), std::string::npos) << run.output;
 
-  for (const std::string& args :
-       {std::string(""), game + " --frames x", game + " --date 2026-02-30", game + " --answer maybe",
-        game + " --shot 5", game + " --wat", dir.File("missing"), game + " " + game}) {
+  for (const std::string& args : {std::string(""), game + " --frames x", game + " --date 2026-02-30",
+                                  game + " --answer maybe", game + " --shot 5", game + " --wat", game + " " + game}) {
     EXPECT_EQ(RunPlay(args).status, 2) << args;
   }
+  // A call that is right, naming what cannot be read: a failure of the input, as for every command.
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  const struct {
+    std::string args, said;
+  } unreadable[] = {
+      {dir.File("missing"), "is not a folder"},
+      {dir.File("good.txt"), "is not a folder"},
+      {game + " --input " + dir.File("missing"), "cannot read " + dir.File("missing")},
+      {game + " --input " + dir.File("fifo"), "is not a regular file"},
+      {game + " --input " + dir.File("empty"), "is a folder"},
+  };
+  for (const auto& u : unreadable) {
+    run = RunPlay(u.args);
+    EXPECT_EQ(run.status, 1) << u.args << "\n" << run.output;
+    EXPECT_NE(run.output.find(u.said), std::string::npos) << u.args << "\n" << run.output;
+    EXPECT_EQ(run.output.find("usage"), std::string::npos) << u.args << "\n" << run.output;
+  }
+}
+
+// Each run keeps its lock and temporary saves in a folder of its own under the temporary folder,
+// which a run ended by a signal or killed leaves behind. A run clears those whose run is gone (its
+// lock free): only this user's own folders of that name, no link, nothing a run at work holds,
+// nothing it cannot tell.
+TEST(PlayTool, ARunClearsTheFoldersOfRunsThatAreGoneAndNoOther) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  WriteSmallGame(dir);
+  const std::string tmp = dir.File("tmp");
+  fs::create_directories(tmp);
+  auto plant = [&](const std::string& name, bool lock_file) {
+    fs::create_directories(tmp + "/" + name + "/saves");
+    dir.Write("tmp/" + name + "/saves/system.dat", "a run's");
+    if (lock_file) dir.Write("tmp/" + name + "/.morvane-play.lock", "");
+    return tmp + "/" + name;
+  };
+  // A run killed for real: its folder is there after it.
+  const std::string running = dir.File("running.png");
+  dir.Write("wait.txt", "1 shot " + running + "\nwait choice within 1000000000\n");
+  testing_support::WatchedRun killed;
+  killed.argv = {testing_support::MorvaneToolPath(), "play", dir.File("game"), "--input", dir.File("wait.txt")};
+  killed.env = {{"TMPDIR", tmp}};
+  killed.preload = false;
+  killed.signal = SIGKILL;
+  killed.terminate_when = [&] { return fs::exists(running); };
+  killed.wall_limit_s = 20;
+  ASSERT_TRUE(testing_support::RunWatched(killed).terminated);
+  auto run_folders = [&] {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& e : fs::directory_iterator(tmp)) {
+      if (e.path().filename().string().rfind("morvane-play-run-", 0) == 0) found.push_back(e.path().string());
+    }
+    return found;
+  };
+  const std::vector<std::string> left = run_folders();
+  ASSERT_EQ(left.size(), 1u) << "the killed run left no folder";
+
+  const std::string gone = plant("morvane-play-run-1", true);
+  const std::string held = plant("morvane-play-run-2", true);
+  const std::string unmarked = plant("morvane-play-run-3", false);
+  const std::string elsewhere = plant("elsewhere", true);
+  fs::create_directory_symlink(elsewhere, tmp + "/morvane-play-run-4");
+  const std::string linked_lock = plant("morvane-play-run-5", false);
+  fs::create_symlink(dir.File("free.lock"), linked_lock + "/.morvane-play.lock");
+  dir.Write("free.lock", "");
+  const std::string not_a_run = plant("morvane-play-run-6x", true);
+  // Another user's.
+  const std::string theirs = plant("morvane-play-run-7", true);
+  const bool chowned = ::chown(theirs.c_str(), 65534, 65534) == 0 &&
+                       ::chown((theirs + "/.morvane-play.lock").c_str(), 65534, 65534) == 0;
+  // A run at work: its lock held.
+  const int lock = ::open((held + "/.morvane-play.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const CommandResult run = RunPlay(dir.File("game") + " --frames 3");
+  ::unsetenv("TMPDIR");
+  ::close(lock);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(fs::exists(left[0])) << "the killed run's folder";
+  EXPECT_FALSE(fs::exists(gone)) << "a gone run's folder";
+  for (const std::string& kept : {held, unmarked, elsewhere, elsewhere + "/saves/system.dat", not_a_run,
+                                  linked_lock + "/saves/system.dat", dir.File("free.lock")}) {
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+  }
+  EXPECT_TRUE(fs::is_symlink(tmp + "/morvane-play-run-4"));
+  if (chowned) {
+    EXPECT_TRUE(fs::exists(theirs + "/saves/system.dat")) << "another user's folder";
+  } else {
+    std::printf("another user's folder not tried: it cannot be given to another user here\n");
+  }
+  // And the run's own folder went with it.
+  EXPECT_EQ(run_folders().size(), chowned ? 6u : 5u);
 }
 
 // A shot the tool cannot write is the tool's own failure, told with the file and the reason; it is

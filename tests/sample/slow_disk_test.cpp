@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,39 @@ int64_t OutputNumber(const std::string& output_file, const std::string& start) {
   return n;
 }
 
+// `morvane-tool play` of the sample on "input.txt" in `dir`, saving in `saves`, every flush there
+// taking 3 s when `slow_flush`.
+testing_support::WatchedRun PlayRun(const testing_support::TempDir& dir, const std::string& saves, bool slow_flush) {
+  testing_support::WatchedRun run;
+  run.argv = {testing_support::MorvaneToolPath(),
+              "play",
+              sample_test::GameFolder(),
+              "--save-dir",
+              saves,
+              "--input",
+              dir.File("input.txt")};
+  run.env = {{"HOME", dir.File("home")},
+             {"XDG_CONFIG_HOME", dir.File("home/.config")},
+             {"XDG_DATA_HOME", dir.File("home/.local/share")},
+             {"MORVANE_HEADLESS", "1"}};
+  if (slow_flush) {
+    run.env["MORVANE_FSYNC_DELAY_MS"] = std::to_string(kFlushMs);
+    run.env["MORVANE_SLOW_FOLDER"] = saves;
+  }
+  run.output_file = dir.File("out.txt");
+  run.wall_limit_s = kHangGuardS;
+  return run;
+}
+
+// The temporary of a write of `name` in `folder` (".NAME.<16 hex>"), if one is there.
+bool WriteUnderWay(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    if (e.path().filename().string().rfind("." + name + ".", 0) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(SlowDisk, ASignalsExitWriteIsMadeWhenTheSaveFolderIsSlowOrItsTurnHeld) {
@@ -84,24 +118,7 @@ TEST(SlowDisk, ASignalsExitWriteIsMadeWhenTheSaveFolderIsSlowOrItsTurnHeld) {
     const std::string marker = dir.File("on-the-page.png");
     dir.Write("input.txt", "wait stage 3 110 within 3000\n+0 click 566 327\nwait page within 900\n+" +
                                std::to_string(kFramesOnThePage) + " shot " + marker + "\n");
-    testing_support::WatchedRun run;
-    run.argv = {testing_support::MorvaneToolPath(),
-                "play",
-                sample_test::GameFolder(),
-                "--save-dir",
-                saves,
-                "--input",
-                dir.File("input.txt")};
-    run.env = {{"HOME", dir.File("home")},
-               {"XDG_CONFIG_HOME", dir.File("home/.config")},
-               {"XDG_DATA_HOME", dir.File("home/.local/share")},
-               {"MORVANE_HEADLESS", "1"}};
-    if (c.slow_flush) {
-      run.env["MORVANE_FSYNC_DELAY_MS"] = std::to_string(kFlushMs);
-      run.env["MORVANE_SLOW_FOLDER"] = saves;
-    }
-    run.output_file = dir.File("out.txt");
-    run.wall_limit_s = kHangGuardS;
+    testing_support::WatchedRun run = PlayRun(dir, saves, c.slow_flush);
     struct stat at_signal {};
     pid_t holder = -1;
     run.terminate_when = [&] {
@@ -146,4 +163,59 @@ TEST(SlowDisk, ASignalsExitWriteIsMadeWhenTheSaveFolderIsSlowOrItsTurnHeld) {
     ASSERT_TRUE(ok && !play_time.empty()) << "system.dat after the exit";
     EXPECT_GE(std::stoll(play_time), frames * 16 / 1000 - 1) << "the play time of the run's " << frames << " frames";
   }
+}
+
+// SIGTERM a second into a quick save, every flush of the save folder taking 3 s: the save is made
+// to its end, then the exit write, and the run ends with 143, nothing said of a request not served.
+TEST(SlowDisk, ASignalDuringAQuickSaveKeepsTheSaveAndWritesTheExitData) {
+  testing_support::TempDir dir;
+  const std::string saves = dir.File("saves");
+  fs::create_directories(saves);
+  // The question's yes; the wait that follows is never met.
+  dir.Write("input.txt",
+            "wait stage 3 110 within 3000\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n"
+            "wait choice within 1000000000\n");
+  testing_support::WatchedRun run = PlayRun(dir, saves, true);
+  std::chrono::steady_clock::time_point saving{};
+  struct stat at_signal {};
+  bool saved_at_signal = false;
+  run.terminate_when = [&] {
+    if (saving == std::chrono::steady_clock::time_point{}) {
+      if (WriteUnderWay(saves, "gamesave.sav")) saving = std::chrono::steady_clock::now();
+      return false;
+    }
+    if (std::chrono::steady_clock::now() - saving < std::chrono::seconds(1)) return false;
+    ::stat((saves + "/system.dat").c_str(), &at_signal);
+    saved_at_signal = fs::exists(saves + "/gamesave.sav");
+    return true;
+  };
+  const testing_support::WatchedResult r = testing_support::RunWatched(run);
+  std::string output;
+  for (const std::string& line : testing_support::ReadLines(run.output_file)) output += line + "\n";
+  ASSERT_TRUE(r.terminated) << "the quick save was never under way\n" << output;
+  // Still under way when the signal came: its flushes take 6 s.
+  EXPECT_FALSE(saved_at_signal) << "the save was made before the signal; the case is not tried";
+  std::printf("signal to end %.3f s\n", r.end_after_term_s);
+  EXPECT_FALSE(r.hung) << output;
+  EXPECT_EQ(r.status, 128 + SIGTERM) << output;
+  EXPECT_EQ(output.find("not served within"), std::string::npos) << output;
+  EXPECT_EQ(output.find("box "), std::string::npos) << output;
+  // The quick save, whole, in the first quick slot; no temporary left.
+  bool ok = false;
+  const std::string slots = sample_test::SaveDump(saves + "/gamesave.sav", &ok);
+  EXPECT_TRUE(ok) << "gamesave.sav after the signal\n" << output;
+  EXPECT_NE(slots.find(" slot 90\n"), std::string::npos) << slots;
+  EXPECT_FALSE(WriteUnderWay(saves, "gamesave.sav"));
+  EXPECT_FALSE(WriteUnderWay(saves, "system.dat"));
+  // Then the exit write, with the session's play time.
+  struct stat after {};
+  ASSERT_EQ(::stat((saves + "/system.dat").c_str(), &after), 0);
+  EXPECT_TRUE(after.st_ino != at_signal.st_ino || after.st_mtim.tv_sec != at_signal.st_mtim.tv_sec ||
+              after.st_mtim.tv_nsec != at_signal.st_mtim.tv_nsec)
+      << "system.dat was not written at the exit\n"
+      << output;
+  const int64_t frames = OutputNumber(run.output_file, "frames ");
+  const std::string play_time = sample_test::DumpValue(sample_test::SaveDump(saves + "/system.dat", &ok), "play_time");
+  ASSERT_TRUE(ok && !play_time.empty()) << "system.dat after the exit";
+  EXPECT_GE(std::stoll(play_time), frames * 16 / 1000 - 1) << "the play time of the run's " << frames << " frames";
 }

@@ -60,10 +60,12 @@ constexpr char kHelp[] =
     "\n"
     "Each message box is printed as 'box FRAME: TEXT', the end as 'frames N stage S scene L/S/J'\n"
     "(then 'asked to end at frame F' when a signal ended the run).\n"
-    "SIGTERM, SIGINT and SIGHUP end the game at once as its quit does, with the system data written;\n"
-    "a second one, or the game still running 2 s after the first, ends the run without waiting.\n"
+    "SIGTERM, SIGINT and SIGHUP end the game at once as its quit does, with the system data written\n"
+    "(a save under way is made first); a second one, or the game still running 2 s after the first\n"
+    "(its writes of the saves left out, up to 60 s of them), ends the run without waiting and says so.\n"
     "Exit status: 0; 1 when an error box was shown, the game did not start or a shot could not be\n"
-    "written; 2 for bad arguments or input lines; 3 when a wait was not met (named on stderr);\n"
+    "written, or DIR or the input script could not be read; 2 for bad arguments or input lines; 3 when\n"
+    "a wait was not met (named on stderr);\n"
     "128 + N when signal N asked the game to end (143 for SIGTERM, 130 for SIGINT, 129 for SIGHUP),\n"
     "whatever the wait or the boxes before it.\n";
 // An input script has one short line an event; no real one comes near this.
@@ -159,12 +161,14 @@ int RunPlay(const std::vector<std::string>& args) {
   }
   if (options.install_folder.empty()) return Bad("the install folder is missing");
   std::error_code ec;
+  // What names no folder or input file fails the run as any input that cannot be read does;
+  // the command line itself was right.
   if (!std::filesystem::is_directory(options.install_folder, ec)) {
-    return Bad("'" + tool::Printable(options.install_folder) + "' is not a folder");
+    return tool::Fail(kName, "'" + tool::Printable(options.install_folder) + "' is not a folder");
   }
   if (!input_file.empty()) {
     std::string text, error;
-    if (!tool::ReadInput(input_file, kMaxInputSize, "an input script", &text, &error)) return Bad(error);
+    if (!tool::ReadInput(input_file, kMaxInputSize, "an input script", &text, &error)) return tool::Fail(kName, error);
     if (!headless_player::ParseInput(text, &options, &error)) {
       return Bad(tool::Printable(input_file) + ": " + error);
     }
