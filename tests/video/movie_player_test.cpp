@@ -23,6 +23,7 @@
 #include "platform/video/movie_encoder.h"
 #include "tests/support/gfx_support.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/sound_render.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thread_activity.h"
@@ -595,18 +596,11 @@ TEST_F(MovieTest, PicturesAFewPixelsWidePlayWithinTheirBuffers) {
     std::fflush(stderr);
     std::_Exit(failures.empty() && played > 0 ? 0 : 1);
   };
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-  constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-  constexpr bool kSanitized = false;
-#endif
   const char* preload = std::getenv("LD_PRELOAD");
   const char* tunables = std::getenv("GLIBC_TUNABLES");
   const std::string kept_preload = preload != nullptr ? preload : "",
                     kept_tunables = tunables != nullptr ? tunables : "";
-  if (!kSanitized) {
+  if (!testing_support::kSanitized) {
     ::setenv("LD_PRELOAD", ("libc_malloc_debug.so.0" + (preload ? ":" + kept_preload : "")).c_str(), 1);
     ::setenv("GLIBC_TUNABLES", ((tunables ? kept_tunables + ":" : "") + "glibc.malloc.check=3").c_str(), 1);
   }
