@@ -195,6 +195,8 @@ TEST(StillFrames, MoviesAFewPixelsWidePlayTheirLengthAndTheStoryGoesOn) {
       {"asf", "wmv2", "", 2, 64},       {"avi", "mjpeg", "", 3, 7},
   };
   for (const Case& c : cases) {
+    // Under ThreadSanitizer the first alone: every movie starts the same threads.
+    if (testing_support::kThreadSanitizer && &c != &cases[0]) continue;
     SCOPED_TRACE(std::string(c.video) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
     TempDir dir;
     plat::MovieSpec spec;

@@ -524,9 +524,10 @@ TEST_F(MovieTest, PicturesAFewPixelsWidePlayWithinTheirBuffers) {
       {"mov", "mjpeg", "", false},       {"avi", "mjpeg", "yuvj444p", false}, {"avi", "mjpeg", "yuvj422p", false},
   };
   std::vector<std::pair<int32_t, int32_t>> sizes;
-  for (int32_t side = 1; side <= 16; ++side) sizes.emplace_back(side, side);
+  // Under ThreadSanitizer, which looks for races the size does not change, a few sizes.
+  for (int32_t side = 1; side <= (testing_support::kThreadSanitizer ? 3 : 16); ++side) sizes.emplace_back(side, side);
   for (const auto& s : {std::pair{2, 64}, std::pair{64, 2}, std::pair{3, 7}, std::pair{17, 9}, std::pair{33, 5}}) {
-    sizes.push_back(s);
+    if (!testing_support::kThreadSanitizer) sizes.push_back(s);
   }
   static constexpr uint8_t kColour[3] = {40, 200, 220};  // B, G, R
   constexpr int32_t kFrames = 3;
@@ -534,7 +535,8 @@ TEST_F(MovieTest, PicturesAFewPixelsWidePlayWithinTheirBuffers) {
     std::string failures;
     int played = 0;
     for (const Codec& c : codecs) {
-      for (const auto& [width, height] : sizes) {
+      for (const auto& size : sizes) {
+        const int32_t width = size.first, height = size.second;
         const std::string name = std::string(c.video) + "." + c.container + (c.pixels[0] ? "." : "") + c.pixels + " " +
                                  std::to_string(width) + "x" + std::to_string(height);
         plat::MovieSpec spec;
