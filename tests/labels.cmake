@@ -44,8 +44,11 @@ set(morvane_label_rules
   # The exit write on a slow disk: death tests (the test's own executable again), the watcher's
   # thread, the guard's minute; the game and the tool on a slow save folder.
   process "^(ExitWrite|SlowDisk)\\."
+  # A death test: the table of tiny movies plays in the test's own executable again.
+  process "^MovieTest\\.PicturesAFewPixelsWidePlayWithinTheirBuffers$"
   threads "^ExitWrite\\."
   slow "^(ExitWrite|SlowDisk)\\."
+  slow "^MovieTest\\.PicturesAFewPixelsWidePlayWithinTheirBuffers$"
 )
 
 foreach(target IN LISTS morvane_test_targets)

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -25,7 +26,7 @@ namespace plat::av {
 #define PLAT_AV_FUNCTIONS(X) \
   X(av_channel_layout_copy) X(av_channel_layout_default) X(av_channel_layout_uninit) \
   X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) \
-  X(av_frame_move_ref) X(av_frame_unref) X(av_free) X(av_freep) X(av_log_format_line2) \
+  X(av_frame_move_ref) X(av_frame_unref) X(av_free) X(av_freep) X(av_get_pix_fmt) X(av_log_format_line2) \
   X(av_log_set_callback) X(av_log_set_level) X(av_malloc) \
   X(av_mallocz) X(av_rescale_q) X(av_strerror) X(av_packet_alloc) X(av_packet_clone) X(av_packet_free) \
   X(av_packet_rescale_ts) X(av_packet_unref) X(av_parser_close) X(av_parser_init) \

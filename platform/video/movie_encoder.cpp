@@ -62,9 +62,17 @@ int64_t ReadMoviePatternNumber(const uint8_t* bits, int32_t width, int32_t heigh
 }
 
 bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
-  if (!av::Load(error)) return false;
   if (spec.width < 32 || spec.height < 32 || spec.width % 2 || spec.height % 2 || spec.fps <= 0 || spec.frames <= 0) {
     *error = "the size must be even and at least 32 x 32, the rate and the frame count positive";
+    return false;
+  }
+  return MakeMovieOfAnySize(spec, file, error);
+}
+
+bool MakeMovieOfAnySize(const MovieSpec& spec, std::string* file, std::string* error) {
+  if (!av::Load(error)) return false;
+  if (spec.width <= 0 || spec.height <= 0 || spec.fps <= 0 || spec.frames <= 0) {
+    *error = "the size, the rate and the frame count must be positive";
     return false;
   }
   AVFormatContext* raw = nullptr;
@@ -87,6 +95,13 @@ bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error) {
   video->gop_size = 12;
   video->max_b_frames = 0;
   video->pix_fmt = spec.video_codec == "mjpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+  if (!spec.pixel_format.empty()) {
+    video->pix_fmt = av::Av().av_get_pix_fmt(spec.pixel_format.c_str());
+    if (video->pix_fmt == AV_PIX_FMT_NONE) {
+      *error = "unknown pixel format '" + spec.pixel_format + "'";
+      return false;
+    }
+  }
   video->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
   video->global_quality = FF_QP2LAMBDA * spec.quality;
   video->bit_rate = static_cast<int64_t>(spec.width) * spec.height * spec.fps;  // a hint for rate-less writers

@@ -17,7 +17,8 @@ struct MovieSpec {
   int32_t height = 240;
   int32_t fps = 30;
   int32_t frames = 30;
-  int32_t quality = 3;  // fixed quantiser, 1 best .. 31
+  int32_t quality = 3;       // fixed quantiser, 1 best .. 31
+  std::string pixel_format;  // the codec's picture layout by its library name; "" the usual 4:2:0
   // A game's own pictures and sound in place of the test pattern and the tone: frame `number` as
   // B, G, R bytes (rows of `pitch` bytes, top first), and 44100 Hz stereo samples, interleaved
   // (silence after their end).
@@ -25,8 +26,12 @@ struct MovieSpec {
   std::vector<int16_t> sound;
 };
 
-// Encodes the movie into `file`; false with a reason in `error`.
+// Encodes the movie into `file`; false with a reason in `error`. Sizes are even and at least
+// 32 x 32, as a game's movies are.
 bool MakeMovie(const MovieSpec& spec, std::string* file, std::string* error);
+// The same for pictures of any size the codec takes (a pixel wide, odd): movies other writers make,
+// which the player must bear.
+bool MakeMovieOfAnySize(const MovieSpec& spec, std::string* file, std::string* error);
 
 // The pattern of frame `number` as B, G, R bytes (rows of `pitch` bytes, top first): twelve cells
 // across the top eighth carry the number's bits (white set, black clear), lowest bit leftmost;

@@ -806,7 +806,28 @@ void MoviePlayer::VideoThread() {
   SetThreadName("movie video");
   Internals& in = *in_;
   const AVPixelFormat out_format = in.sink_format.bits_per_pixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGR0;
-  const int32_t pitch = (in.sink_format.width * in.sink_format.bits_per_pixel / 8 + 3) & ~3;
+  const int32_t row_bytes = in.sink_format.width * in.sink_format.bits_per_pixel / 8;
+  const int32_t pitch = (row_bytes + 3) & ~3;
+  // The scaler writes whole vector blocks, past the last pixel of a row and past the last row: it
+  // writes into a picture laid out by the library's own allocator (rows aligned, the end padded),
+  // whose rows are then copied into the sample.
+  av::FramePtr scaled = av::MakeFrame();
+  scaled->format = out_format;
+  scaled->width = in.sink_format.width;
+  scaled->height = in.sink_format.height;
+  if (av::Av().av_frame_get_buffer(scaled.get(), 0) < 0) {
+    {
+      std::lock_guard<std::mutex> lock(in.mutex);
+      in.errored = true;
+      in.abort_reason = "out of memory";
+      in.WakeAll();
+    }
+    PostEvent(kMovieEventErrorAbort);
+    std::lock_guard<std::mutex> lock(in.mutex);
+    in.completed = true;
+    in.changed.notify_all();
+    return;
+  }
   int64_t last_end_ms = 0;
   // Waits, with the lock held, until the clock reaches `due_ms` while running; false on quit.
   auto wait_clock = [&](std::unique_lock<std::mutex>& lock, int64_t due_ms, const std::function<bool()>& done) {
@@ -862,9 +883,11 @@ void MoviePlayer::VideoThread() {
     }
     sample->number = q.number;
     sample->time_ms = q.time_ms;
-    uint8_t* planes[4] = {sample->bits.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {pitch, 0, 0, 0};
-    av::Av().sws_scale(in.sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+    av::Av().sws_scale(in.sws.get(), frame->data, frame->linesize, 0, frame->height, scaled->data, scaled->linesize);
+    for (int32_t y = 0; y < in.sink_format.height; ++y) {
+      std::memcpy(sample->bits.data() + static_cast<size_t>(y) * pitch,
+                  scaled->data[0] + static_cast<ptrdiff_t>(y) * scaled->linesize[0], static_cast<size_t>(row_bytes));
+    }
     in.sink->RenderSample(sample);
     std::lock_guard<std::mutex> lock(in.mutex);
     ++in.frames_shown;

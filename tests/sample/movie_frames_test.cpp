@@ -1,7 +1,8 @@
 // Movie frames in the sample game: a movie on the movie screen composes and presents a frame for
 // each new picture and none between them, shows the same picture after every frame as when every
 // frame is composed (a slow, a fast and a silent movie keep their timing, the last picture its
-// full length), and a frame asked for between pictures is still composed.
+// full length), and a frame asked for between pictures is still composed; movies a few pixels
+// wide play their length and the story goes on.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -176,6 +177,53 @@ TEST(StillFrames, AMovieComposesAFrameForEachNewPictureAndKeepsItsTiming) {
     if (!reference.empty()) {
       EXPECT_EQ(reference[last].composed - reference[first].composed, last - first) << "every frame composed";
     }
+  }
+}
+
+// Movies a few pixels wide, odd or thin, as other writers make them: each plays its length on the
+// movie screen (a movie refused leaves it at once), and the story goes on to the title.
+TEST(StillFrames, MoviesAFewPixelsWidePlayTheirLengthAndTheStoryGoesOn) {
+  ASSERT_TRUE(std::filesystem::exists(kGame + "/Morvane.ini")) << "the sample game is built by the default build";
+  struct Case {
+    const char* container;
+    const char* video;
+    const char* pixels;
+    int32_t width, height;
+  };
+  const Case cases[] = {
+      {"mpeg", "mpeg1video", "", 2, 2}, {"mov", "mjpeg", "yuvj444p", 1, 1}, {"avi", "mpeg4", "", 64, 2},
+      {"asf", "wmv2", "", 2, 64},       {"avi", "mjpeg", "", 3, 7},
+  };
+  for (const Case& c : cases) {
+    // Under ThreadSanitizer the first alone: every movie starts the same threads.
+    if (testing_support::kThreadSanitizer && &c != &cases[0]) continue;
+    SCOPED_TRACE(std::string(c.video) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    TempDir dir;
+    plat::MovieSpec spec;
+    spec.container = c.container;
+    spec.video_codec = c.video;
+    spec.audio_codec = "";
+    spec.pixel_format = c.pixels;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.frames = 15;  // half a second
+    std::string movie, error;
+    ASSERT_TRUE(plat::MakeMovieOfAnySize(spec, &movie, &error)) << error;
+    ASSERT_TRUE(sample_test::WriteSampleWithMovie(dir, movie, &error)) << error;
+    const std::vector<Frame> frames =
+        sample_test::ChildRun<Frame>([&] { return Play(dir.File("game"), true); }, dir.File("frames")).Take();
+    ASSERT_FALSE(frames.empty()) << "the run ended in failure";
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i].stage != GAMESTAGE_MOVIE) continue;
+      if (first == 0) first = i;
+      last = i;
+    }
+    ASSERT_GT(first, 0u) << "the movie screen opened";
+    EXPECT_NEAR((last - first) * 0.016, 0.5, 0.2) << "the movie played its length";
+    bool title = false;
+    for (size_t i = last + 1; i < frames.size(); ++i) title = title || frames[i].stage == GAMESTAGE_TITLE;
+    EXPECT_TRUE(title) << "the story went on to the title";
   }
 }
 

@@ -1,11 +1,16 @@
 // Movies from an archive member through the player and the frame grabber: every container and
 // codec pair plays each frame in order to its end, with the pictures the writer drew; the sound
-// clock paces the pictures; damaged members fail to load; a device reset resumes where it was.
+// clock paces the pictures; damaged members fail to load; a device reset resumes where it was;
+// pictures a few pixels wide play within their buffers.
+#include "platform/video/movie_player.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "media/graphics/surface.h"
@@ -18,6 +23,7 @@
 #include "platform/video/movie_encoder.h"
 #include "tests/support/gfx_support.h"
 #include "tests/support/picture_support.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/sound_render.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/thread_activity.h"
@@ -456,6 +462,160 @@ TEST_F(MovieTest, TheRenderlessModeFillsThePlayersTextureAndSurvivesADeviceReset
   EXPECT_TRUE(video.IsPlaying());
   plat::AdvanceClock(34);
   EXPECT_TRUE(wait_number(2));
+}
+
+// A sink of one frame format that keeps how far any pixel it was handed lies from one colour.
+class ColourSink : public plat::VideoSink {
+ public:
+  ColourSink(int32_t bits, const uint8_t (&bgr)[3]) : bits_(bits), bgr_(bgr) {}
+  bool CheckFormat(const plat::VideoFrameFormat& format) override { return format.bits_per_pixel == bits_; }
+  void SetFormat(const plat::VideoFrameFormat& format) override { format_ = format; }
+  void RenderSample(const std::shared_ptr<const plat::VideoSample>& sample) override {
+    int worst = 0;
+    const plat::VideoFrameFormat& f = sample->format;
+    if (f.width != format_.width || f.height != format_.height ||
+        sample->bits.size() < static_cast<size_t>(sample->pitch) * f.height) {
+      worst = 256;
+    } else {
+      for (int32_t y = 0; y < f.height; ++y) {
+        const uint8_t* row = sample->bits.data() + static_cast<size_t>(y) * sample->pitch;
+        for (int32_t x = 0; x < f.width; ++x) {
+          for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(row[x * bits_ / 8 + c] - bgr_[c]));
+        }
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++shown_;
+    worst_ = std::max(worst_, worst);
+  }
+  int64_t Shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+  }
+  int Worst() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return worst_;
+  }
+
+ private:
+  const int32_t bits_;
+  const uint8_t (&bgr_)[3];
+  plat::VideoFrameFormat format_;
+  std::mutex mutex_;
+  int64_t shown_ = 0;
+  int worst_ = 0;
+};
+
+// Pictures a few pixels wide, odd or thin, in every container and codec the game plays, as other
+// writers make them: each plays every frame, in its colour, to its end, in both frame formats. The
+// codec library's converter writes whole vector blocks; the library is not built with the
+// sanitizers, so its writes past a block show only to an allocator that checks the bytes after
+// every block when it is freed (glibc's, preloaded into a child that plays the table, outside the
+// sanitizer builds). The child prints what went wrong and fails; a write past a block aborts it.
+TEST_F(MovieTest, PicturesAFewPixelsWidePlayWithinTheirBuffers) {
+  struct Codec {
+    const char* container;
+    const char* video;
+    const char* pixels;
+    bool even_only;  // the encoder takes no odd sizes (nor does any other writer)
+  };
+  const Codec codecs[] = {
+      {"mpeg", "mpeg1video", "", false}, {"asf", "wmv2", "", true},           {"avi", "mpeg4", "", false},
+      {"mov", "mjpeg", "", false},       {"avi", "mjpeg", "yuvj444p", false}, {"avi", "mjpeg", "yuvj422p", false},
+  };
+  std::vector<std::pair<int32_t, int32_t>> sizes;
+  // Under ThreadSanitizer, which looks for races the size does not change, a few sizes.
+  for (int32_t side = 1; side <= (testing_support::kThreadSanitizer ? 3 : 16); ++side) sizes.emplace_back(side, side);
+  for (const auto& s : {std::pair{2, 64}, std::pair{64, 2}, std::pair{3, 7}, std::pair{17, 9}, std::pair{33, 5}}) {
+    if (!testing_support::kThreadSanitizer) sizes.push_back(s);
+  }
+  static constexpr uint8_t kColour[3] = {40, 200, 220};  // B, G, R
+  constexpr int32_t kFrames = 3;
+  auto play_table = [&] {
+    std::string failures;
+    int played = 0;
+    for (const Codec& c : codecs) {
+      for (const auto& size : sizes) {
+        const int32_t width = size.first, height = size.second;
+        const std::string name = std::string(c.video) + "." + c.container + (c.pixels[0] ? "." : "") + c.pixels + " " +
+                                 std::to_string(width) + "x" + std::to_string(height);
+        plat::MovieSpec spec;
+        spec.container = c.container;
+        spec.video_codec = c.video;
+        spec.audio_codec = "";
+        spec.pixel_format = c.pixels;
+        spec.width = width;
+        spec.height = height;
+        spec.frames = kFrames;
+        spec.draw_frame = [&](int64_t, uint8_t* bgr, int32_t pitch) {
+          for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) std::memcpy(bgr + y * pitch + x * 3, kColour, 3);
+          }
+        };
+        std::string movie, error;
+        if (!plat::MakeMovieOfAnySize(spec, &movie, &error)) {
+          if (!c.even_only || (width % 2 == 0 && height % 2 == 0)) failures += name + ": not made: " + error + "\n";
+          continue;
+        }
+        const std::string path = dir_.Write("tiny", movie);
+        // Shared colour samples over an odd edge are the writer's guess (the library's own decoder
+        // shows them as the player does): the colour is checked where every sample is whole.
+        const bool even_colour = std::string(c.pixels) == "yuvj444p" || (width % 2 == 0 && height % 2 == 0);
+        for (const int32_t bits : {24, 32}) {
+          const std::string what = name + " to " + std::to_string(bits) + " bits: ";
+          std::fprintf(stderr, "%s\n", what.c_str());
+          plat::SetClockOverride(true, 0);
+          ColourSink sink(bits, kColour);
+          plat::MoviePlayer player;
+          if (!player.OpenFile(path.c_str(), &sink, &error)) {
+            failures += what + "refused: " + error + "\n";
+            continue;
+          }
+          player.Run();
+          testing_support::OwnClock own(::getpid());
+          for (int64_t n = 1; n <= kFrames; ++n) {
+            while (sink.Shown() < n && own.Seconds() < kWaitGuardS) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            plat::AdvanceClock(n < kFrames ? 34 : 100);
+          }
+          int32_t event = 0;
+          while (!player.GetEvent(&event) && own.Seconds() < kWaitGuardS) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          const plat::MovieStats stats = player.GetStats();
+          if (event != plat::kMovieEventComplete || stats.frames_shown != kFrames ||
+              (even_colour && sink.Worst() > 24)) {
+            failures += what + "event " + std::to_string(event) + ", " + std::to_string(stats.frames_shown) +
+                        " pictures shown, a pixel off by " + std::to_string(sink.Worst()) + "\n";
+          }
+          player.Close();
+          ++played;
+        }
+      }
+    }
+    std::fprintf(stderr, "%d plays\n%s", played, failures.c_str());
+    std::fflush(stderr);
+    std::_Exit(failures.empty() && played > 0 ? 0 : 1);
+  };
+  const char* preload = std::getenv("LD_PRELOAD");
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  const std::string kept_preload = preload != nullptr ? preload : "",
+                    kept_tunables = tunables != nullptr ? tunables : "";
+  if (!testing_support::kSanitized) {
+    ::setenv("LD_PRELOAD", ("libc_malloc_debug.so.0" + (preload ? ":" + kept_preload : "")).c_str(), 1);
+    ::setenv("GLIBC_TUNABLES", ((tunables ? kept_tunables + ":" : "") + "glibc.malloc.check=3").c_str(), 1);
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(play_table(), testing::ExitedWithCode(0), "");
+  for (const auto& [name, kept, was] : {std::tuple{"LD_PRELOAD", kept_preload, preload != nullptr},
+                                        std::tuple{"GLIBC_TUNABLES", kept_tunables, tunables != nullptr}}) {
+    if (was) {
+      ::setenv(name, kept.c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
 }
 
 TEST_F(MovieTest, StreamPointerAndReadsAreClippedToTheMember) {
