@@ -1,8 +1,10 @@
 // The script stage: sets the message screen up, starts scenes, runs batches of commands, shows
 // message pages and waits for the reader, and moves on to the next scene at a scene end.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/app/morvane.h"
 #include "engine/app/screen_table.h"
@@ -13,6 +15,19 @@ namespace {
 
 // A batch that runs this many commands without reaching one that ends it loops for ever.
 constexpr int kBatchLimit = 1000000;
+// Scenes begun without a wait that are remembered at most.
+constexpr size_t kBegunWithoutWaitLimit = 4096;
+
+// Remembers the scene beginning with this batch (at its first command) among those begun since the
+// script last waited.
+void NoteSceneBeginning(ScenarioState& scenario) {
+  const SceneRecord* scene = scenario.script.GetCurrentScene();
+  if (scene == nullptr || scenario.script.GetPosition() != 0) return;
+  std::vector<SceneBeginning>& begun = scenario.script_state.begun_without_wait;
+  // Bounded: a run this long is no short cycle, and a long one is looked for anew.
+  if (begun.size() >= kBegunWithoutWaitLimit) begun.clear();
+  begun.push_back({scene->act, scene->scene, scene->jump, scenario.script_flags.Digest()});
+}
 
 // True once `now` is past `deadline` (frame counters wrap).
 bool Passed(uint32_t now, uint32_t deadline) {
@@ -59,6 +74,12 @@ void CMorvane::RunScript() {
   MessageWindow& w = scenario_.message_window;
   const uint32_t now = GetFrameCount();
   int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
+  // Scene set-ups, starts, batches and ends one frame after another wait for nothing: any other
+  // state, or a frame on another stage, ends the run of scenes begun without a wait.
+  const bool unwaited =
+      sub == SCRIPT_SETUP || sub == SCRIPT_SCENE_START || sub == SCRIPT_BATCH || sub == SCRIPT_SCENE_END;
+  if (!unwaited || now != s.unwaited_frame + 1) s.begun_without_wait.clear();
+  if (unwaited) s.unwaited_frame = now;
   switch (sub) {
     case SCRIPT_SETUP:
       ScriptSetUp();
@@ -212,6 +233,7 @@ void CMorvane::ScriptBatch() {
   SetRenderSuspended(false);
   s.pending_background = -1;
   s.batch_continue = s.batch_wait_effect = s.batch_viewport_set = s.batch_sound_played = false;
+  NoteSceneBeginning(scenario_);
   for (int executed = 0;; ++executed) {
     if (executed == kBatchLimit) {
       ScriptError(interpreter_texts::kBatchLoop, scenario_.script.GetLoadedScriptName().GetString());
