@@ -19,7 +19,7 @@ constexpr int kBatchLimit = 1000000;
 constexpr size_t kBegunWithoutWaitLimit = 4096;
 
 // Remembers the scene beginning with this batch (at its first command) among those begun since the
-// script last waited.
+// script last waited for the reader.
 void NoteSceneBeginning(ScenarioState& scenario) {
   const SceneRecord* scene = scenario.script.GetCurrentScene();
   if (scene == nullptr || scenario.script.GetPosition() != 0) return;
@@ -74,10 +74,13 @@ void CMorvane::RunScript() {
   MessageWindow& w = scenario_.message_window;
   const uint32_t now = GetFrameCount();
   int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
-  // Scene set-ups, starts, batches and ends one frame after another wait for nothing: any other
-  // state, or a frame on another stage, ends the run of scenes begun without a wait.
-  const bool unwaited =
-      sub == SCRIPT_SETUP || sub == SCRIPT_SCENE_START || sub == SCRIPT_BATCH || sub == SCRIPT_SCENE_END;
+  // Scene set-ups, starts, batches and ends, and the waits for time, an effect, the characters or a
+  // cut-in, one frame after another, leave the reader no say in what comes next: any other state
+  // (a page, the message window's functions), or a frame on another stage, ends the run of scenes
+  // begun without the reader.
+  const bool unwaited = sub == SCRIPT_SETUP || sub == SCRIPT_SCENE_START || sub == SCRIPT_BATCH ||
+                        sub == SCRIPT_SCENE_END || sub == SCRIPT_TIMED_WAIT || sub == SCRIPT_WAIT_EFFECT ||
+                        sub == SCRIPT_WAIT_CHARACTERS || sub == SCRIPT_CUT_IN;
   if (!unwaited || now != s.unwaited_frame + 1) s.begun_without_wait.clear();
   if (unwaited) s.unwaited_frame = now;
   switch (sub) {

@@ -248,8 +248,8 @@ bool Flag(CMorvane& app, const ScriptCommand& c) {
 }
 
 // Whether a jump within the running act to (`scene`, `jump`) would begin a scene again as it began
-// since the script last waited (the same scene, the same flags): it would take the same course
-// again, for ever.
+// since the script last waited for the reader (the same scene, the same flags): it would take the
+// same course again, for ever.
 bool BeginsAgain(CMorvane& app, int32_t act, int32_t scene, int32_t jump) {
   ScenarioState& scenario = app.Scenario();
   const std::vector<SceneBeginning>& begun = scenario.script_state.begun_without_wait;

@@ -109,9 +109,9 @@ struct ScriptState {
   // Pass-through scenes met one after another at scene ends; a run longer than the scene table
   // is a cycle.
   int32_t pass_through_run = 0;
-  // The scenes begun since the script last waited (for the reader, for time, or on another stage),
-  // and the last frame it ran without waiting. A scene begun again as one of them began would run
-  // the same way for ever, writing the system data at each beginning.
+  // The scenes begun since the script last waited for the reader (a page, another stage), and the
+  // last frame it ran without. A scene begun again as one of them began would run the same way for
+  // ever, writing the system data at each beginning.
   std::vector<SceneBeginning> begun_without_wait;
   uint32_t unwaited_frame = 0;
   ReadingSettings settings;

@@ -176,10 +176,11 @@ top:
 }
 
 // Each scene set-up writes the system data. A jump that would begin a scene again as it began
-// since the script last waited (the same scene, the same flags) would do so for ever, turning
-// every backup of system.dat over within seconds: it is refused with a box naming the script, the
-// scene and the jump, and the script goes on after it. A scene begun again with other flags is
-// no cycle, and a page between two beginnings breaks the run.
+// since the script last waited for the reader (the same scene, the same flags) would do so for
+// ever, turning every backup of system.dat over within seconds: it is refused with a box naming
+// the script, the scene and the jump, and the script goes on after it. A wait for time changes
+// nothing of that; a scene begun again with other flags is no cycle, and a page between two
+// beginnings breaks the run.
 struct JumpRunCase {
   const char* name;
   const char* scenes;  // of act A, whose text line 0 is "いち"; A/0/0 begins
@@ -241,6 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "scene 0/0 next=A/1 jumps=0\n  func 2 1 1 0 5\n  func 0 0 5 0 -1\n"
                     "  jump 0 1 0 1 0\n  flag 100 8\n  mes 0 0 0 1\n",
                     kJumpCycleBox, 2, 8},
+        JumpRunCase{"AWaitForTimeBetween",
+                    "scene 0/0 next=A/1 jumps=0\n  flag 20 1\n  wait 100\n"
+                    "  jump 0 1 0 1 0\n  flag 100 6\n  mes 0 0 0 1\n",
+                    kJumpCycleBox, 2, 6},
         JumpRunCase{"TwoScenesJumpingToEachOther",
                     "scene 0/0 next=A/1 jumps=0\n  jump 0 1 1 1 1\n"
                     "scene 0/1 next=A/1 jumps=0\n  flag 100 9\n  jump 0 1 0 1 0\n  mes 0 0 0 1\n",
