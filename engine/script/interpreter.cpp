@@ -19,14 +19,18 @@ constexpr int kBatchLimit = 1000000;
 constexpr size_t kBegunWithoutWaitLimit = 4096;
 
 // Remembers the scene beginning with this batch (at its first command) among those begun since the
-// script last waited for the reader.
-void NoteSceneBeginning(ScenarioState& scenario) {
+// script last waited for the reader; false when one of them began so already (a jump that would
+// do so is refused before, so only successions come round to it).
+bool NoteSceneBeginning(ScenarioState& scenario) {
   const SceneRecord* scene = scenario.script.GetCurrentScene();
-  if (scene == nullptr || scenario.script.GetPosition() != 0) return;
+  if (scene == nullptr || scenario.script.GetPosition() != 0) return true;
   std::vector<SceneBeginning>& begun = scenario.script_state.begun_without_wait;
+  const SceneBeginning beginning{scene->act, scene->scene, scene->jump, scenario.script_flags.Digest()};
+  if (std::find(begun.begin(), begun.end(), beginning) != begun.end()) return false;
   // Bounded: a run this long is no short cycle, and a long one is looked for anew.
   if (begun.size() >= kBegunWithoutWaitLimit) begun.clear();
-  begun.push_back({scene->act, scene->scene, scene->jump, scenario.script_flags.Digest()});
+  begun.push_back(beginning);
+  return true;
 }
 
 // True once `now` is past `deadline` (frame counters wrap).
@@ -236,7 +240,13 @@ void CMorvane::ScriptBatch() {
   SetRenderSuspended(false);
   s.pending_background = -1;
   s.batch_continue = s.batch_wait_effect = s.batch_viewport_set = s.batch_sound_played = false;
-  NoteSceneBeginning(scenario_);
+  // Scenes that succeed each other round to one as it began would do so for ever, each end writing
+  // the system data: stopped as a cycle of pass-through scenes is.
+  if (!NoteSceneBeginning(scenario_)) {
+    ScriptError(interpreter_texts::kPassCycle, scenario_.script.GetLoadedTableName().GetString());
+    ScriptReturnToBoot();
+    return;
+  }
   for (int executed = 0;; ++executed) {
     if (executed == kBatchLimit) {
       ScriptError(interpreter_texts::kBatchLoop, scenario_.script.GetLoadedScriptName().GetString());

@@ -149,6 +149,32 @@ scene 3/0 type=pass next=A/2 jumps=0
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
 }
 
+// Normal scenes that succeed each other back to the first, with nothing for the reader between
+// and the flags as they were, would run for ever, each scene end writing the system data: stopped
+// as a cycle of pass-through scenes is.
+TEST_F(InterpreterTest, ScenesThatSucceedEachOtherBackToTheFirstAsItBeganAreStopped) {
+  Begin(R"(
+act A
+scene 1/0 next=A/2 jumps=0
+  flag 20 1
+scene 2/0 next=A/1 jumps=0
+  flag 21 1
+)");
+  int saves = 0;
+  const std::string said = testing_support::StandardErrorOf(true, [&] {
+    for (int frame = 0; frame < 600 && h_.Stage() == GAMESTAGE_SCRIPT; ++frame) Frame();
+  });
+  for (size_t at = said.find("SaveSysSave - system.dat"); at != std::string::npos;
+       at = said.find("SaveSysSave - system.dat", at + 1)) {
+    ++saves;
+  }
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"シーンの遷移が循環しています\nfilename : ACT_A.DAT"}));
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
+  // The set-up's, and each scene's end until the first came round again as it began: the first
+  // lap changed the flags, the second did not.
+  EXPECT_EQ(saves, 5);
+}
+
 TEST_F(InterpreterTest, AMissingSuccessorReturnsToTheLogo) {
   Begin(R"(
 act A
