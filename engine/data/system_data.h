@@ -100,10 +100,8 @@ struct SystemDataWrite {
 // are the backups turned (RotateSystemBackups): what a killed save set aside taken back, the
 // backups below the first free backup name moved one step up (with none free the oldest is set
 // aside, and dropped only once the new file is in place), the old file copied to the free backup,
-// and the new file renamed over the old one; when the newest backup holds the old file's bytes
-// already (a save killed between its copy and its rename), nothing turns and the new file only
-// replaces the old, so that no state fills two backups. A failed write leaves the old file and the
-// backups as they were. When the old file cannot be kept in a backup (a rename of the rotation fails, no
+// and the new file renamed over the old one. A failed write leaves the old file and the backups
+// as they were. When the old file cannot be kept in a backup (a rename of the rotation fails, no
 // backup name is free, the copy cannot be written) or the new file cannot be put in place, the
 // save is refused (false, `report` naming the file that failed and why) and the backups are moved
 // back: the folder holds every state it held, under the same names, however often a save is
@@ -114,6 +112,8 @@ struct SystemDataWrite {
 // touched. A folder, FIFO or device in the file's place is renamed to the first free backup after
 // the rotation, and the new file written after it. Backup names that hold no file (a folder, a
 // FIFO) are passed over, never moved, and noted in `report` (optional), which tells what failed.
+// When the newest backup holds the old file's bytes already (a save killed between its copy and
+// its rename), nothing turns and the new file only replaces the old: no state fills two backups.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
                         PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report = nullptr);
 

@@ -15,7 +15,7 @@ namespace {
 
 // A batch that runs this many commands without reaching one that ends it loops for ever.
 constexpr int kBatchLimit = 1000000;
-// Scenes begun without a wait that are remembered at most.
+// At most this many scenes begun without the reader are remembered.
 constexpr size_t kBegunWithoutWaitLimit = 4096;
 
 // Remembers the scene beginning with this batch (at its first command) among those begun since the
