@@ -347,11 +347,24 @@ void TakeBackSetAside(const std::string& folder, std::vector<SystemDataNote>* no
 // first under a name of its own, dropped only by BackupMoves::Keep. Names that hold no file (a
 // folder, a FIFO) are passed over and noted. Returns the backup number now free for the old file;
 // -1 when none is or a rename failed (told in `failure`), every backup then back in its place.
-int RotateSystemBackups(BackupMoves* moves, SystemDataNote* failure) {
+// When the newest backup already holds `old_bytes` (a save killed after its copy, before the new
+// file went in place), nothing turns: `already_kept` is set and that backup's number returned, so
+// that one state never fills two backups.
+int RotateSystemBackups(BackupMoves* moves, const std::string* old_bytes, bool* already_kept, SystemDataNote* failure) {
   const std::string& folder = moves->folder();
+  *already_kept = false;
   TakeBackSetAside(folder, moves->notes());
   const std::vector<int> usable = UsableBackups(folder, moves->notes());
   if (usable.empty()) return -1;
+  if (old_bytes != nullptr) {
+    std::string newest;
+    if (save_files::ReadSmallFile(BackupPath(folder, usable[0]), kSystemDataMaxFileSize, &newest) ==
+            save_files::ReadResult::kOk &&
+        newest == *old_bytes) {
+      *already_kept = true;
+      return usable[0];
+    }
+  }
   size_t free = 0;
   while (free < usable.size() && Exists(BackupPath(folder, usable[free]))) ++free;
   std::string room;
@@ -439,27 +452,34 @@ bool SaveSystemDataFile(const std::string& folder, const char* name, const Setti
   // The backups turn at every save; without an old file to keep, a rotation that could not be made
   // (and was put back) keeps nothing from being written.
   SystemDataNote failure;
-  const int backup = main_file ? RotateSystemBackups(&rotation, &failure) : -1;
+  bool already_kept = false;
+  const int backup = main_file
+                         ? RotateSystemBackups(&rotation, old == save_files::ReadResult::kOk ? &old_bytes : nullptr,
+                                               &already_kept, &failure)
+                         : -1;
   if (main_file && Exists(path)) {
     if (backup < 0) {
       if (failure.file.empty()) failure = {path, save_texts::kReasonNoBackupFree};
       return fail(std::move(failure.file), std::move(failure.reason));
     }
+    // When the newest backup holds the old file's bytes already, there is nothing to keep, and a
+    // refused save leaves that backup where it is.
     const std::string first = JoinPath(folder, SystemBackupName(backup).c_str());
-    if (old == save_files::ReadResult::kOk) {
+    if (!already_kept && old == save_files::ReadResult::kOk) {
       // Copied, not renamed, so that "system.dat" never goes missing while the new one is not in place.
       std::string reason;
       if (!save_files::WriteFileSafely(folder, SystemBackupName(backup).c_str(), old_bytes.data(), old_bytes.size(),
                                        &reason)) {
         return refuse(first, std::move(reason));
       }
-    } else {
+      backup_path = first;
+    } else if (!already_kept) {
       // In the way, too large or unreadable part-way: kept as it stands, for the player to examine.
       std::vector<SystemDataNote> failed;
       if (!Move(folder, path, first, &failed)) return refuse(failed.front().file, failed.front().reason);
       moved_old = true;
+      backup_path = first;
     }
-    backup_path = first;
   }
   if (in_the_way && (!save_files::BeginSafeWrite(&writer, path, bytes.data(), bytes.size()) || !writer.Finish())) {
     return refuse(path, save_files::WriterFailureReason(writer, path));

@@ -112,6 +112,8 @@ struct SystemDataWrite {
 // touched. A folder, FIFO or device in the file's place is renamed to the first free backup after
 // the rotation, and the new file written after it. Backup names that hold no file (a folder, a
 // FIFO) are passed over, never moved, and noted in `report` (optional), which tells what failed.
+// When the newest backup holds the old file's bytes already (a save killed between its copy and
+// its rename), nothing turns and the new file only replaces the old: no state fills two backups.
 bool SaveSystemDataFile(const std::string& folder, const char* name, const SettingsBlock& settings,
                         PersistentCellSpan cells, int32_t extra_play_seconds, SystemDataWrite* report = nullptr);
 

@@ -1,8 +1,10 @@
 // The script stage: sets the message screen up, starts scenes, runs batches of commands, shows
 // message pages and waits for the reader, and moves on to the next scene at a scene end.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/app/morvane.h"
 #include "engine/app/screen_table.h"
@@ -13,6 +15,23 @@ namespace {
 
 // A batch that runs this many commands without reaching one that ends it loops for ever.
 constexpr int kBatchLimit = 1000000;
+// At most this many scenes begun without the reader are remembered.
+constexpr size_t kBegunWithoutWaitLimit = 4096;
+
+// Remembers the scene beginning with this batch (at its first command) among those begun since the
+// script last waited for the reader; false when one of them began so already (a jump that would
+// do so is refused before, so only successions come round to it).
+bool NoteSceneBeginning(ScenarioState& scenario) {
+  const SceneRecord* scene = scenario.script.GetCurrentScene();
+  if (scene == nullptr || scenario.script.GetPosition() != 0) return true;
+  std::vector<SceneBeginning>& begun = scenario.script_state.begun_without_wait;
+  const SceneBeginning beginning{scene->act, scene->scene, scene->jump, scenario.script_flags.Digest()};
+  if (std::find(begun.begin(), begun.end(), beginning) != begun.end()) return false;
+  // Bounded: a run this long is no short cycle, and a long one is looked for anew.
+  if (begun.size() >= kBegunWithoutWaitLimit) begun.clear();
+  begun.push_back(beginning);
+  return true;
+}
 
 // True once `now` is past `deadline` (frame counters wrap).
 bool Passed(uint32_t now, uint32_t deadline) {
@@ -59,6 +78,15 @@ void CMorvane::RunScript() {
   MessageWindow& w = scenario_.message_window;
   const uint32_t now = GetFrameCount();
   int32_t& sub = stages_.stage_record.sub_states[GAMESTAGE_SCRIPT];
+  // Scene set-ups, starts, batches and ends, and the waits for time, an effect, the characters or a
+  // cut-in, one frame after another, leave the reader no say in what comes next: any other state
+  // (a page, the message window's functions), or a frame on another stage, ends the run of scenes
+  // begun without the reader.
+  const bool unwaited = sub == SCRIPT_SETUP || sub == SCRIPT_SCENE_START || sub == SCRIPT_BATCH ||
+                        sub == SCRIPT_SCENE_END || sub == SCRIPT_TIMED_WAIT || sub == SCRIPT_WAIT_EFFECT ||
+                        sub == SCRIPT_WAIT_CHARACTERS || sub == SCRIPT_CUT_IN;
+  if (!unwaited || now != s.unwaited_frame + 1) s.begun_without_wait.clear();
+  if (unwaited) s.unwaited_frame = now;
   switch (sub) {
     case SCRIPT_SETUP:
       ScriptSetUp();
@@ -212,6 +240,13 @@ void CMorvane::ScriptBatch() {
   SetRenderSuspended(false);
   s.pending_background = -1;
   s.batch_continue = s.batch_wait_effect = s.batch_viewport_set = s.batch_sound_played = false;
+  // Scenes that succeed each other round to one as it began would do so for ever, each end writing
+  // the system data: stopped as a cycle of pass-through scenes is.
+  if (!NoteSceneBeginning(scenario_)) {
+    ScriptError(interpreter_texts::kPassCycle, scenario_.script.GetLoadedTableName().GetString());
+    ScriptReturnToBoot();
+    return;
+  }
   for (int executed = 0;; ++executed) {
     if (executed == kBatchLimit) {
       ScriptError(interpreter_texts::kBatchLoop, scenario_.script.GetLoadedScriptName().GetString());

@@ -29,6 +29,12 @@ inline constexpr char kChoiceWithoutQuestion[] =
 inline constexpr char kPassCycle[] =
     "\x83V\x81[\x83\x93\x82\xCC\x91J\x88\xDA\x82\xAA\x8Fz\x8A\xC2\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\nfilename : "
     "%s";
+// "シーンのジャンプが循環しています\nfilename : %s\nAct  : %c\nScene: %d\nJump :%d": the script holding
+// the jump, and where it would go
+inline constexpr char kJumpCycle[] =
+    "\x83V\x81["
+    "\x83\x93\x82\xCC\x83W\x83\x83\x83\x93\x83v\x82\xAA\x8Fz\x8A\xC2\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n"
+    "filename : %s\nAct  : %c\nScene: %d\nJump :%d";
 // "スクリプトが終わりなく繰り返しています\nfilename : %s"
 inline constexpr char kBatchLoop[] =
     "\x83X\x83N\x83\x8A\x83v\x83g\x82\xAA\x8FI\x82\xED\x82\xE8\x82\xC8\x82\xAD\x8CJ\x82\xE8\x95\xD4\x82\xB5\x82\xC4\x82"

@@ -247,6 +247,17 @@ bool Flag(CMorvane& app, const ScriptCommand& c) {
   return true;
 }
 
+// Whether a jump within the running act to (`scene`, `jump`) would begin a scene again as it began
+// since the script last waited for the reader (the same scene, the same flags): it would take the
+// same course again, for ever.
+bool BeginsAgain(CMorvane& app, int32_t act, int32_t scene, int32_t jump) {
+  ScenarioState& scenario = app.Scenario();
+  const std::vector<SceneBeginning>& begun = scenario.script_state.begun_without_wait;
+  if (begun.empty()) return false;
+  const SceneBeginning next{act, scene, jump, scenario.script_flags.Digest()};
+  return std::find(begun.begin(), begun.end(), next) != begun.end();
+}
+
 bool Jump(CMorvane& app, const ScriptCommand& c) {
   int32_t condition = 0;
   int32_t jump = 0;
@@ -257,6 +268,13 @@ bool Jump(CMorvane& app, const ScriptCommand& c) {
   if (scene == nullptr) return false;
   const int32_t act = scene->act;
   const int32_t number = scene->scene;
+  // Refused as a jump to a scene that is not there is, and the script goes on after it: taken,
+  // it would begin that scene again and again, each time writing the system data.
+  if (BeginsAgain(app, act, number, jump)) {
+    app.ScriptError(interpreter_texts::kJumpCycle, app.Scenario().script.GetLoadedScriptName().GetString(),
+                    static_cast<char>('A' + act), number, jump);
+    return false;
+  }
   if (app.Scenario().script.Jump(act, number, jump)) SubState(app) = SCRIPT_SETUP;
   return false;
 }

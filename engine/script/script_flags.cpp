@@ -34,6 +34,21 @@ int32_t ScriptFlags::GetFlagValue(int32_t flag) {
   return flags_[flag];
 }
 
+uint64_t ScriptFlags::Digest() {
+  // FNV-1a over the values' bytes.
+  uint64_t digest = 14695981039346656037ull;
+  auto add = [&digest](int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) {
+      digest ^= (bits >> shift) & 0xFFu;
+      digest *= 1099511628211ull;
+    }
+  };
+  for (int32_t flag = 0; flag < kFlagCount; ++flag) add(GetFlagValue(flag));
+  add(result_register_);
+  return digest;
+}
+
 bool ScriptFlags::GetOperand(int32_t kind, int32_t value, int32_t* out) {
   *out = 0;
   if (kind == 0) {

@@ -83,6 +83,8 @@ class ScriptFlags {
   const int32_t* Values() const { return flags_; }
   // A saved play-through restores 20..999.
   void RestorePlayThrough(const int32_t* values);
+  // A digest of every flag's value and the register: what a script's course can depend on.
+  uint64_t Digest();
 
   // Read mark of a global scene (0..4999); other numbers read 0 and are not written.
   int32_t GetReadMark(int32_t scene);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/qv_string.h"
 #include "engine/data/settings_block.h"
@@ -79,6 +80,15 @@ struct ReadingSettings {
   int32_t auto_wait = 100;  // frames
 };
 
+// A scene as it began: which one, and the digest of the flags then (ScriptFlags::Digest).
+struct SceneBeginning {
+  int32_t act = -1;
+  int32_t scene = -1;
+  int32_t jump = -1;
+  uint64_t flags = 0;
+  bool operator==(const SceneBeginning&) const = default;
+};
+
 struct ScriptState {
   bool auto_mode = false;
   bool skip_mode = false;
@@ -99,5 +109,10 @@ struct ScriptState {
   // Pass-through scenes met one after another at scene ends; a run longer than the scene table
   // is a cycle.
   int32_t pass_through_run = 0;
+  // The scenes begun since the script last waited for the reader (a page, another stage), and the
+  // last frame it ran without. A scene begun again as one of them began would run the same way for
+  // ever, writing the system data at each beginning.
+  std::vector<SceneBeginning> begun_without_wait;
+  uint32_t unwaited_frame = 0;
   ReadingSettings settings;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,11 +32,11 @@ constexpr char kQuickSave[] =
     "wait stage 3 110\n+0 click 566 327\nwait page within 900\n+5 key F3\n+40 click 336 197\n+100 end\n";
 
 testing_support::WatchedResult Play(const std::string& save, const std::string& input, const std::string& log,
-                                    long long kill_at = 0) {
+                                    long long kill_at = 0, int frames = 30) {
   testing_support::WatchedRun run;
   run.argv = {testing_support::MorvaneToolPath(), "play", kGame, "--save-dir", save};
   if (input.empty()) {
-    run.argv.insert(run.argv.end(), {"--frames", "30"});
+    run.argv.insert(run.argv.end(), {"--frames", std::to_string(frames)});
   } else {
     run.argv.insert(run.argv.end(), {"--input", input});
   }
@@ -128,16 +129,43 @@ bool ReadsAsSystemData(const std::string& path) {
          SystemDataStatus::kOk;
 }
 
+// Each of system.dat and its backups written anew under a key of its own, so that no two are
+// alike: the headless runs draw the same key at the same moment of each run.
+void RekeySystemData(const std::string& folder) {
+  std::vector<std::string> names = {kSystemDataName};
+  for (int n = 0; n < kSystemBackupCount; ++n) names.push_back(SystemBackupName(n));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string path = folder + "/" + names[i];
+    const std::string bytes = Bytes(path);
+    SettingsBlock settings{};
+    auto cells = std::make_unique<PersistentCellArray>();
+    ASSERT_EQ(DecodeSystemData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &settings, *cells),
+              SystemDataStatus::kOk)
+        << names[i];
+    const std::vector<uint8_t> rekeyed = EncodeSystemData(settings, *cells, 0, 0x5EED0000u + static_cast<uint32_t>(i));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(rekeyed.data()), static_cast<std::streamsize>(rekeyed.size()));
+    ASSERT_TRUE(out.good()) << names[i];
+  }
+}
+
 // A start in a full save folder (the file and its ten backups) killed at each write-related call in
 // turn: at most one state is ever set aside, and the next run, ending normally, takes it back or
-// drops it, leaving the file and ten backups that read whole and nothing beside them.
+// drops it, leaving the file and ten backups that read whole and nothing beside them. No state
+// fills two of them: a kill between the copy of system.dat to the first backup and the new file's
+// rename leaves that backup equal to system.dat, which the next save does not turn up again.
 TEST(InterruptedWrites, AStartKilledWhileTheBackupsTurnLeavesNothingSetAsideAfterTheNextRun) {
   TempDir dir;
   const std::string seed = dir.File("seed");
   for (int run = 0; run < 12; ++run) ASSERT_EQ(Play(seed, "", dir.File("seed.log")).status, 0);
+  RekeySystemData(seed);
+  // The killed runs play longer than the next: their exit writes another play time, at another
+  // moment of the clock (so under another key), as runs of the game apart in time do. Equal
+  // bytes would otherwise come of the clock alone.
+  constexpr int kKilledFrames = 90;
   const std::string full = dir.File("full");
   fs::copy(seed, full);
-  ASSERT_EQ(Play(full, "", dir.File("full.log")).status, 0);
+  ASSERT_EQ(Play(full, "", dir.File("full.log"), 0, kKilledFrames).status, 0);
   long long calls = 0;
   for (const std::string& line : testing_support::ReadLines(dir.File("full.log"))) {
     if (line.rfind("calls ", 0) == 0) calls = std::stoll(line.substr(6));
@@ -149,7 +177,7 @@ TEST(InterruptedWrites, AStartKilledWhileTheBackupsTurnLeavesNothingSetAsideAfte
     SCOPED_TRACE("killed before write-related call " + std::to_string(k) + " of " + std::to_string(calls));
     const std::string save = dir.File("run" + std::to_string(k));
     fs::copy(seed, save);
-    EXPECT_EQ(Play(save, "", dir.File("kill.log"), k).status, 128 + 9);
+    EXPECT_EQ(Play(save, "", dir.File("kill.log"), k, kKilledFrames).status, 128 + 9);
     const size_t aside = testing_support::SetAsideBackups(save).size();
     EXPECT_LE(aside, 1u);
     killed_with_one_aside += aside == 1;
@@ -157,8 +185,13 @@ TEST(InterruptedWrites, AStartKilledWhileTheBackupsTurnLeavesNothingSetAsideAfte
     EXPECT_EQ(testing_support::SetAsideBackups(save), std::vector<std::string>());
     EXPECT_EQ(Temporaries(save), std::vector<std::string>());
     EXPECT_TRUE(ReadsAsSystemData(save + "/system.dat"));
+    std::map<std::string, std::string> holders;  // bytes, the first file holding them
+    holders[Bytes(save + "/system.dat")] = "system.dat";
     for (int n = 0; n < kSystemBackupCount; ++n) {
-      EXPECT_TRUE(ReadsAsSystemData(save + "/" + SystemBackupName(n))) << SystemBackupName(n);
+      const std::string name = SystemBackupName(n);
+      EXPECT_TRUE(ReadsAsSystemData(save + "/" + name)) << name;
+      const auto [it, fresh] = holders.emplace(Bytes(save + "/" + name), name);
+      EXPECT_TRUE(fresh) << name << " holds what " << it->second << " holds";
     }
     fs::remove_all(save);
   }

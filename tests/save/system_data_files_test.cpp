@@ -125,6 +125,35 @@ TEST_F(SystemDataFiles, ASaveTurnsTheBackupsUpToTheFirstFreeNameOnly) {
   }
 }
 
+// A save killed between copying the old file to the first backup and putting the new file in
+// place leaves that backup equal to the old file. The next save keeps the old file's state once:
+// nothing turns, and a save refused at its last step leaves that copy where it is.
+TEST_F(SystemDataFiles, AFileWhoseBytesTheNewestBackupHoldsIsNotTurnedUpASecondTime) {
+  // system.dat 5, backups 4..1; then the killed save's steps: each backup one up, the copy.
+  for (int32_t mark = 1; mark <= 5; ++mark) ASSERT_TRUE(Save(mark));
+  for (int n = 3; n >= 0; --n)
+    std::filesystem::rename(dir_.File(SystemBackupName(n)), dir_.File(SystemBackupName(n + 1)));
+  std::filesystem::copy_file(dir_.File("system.dat"), dir_.File("system.da0"));
+  auto chain = [&] {
+    std::vector<int32_t> marks = {MarkIn("system.dat")};
+    for (int n = 0; n < kSystemBackupCount; ++n) marks.push_back(MarkIn(SystemBackupName(n)));
+    return marks;
+  };
+  const std::vector<int32_t> killed = {5, 5, 4, 3, 2, 1, -1, -1, -1, -1, -1};
+  ASSERT_EQ(chain(), killed);
+  {
+    save_test::FaultHook hook([&](plat::FileOp op, int64_t, const std::string& path) {
+      return op == plat::FileOp::kMove && std::filesystem::path(path).filename() == "system.dat";
+    });
+    EXPECT_FALSE(Save(6));
+  }
+  EXPECT_EQ(chain(), killed) << "a refused save changed the folder";
+  ASSERT_TRUE(Save(6));
+  EXPECT_EQ(chain(), (std::vector<int32_t>{6, 5, 4, 3, 2, 1, -1, -1, -1, -1, -1}));
+  ASSERT_TRUE(Save(7));
+  EXPECT_EQ(chain(), (std::vector<int32_t>{7, 6, 5, 4, 3, 2, 1, -1, -1, -1, -1}));
+}
+
 TEST_F(SystemDataFiles, ADamagedFileLoadsTheNewestGoodBackupAndAMissingOneTheDefaults) {
   for (int32_t mark = 1; mark <= 4; ++mark) ASSERT_TRUE(Save(mark));
   ASSERT_EQ(Load(), 4);  // system.da_ now holds mark 4; backups 0..2 hold 3, 2, 1
@@ -874,15 +903,17 @@ TEST(SystemDataSetAside, AStateSetAsideByAKilledSaveIsTakenBackByTheNextStart) {
     std::vector<int32_t> chain = {MarkIn(dir, "system.dat")};
     for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
     EXPECT_EQ(chain, c.after_start);
-    // The start's save and the exit's: the chain turns as ever, nothing is set aside.
+    // The start's save and the exit's: the chain turns as ever, nothing is set aside, and the ten
+    // backups hold ten states (a copy the killed save left in the first backup is not turned up a
+    // second time).
     for (int32_t mark = 13; mark <= 14; ++mark) {
       save_test::SystemState next = save_test::MarkedState(mark);
       ASSERT_TRUE(SaveSystemDataFile(dir.path(), nullptr, next.settings, *next.cells, 0));
     }
     EXPECT_EQ(testing_support::SetAsideBackups(dir.path()), std::vector<std::string>{});
-    EXPECT_EQ(MarkIn(dir, "system.dat"), 14);
-    EXPECT_EQ(MarkIn(dir, "system.da0"), 13);
-    EXPECT_EQ(MarkIn(dir, "system.da1"), c.after_start[0]);
+    chain = {MarkIn(dir, "system.dat")};
+    for (int n = 0; n < kSystemBackupCount; ++n) chain.push_back(MarkIn(dir, SystemBackupName(n)));
+    EXPECT_EQ(chain, (std::vector<int32_t>{14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4}));
   }
 
   // A save finds what a killed save set aside as well, and a thing of the player's under such a

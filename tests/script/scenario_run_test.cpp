@@ -2,6 +2,7 @@
 // scene to the end of the game; choice scenes; and the scenario faults that must not hang the game.
 #include "tests/script/interpreter_fixture.h"
 #include "tests/support/ogg_fixture.h"
+#include "tests/support/trace_capture.h"
 
 namespace script_test {
 namespace {
@@ -148,6 +149,32 @@ scene 3/0 type=pass next=A/2 jumps=0
   EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
 }
 
+// Normal scenes that succeed each other back to the first, with nothing for the reader between
+// and the flags as they were, would run for ever, each scene end writing the system data: stopped
+// as a cycle of pass-through scenes is.
+TEST_F(InterpreterTest, ScenesThatSucceedEachOtherBackToTheFirstAsItBeganAreStopped) {
+  Begin(R"(
+act A
+scene 1/0 next=A/2 jumps=0
+  flag 20 1
+scene 2/0 next=A/1 jumps=0
+  flag 21 1
+)");
+  int saves = 0;
+  const std::string said = testing_support::StandardErrorOf(true, [&] {
+    for (int frame = 0; frame < 600 && h_.Stage() == GAMESTAGE_SCRIPT; ++frame) Frame();
+  });
+  for (size_t at = said.find("SaveSysSave - system.dat"); at != std::string::npos;
+       at = said.find("SaveSysSave - system.dat", at + 1)) {
+    ++saves;
+  }
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"シーンの遷移が循環しています\nfilename : ACT_A.DAT"}));
+  EXPECT_EQ(h_.Stage(), GAMESTAGE_BOOT);
+  // The set-up's, and each scene's end until the first came round again as it began: the first
+  // lap changed the flags, the second did not.
+  EXPECT_EQ(saves, 5);
+}
+
 TEST_F(InterpreterTest, AMissingSuccessorReturnsToTheLogo) {
   Begin(R"(
 act A
@@ -173,6 +200,89 @@ top:
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"スクリプトが終わりなく繰り返しています\nfilename : A0001_00.spt"}));
   EXPECT_EQ(Sub(), SCRIPT_SCENE_END);
 }
+
+// Each scene set-up writes the system data. A jump that would begin a scene again as it began
+// since the script last waited for the reader (the same scene, the same flags) would do so for
+// ever, turning every backup of system.dat over within seconds: it is refused with a box naming
+// the script, the scene and the jump, and the script goes on after it. A wait for time changes
+// nothing of that; a scene begun again with other flags is no cycle, and a page between two
+// beginnings breaks the run.
+struct JumpRunCase {
+  const char* name;
+  const char* scenes;  // of act A, whose text line 0 is "いち"; A/0/0 begins
+  const char* box;     // "" for none
+  int saves;           // system.dat written this often up to the first page
+  int flag;            // flag 100 at the first page
+};
+
+void PrintTo(const JumpRunCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class JumpRuns : public InterpreterTest, public ::testing::WithParamInterface<JumpRunCase> {};
+
+TEST_P(JumpRuns, AJumpThatWouldBeginASceneAgainAsItBeganIsNamedAndTheScriptGoesOn) {
+  const JumpRunCase& c = GetParam();
+  Begin(std::string("act A\ntext: いち\n") + c.scenes + "scene 1/0 next=end\n  nop\n", 0, 0);
+  int frame = 0;
+  const std::string said = testing_support::StandardErrorOf(true, [&] {
+    for (; frame < 600 && Sub() != SCRIPT_PAGE_WAIT; ++frame) Frame();
+  });
+  int saves = 0;
+  for (size_t at = said.find("SaveSysSave - system.dat"); at != std::string::npos;
+       at = said.find("SaveSysSave - system.dat", at + 1)) {
+    ++saves;
+  }
+  EXPECT_EQ(saves, c.saves) << "in " << frame << " frames";
+  ASSERT_EQ(Sub(), SCRIPT_PAGE_WAIT) << "no page in 600 frames";
+  EXPECT_EQ(Line(0), "いち");
+  EXPECT_EQ(App().SPTGetFlagValue(100), c.flag) << "the script did not go on after the jump";
+  if (*c.box == '\0') {
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes().front());
+  } else {
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{c.box}));
+  }
+  // Past a page nothing is refused: the reader's page comes again at each beginning.
+  if (std::string(c.name) == "PageBetween") {
+    for (int page = 0; page < 3; ++page) {
+      Click();
+      ASSERT_GE(FramesUntil(SCRIPT_PAGE_WAIT, 100), 0) << "page " << page + 2;
+    }
+    EXPECT_TRUE(Boxes().empty());
+  }
+}
+
+constexpr char kJumpCycleBox[] =
+    "シーンのジャンプが循環しています\nfilename : A0000_00.spt\nAct  : A\nScene: 0\nJump :0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, JumpRuns,
+    ::testing::Values(
+        // jump kind 0: flag 5 (0) for the jump, the scene that runs
+        JumpRunCase{"KindZeroToItsOwnJump",
+                    "scene 0/0 next=A/1 jumps=0\n  flag 20 1\n  jump 0 0 5 0 5\n"
+                    "  flag 100 7\n  mes 0 0 0 1\n",
+                    kJumpCycleBox, 2, 7},
+        // game-wide flag 5 := 1 - flag 5, then the scene again
+        JumpRunCase{"AGameWideFlagToggled",
+                    "scene 0/0 next=A/1 jumps=0\n  func 2 1 1 0 5\n  func 0 0 5 0 -1\n"
+                    "  jump 0 1 0 1 0\n  flag 100 8\n  mes 0 0 0 1\n",
+                    kJumpCycleBox, 2, 8},
+        JumpRunCase{"AWaitForTimeBetween",
+                    "scene 0/0 next=A/1 jumps=0\n  flag 20 1\n  wait 100\n"
+                    "  jump 0 1 0 1 0\n  flag 100 6\n  mes 0 0 0 1\n",
+                    kJumpCycleBox, 2, 6},
+        JumpRunCase{"TwoScenesJumpingToEachOther",
+                    "scene 0/0 next=A/1 jumps=0\n  jump 0 1 1 1 1\n"
+                    "scene 0/1 next=A/1 jumps=0\n  flag 100 9\n  jump 0 1 0 1 0\n  mes 0 0 0 1\n",
+                    "シーンのジャンプが循環しています\nfilename : A0000_01.spt\nAct  : A\nScene: 0\nJump :0", 4, 9},
+        // flag 100 counts to 3, the scene begun again while it is below
+        JumpRunCase{"ACountedLoopRunsToItsEnd",
+                    "scene 0/0 next=A/1 jumps=0\n  func 1 0 100 1 1\n"
+                    "  func 0 0 100 0 -1\n  comp 1 0 100 1 3\n  jump -1 1 0 1 -1\n  mes 0 0 0 1\n",
+                    "", 3, 3},
+        JumpRunCase{"PageBetween", "scene 0/0 next=A/1 jumps=0\n  mes 0 0 0 1\n  jump 0 1 0 1 0\n", "", 1, 0}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace script_test
