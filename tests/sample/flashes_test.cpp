@@ -1,8 +1,9 @@
-// The sample game's screen between dark and bright, frame by frame: read in auto mode and in skip
-// mode over every route and the extra scenario, no effect makes the whole screen swing between
-// dark and bright more than three times in any second (62 frames), the rule screens keep for
-// readers prone to seizures; and a movie, ended or skipped, hands the screen to what follows
-// without a frame of the scene before it.
+// The sample game's screen frame by frame, read in auto mode and in skip mode over every route and
+// the extra scenario (and the extra scenario clicked through ten times a second): no effect makes
+// the whole screen swing between dark and bright more than three times in any second (62 frames),
+// the rule screens keep for readers prone to seizures; no zoom moves a copy of the message window
+// over the window itself, and no cut-in covers the calendar plate; and a movie, ended or skipped,
+// hands the screen to what follows without a frame of the scene before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/render/effect_state.h"
 #include "engine/script/script_state.h"
 #include "tests/sample/game_driver.h"
 
@@ -262,18 +264,80 @@ struct AroundMovies {
   bool following_ = false;
 };
 
+// What a run saw of the pictures that effects and cut-ins lay over the scene: a zoom moves a copy
+// of the screen as it last showed, so a copy that took up the message window while the window
+// stays shows its text and buttons twice; and a cut-in's band must not cover the calendar plate.
+class Overlaps {
+ public:
+  void Take(GameDriver& g) {
+    CMorvane& app = g.App();
+    const EffectState& e = app.Scene().effect;
+    const bool window = app.Handoff().draw_message_window.load();
+    const bool zoom = e.running != 0 && (e.kind == EFFECT_ZOOM_BURST || e.kind == EFFECT_ZOOM_FLASH);
+    if (zoom && (!zooming_ || e.start_frame != zoom_start_)) {
+      zoom_start_ = e.start_frame;
+      window_taken_up_ = window_before_;
+      told_zoom_ = false;
+    }
+    zooming_ = zoom;
+    if (zoom && window_taken_up_ && window && !told_zoom_) {
+      out_ << "frame " << g.frame() << " (scene " << g.Scene() << "): the zoom of effect kind " << e.kind
+           << " moves a copy of the message window over the window itself\n";
+      told_zoom_ = true;
+    }
+    window_before_ = window;
+
+    const bool cut_in = g.Stage() == GAMESTAGE_SCRIPT && g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_CUT_IN;
+    const bool plate = app.IsCalendarShown();
+    if (!plate) {
+      plate_.grey.clear();
+      return;
+    }
+    const Thumb now = Plate(g.Frame());
+    if (!cut_in) {
+      plate_ = now;
+    } else if (!plate_.grey.empty() && now.Differs(plate_) > 0.1 && !told_plate_) {
+      out_ << "frame " << g.frame() << " (scene " << g.Scene() << "): a cut-in covers " << now.Differs(plate_) * 100
+           << "% of the calendar plate\n";
+      told_plate_ = true;
+    }
+  }
+  std::string Told() const { return out_.str(); }
+
+ private:
+  // The calendar plate's corner of the screen, every second pixel.
+  static Thumb Plate(const Picture& p) {
+    Thumb t;
+    if (p.width != W || p.height != H) return t;
+    for (int32_t y = 2; y < 110; y += 2) {
+      for (int32_t x = 2; x < 289; x += 2) {
+        const uint32_t c = p.At(x, y);
+        t.grey.push_back(static_cast<uint8_t>(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3));
+      }
+    }
+    return t;
+  }
+
+  std::ostringstream out_;
+  bool zooming_ = false, window_before_ = false, window_taken_up_ = false, told_zoom_ = false, told_plate_ = false;
+  uint32_t zoom_start_ = 0;
+  Thumb plate_;
+};
+
 class SampleFlashes : public ::testing::TestWithParam<Reading> {};
 
-TEST_P(SampleFlashes, NoEffectFlashesMoreThanThreeTimesASecond) {
+TEST_P(SampleFlashes, NoEffectStrobesOrShowsAPictureOverItself) {
   const Reading& run = GetParam();
   GameDriver g;
   std::vector<Look> looks;
   AroundMovies movies;
+  Overlaps overlaps;
   int32_t last_stage = 0;
   const auto look = [&] {
     const Picture p = g.Frame();
     looks.push_back({g.frame(), g.Stage(), g.Scene(), Luminance(p)});
     movies.Take(g, g.Stage(), last_stage);
+    overlaps.Take(g);
     last_stage = g.Stage();
   };
   Reader reader(g, run.mode, look);
@@ -291,6 +355,8 @@ TEST_P(SampleFlashes, NoEffectFlashesMoreThanThreeTimesASecond) {
   ASSERT_GT(looks.size(), 300u);
   const std::string strobes = Strobes(looks);
   EXPECT_TRUE(strobes.empty()) << strobes;
+  const std::string overlapping = overlaps.Told();
+  EXPECT_TRUE(overlapping.empty()) << overlapping;
   if (movies.movies > 0) {
     EXPECT_FALSE(movies.after.empty()) << "no frame between the movie and the closing pictures was seen";
     const std::string old = movies.OldScene();
