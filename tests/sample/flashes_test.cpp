@@ -2,11 +2,12 @@
 // the extra scenario (and the extra scenario clicked through ten times a second): no effect makes
 // the whole screen swing between dark and bright more than three times in any second (62 frames),
 // the rule screens keep for readers prone to seizures; no zoom moves a copy of the message window
-// over the window itself, and no cut-in covers the calendar plate; and a movie, ended or skipped,
-// hands the screen to what follows without a frame of the scene before it.
+// over the window itself, no cut-in covers the calendar plate or runs a bust under a name tag; and a movie, ended or
+// skipped, hands the screen to what follows without a frame of the scene before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/render/draw_command.h"
 #include "engine/render/effect_state.h"
 #include "engine/script/script_state.h"
 #include "tests/sample/game_driver.h"
@@ -288,6 +290,7 @@ class Overlaps {
     window_before_ = window;
 
     const bool cut_in = g.Stage() == GAMESTAGE_SCRIPT && g.SubState(GAMESTAGE_SCRIPT) == SCRIPT_CUT_IN;
+    if (cut_in) LookAtTags(g);
     const bool plate = app.IsCalendarShown();
     if (!plate) {
       plate_.grey.clear();
@@ -305,6 +308,66 @@ class Overlaps {
   std::string Told() const { return out_.str(); }
 
  private:
+  // A name tag of a cut-in's band (its white plate, found in the band's picture) over a portrait
+  // fully shown (as it comes to rest; its after-images and its passing slide are fainter).
+  void LookAtTags(GameDriver& g) {
+    CMorvane& app = g.App();
+    struct Placed {
+      DrawCommand c;
+      const sample_test::KgSheet* sheet;
+      int32_t left, top;
+    };
+    std::vector<Placed> bands, busts;
+    for (const DrawCommand& c : app.Handoff().draw_lists[1]) {
+      if (c.kind != DRAW_IMAGE || (c.slot != kBandSlot && c.slot != kBustSlots[0] && c.slot != kBustSlots[1])) {
+        continue;
+      }
+      CDD9Texture* texture = app.GetTexture(c.slot);
+      const sample_test::KgSheet* sheet = texture == nullptr ? nullptr : sample_test::SheetOf(*texture);
+      const int32_t sw = c.source.right - c.source.left, sh = c.source.bottom - c.source.top;
+      if (sheet == nullptr || sw != c.width || sh != c.height) continue;  // drawn as its picture is
+      const Placed placed{c, sheet, c.x - c.pivot_x, c.y - c.pivot_y};
+      if (c.slot == kBandSlot) {
+        bands.push_back(placed);
+      } else if (c.alpha >= kRestingAlpha) {
+        busts.push_back(placed);
+      }
+    }
+    const auto pixel = [](const Placed& p, int32_t sx, int32_t sy) {
+      return p.sheet->pixels[static_cast<size_t>(sy) * p.sheet->width + sx];
+    };
+    for (const Placed& band : bands) {
+      // The tag: the band's white, opaque pixels.
+      int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+      for (int32_t sy = band.c.source.top; sy < band.c.source.bottom; ++sy) {
+        for (int32_t sx = band.c.source.left; sx < band.c.source.right; ++sx) {
+          const uint32_t p = pixel(band, sx, sy);
+          if ((p >> 24) < 0xC0 || (p >> 16 & 0xFF) < 0xF0 || (p >> 8 & 0xFF) < 0xF0 || (p & 0xFF) < 0xF0) continue;
+          const int32_t x = band.left + sx - band.c.source.left, y = band.top + sy - band.c.source.top;
+          left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1),
+          bottom = std::max(bottom, y + 1);
+        }
+      }
+      if (left >= right) continue;
+      for (const Placed& bust : busts) {
+        int under = 0;
+        for (int32_t y = std::max(top, bust.top); y < std::min(bottom, bust.top + bust.c.height); ++y) {
+          for (int32_t x = std::max(left, bust.left); x < std::min(right, bust.left + bust.c.width); ++x) {
+            under += pixel(bust, bust.c.source.left + x - bust.left, bust.c.source.top + y - bust.top) >> 24 >= 0x80;
+          }
+        }
+        if (under > 0 && !told_tag_) {
+          out_ << "frame " << g.frame() << " (scene " << g.Scene() << "): " << under
+               << " pixels of a cut-in's bust run under the name tag at (" << left << ", " << top << ")\n";
+          told_tag_ = true;
+        }
+      }
+    }
+  }
+
+  static constexpr int32_t kBandSlot = 13, kBustSlots[2] = {14, 15};
+  static constexpr int32_t kRestingAlpha = 255;
+
   // The calendar plate's corner of the screen, every second pixel.
   static Thumb Plate(const Picture& p) {
     Thumb t;
@@ -319,7 +382,8 @@ class Overlaps {
   }
 
   std::ostringstream out_;
-  bool zooming_ = false, window_before_ = false, window_taken_up_ = false, told_zoom_ = false, told_plate_ = false;
+  bool zooming_ = false, window_before_ = false, window_taken_up_ = false, told_zoom_ = false, told_plate_ = false,
+       told_tag_ = false;
   uint32_t zoom_start_ = 0;
   Thumb plate_;
 };
