@@ -1,5 +1,5 @@
 // The sample game's screen frame by frame, read in auto mode and in skip mode over every route and
-// the extra scenario (and the extra scenario clicked through ten times a second): no effect makes
+// the extra scenario (and the extra scenario clicked through fifteen times a second): no effect makes
 // the whole screen swing between dark and bright more than three times in any second (62 frames),
 // the rule screens keep for readers prone to seizures; no zoom moves a copy of the message window
 // over the window itself, no cut-in covers the calendar plate or runs a bust under a name tag; and a movie, ended or
@@ -136,9 +136,10 @@ std::string Strobes(const std::vector<Look>& looks) {
 }
 
 // Auto mode, skip mode, a click whenever the game waits for one, and a hurried reader's click every
-// sixth frame (ten a second), whatever the game waits for (a wait the reader may cut short too).
+// fourth frame (fifteen a second, a reader hammering the button), whatever the game waits for (a
+// wait the reader may cut short too).
 enum class Mode { kAuto, kSkip, kClicks, kHurried };
-constexpr int kHurriedClicks = 6;
+constexpr int kHurriedClicks = 4;
 
 // Reads on in `mode` until `done`, looking at every frame: auto mode or skip mode is turned on at
 // each page that waits without it (a choice's click or the date change's turns it off), and the
