@@ -1,9 +1,10 @@
-// The sample game's screen frame by frame, read in auto mode and in skip mode over every route and
-// the extra scenario (and the extra scenario clicked through fifteen times a second): no effect makes
-// the whole screen swing between dark and bright more than three times in any second (62 frames),
-// the rule screens keep for readers prone to seizures; no zoom moves a copy of the message window
-// over the window itself, no cut-in covers the calendar plate or runs a bust under a name tag; and a movie, ended or
-// skipped, hands the screen to what follows without a frame of the scene before it.
+// The sample game's screen frame by frame, read in auto mode and in skip mode over every route
+// and the extra scenario (and the extra scenario clicked through fifteen times a second): no effect
+// makes the whole screen swing between dark and bright more than three times in any second (62
+// frames), the rule screens keep for readers prone to seizures; no zoom moves a copy of the message
+// window over the window itself, no cut-in covers the calendar plate or runs a bust under a name
+// tag; and a movie, ended or skipped, hands the screen to what follows without a frame of the scene
+// before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
