@@ -221,10 +221,12 @@ Canvas TitleSheet() {
                {702, "もどる"},
                {756, "セーブデータ削除"},
                {810, "設定の初期化"}};
-  // The faces keep 11 pixels clear on the right: the lowest item stands at x 573, 237 wide. Each
-  // face fills the top 40 rows of its picture, the rows its button takes clicks on (the next item
-  // begins 40 rows below); a face drawn lower would end over the next item's rectangle.
-  for (const auto& item : items) ThreeStates(&c, {0, item.top, 226, item.top + 40}, 237, 0, item.label);
+  // Each face is as wide as its button's rectangle (237), so that a click lands on it wherever the
+  // button takes one (the lowest item, at x 573, runs past the screen's right edge as its
+  // rectangle does), and fills the top 40 rows of its picture, the rows its button takes clicks on
+  // (the next item begins 40 rows below); a face drawn lower would end over the next item's
+  // rectangle.
+  for (const auto& item : items) ThreeStates(&c, {0, item.top, 237, item.top + 40}, 237, 0, item.label);
   // Hover captions (19 pixels high) along the bottom of the screen.
   const struct {
     Box box;
@@ -1009,7 +1011,7 @@ Canvas Character(const std::string& name, uint32_t hair, bool smile) {
   // The name high on the chest, above the message window's top where she stands and where she
   // sits down lower (sample/stage.txt keeps these rows).
   if (!name.empty()) {
-    c.Fill({100, 236, 200, 266}, 0xC0FFFFFF);
+    c.Fill({100, 236, 200, 266}, 0xFFFFFFFF);  // opaque: no scene shows through the name
     c.TextCentred({100, 236, 200, 266}, 20, name, kInk);
   }
   return c;
@@ -2119,15 +2121,17 @@ std::vector<NamedFile> CutInPictures() {
   }
   // The names ride on the bands, not on the busts: a bust trails after-images, and a name on it
   // would run on into its copies ("ミナミナ"). The story's cut-in of two carries ミナ on the upper
-  // band and ソラ on the lower; each name stands right of its bust's head where the band and the
-  // bust come to rest at x 400 (the bands' pivots are 452 and 548).
-  constexpr int kNameLeft = 446;  // on the screen, with the band at rest
+  // band and ソラ on the lower; each name stands right of its bust's head (which ends at x 405
+  // with the bust at rest at x 400; the bands' pivots are 452 and 548). The upper band rests
+  // before ミナ does; the lower one still slides in while ソラ rests (some 70 pixels short of its
+  // place when he stops, 30 when he leaves), so his name stands that much further right.
   const struct {
     const char* name;
     int pivot, top;
-  } names[] = {{"ミナ", 452, 52}, {"ソラ", 548, 150 + 52}};
+    int left;  // on the screen, with the band at rest
+  } names[] = {{"ミナ", 452, 52, 446}, {"ソラ", 548, 150 + 52, 500}};
   for (const auto& n : names) {
-    const int left = kNameLeft - 400 + n.pivot;
+    const int left = n.left - 400 + n.pivot;
     const Box plate{left, n.top, left + 80, n.top + 32};
     band.Fill(plate, 0xE0FFFFFF);
     band.TextCentred(plate, 20, n.name, kInk);

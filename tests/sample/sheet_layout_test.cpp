@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,11 @@ struct Sheet {
   bool Ink(int x, int y) const { return At(x, y) >> 24 != 0; }
 };
 
-Sheet LoadSheet(const char* name) {
+Sheet LoadSheet(const char* name, const char* archive = "chip.fpk") {
   Sheet sheet;
   CFPK fpk;
   std::string bytes;
-  if (fpk.Create((kGame + "/chip.fpk").c_str()) && fpk.Open(name)) {
+  if (fpk.Create((kGame + "/" + archive).c_str()) && fpk.Open(name)) {
     bytes.resize(static_cast<size_t>(fpk.GetFileSize()));
     if (fpk.Read(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size())) bytes.clear();
   }
@@ -217,6 +218,45 @@ TEST(SampleSheets, TheSystemMenusPanelIsOpaque) {
     for (int x = 800; x < 967; ++x) see_through += sheet.At(x, y) >> 24 != 0xFF;
   }
   EXPECT_EQ(see_through, 0);
+}
+
+// The title menus' items take clicks over their whole rectangles: in each state an item's face
+// covers every pixel of the rectangle, so that no click starts something beside the face.
+TEST(SampleSheets, TheTitleMenusFacesCoverTheRectanglesThatTakeTheirClicks) {
+  const Sheet sheet = LoadSheet("titlechip.kg");
+  ASSERT_GT(sheet.width, 0);
+  for (const auto& menu : {std::span<const ButtonDef>(button_tables::kTitleButtons),
+                           std::span<const ButtonDef>(button_tables::kOmakeButtons),
+                           std::span<const ButtonDef>(button_tables::kInitButtons)}) {
+    for (const ButtonDef& b : menu) {
+      for (int state = 0; state < 3; ++state) {
+        const SpriteRect& source = b.source[state];
+        int bare = 0, last_column = -1;
+        for (int y = 0; y < b.hit.bottom - b.hit.top; ++y) {
+          for (int x = 0; x < b.hit.right - b.hit.left; ++x) {
+            if (sheet.Ink(source.left + x, source.top + y)) continue;
+            ++bare;
+            last_column = std::max(last_column, x);
+          }
+        }
+        EXPECT_EQ(bare, 0) << "item at (" << b.hit.left << ", " << b.hit.top << "), state " << state << ": " << bare
+                           << " pixels of its rectangle without its face, the last at column " << last_column;
+      }
+    }
+  }
+}
+
+// A standing character's name on her chest hides the scene behind it.
+TEST(SampleSheets, TheStandingCharactersNameTagsAreOpaque) {
+  for (const char* name : {"MINA_A.KG", "MINA_B.KG", "SORA_A.KG"}) {
+    const Sheet sheet = LoadSheet(name, "kg.fpk");
+    ASSERT_GT(sheet.width, 0) << name;
+    int see_through = 0;
+    for (int y = 236; y < 266; ++y) {
+      for (int x = 100; x < 200; ++x) see_through += sheet.At(x, y) >> 24 != 0xFF;
+    }
+    EXPECT_EQ(see_through, 0) << name;
+  }
 }
 
 // A gallery's category picture is drawn with a grey shadow 20 pixels to its right; the shadow
