@@ -14,6 +14,7 @@
 
 #include "engine/app/game_stage.h"
 #include "engine/app/morvane.h"
+#include "engine/data/save_slots.h"
 #include "engine/render/draw_command.h"
 #include "engine/render/render_handoff.h"
 #include "engine/script/script_flags.h"
@@ -255,6 +256,51 @@ TEST(SampleOverlays, TheExtraScenariosOverlayRunsAgainAfterEveryKindOfLoad) {
   ASSERT_TRUE(ReadChecking(
       g, check, [&] { return g.Stage() == GAMESTAGE_LOGO; }, "the logo after it", 40000));
   EXPECT_GT(check.checked_pages, 0);
+}
+
+// A save made from a choice records the overlay the choice is asked over, also when the scene
+// before it changed the overlay after its last page: petals started after it, or stopped.
+TEST(SampleOverlays, ASaveFromAChoiceRecordsTheOverlayTheChoiceIsAskedOver) {
+  struct Case {
+    const char* name;
+    const char* before_page;
+    const char* after_page;
+    int32_t saved_kind;
+  };
+  const Case cases[] = {
+      {"petals started after the last page", "nop", "misc 50", 3},
+      {"petals stopped after the last page", "misc 50", "misc 51", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each run of the game is a process of its own.
+    TempDir dir;
+    const pid_t child = sample_test::StartInChild(
+        [&] {
+          const std::string story =
+              std::string("act A\ntext p: 川のほとり\ntext q: どうする？\ntext c1: 行く\ntext c2: 帰る\n") +
+              "scene 0/0 next=A/1 jumps=0 title=\"前\"\n  " + c.before_page + "\n  mes 0 0 %p 1\n  " + c.after_page +
+              "\n  end\n"
+              "scene 1/0 type=choice next=A/2 jumps=0,0 title=\"選択\"\n  mes 0 0 %q 1\n  nop a4=%c1\n  nop a4=%c2\n"
+              "scene 2/0 next=end title=\"後\"\n  mes 0 0 %p 1\n  end\n";
+          std::string error;
+          if (!sample_test::WriteSampleWithStory(dir, story, &error)) return "no game: " + error;
+          GameDriver g(dir.File("saves"), dir.File("game"));
+          if (!g.StartNewGame() || !g.ReadUntil([&] { return g.ChoiceWaits(); }, 5, "the choice"))
+            return std::string("no choice");
+          g.Key("F3");
+          if (!g.AnswerYes("the quick save question") || !g.RunUntilChoice()) return std::string("no quick save");
+          SaveSlotPayload payload;
+          if (LoadSlotFromFile(dir.File("saves"), kQuickSaveFirstSlot, &payload) != SlotFileResult::kOk) {
+            return std::string("no slot");
+          }
+          return "overlay " + std::to_string(payload.flags[FLAG_OVERLAY_KIND]);
+        },
+        dir.File("result"));
+    std::string said;
+    ASSERT_TRUE(sample_test::TakeFromChild(child, dir.File("result"), &said));
+    EXPECT_EQ(said, "overlay " + std::to_string(c.saved_kind));
+  }
 }
 
 // One frame of a scene as the reader saw it: the picture, where the overlay's particles lay (their
