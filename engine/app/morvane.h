@@ -342,6 +342,7 @@ class CMorvane : public CApp {
   bool IsPetalsRunning() const;
   void StopOverlays();
   void RestartOverlay(int32_t kind, int32_t parameter);
+  void StartLoadedOverlay(int32_t kind, int32_t parameter);
   void UpdateOverlays();
   void InitCaption();
   void ShowCaption(int32_t track);

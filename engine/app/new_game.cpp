@@ -57,7 +57,7 @@ bool CMorvane::RestoreScene() {
   SetDrawMessageWindow(true);
   // The loaded scene's stars or petals go on; otherwise they would wait for the next screen to
   // close.
-  RestartOverlay(overlay_kind, overlay_parameter);
+  StartLoadedOverlay(overlay_kind, overlay_parameter);
   PushStage(GAMESTAGE_SCRIPT);
   return true;
 }

@@ -56,6 +56,13 @@ bool CMorvane::MakeSavePayload(const char* title, SaveSlotPayload* out) {
   p.jump = scene->jump;
   p.position = scenario_.script.GetPosition();
   std::memcpy(p.flags, scenario_.script_flags.Values(), sizeof p.flags);
+  // Every screen that saves (and the quick save's question) stops the scene's stars or petals
+  // first, which clears flag 48; the overlay a load must start again is the one the interpreter
+  // kept to start after that screen.
+  if (p.flags[FLAG_OVERLAY_KIND] == OVERLAY_NONE) {
+    p.flags[FLAG_OVERLAY_KIND] = scenario_.script_state.overlay_kind;
+    p.flags[FLAG_OVERLAY_PARAMETER] = scenario_.script_state.overlay_parameter;
+  }
   return true;
 }
 

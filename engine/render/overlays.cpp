@@ -341,6 +341,14 @@ void CMorvane::RestartOverlay(int32_t kind, int32_t parameter) {
   }
 }
 
+// The overlay of a loaded scene. Its petals fall anew, as in a game loaded at start-up: those of
+// the scene it replaces, stopped by the load's screen or question, would otherwise go on unseen
+// until they left the screen, seconds later for the slowest.
+void CMorvane::StartLoadedOverlay(int32_t kind, int32_t parameter) {
+  Overlays().petals_reset = false;
+  RestartOverlay(kind, parameter);
+}
+
 // The frame step's overlay step: stars, then petals, each while it runs.
 void CMorvane::UpdateOverlays() {
   if (IsStarsRunning()) UpdateStars();

@@ -388,6 +388,10 @@ void CMorvane::ScriptChoiceSetUp() {
       c.texts[i] = CQVString(scenario_.script.GetText(next->a4));
   }
   if (c.timed != 0) --c.count;
+  // The overlay the choice is asked over: a screen opened from it stops the overlay, and a save
+  // made there records this one. The scene before may have changed it since the last page.
+  scenario_.script_state.overlay_kind = SPTGetFlagValue(FLAG_OVERLAY_KIND);
+  scenario_.script_state.overlay_parameter = SPTGetFlagValue(FLAG_OVERLAY_PARAMETER);
   ShowMessageWindow(false);
   SetStage(GAMESTAGE_SELECT);
   sub = SCRIPT_SETUP;

@@ -399,9 +399,10 @@ TEST(SampleRoute, TheStageTableHasARowForEveryPage) {
     EXPECT_TRUE(pages.count(row)) << "a row for " << row.first << " page " << row.second << ", which no script has";
 }
 
-// The recollection replays the river of petals as it was played: ミナ stands where the stars
-// circle while she speaks, though nothing of the scenes before it runs in a replay.
-TEST(SampleRoute, TheRecollectionsRiverHasMinaOnTheStageWhereTheStarsCircle) {
+// The recollection replays the river of petals as it was played: ミナ speaks in her close-up, as
+// in the story, though nothing of the scenes before it runs in a replay; no star overlay runs over
+// it (the close-up's picture carries its own sparkles).
+TEST(SampleRoute, TheRecollectionsRiverShowsMinasCloseUpAsTheStoryDoes) {
   GameDriver g;
   ASSERT_TRUE(g.StartNewGame());
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(g.AnswerTheNextChoice(400, 165));
@@ -417,7 +418,8 @@ TEST(SampleRoute, TheRecollectionsRiverHasMinaOnTheStageWhereTheStarsCircle) {
   CastWatch cast(g);
   ASSERT_TRUE(g.ReadUntil(cast.Until([&] { return cast.spoken[kMina] > 0; }), 10, "ミナ's page"));
   g.Shot("cast-recollection-mina");
-  ASSERT_TRUE(g.App().IsStarsRunning()) << "no stars round ミナ";
+  EXPECT_EQ(g.App().Stages().stage_record.shown_cg, 103) << "ミナ's close-up";
+  EXPECT_FALSE(g.App().IsStarsRunning()) << "stars over her close-up and the text";
   ASSERT_TRUE(g.ReadUntil([&] { return g.Stage() == GAMESTAGE_REMINISCENCE; }, 10, "the gallery after the replay"));
 }
 
