@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/error_reasons.h"
 #include "engine/data/save_texts.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
-#include "platform/system/write_failure.h"
 
 namespace save_files {
 
@@ -77,7 +77,7 @@ ReadResult ReadSmallFile(const std::string& path, size_t max_size, std::string* 
 }
 
 std::string FailureReason(const std::string& path, int error_number) {
-  if (error_number != 0) return plat::ErrorText(error_number);
+  if (error_number != 0) return reason_texts::ErrorReason(error_number);
   struct stat st;
   if (::stat(plat::MapPath(path.c_str()).c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return save_texts::kReasonFolder;
