@@ -5,11 +5,11 @@
 #include <string>
 
 #include "base/app_texts.h"
+#include "base/error_reasons.h"
 #include "base/reason_texts.h"
 #include "platform/system/codepage.h"
 #include "platform/system/instance_lock.h"
 #include "platform/system/message_box.h"
-#include "platform/system/write_failure.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -31,15 +31,35 @@ std::string LockFailureReason(const plat::InstanceLock& lock) {
       return text;
     }
     case plat::InstanceLock::Failure::kCannotLock:
-      std::snprintf(text, sizeof text, reason_texts::kCannotLock, plat::ErrorText(lock.failure_error()).c_str());
+      std::snprintf(text, sizeof text, reason_texts::kCannotLock,
+                    reason_texts::ErrorReason(lock.failure_error()).c_str());
       return text;
     case plat::InstanceLock::Failure::kCannotOpen:
-      if (lock.failure_error() != 0) return plat::ErrorText(lock.failure_error());
+      if (lock.failure_error() != 0) return reason_texts::ErrorReason(lock.failure_error());
       break;
+    case plat::InstanceLock::Failure::kNoOwnFolder:
+      return reason_texts::kNotInOwnFolder;
     case plat::InstanceLock::Failure::kNone:
       break;
   }
   return reason_texts::kUnknown;
+}
+
+// What the person can do: remove what stands in the lock file's place, or, where the folder is at
+// fault (locks refused, no room, a folder others control), name one that serves.
+const char* LockFailureAdvice(const plat::InstanceLock& lock) {
+  switch (lock.failure()) {
+    case plat::InstanceLock::Failure::kFolder:
+    case plat::InstanceLock::Failure::kLink:
+      return app_texts::kLockFileRemove;
+    case plat::InstanceLock::Failure::kCannotOpen:
+      return lock.in_the_way() ? app_texts::kLockFileRemove : app_texts::kLockFolderChoose;
+    case plat::InstanceLock::Failure::kCannotLock:
+    case plat::InstanceLock::Failure::kNoOwnFolder:
+    case plat::InstanceLock::Failure::kNone:
+      break;
+  }
+  return app_texts::kLockFolderChoose;
 }
 
 void CopyName(char (&dst)[256], const char* src, const char* fallback) {
@@ -62,13 +82,14 @@ bool CApp::InitInstance(uintptr_t instance, uintptr_t, const char*, int) {
     case plat::InstanceLock::Result::kAcquired:
       return true;
     case plat::InstanceLock::Result::kFailed: {
-      // Something in the lock file's place (a folder, a link): the person is told which file to
-      // remove, and why.
+      // The person is told which file, why it cannot serve, and what would help.
       std::string file;
       if (!plat::Utf8ToCp932(mutex_.FailedFile(), &file)) file = mutex_.FailedFile();
       const std::string reason = LockFailureReason(mutex_);
-      std::string text(sizeof app_texts::kLockFileUnusable + file.size() + reason.size(), '\0');
-      const int n = std::snprintf(text.data(), text.size(), app_texts::kLockFileUnusable, file.c_str(), reason.c_str());
+      const char* advice = LockFailureAdvice(mutex_);
+      std::string text(sizeof app_texts::kLockFileUnusable + file.size() + reason.size() + std::strlen(advice), '\0');
+      const int n =
+          std::snprintf(text.data(), text.size(), app_texts::kLockFileUnusable, file.c_str(), reason.c_str(), advice);
       text.resize(n > 0 ? static_cast<size_t>(n) : 0);
       plat::ShowMessageBox(text.c_str(), app_texts::kLockFileCaption, plat::MessageBoxType::kOk);
       return false;

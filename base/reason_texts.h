@@ -1,6 +1,6 @@
 // Why a file the game needs cannot serve, in Shift-JIS as the boxes that name a file give it
-// ("理由: ..."): the start-up boxes and the save files' boxes alike. A reason that only the
-// system can give is its own text for the error.
+// ("理由: ..."): the start-up boxes and the save files' boxes alike. The reasons for the system's
+// error numbers are in error_reasons.h.
 #pragma once
 
 namespace reason_texts {
@@ -29,6 +29,10 @@ inline constexpr char kTooLarge[] =
     "%llu \x83o\x83"
     "C\x83g\x82\xE6\x82\xE8\x91\xE5\x82\xAB\x82\xA2\x83t\x83@\x83"
     "C\x83\x8B\x82\xC5\x82\xB7";
+// "自分だけが使えるフォルダの中にありません": the folder is another user's, or others may use it
+inline constexpr char kNotInOwnFolder[] =
+    "\x8E\xA9\x95\xAA\x82\xBE\x82\xAF\x82\xAA\x8Eg\x82\xA6\x82\xE9\x83t\x83H\x83\x8B\x83_"
+    "\x82\xCC\x92\x86\x82\xC9\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 // "不明"
 inline constexpr char kUnknown[] = "\x95s\x96\xBE";
 

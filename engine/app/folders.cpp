@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/error_reasons.h"
 #include "base/reason_texts.h"
 #include "base/reg_profile.h"
 #include "engine/app/crash_report.h"
@@ -19,7 +20,6 @@
 #include "platform/system/instance_lock.h"
 #include "platform/system/registry.h"
 #include "platform/system/user_folders.h"
-#include "platform/system/write_failure.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::string RegistryFaultReason(const plat::RegistryFileFault& fault) {
     default:
       break;
   }
-  return fault.error_number != 0 ? plat::ErrorText(fault.error_number) : std::string(reason_texts::kUnknown);
+  return fault.error_number != 0 ? reason_texts::ErrorReason(fault.error_number) : std::string(reason_texts::kUnknown);
 }
 
 // A save folder must exist and take files; one that cannot is passed over at start-up rather

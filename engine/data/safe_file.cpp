@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/error_reasons.h"
 #include "engine/data/save_texts.h"
 #include "platform/system/codepage.h"
 #include "platform/system/file.h"
-#include "platform/system/write_failure.h"
 
 namespace save_files {
 
@@ -94,7 +94,7 @@ bool IsLinkToNothing(const std::string& path, std::string* reason) {
   const char* form = error_number == ELOOP                               ? save_texts::kReasonLinkLoop
                      : error_number == ENOENT || error_number == ENOTDIR ? save_texts::kReasonLinkToNothing
                                                                          : save_texts::kReasonLinkUnreachable;
-  const std::string why = plat::ErrorText(error_number);
+  const std::string why = reason_texts::ErrorReason(error_number);
   std::string text(std::strlen(form) + shown.size() + why.size() + 1, '\0');
   const int length = std::snprintf(text.data(), text.size(), form, shown.c_str(), why.c_str());
   text.resize(length > 0 ? static_cast<size_t>(length) : 0);
@@ -104,7 +104,7 @@ bool IsLinkToNothing(const std::string& path, std::string* reason) {
 
 std::string FailureReason(const std::string& path, int error_number) {
   if (std::string link; IsLinkToNothing(path, &link)) return link;
-  if (error_number != 0) return plat::ErrorText(error_number);
+  if (error_number != 0) return reason_texts::ErrorReason(error_number);
   struct stat st;
   if (::stat(plat::MapPath(path.c_str()).c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return save_texts::kReasonFolder;

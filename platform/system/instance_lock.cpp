@@ -33,6 +33,7 @@ InstanceLock::Result InstanceLock::Acquire(const char* name) {
   failed_file_.clear();
   failure_ = Failure::kNone;
   failure_error_ = 0;
+  in_the_way_ = false;
   link_target_.clear();
   if (name == nullptr || *name == 0) return Result::kFailed;
   // The name becomes one file name: anything that could leave the folder is replaced.
@@ -41,7 +42,12 @@ InstanceLock::Result InstanceLock::Acquire(const char* name) {
     unsigned char c = static_cast<unsigned char>(*p);
     file += (c == '/' || c < 0x20 || (p == name && c == '.')) ? '_' : static_cast<char>(c);
   }
-  std::string path = GetRuntimeFolder() + "/" + file + ".lock";
+  std::string folder, refused;
+  if (!GetRuntimeFolder(&folder, &refused)) {
+    Fail(refused.empty() ? std::string() : refused + "/" + file + ".lock", Failure::kNoOwnFolder, 0);
+    return Result::kFailed;
+  }
+  std::string path = folder + "/" + file + ".lock";
   // Never through a link: one that leads nowhere would have the file made wherever it points.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -57,6 +63,7 @@ InstanceLock::Result InstanceLock::Acquire(const char* name) {
       if (n > 0) link_target_.assign(target, static_cast<size_t>(n));
     } else {
       Fail(path, Failure::kCannotOpen, error_number);
+      in_the_way_ = there;
     }
     return Result::kFailed;
   }

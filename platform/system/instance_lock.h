@@ -24,15 +24,20 @@ class InstanceLock {
   // path; empty when the name was unusable) and why it cannot serve.
   enum class Failure {
     kNone,
-    kFolder,      // a folder stands at its name
-    kLink,        // a symbolic link does (link_target() names where it leads)
-    kCannotOpen,  // it cannot be opened or made (failure_error() tells why)
-    kCannotLock,  // it cannot be locked (failure_error() tells why)
+    kFolder,       // a folder stands at its name
+    kLink,         // a symbolic link does (link_target() names where it leads)
+    kCannotOpen,   // it cannot be opened or made (failure_error() tells why)
+    kCannotLock,   // it cannot be locked (failure_error() tells why)
+    kNoOwnFolder,  // no folder of this user's alone can hold it (FailedFile() names it in the
+                   // temporary folder's one, which another user controls)
   };
   const std::string& FailedFile() const { return failed_file_; }
   Failure failure() const { return failure_; }
   int failure_error() const { return failure_error_; }
   const std::string& link_target() const { return link_target_; }
+  // After kCannotOpen: something stands at the file's name (a socket, another user's file), so
+  // removing it may help; else the folder is at fault (no room, read-only).
+  bool in_the_way() const { return in_the_way_; }
 
  private:
   void Fail(const std::string& path, Failure failure, int error_number);
@@ -41,6 +46,7 @@ class InstanceLock {
   std::string failed_file_;
   Failure failure_ = Failure::kNone;
   int failure_error_ = 0;
+  bool in_the_way_ = false;
   std::string link_target_;
 };
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/system/file.h"
+#include "platform/system/write_failure.h"
 
 namespace plat {
 namespace {
@@ -65,6 +66,22 @@ bool ReadUserDirsEntry(const std::string& file, const std::string& key, std::str
   return false;
 }
 
+// A folder (not a link to one) that this user owns and nobody else may enter.
+bool IsOwnPrivateFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// The folders a user's cache may still lack are made for this user alone, as the XDG rules ask.
+bool MakePrivateFolderTree(const std::string& path) {
+  for (size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos != path.size() && path[pos] != '/') continue;
+    if (::mkdir(path.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return IsFolder(path);
+}
+
 }  // namespace
 
 bool GetAppDataFolder(std::string* out) {
@@ -100,13 +117,47 @@ std::string GetSystemConfigFolder() {
   return "/etc";
 }
 
-std::string GetRuntimeFolder() {
+bool GetRuntimeFolder(std::string* out, std::string* refused) {
+  if (refused != nullptr) refused->clear();
   std::string folder;
-  if (AbsoluteEnv("XDG_RUNTIME_DIR", &folder) && IsFolder(folder)) return folder;
+  // The session's runtime folder is the user's to choose, but one that another user owns or may
+  // write in (a shared temporary folder given as XDG_RUNTIME_DIR) lets them plant the lock first.
+  if (AbsoluteEnv("XDG_RUNTIME_DIR", &folder)) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+        *out = folder;
+        return true;
+      }
+      std::fprintf(stderr, "morvane: XDG_RUNTIME_DIR %s passed over: another user owns it or may write in it\n",
+                   folder.c_str());
+    }
+  }
+  // Anyone may make a name in the temporary folder: what stands at ours serves only when it is a
+  // folder of this user's alone, as the runtime folder would be.
   const char* tmp = std::getenv("TMPDIR");
   folder = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/morvane-" + std::to_string(::getuid());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "/tmp";
-  return folder;
+  const int made = ::mkdir(folder.c_str(), 0700) == 0 ? 0 : errno;
+  if (IsOwnPrivateFolder(folder)) {
+    *out = folder;
+    return true;
+  }
+  std::fprintf(stderr, "morvane: %s passed over: %s\n", folder.c_str(),
+               made != 0 && made != EEXIST ? ("it cannot be made: " + ErrorText(made)).c_str()
+                                           : "it is not a folder of this user's alone");
+  if (refused != nullptr) *refused = folder;
+  std::string cache;
+  if (!AbsoluteEnv("XDG_CACHE_HOME", &cache)) {
+    if (!Home(&cache)) return false;
+    cache += "/.cache";
+  }
+  folder = cache + "/morvane";
+  if (!MakePrivateFolderTree(folder) || !IsOwnPrivateFolder(folder)) {
+    std::fprintf(stderr, "morvane: %s passed over: it is not a folder of this user's alone\n", folder.c_str());
+    return false;
+  }
+  *out = folder;
+  return true;
 }
 
 bool CreateFolderTree(const std::string& host_path) {

@@ -1,5 +1,5 @@
 // The per-user and system folders of the XDG layout. Each answers false when the folder cannot
-// be named (no HOME and no XDG variable); none of them creates anything.
+// be named (no HOME and no XDG variable); none but the runtime folder creates anything.
 #pragma once
 
 #include <string>
@@ -14,8 +14,13 @@ bool GetDocumentsFolder(std::string* out);
 bool GetUserConfigFolder(std::string* out);
 // $MORVANE_SYSTEM_CONFIG, else /etc: the machine-wide configuration folder.
 std::string GetSystemConfigFolder();
-// $XDG_RUNTIME_DIR, else a per-user folder under the temporary folder (created on demand).
-std::string GetRuntimeFolder();
+// Where the single-instance lock lives: $XDG_RUNTIME_DIR when it is a folder of this user's that
+// nobody else may write in; else morvane-<uid> in the temporary folder when it is a folder of this
+// user's alone (made when missing); else morvane in the user's cache folder (made when missing,
+// for this user alone). Never a folder another user controls: false when none serves, with
+// `refused` (optional) naming the temporary folder's one passed over. What is passed over is said
+// on standard error.
+bool GetRuntimeFolder(std::string* out, std::string* refused = nullptr);
 
 // Creates a folder and every missing parent; true when it exists afterwards.
 bool CreateFolderTree(const std::string& host_path);

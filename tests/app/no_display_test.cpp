@@ -105,6 +105,30 @@ TEST(NoDisplay, TheGameEndsAtOnceWithAFailureSayingWhy) {
   }
 }
 
+// Locks the file system refuses (a network folder without its lock service) cannot be mended by
+// deleting the lock's file: the box says why in its own language and asks for a folder where locks
+// work; the system's own words go to the trace only.
+TEST(NoDisplay, LocksRefusedAreToldWithWhatWouldHelp) {
+  if (std::system("strace -f -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+  FrameHarness h;
+  // LeakSanitizer cannot work under a tracer: a sanitizer's build leaves it out there.
+  const testing_support::CommandResult run = testing_support::RunCommand(
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u MORVANE_HEADLESS MORVANE_TRACE=1 "
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" timeout 20 strace -f -o /dev/null -e "
+      "trace=flock -e inject=flock:error=ENOLCK '" +
+      Binary() + "' --install '" + h.InstallFolder() + "'");
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string lock_file = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tobiruna.lock";
+  const std::string told = std::string(kLockFileUnusable) + "\nファイル: " + lock_file +
+                           "\n理由: ロックできません: このドライブではロックが使えません\n"
+                           "自分だけが書き込めてロックの使えるフォルダを環境変数 XDG_RUNTIME_DIR "
+                           "に指定してから起動し直してください";
+  EXPECT_NE(run.output.find(told), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("削除"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("no locks available"), std::string::npos) << "the system's words, in the trace\n"
+                                                                      << run.output;
+}
+
 // --help and -h list every switch on standard output and start nothing: no display, no install
 // folder, no save folder needed or made.
 TEST(CommandLine, HelpListsTheSwitchesAndStartsNothing) {

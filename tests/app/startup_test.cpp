@@ -1,8 +1,14 @@
 // Start-up: its failures with their exact texts, and what a successful start leaves behind.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +45,19 @@ void ExpectBoxes(const FrameHarness& h, std::initializer_list<ExpectedBox> expec
     EXPECT_EQ(boxes[i].caption, Sjis(e.caption)) << "box " << i;
     ++i;
   }
+}
+
+// A listening-less Unix socket bound at `path`, left there when the socket is closed.
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
 }
 
 }  // namespace
@@ -87,10 +106,10 @@ TEST(StartUp, ASecondCopyIsRefusedBeforeAnythingElse) {
 }
 
 // Something else in the lock file's place stops the start with a box naming the file and why, in
-// the box's language; nothing is made or changed through a link, whether it leads nowhere or to a
-// file that is there.
+// the box's language (a socket's "no such device or address" too); nothing is made or changed
+// through a link, whether it leads nowhere or to a file that is there.
 TEST(StartUp, ALockFileThatIsNoFileOfItsOwnIsRefusedAndNothingIsWrittenThroughIt) {
-  enum class Thing { kFolder, kLinkToAFileToBe, kLinkToAFile, kLinkIntoNoFolder };
+  enum class Thing { kFolder, kLinkToAFileToBe, kLinkToAFile, kLinkIntoNoFolder, kSocket };
   struct Row {
     const char* name;
     Thing thing;
@@ -101,6 +120,7 @@ TEST(StartUp, ALockFileThatIsNoFileOfItsOwnIsRefusedAndNothingIsWrittenThroughIt
       {"a link to a file not there yet", Thing::kLinkToAFileToBe, "シンボリックリンクです(リンク先: %s)"},
       {"a link to a file that is there", Thing::kLinkToAFile, "シンボリックリンクです(リンク先: %s)"},
       {"a link into a folder that is not there", Thing::kLinkIntoNoFolder, "シンボリックリンクです(リンク先: %s)"},
+      {"a socket", Thing::kSocket, "開くことのできない種類のファイルです(ソケットなど)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -109,6 +129,8 @@ TEST(StartUp, ALockFileThatIsNoFileOfItsOwnIsRefusedAndNothingIsWrittenThroughIt
     std::string target;
     if (row.thing == Thing::kFolder) {
       std::filesystem::create_directory(lock_file);
+    } else if (row.thing == Thing::kSocket) {
+      ASSERT_TRUE(MakeSocket(lock_file));
     } else {
       target = h.Root() + (row.thing == Thing::kLinkIntoNoFolder ? "/gone/target" : "/target");
       if (row.thing == Thing::kLinkToAFile) std::ofstream(target) << "kept";
@@ -126,6 +148,9 @@ TEST(StartUp, ALockFileThatIsNoFileOfItsOwnIsRefusedAndNothingIsWrittenThroughIt
       case Thing::kFolder:
         EXPECT_TRUE(std::filesystem::is_directory(lock_file));
         break;
+      case Thing::kSocket:
+        EXPECT_TRUE(std::filesystem::is_socket(lock_file));
+        break;
       case Thing::kLinkToAFile:
         EXPECT_TRUE(testing_support::ReadFile(target, &kept));
         EXPECT_EQ(kept, "kept");
@@ -135,8 +160,150 @@ TEST(StartUp, ALockFileThatIsNoFileOfItsOwnIsRefusedAndNothingIsWrittenThroughIt
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target))) << "made through the link";
         break;
     }
-    EXPECT_TRUE(std::filesystem::is_symlink(lock_file) || row.thing == Thing::kFolder);
+    EXPECT_TRUE(std::filesystem::is_symlink(lock_file) || row.thing == Thing::kFolder || row.thing == Thing::kSocket);
   }
+}
+
+// Without a session folder, the lock's folder is morvane-<uid> in the temporary folder only when it
+// is a folder of this user's that nobody else may enter: what another user put at that name (a
+// link to a folder of theirs, their folder with a lock held in it, a file) and a folder of one's
+// own that others may enter are passed over for the user's cache folder, untouched. A session
+// folder another user owns or others may write in is passed over the same way. The lock still
+// keeps a second copy out wherever it went.
+TEST(StartUp, TheLockIsNeverMadeInAFolderAnotherUserControls) {
+  constexpr uid_t kOtherUser = 4242;
+  enum class At { kNothing, kOwnClosedFolder, kLinkToTheirFolder, kTheirFolderHeld, kFile, kOwnOpenFolder };
+  enum class Session { kNone, kTheirs, kOwnOpen };
+  enum class Lands { kTemporary, kCache };
+  struct Row {
+    const char* name;
+    At at;
+    Session session;
+    Lands lands;
+  };
+  const Row rows[] = {
+      {"nothing at the name", At::kNothing, Session::kNone, Lands::kTemporary},
+      {"a folder of one's own alone", At::kOwnClosedFolder, Session::kNone, Lands::kTemporary},
+      {"a link to another user's folder", At::kLinkToTheirFolder, Session::kNone, Lands::kCache},
+      {"another user's folder with a held lock", At::kTheirFolderHeld, Session::kNone, Lands::kCache},
+      {"another user's file", At::kFile, Session::kNone, Lands::kCache},
+      {"a folder of one's own others may enter", At::kOwnOpenFolder, Session::kNone, Lands::kCache},
+      {"a session folder of another user's", At::kNothing, Session::kTheirs, Lands::kTemporary},
+      {"a session folder others may write in", At::kNothing, Session::kOwnOpen, Lands::kTemporary},
+  };
+  // Each row's temporary folder goes with its harness: the next harness is made where the test began.
+  const char* first_temporary = std::getenv("TMPDIR");
+  const std::string outer_temporary = first_temporary != nullptr ? first_temporary : "";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (outer_temporary.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", outer_temporary.c_str(), 1);
+    }
+    FrameHarness h;
+    const std::string temporary = h.Root() + "/tmp", cache = h.Root() + "/cache", theirs = h.Root() + "/theirs";
+    std::filesystem::create_directory(temporary);
+    ASSERT_EQ(::chmod(temporary.c_str(), 01777), 0);
+    std::filesystem::create_directory(theirs);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+    if (::chown(theirs.c_str(), kOtherUser, kOtherUser) != 0) {
+      GTEST_SKIP() << "another user's files need the right to give files away (root)";
+    }
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    if (row.session == Session::kTheirs) ::setenv("XDG_RUNTIME_DIR", theirs.c_str(), 1);
+    if (row.session == Session::kOwnOpen) {
+      const std::string open = h.Root() + "/open";
+      std::filesystem::create_directory(open);
+      ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+      ::setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
+    }
+    const std::string name = temporary + "/morvane-" + std::to_string(::getuid());
+    int held = -1;
+    switch (row.at) {
+      case At::kNothing:
+        break;
+      case At::kOwnClosedFolder:
+      case At::kOwnOpenFolder:
+        ASSERT_EQ(::mkdir(name.c_str(), row.at == At::kOwnOpenFolder ? 0755 : 0700), 0);
+        ASSERT_EQ(::chmod(name.c_str(), row.at == At::kOwnOpenFolder ? 0755 : 0700), 0);
+        break;
+      case At::kLinkToTheirFolder:
+        std::filesystem::create_symlink(theirs, name);
+        break;
+      case At::kTheirFolderHeld:
+        ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+        held = ::open((name + "/tobiruna.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(::chown((name + "/tobiruna.lock").c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chown(name.c_str(), kOtherUser, kOtherUser), 0);
+        break;
+      case At::kFile:
+        std::ofstream(name) << "theirs";
+        ASSERT_EQ(::chown(name.c_str(), kOtherUser, kOtherUser), 0);
+        break;
+    }
+    const auto entries = [](const std::string& folder) {
+      std::vector<std::string> names;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+      }
+      return names;
+    };
+    const std::vector<std::string> theirs_before = entries(theirs);
+    const std::vector<std::string> name_before = entries(name);
+
+    EXPECT_TRUE(h.Start());
+    EXPECT_TRUE(h.Boxes().empty()) << (h.Boxes().empty() ? "" : plat::Cp932ToUtf8Lenient(h.Boxes()[0].text));
+    const std::string folder = row.lands == Lands::kCache ? cache + "/morvane" : name;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                (st.st_mode & 077) == 0)
+        << "not a folder of this user's alone: " << folder;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/tobiruna.lock")) << folder;
+    plat::InstanceLock second;
+    EXPECT_EQ(second.Acquire("tobiruna"), plat::InstanceLock::Result::kAlreadyHeld) << "a second copy would start";
+    EXPECT_EQ(entries(theirs), theirs_before) << "made in another user's folder";
+    if (row.lands == Lands::kCache) {
+      EXPECT_EQ(entries(name), name_before) << "made in the folder passed over";
+    }
+    if (row.at == At::kFile) {
+      std::string kept;
+      EXPECT_TRUE(testing_support::ReadFile(name, &kept));
+      EXPECT_EQ(kept, "theirs");
+    }
+    if (held >= 0) ::close(held);
+    h.App().GetMainWnd().DestroyWindow();
+    h.App().CApp::ExitInstance();
+  }
+}
+
+// When no folder of the user's alone can hold the lock (the temporary folder's name taken, no cache
+// folder to turn to), the start stops with a box that names the lock's file, says why in the box's
+// language and what would help; nothing is made at the name.
+TEST(StartUp, WithoutAFolderOfTheUsersOwnForTheLockTheBoxSaysWhatWouldHelp) {
+  FrameHarness h;
+  const std::string temporary = h.Root() + "/tmp";
+  std::filesystem::create_directory(temporary);
+  const std::string name = temporary + "/morvane-" + std::to_string(::getuid());
+  ASSERT_EQ(::mkdir(name.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(name.c_str(), 0777), 0);
+  ::setenv("TMPDIR", temporary.c_str(), 1);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::unsetenv("XDG_CACHE_HOME");
+  ::unsetenv("HOME");
+  EXPECT_FALSE(h.Start());
+  const std::string told = "多重起動を確かめるファイルが使えません\nファイル: " + name +
+                           "/tobiruna.lock\n理由: 自分だけが使えるフォルダの中にありません\n"
+                           "自分だけが書き込めてロックの使えるフォルダを環境変数 XDG_RUNTIME_DIR "
+                           "に指定してから起動し直してください";
+  ExpectBoxes(h, {{told.c_str(), "起動エラー"}});
+  EXPECT_EQ(h.Window(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(name + "/tobiruna.lock"));
 }
 
 void ExpectFallbackToTheDefaultUser(bool user_key_without_value) {

@@ -156,6 +156,9 @@ const std::map<std::string, std::string> kNotReached = {
     {"system.da", "the stem of the backups' names, which end in a digit or '_' (system.da0-9, system.da_)"},
     {"plat.Dialog", "a window class name, no file"},
     {".config", "the user's configuration folder under the home folder, no file: its files are named on their own"},
+    {".cache",
+     "the user's cache folder under the home folder, no file: the instance lock goes to a folder in it only "
+     "when the temporary folder's name is another user's (tests/app/startup_test.cpp)"},
     {"fx.kg", "the picture of an effect no script starts (engine/render/effects.cpp), so the sample has none"},
     {"bullet.kg", "the picture of an effect no script starts (engine/render/effects.cpp), so the sample has none"},
     {"holechip.kg", "the picture of an effect no script starts (engine/render/effects.cpp), so the sample has none"},

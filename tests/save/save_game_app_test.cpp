@@ -10,7 +10,6 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/system/write_failure.h"
 #include "tests/save/save_fixture.h"
 #include "tests/script/interpreter_fixture.h"
 
@@ -255,7 +254,7 @@ TEST_F(SaveGameApp, AWriteThatFailsSaysItCouldNotWriteWithTheFileAndTheReason) {
     EXPECT_FALSE(written);
     ASSERT_EQ(h_.Boxes().size(), 1u);
     const std::string told =
-        std::string(row.told) + "\nファイル: " + plat::MapPath(path.c_str()) + "\n理由: " + plat::ErrorText(EFBIG);
+        std::string(row.told) + "\nファイル: " + plat::MapPath(path.c_str()) + "\n理由: ファイルが大きすぎます";
     EXPECT_EQ(h_.Boxes()[0].text, testing_support::Sjis(told.c_str()));
     EXPECT_EQ(save_test::ReadBytes(path), before) << "the old file is kept";
   }
@@ -271,7 +270,7 @@ TEST_F(SaveGameApp, AReadErrorPartWayRefusesSavingAndLoadingAndKeepsTheFile) {
   ASSERT_GT(file.size(), 2 * 4096u) << "slot 3 lies past the first piece read";
   const std::string told =
       "セーブデータ(gamesave.sav)が開けませんでした\nファイル: " + plat::MapPath((Folder() + "/gamesave.sav").c_str()) +
-      "\n理由: input/output error";
+      "\n理由: ディスクの読み書きに失敗しました";
   const std::string cannot_open = testing_support::Sjis(told.c_str());
   const int32_t position = App().Scenario().script.GetPosition();
   int reads = 0;

@@ -159,8 +159,8 @@ TEST(SystemSaveApp, AFileThatCannotBeReadIsToldWithItsNameAndTheReason) {
       {"no read permission", -1, EACCES,
        "SystemData(system.dat)"
        "が読み込めません\nこのファイルは書き換えずに残します\nファイルの読み取り権限を確かめてください",
-       "permission denied"},
-      {"EIO part-way", 4096, EIO, "SystemDataの読み込みが失敗しました", "input/output error"},
+       "アクセスが許可されていません"},
+      {"EIO part-way", 4096, EIO, "SystemDataの読み込みが失敗しました", "ディスクの読み書きに失敗しました"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -278,7 +278,8 @@ TEST_F(SaveLoadTest, ASaveFileReadOnlyInPartListsWhatWasReadAndNamesTheFileAndTh
     h_.ClearBoxes();
     Open(false, false, 0);
     const std::string told = "セーブデータ(gamesave.sav)が異常です";
-    const std::string reason = c.error_number == EIO ? "input/output error" : "permission denied";
+    const std::string reason =
+        c.error_number == EIO ? "ディスクの読み書きに失敗しました" : "アクセスが許可されていません";
     EXPECT_EQ(Boxes(),
               std::vector<std::string>{c.cut > 0 ? told : told + "\nファイル: " + host_file + "\n理由: " + reason});
     const auto& slots = App().Scenario().save_slot_summaries;
