@@ -75,9 +75,41 @@ bool CMorvane::RenderBackground() {
   }
 
   const int32_t w0 = background.GetWidth(), h0 = background.GetHeight();
+  // A picture smaller than the screen (one that could not be read has no size at all) leaves part
+  // of it uncovered. That part is cleared to black, so the frame owes nothing to the one before:
+  // drawn over it, translucent layers would blend with themselves frame after frame, and every
+  // frame would have to be composed. A whole picture shifted aside (a quake) still leaves its
+  // edges as the last frame drew them.
+  const bool short_of_screen = w0 < screen_width || h0 < screen_height;
   plat::GfxRect source{0, 0, w0, h0};
   plat::GfxRect dest{sx, sy, sx + w0, sy + h0};
-  if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return false;
-  if (background.BltToRenderTarget(dest.left, dest.top, &source)) return covers_screen(dest, true);
-  return covers_screen(dest, copy_through_surface_6(dest, source));
+  if (!ClipToScreen(&dest, &source, screen_width, screen_height)) {
+    return short_of_screen && ClearAroundBackground(plat::GfxRect{0, 0, 0, 0});
+  }
+  const bool copied =
+      background.BltToRenderTarget(dest.left, dest.top, &source) || copy_through_surface_6(dest, source);
+  if (copied && short_of_screen) return ClearAroundBackground(dest);
+  return covers_screen(dest, copied);
+}
+
+// Clears the screen outside `drawn` (empty: the whole screen) to black. True when the screen is
+// then made anew: the clear was done and the back buffer is the screen.
+bool CMorvane::ClearAroundBackground(const plat::GfxRect& drawn) {
+  const int32_t w = scenario_.ini_config.screen_width;
+  const int32_t h = scenario_.ini_config.screen_height;
+  if (graphics_.d3d.GetBackBufferWidth() != w || graphics_.d3d.GetBackBufferHeight() != h) return false;
+  plat::GfxRect bands[4];
+  int count = 0;
+  if (drawn.Width() <= 0 || drawn.Height() <= 0) {
+    bands[count++] = {0, 0, w, h};
+  } else {
+    const plat::GfxRect around[4] = {{0, 0, w, drawn.top},
+                                     {0, drawn.bottom, w, h},
+                                     {0, drawn.top, drawn.left, drawn.bottom},
+                                     {drawn.right, drawn.top, w, drawn.bottom}};
+    for (const plat::GfxRect& r : around) {
+      if (r.Width() > 0 && r.Height() > 0) bands[count++] = r;
+    }
+  }
+  return count == 0 || graphics_.d3d.Clear(0, bands, count);
 }
