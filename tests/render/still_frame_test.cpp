@@ -156,17 +156,20 @@ TEST_F(StillFrame, FramesDrawnOverTheLastOneStopOnceDrawingAgainChangesNothing) 
 }
 
 // A background smaller than the screen, one pixel, or none (a picture that could not be read),
-// here also scrolled: what it leaves uncovered is black, whatever the frame before left there, so a
-// translucent sprite there is drawn over black once and the frames after it are left out.
+// here also scrolled, or with a viewport in force that reaches past it: what it leaves uncovered is
+// black, whatever the frame before left there, so a translucent sprite there is drawn over black
+// once and the frames after it are left out.
 TEST_F(StillFrame, WhatABackgroundShortOfTheScreenLeavesUncoveredIsBlack) {
   struct Case {
     int32_t width, height;  // of the background; 0: none
     int32_t scroll_x;
-  } cases[] = {{0, 0, 0}, {1, 1, 0}, {400, 300, 0}, {400, 300, -100}, {800, 599, 0}};
+    bool viewport = false;  // (100, 50, 500, 350) in force
+  } cases[] = {{0, 0, 0},     {1, 1, 0},       {400, 300, 0},   {400, 300, -100},
+               {800, 599, 0}, {0, 0, 0, true}, {1, 1, 0, true}, {400, 300, 0, true}};
   Frames(2, "first frames");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " scrolled " +
-                 std::to_string(c.scroll_x));
+                 std::to_string(c.scroll_x) + (c.viewport ? " viewport" : ""));
     CDD9Surface* background = App().GetSurface(0);
     App().WaitRenderIdle();
     background->Release();
@@ -175,6 +178,7 @@ TEST_F(StillFrame, WhatABackgroundShortOfTheScreenLeavesUncoveredIsBlack) {
       background->Fill(0x00FF00, nullptr);
     }
     App().Stages().stage_record.effect_words[0] = c.scroll_x;
+    if (c.viewport) App().SetViewport(100, 50, 500, 350);
     ClearBackBuffer(0xFF808080);
     const int32_t sprite = ImageSprite(1, 1, 500, 400, 40, 40);
     App().GetSprite(1, sprite)->alpha = 100;
@@ -189,10 +193,11 @@ TEST_F(StillFrame, WhatABackgroundShortOfTheScreenLeavesUncoveredIsBlack) {
       EXPECT_EQ(once & 0xFFFF, 0u);
     }
     EXPECT_EQ(AtPixel(Presented(), 799, 599), 0u);
-    if (c.width >= 400) {
+    if (c.width >= 400 && !c.viewport) {
       EXPECT_EQ(AtPixel(Presented(), 200 + c.scroll_x, 100), 0x00FF00u);
     }
     App().FreeSprite(sprite, 1);
+    App().ResetViewport();
   }
 }
 
