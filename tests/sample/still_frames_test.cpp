@@ -240,13 +240,14 @@ TEST(StillFrames, ABackgroundThatCoversNoScreenCostsWhatAnIntactOneCostsWhileThe
   const struct Case {
     const char* name;
     std::string bytes;
-  } cases[] = {{"0 x 0", Bitmap(0, 0)},
-               {"0 x 600", Bitmap(0, 600)},
-               {"a header of 4000 x 4000", Bitmap(4000, 4000, false)},
-               {"a PNG cut in half", HalfPng()},
-               {"a JPEG of noise", GarbageJpeg()},
-               {"1 x 1", Bitmap(1, 1)},
-               {"400 x 300", Bitmap(400, 300)}};
+    bool read;  // the picture is read and drawn
+  } cases[] = {{"0 x 0", Bitmap(0, 0), false},
+               {"0 x 600", Bitmap(0, 600), false},
+               {"a header of 4000 x 4000", Bitmap(4000, 4000, false), false},
+               {"a PNG cut in half", HalfPng(), false},
+               {"a JPEG of noise", GarbageJpeg(), false},
+               {"1 x 1", Bitmap(1, 1), true},
+               {"400 x 300", Bitmap(400, 300), true}};
 
   // The intact game's page: frames composed from the first that shows it typed out to the end.
   uint64_t intact_composed = 0;
@@ -260,6 +261,17 @@ TEST(StillFrames, ABackgroundThatCoversNoScreenCostsWhatAnIntactOneCostsWhileThe
     ASSERT_GT(frames.size(), typed + 400) << "the cursor moves for a while";
     intact_composed = frames.back().composed - frames[typed + 1].composed;
     ASSERT_GT(intact_composed, 5u) << "the cursor's steps are drawn";
+  }
+  // The same page over black backgrounds of the screen's size: its window blended once over black.
+  uint64_t over_black = 0;
+  {
+    testing_support::TempDir dir;
+    const std::string game = GameWithBackgrounds(dir, Bitmap(800, 600, false) + std::string(800 * 3 * 600, '\0'));
+    ASSERT_FALSE(game.empty());
+    sample_test::ChildRun<Frame> run([&] { return Play(true, game, kPageFrames, kFirstPage); }, dir.File("run"));
+    const std::vector<Frame> frames = run.Take();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kPageFrames)) << "the run over black failed";
+    over_black = frames.back().picture;
   }
 
   for (const Case& c : cases) {
@@ -287,8 +299,12 @@ TEST(StillFrames, ABackgroundThatCoversNoScreenCostsWhatAnIntactOneCostsWhileThe
     const uint64_t composed = frames.back().composed - frames[typed + 1].composed;
     EXPECT_LE(composed, intact_composed + 2)
         << "composed " << composed << " frames, the intact page " << intact_composed;
-    // Nothing the frames before drew shows where the background does not reach.
+    // Nothing the frames before drew shows where the background does not reach: with none, the
+    // page looks as over a black one.
     EXPECT_EQ(frames.back().corner, 0u);
+    if (!c.read) {
+      EXPECT_EQ(frames.back().picture, over_black) << "the page does not look as over a black background";
+    }
     if (!reference_run) continue;
     const std::vector<Frame> reference = reference_run->Take();
     ASSERT_EQ(reference.size(), static_cast<size_t>(kPageFrames)) << "the reference run failed";
