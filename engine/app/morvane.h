@@ -487,6 +487,7 @@ class CMorvane : public CApp {
   void StopRenderThread();
   void RenderThreadProc();
   bool RenderBackground();
+  bool ClearAroundBackground(const plat::GfxRect& drawn);
   void ExecuteDrawCommand(const DrawCommand& command);
   void ExecuteImageCommand(const DrawCommand& command);
   void ExecuteQuadCommand(const DrawCommand& command);

@@ -55,11 +55,23 @@ bool CMorvane::RenderBackground() {
            graphics_.d3d.GetBackBufferWidth() == screen_width && graphics_.d3d.GetBackBufferHeight() == screen_height;
   };
 
+  const int32_t w0 = background.GetWidth(), h0 = background.GetHeight();
+  // A picture smaller than the screen (one that could not be read has no size at all) leaves part
+  // of it uncovered, or, under a viewport reaching past it, all of it. That part is cleared to
+  // black, so the frame owes nothing to the one before: drawn over it, translucent layers would
+  // blend with themselves frame after frame, and every frame would have to be composed. A whole
+  // picture shifted aside (a quake) still leaves its edges as the last frame drew them.
+  const bool short_of_screen = w0 < screen_width || h0 < screen_height;
+  auto made_anew = [&](const plat::GfxRect& dest, bool copied) {
+    if (!short_of_screen) return covers_screen(dest, copied);
+    return ClearAroundBackground(copied ? dest : plat::GfxRect{0, 0, 0, 0});
+  };
+
   if (handoff_.render_viewport.IsActive()) {
     const SpriteRect& v = handoff_.render_viewport.GetRect();
     plat::GfxRect source{v.left, v.top, v.right, v.bottom};
     plat::GfxRect dest{sx, sy, sx + screen_width, sy + screen_height};
-    if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return false;
+    if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return made_anew(dest, false);
     plat::TextureFilter filter = plat::TextureFilter::kNone;
     plat::DeviceCaps caps;
     if (graphics_.d3d.GetDevice() != nullptr && graphics_.d3d.GetDevice()->GetDeviceCaps(&caps) == plat::kGfxOk &&
@@ -67,17 +79,37 @@ bool CMorvane::RenderBackground() {
       filter = plat::TextureFilter::kLinear;
     }
     if (scenario_.ini_config.copymethod == 1) {
-      return covers_screen(dest,
-                           copy.Blt(&dest, &background, &source, filter) && copy.BltToRenderTarget(0, 0, nullptr));
+      return made_anew(dest, copy.Blt(&dest, &background, &source, filter) && copy.BltToRenderTarget(0, 0, nullptr));
     }
-    if (background.StretchToRenderTarget(&dest, &source, filter)) return covers_screen(dest, true);
-    return covers_screen(dest, copy_through_surface_6(dest, source));
+    if (background.StretchToRenderTarget(&dest, &source, filter)) return made_anew(dest, true);
+    return made_anew(dest, copy_through_surface_6(dest, source));
   }
 
-  const int32_t w0 = background.GetWidth(), h0 = background.GetHeight();
   plat::GfxRect source{0, 0, w0, h0};
   plat::GfxRect dest{sx, sy, sx + w0, sy + h0};
-  if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return false;
-  if (background.BltToRenderTarget(dest.left, dest.top, &source)) return covers_screen(dest, true);
-  return covers_screen(dest, copy_through_surface_6(dest, source));
+  if (!ClipToScreen(&dest, &source, screen_width, screen_height)) return made_anew(dest, false);
+  if (background.BltToRenderTarget(dest.left, dest.top, &source)) return made_anew(dest, true);
+  return made_anew(dest, copy_through_surface_6(dest, source));
+}
+
+// Clears the screen outside `drawn` (empty: the whole screen) to black. True when the screen is
+// then made anew: the clear was done and the back buffer is the screen.
+bool CMorvane::ClearAroundBackground(const plat::GfxRect& drawn) {
+  const int32_t w = scenario_.ini_config.screen_width;
+  const int32_t h = scenario_.ini_config.screen_height;
+  if (graphics_.d3d.GetBackBufferWidth() != w || graphics_.d3d.GetBackBufferHeight() != h) return false;
+  plat::GfxRect bands[4];
+  int count = 0;
+  if (drawn.Width() <= 0 || drawn.Height() <= 0) {
+    bands[count++] = {0, 0, w, h};
+  } else {
+    const plat::GfxRect around[4] = {{0, 0, w, drawn.top},
+                                     {0, drawn.bottom, w, h},
+                                     {0, drawn.top, drawn.left, drawn.bottom},
+                                     {drawn.right, drawn.top, w, drawn.bottom}};
+    for (const plat::GfxRect& r : around) {
+      if (r.Width() > 0 && r.Height() > 0) bands[count++] = r;
+    }
+  }
+  return count == 0 || graphics_.d3d.Clear(0, bands, count);
 }

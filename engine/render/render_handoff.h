@@ -67,13 +67,13 @@ struct RenderHandoff {
   DrawList looked_lists[2];
   MessageWindow looked_window;
   // Set by the render thread: the last frame it composed was drawn over what the frame before
-  // left (the background did not cover the screen), so the same orders need not give the same
-  // picture.
+  // left (the background layer was hidden, or a whole background shifted aside), so the same
+  // orders need not give the same picture. A background smaller than the screen does not set it:
+  // what it leaves uncovered is cleared.
   std::atomic<bool> composed_over_previous{true};
   // Set by the render thread with it: drawing that frame over what the frame before left changed
-  // not one pixel, so drawing the same orders again changes nothing either (a background that could
-  // not be drawn leaves such a screen, which a page waiting for the reader would otherwise draw anew
-  // on every frame).
+  // not one pixel, so drawing the same orders again changes nothing either (a page waiting for the
+  // reader with its background layer hidden would otherwise be drawn anew on every frame).
   std::atomic<bool> composed_unchanged{false};
 
   // ---- Render thread's half: the render copies, written by the snapshot, read while drawing.

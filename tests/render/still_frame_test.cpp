@@ -118,24 +118,20 @@ TEST_F(StillFrame, UncoveredScreensPaintsLostDevicesAndTheSwitchAlwaysDraw) {
   EXPECT_EQ(Frames(5, "skipping off"), 5u);
 }
 
-// With no background (one that could not be drawn), what a frame draws goes over what the frame
-// before left: a translucent sprite blends with itself, and every frame changes the picture for a
-// while. Such frames are drawn until drawing one again changes no pixel; the frames after that are
-// left out, and the screen is what drawing them would make. Tried as the background that covers
-// nothing, a single pixel and one smaller than the screen.
+// With the background layer off, or a whole background scrolled aside, what a frame draws goes
+// over what the frame before left: a translucent sprite blends with itself, and every frame changes
+// the picture for a while. Such frames are drawn until drawing one again changes no pixel; the
+// frames after that are left out, and the screen is what drawing them would make.
 TEST_F(StillFrame, FramesDrawnOverTheLastOneStopOnceDrawingAgainChangesNothing) {
   struct Case {
-    int32_t width, height;  // of the background; 0: none
-  } cases[] = {{0, 0}, {1, 1}, {400, 300}};
+    const char* name;
+    bool background;
+    int32_t scroll_x;
+  } cases[] = {{"background layer off", false, 0}, {"background scrolled aside", true, -400}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    CDD9Surface* background = App().GetSurface(0);
-    App().WaitRenderIdle();
-    background->Release();
-    if (c.width > 0) {
-      ASSERT_TRUE(background->Create(&D3D(), c.width, c.height, D3D().GetBackBufferFormat(), false));
-      background->Fill(0x00FF00, nullptr);
-    }
+    SCOPED_TRACE(c.name);
+    App().SetDrawBackground(c.background);
+    App().Stages().stage_record.effect_words[0] = c.scroll_x;
     ClearBackBuffer(0xFF808080);
     // Beside the background, where nothing covers what the frame before left.
     const int32_t sprite = ImageSprite(1, 1, 500, 400, 40, 40);
@@ -156,6 +152,52 @@ TEST_F(StillFrame, FramesDrawnOverTheLastOneStopOnceDrawingAgainChangesNothing) 
     App().RenderSnapshot(App().Handoff().snapshot_frame.load());
     EXPECT_TRUE(shown == Presented().pixels);
     App().FreeSprite(sprite, 1);
+  }
+}
+
+// A background smaller than the screen, one pixel, or none (a picture that could not be read),
+// here also scrolled, or with a viewport in force that reaches past it: what it leaves uncovered is
+// black, whatever the frame before left there, so a translucent sprite there is drawn over black
+// once and the frames after it are left out.
+TEST_F(StillFrame, WhatABackgroundShortOfTheScreenLeavesUncoveredIsBlack) {
+  struct Case {
+    int32_t width, height;  // of the background; 0: none
+    int32_t scroll_x;
+    bool viewport = false;  // (100, 50, 500, 350) in force
+  } cases[] = {{0, 0, 0},     {1, 1, 0},       {400, 300, 0},   {400, 300, -100},
+               {800, 599, 0}, {0, 0, 0, true}, {1, 1, 0, true}, {400, 300, 0, true}};
+  Frames(2, "first frames");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " scrolled " +
+                 std::to_string(c.scroll_x) + (c.viewport ? " viewport" : ""));
+    CDD9Surface* background = App().GetSurface(0);
+    App().WaitRenderIdle();
+    background->Release();
+    if (c.width > 0) {
+      ASSERT_TRUE(background->Create(&D3D(), c.width, c.height, D3D().GetBackBufferFormat(), false));
+      background->Fill(0x00FF00, nullptr);
+    }
+    App().Stages().stage_record.effect_words[0] = c.scroll_x;
+    if (c.viewport) App().SetViewport(100, 50, 500, 350);
+    ClearBackBuffer(0xFF808080);
+    const int32_t sprite = ImageSprite(1, 1, 500, 400, 40, 40);
+    App().GetSprite(1, sprite)->alpha = 100;
+    EXPECT_EQ(Frames(1, "first frame"), 1u);
+    const uint32_t once = AtPixel(Presented(), 510, 410);
+    EXPECT_EQ(Frames(60, "still"), 0u) << "the sprite does not blend with itself";
+    EXPECT_EQ(AtPixel(Presented(), 510, 410), once);
+    if (c.width <= 400) {
+      EXPECT_EQ(AtPixel(Presented(), 790, 10), 0u);
+      // Red at alpha 100 over black.
+      EXPECT_NEAR(static_cast<int>(once >> 16), 100, 2);
+      EXPECT_EQ(once & 0xFFFF, 0u);
+    }
+    EXPECT_EQ(AtPixel(Presented(), 799, 599), 0u);
+    if (c.width >= 400 && !c.viewport) {
+      EXPECT_EQ(AtPixel(Presented(), 200 + c.scroll_x, 100), 0x00FF00u);
+    }
+    App().FreeSprite(sprite, 1);
+    App().ResetViewport();
   }
 }
 
