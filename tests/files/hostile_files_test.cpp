@@ -118,6 +118,9 @@ std::vector<Row> Rows() {
   for (const census::File& f : census::Files(census::ReadFixture())) {
     // The running game's own lock, and the save folder's locks: its processes' hold and its writers' turn.
     if (f.path == "tobiruna.lock" || f.path == ".morvane.hold" || f.path == ".morvane.lock") continue;
+    // A play run's lock, made in the folder the run has just made for itself alone: nothing from
+    // outside can stand there.
+    if (f.path == ".morvane-play.lock" || f.path == ".morvane-play.lock.new") continue;
     if (f.root == "home") continue;
     // The tool's own outputs are not inputs from outside unless a later command reads them.
     if (f.root == "tool" && ReadingRun(f) == nullptr) continue;
