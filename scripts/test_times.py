@@ -15,13 +15,16 @@ tests. Tests that did not pass are named too. Exits 1 when a test took over half
 folder holds no run, 0 otherwise.
 
 The quick loop (`./test --quick`) leaves out the tests labelled `slow` or `real-display`. The label
-follows the cost, not the name: in the ordinary pass, a test carrying neither that took over
-TEST_LIMIT seconds, or a family of them (the tests of one suite, a parameterized table's rows
-together) that took over FAMILY_LIMIT seconds in all, each stretched by how much slower the
-pass's quick tests ran than on an idle machine (their mean time over IDLE_MEAN_SECONDS), is
-flagged (exit status 1) as slow without the label; tests/labels.cmake then gives the test or the family `slow`. With --slow-check only that is checked,
-in the ordinary build folder (default: build); ./test runs it after the ordinary pass, the quick
-loop's included.
+follows the cost, not the name: in the ordinary pass, a test carrying neither that cost over
+TEST_LIMIT seconds of processor time, or a family of them (the tests of one suite, a parameterized
+table's rows together) that cost over FAMILY_LIMIT seconds in all, is flagged (exit status 1) as
+slow without the label; tests/labels.cmake then gives the test or the family `slow`. A test's cost
+is its processor time, user and system, in its own process and in every program it started and
+waited for, as each test records it (tests/support/test_main.cpp, in the file ./test names in
+MORVANE_TEST_COSTS: Testing/test-costs.tsv). Unlike the wall time, which a crowded machine
+stretches by however long each test waited for a processor, it is the same on an idle machine and
+a busy one. With --slow-check only that is checked, in the ordinary build folder (default: build);
+./test runs it after the ordinary pass, the quick loop's included.
 
 For the two-core figures: `taskset -c 0,1 ./test`, then this script.
 """
@@ -32,18 +35,13 @@ import re
 import subprocess
 import sys
 
-# The quick loop's bounds in ctest's wall time. A test of over five seconds on an idle machine is
-# slow (tests/labels.cmake). A busy machine stretches the tests, so a pass is measured against its
-# own stretch: the mean time of its quick tests over the mean on an idle machine (505 s for the
-# 1,085 tests of the quick loop on six idle cores), never below 1. The mean does not grow with the
-# suite as its sum does: a hundred more tests leave the bound where it was. The stretch is not even
-# (beside the full pass's heavy tests a test of four seconds took up to 1.6 times the pass's
-# stretch), so the check flags a test only past twice the label's figure, stretched, and past ten
-# seconds: no test's spread from run to run fails the gate while a test that costs as much as a
-# slow one still does. A family is flagged past 60 s, stretched; a run of a few tests (ctest -R)
-# takes them out of any mean and flags nothing below those 60 s.
+# The quick loop's bounds, in processor seconds. A test that costs over five seconds is slow
+# (tests/labels.cmake). A busy machine still moves a test's processor time a little (a processor's
+# other half busy, a colder cache, a lower clock: up to about a third on two crowded cores) and a
+# test that waits by polling spends more while it waits, so the check flags a test only past twice
+# the label's figure: no test's spread from run to run or machine to machine fails the gate, while
+# a test that costs as much as a slow one still does. A family is flagged past 60 s in all.
 LABEL_SECONDS = 5.0
-IDLE_MEAN_SECONDS = 505.0 / 1085
 SPREAD = 2.0
 TEST_LIMIT = SPREAD * LABEL_SECONDS
 FAMILY_LIMIT = 60.0
@@ -73,8 +71,10 @@ def read_times(log_path):
 
 
 def read_properties(build_dir):
-    """{test number: (timeout in seconds, set of labels)} as ctest knows them (timeout 0 where a
-    test sets none)."""
+    """{test number: (timeout in seconds, set of labels, the test's own name or None)} as ctest
+    knows them (timeout 0 where a test sets none). A test's own name is the one its command gives
+    Google Test (--gtest_filter=NAME): where ctest names a table's row by its parameter's value, the
+    test itself, and the cost it records, still go by the row's index."""
     listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build_dir, capture_output=True, text=True,
                              check=False)
     if listing.returncode != 0:
@@ -83,13 +83,41 @@ def read_properties(build_dir):
     for number, test in enumerate(json.loads(listing.stdout).get("tests", []), start=1):
         timeout = 0.0
         labels = set()
+        own = None
+        for argument in test.get("command", []) or []:
+            if argument.startswith("--gtest_filter="):
+                own = argument[len("--gtest_filter="):]
         for prop in test.get("properties", []):
             if prop.get("name") == "TIMEOUT":
                 timeout = float(prop.get("value", 0))
             elif prop.get("name") == "LABELS":
                 labels = set(prop.get("value", []))
-        properties[number] = (timeout, labels)
+        properties[number] = (timeout, labels, own)
     return properties
+
+
+def read_costs(path):
+    """{test name: (processor seconds, wall seconds)} from the costs the tests recorded. A test that
+    runs its own executable again records a line for each run; the outer run's counts the inner's
+    too, and the costliest line stands."""
+    costs = {}
+    with open(path, encoding="utf-8", errors="replace") as lines:
+        for line in lines:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != 3:
+                continue
+            try:
+                cost = (float(fields[1]), float(fields[2]))
+            except ValueError:
+                continue
+            if fields[0] not in costs or cost[0] > costs[fields[0]][0]:
+                costs[fields[0]] = cost
+    return costs
+
+
+def shown_name(name):
+    """A test's name as the test itself knows it: ctest follows a table row's with its parameter."""
+    return name.split("  # ", 1)[0]
 
 
 def family(name):
@@ -97,34 +125,34 @@ def family(name):
     return name.split(".", 1)[0]
 
 
-def slow_without_label(times, properties):
+def slow_without_label(times, properties, costs):
     """The lines naming each test and family of the quick loop that costs as much as a slow test."""
     lines = []
     families = {}
-    quick_total = 0.0
     quick = []
-    for number, (name, seconds, _) in times.items():
-        if properties.get(number, (0.0, set()))[1] & QUICK_LEFT_OUT:
+    for number, (name, _, _) in times.items():
+        _, labels, own = properties.get(number, (0.0, set(), None))
+        if labels & QUICK_LEFT_OUT:
             continue
-        quick.append((name, seconds))
-        quick_total += seconds
+        cost = costs.get(own or shown_name(name))
+        if cost is None:
+            continue  # no line: the test died before its end, and fails on its own
+        quick.append((shown_name(name), cost))
         total, count = families.get(family(name), (0.0, 0))
-        families[family(name)] = (total + seconds, count + 1)
-    if not quick:
-        return lines
-    stretch = max(1.0, quick_total / len(quick) / IDLE_MEAN_SECONDS)
-    for name, seconds in sorted(quick, key=lambda item: item[1], reverse=True):
-        if seconds > TEST_LIMIT * stretch:
-            shown = name.split("  # ", 1)[0]  # not a table row's parameter
-            lines.append(f"{shown} took {seconds:.2f} s, over {TEST_LIMIT:.0f} s stretched {stretch:.2f} times (the "
-                         f"mean of the quick loop's {len(quick)} tests, {quick_total / len(quick):.2f} s, over "
-                         f"{IDLE_MEAN_SECONDS:.2f} s on an idle machine)")
+        families[family(name)] = (total + cost[0], count + 1)
+    for name, (processor, wall) in sorted(quick, key=lambda item: item[1][0], reverse=True):
+        if processor > TEST_LIMIT:
+            lines.append(f"{name} cost {processor:.2f} s of processor time, over {TEST_LIMIT:.0f} s (its wall time: "
+                         f"{wall:.2f} s)")
     for name, (total, count) in sorted(families.items(), key=lambda item: item[1][0], reverse=True):
-        if total > FAMILY_LIMIT * stretch:
-            lines.append(f"the {count} tests of {name} took {total:.0f} s in all, over {FAMILY_LIMIT:.0f} s stretched "
-                         f"{stretch:.2f} times (the mean of the quick loop's {len(quick)} tests over an idle "
-                         f"machine's)")
+        if total > FAMILY_LIMIT:
+            lines.append(f"the {count} tests of {name} cost {total:.0f} s of processor time in all, over "
+                         f"{FAMILY_LIMIT:.0f} s")
     return lines
+
+
+def costs_path(build_dir):
+    return os.path.join(build_dir, "Testing", "test-costs.tsv")
 
 
 def slow_check(build_dir):
@@ -133,7 +161,16 @@ def slow_check(build_dir):
     if not os.path.isfile(log):
         print(f"no ctest run in {build_dir}", file=sys.stderr)
         return 1
-    lines = slow_without_label(read_times(log), read_properties(build_dir))
+    times = read_times(log)
+    if not os.path.isfile(costs_path(build_dir)):
+        print(f"no costs recorded in {costs_path(build_dir)}: run the tests with ./test, which names the file "
+              f"in MORVANE_TEST_COSTS", file=sys.stderr)
+        return 1
+    costs = read_costs(costs_path(build_dir))
+    if times and not costs:
+        print(f"the tests recorded no costs in {costs_path(build_dir)}", file=sys.stderr)
+        return 1
+    lines = slow_without_label(times, read_properties(build_dir), costs)
     for line in lines:
         print(f"SLOW WITHOUT THE `slow` LABEL: {line}")
     if lines:
@@ -178,14 +215,20 @@ def main():
         for _, (name, seconds, _) in ranked[: args.top]:
             print(f"  {seconds:8.2f} s  {name}")
         for number, (name, seconds, outcome) in ranked:
-            timeout = properties.get(number, (0.0, set()))[0]
+            timeout = properties.get(number, (0.0, set(), None))[0]
             if timeout > 0 and seconds > timeout / 2:
                 print(f"  OVER HALF ITS TIMEOUT ({timeout:.0f} s): {name} took {seconds:.2f} s")
                 status = 1
             if outcome not in ("Passed", "Skipped"):
                 print(f"  {outcome}: {name} ({seconds:.2f} s)")
+        costs = read_costs(costs_path(build_dir)) if os.path.isfile(costs_path(build_dir)) else {}
+        if costs:
+            print(f"  {sum(processor for processor, _ in costs.values()):.0f} s of processor time in all; the "
+                  f"costliest:")
+            for name, (processor, wall) in sorted(costs.items(), key=lambda item: item[1][0], reverse=True)[: args.top]:
+                print(f"  {processor:8.2f} s  {name} ({wall:.2f} s of wall time)")
         if title == titles["build"]:
-            for line in slow_without_label(times, properties):
+            for line in slow_without_label(times, properties, costs):
                 print(f"  SLOW WITHOUT THE `slow` LABEL: {line}")
                 status = 1
     return status

@@ -6,13 +6,13 @@
 #   threads       threads started by the engine or the test (the render thread alone, which the
 #                 frame harness runs in step, does not count), run once more under
 #                 ThreadSanitizer by ./test;
-#   slow          over five seconds in the ordinary build on an idle machine (a hundredth of the
-#                 quick loop's test time), or one of a family (a suite, a table's rows) that
-#                 together cost much more: the quick loop leaves these out, and ./test fails a
-#                 test or family without the label that costs that much (scripts/test_times.py
-#                 --slow-check: twice that, ten seconds, stretched by how much slower the
-#                 pass's quick tests ran on average than on an idle machine, since a busy pass
-#                 stretches tests unevenly), so the label follows the cost;
+#   slow          over five seconds on an idle machine, in the ordinary build, of processor time
+#                 (the test's own process and the programs it starts) or of wall time; or one
+#                 of a family (a suite, a table's rows) that together cost much more: the quick
+#                 loop leaves these out, and ./test fails a test or family without the label
+#                 whose processor time is that of a slow one (scripts/test_times.py --slow-check:
+#                 past twice the figure, ten seconds, or sixty for a family; a crowded machine
+#                 stretches the wall time, not the work), so the label follows the cost;
 #   ordinary-only a row of the hostile-file table whose file is refused at its open or by its size
 #                 (a FIFO, a device, a folder, a huge or forbidden file): no byte of it reaches a
 #                 reader, so the sanitizer pass leaves it out; the rows whose bytes reach a reader
@@ -46,9 +46,14 @@ set(morvane_label_rules
   process "^(ExitWrite|SlowDisk)\\."
   # A death test: the table of tiny movies plays in the test's own executable again.
   process "^MovieTest\\.PicturesAFewPixelsWidePlayWithinTheirBuffers$"
+  # The slow-check's own tests run the check's script, and a test executable again.
+  process "^SlowCheck\\."
   threads "^ExitWrite\\."
   slow "^(ExitWrite|SlowDisk)\\."
   slow "^MovieTest\\.PicturesAFewPixelsWidePlayWithinTheirBuffers$"
+  # The game played to the logo over the skipped extra scenario, and every screen's names opened:
+  # five seconds and more of work each.
+  slow "^(SampleRoute/SampleRouteToLogo\\.TheLogoLooksAsAtStartUp/extra_scenario_skipped|SampleCensus\\.WhatTheScreensNameIsInTheArchivesAndOpens)( |$)"
 )
 
 foreach(target IN LISTS morvane_test_targets)

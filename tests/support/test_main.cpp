@@ -2,8 +2,12 @@
 // process: after each, the application object and the platform layer go back to where a new
 // process starts. ctest still starts one process per test, so that one test's crash or hang
 // cannot take the others along.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -67,6 +71,50 @@ class LabelCheck : public testing::EmptyTestEventListener {
   Done before_{};
 };
 
+// What each test cost, for the check that a test in the quick loop is not as costly as a slow one
+// (scripts/test_times.py --slow-check): its processor time, user and system, of this process's
+// threads and of every program it started and waited for, as the kernel counts them, and its
+// wall time. A crowded machine stretches the wall time by however long the test's processes
+// waited for a processor, unevenly from test to test; the processor time barely moves. ./test
+// names the file in MORVANE_TEST_COSTS; each test appends its line with one write, so that the
+// tests ctest runs side by side never mix their lines.
+class CostRecord : public testing::EmptyTestEventListener {
+  struct Spent {
+    double processor = 0;
+    std::chrono::steady_clock::time_point at;
+  };
+  static double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+  static Spent Now() {
+    Spent spent;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+      rusage usage{};
+      if (getrusage(who, &usage) == 0) spent.processor += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    }
+    spent.at = std::chrono::steady_clock::now();
+    return spent;
+  }
+
+  void OnTestStart(const testing::TestInfo&) override { before_ = Now(); }
+  void OnTestEnd(const testing::TestInfo& test) override {
+    const char* path = std::getenv("MORVANE_TEST_COSTS");
+    if (path == nullptr || *path == '\0') return;
+    const Spent after = Now();
+    const double wall = std::chrono::duration<double>(after.at - before_.at).count();
+    char line[1024];
+    const int length = std::snprintf(line, sizeof line, "%s.%s\t%.3f\t%.3f\n", test.test_suite_name(), test.name(),
+                                     after.processor - before_.processor, wall);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof line) return;
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return;
+    if (write(fd, line, static_cast<size_t>(length)) != length) {
+      std::fprintf(stderr, "note: the cost of %s.%s was not recorded in %s\n", test.test_suite_name(), test.name(),
+                   path);
+    }
+    close(fd);
+  }
+  Spent before_{};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +129,8 @@ int main(int argc, char** argv) {
   testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
   // Test ends reach the listeners last appended first: the check comes after the reset (which
   // ends the render thread) and before the printer writes the test's result line.
+  // The cost is taken after the reset too, which ends the engine's threads.
+  listeners.Append(new CostRecord);
   listeners.Append(new LabelCheck);
   listeners.Append(new ProcessReset);
   return RUN_ALL_TESTS();
