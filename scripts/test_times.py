@@ -16,15 +16,17 @@ folder holds no run, 0 otherwise.
 
 The quick loop (`./test --quick`) leaves out the tests labelled `slow` or `real-display`. The label
 follows the cost, not the name: in the ordinary pass, a test carrying neither that cost over
-TEST_LIMIT seconds of processor time, or a family of them (the tests of one suite, a parameterized
-table's rows together) that cost over FAMILY_LIMIT seconds in all, is flagged (exit status 1) as
-slow without the label; tests/labels.cmake then gives the test or the family `slow`. A test's cost
-is its processor time, user and system, in its own process and in every program it started and
-waited for, as each test records it (tests/support/test_main.cpp, in the file ./test names in
-MORVANE_TEST_COSTS: Testing/test-costs.tsv). Unlike the wall time, which a crowded machine
-stretches by however long each test waited for a processor, it is the same on an idle machine and
-a busy one. With --slow-check only that is checked, in the ordinary build folder (default: build);
-./test runs it after the ordinary pass, the quick loop's included.
+TEST_LIMIT seconds, or a family of them (the tests of one suite, a parameterized table's rows
+together) that cost over FAMILY_LIMIT seconds in all, is flagged (exit status 1) as slow without
+the label; tests/labels.cmake then gives the test or the family `slow`. A test's cost is its
+processor time, user and system, in its own process and in every program it started and waited
+for, as each test records it (tests/support/test_main.cpp, in the file ./test names in
+MORVANE_TEST_COSTS: Testing/test-costs.tsv); unlike the wall time, which a crowded machine
+stretches by however long each test waited for a processor, it is much the same on an idle
+machine and a busy one. A test that mostly waits (for a timer, a signal's guard, a slow disk)
+costs its waiting instead: its wall time less WAIT_STRETCH times its processor time, which is
+what no crowding explains. With --slow-check only that is checked, in the ordinary build folder
+(default: build); ./test runs it after the ordinary pass, the quick loop's included.
 
 For the two-core figures: `taskset -c 0,1 ./test`, then this script.
 """
@@ -35,7 +37,7 @@ import re
 import subprocess
 import sys
 
-# The quick loop's bounds, in processor seconds. A test that costs over five seconds is slow
+# The quick loop's bounds, in seconds of cost (cost_of). A test that costs over five seconds is slow
 # (tests/labels.cmake). A busy machine still moves a test's processor time a little (a processor's
 # other half busy, a colder cache, a lower clock: up to about a third on two crowded cores) and a
 # test that waits by polling spends more while it waits, so the check flags a test only past twice
@@ -45,6 +47,10 @@ LABEL_SECONDS = 5.0
 SPREAD = 2.0
 TEST_LIMIT = SPREAD * LABEL_SECONDS
 FAMILY_LIMIT = 60.0
+# How long a crowded machine can make a test's work wait for a processor, in times the work: on two
+# cores beside a second ./test, the game's tests waited up to 1.4 times their work. The wall time
+# beyond that is the test's own waiting.
+WAIT_STRETCH = 4.0
 QUICK_LEFT_OUT = {"slow", "real-display"}
 
 PASSES = [
@@ -125,6 +131,11 @@ def family(name):
     return name.split(".", 1)[0]
 
 
+def cost_of(processor, wall):
+    """What a test costs: its processor time, or what it waited beyond anything crowding explains."""
+    return max(processor, wall - WAIT_STRETCH * processor)
+
+
 def slow_without_label(times, properties, costs):
     """The lines naming each test and family of the quick loop that costs as much as a slow test."""
     lines = []
@@ -134,20 +145,26 @@ def slow_without_label(times, properties, costs):
         _, labels, own = properties.get(number, (0.0, set(), None))
         if labels & QUICK_LEFT_OUT:
             continue
-        cost = costs.get(own or shown_name(name))
-        if cost is None:
+        recorded = costs.get(own or shown_name(name))
+        if recorded is None:
             continue  # no line: the test died before its end, and fails on its own
-        quick.append((shown_name(name), cost))
+        processor, wall = recorded
+        cost = cost_of(processor, wall)
+        quick.append((shown_name(name), cost, processor, wall))
         total, count = families.get(family(name), (0.0, 0))
-        families[family(name)] = (total + cost[0], count + 1)
-    for name, (processor, wall) in sorted(quick, key=lambda item: item[1][0], reverse=True):
-        if processor > TEST_LIMIT:
-            lines.append(f"{name} cost {processor:.2f} s of processor time, over {TEST_LIMIT:.0f} s (its wall time: "
-                         f"{wall:.2f} s)")
+        families[family(name)] = (total + cost, count + 1)
+    for name, cost, processor, wall in sorted(quick, key=lambda item: item[1], reverse=True):
+        if cost <= TEST_LIMIT:
+            continue
+        if cost == processor:
+            lines.append(f"{name} cost {processor:.2f} s of processor time, over {TEST_LIMIT:.0f} s (its wall "
+                         f"time: {wall:.2f} s)")
+        else:
+            lines.append(f"{name} took {wall:.2f} s for {processor:.2f} s of processor time: it waited "
+                         f"{cost:.2f} s beyond what crowding explains, over {TEST_LIMIT:.0f} s")
     for name, (total, count) in sorted(families.items(), key=lambda item: item[1][0], reverse=True):
         if total > FAMILY_LIMIT:
-            lines.append(f"the {count} tests of {name} cost {total:.0f} s of processor time in all, over "
-                         f"{FAMILY_LIMIT:.0f} s")
+            lines.append(f"the {count} tests of {name} cost {total:.0f} s in all, over {FAMILY_LIMIT:.0f} s")
     return lines
 
 

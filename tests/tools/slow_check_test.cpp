@@ -1,7 +1,7 @@
 // The check that keeps costly tests out of the quick loop (scripts/test_times.py --slow-check)
-// judges a test by what it costs, its processor time as the test recorded it, and not by the wall
-// time, which a crowded machine stretches unevenly: a correct tree passes it on a busy machine as
-// on an idle one, and a costly test without the `slow` label fails it on both.
+// judges a test by what it costs, its processor time as the test recorded it (or, for a test that
+// waits, its waiting), and not by the wall time, which a crowded machine stretches unevenly: a correct tree passes it
+// on a busy machine as on an idle one, and a costly test without the `slow` label fails it on both.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -97,6 +97,12 @@ TEST(SlowCheck, JudgesEachTestByItsProcessorTimeOnIdleAndCrowdedMachines) {
        1.09,
        {{"Route.ToTheLogo", 6.1, 14.54}, {"Census.WhatTheScreensName", 5.9, 12.23}},
        {}},
+      // A test that waits costs its waiting: wall time that no crowding of its work explains.
+      {"a test that waits 19 s, idle",
+       1.0,
+       {{"Planted.WaitsNineteenSeconds", 0.05, 19.1}},
+       {"Planted.WaitsNineteenSeconds"}},
+      {"the same crowded", 1.09, {{"Planted.WaitsNineteenSeconds", 0.07, 19.9}}, {"Planted.WaitsNineteenSeconds"}},
       {"a costly test that carries `slow`", 1.0, {{"Heavy.Labelled", 30.0, 31.0, true}}, {}},
       {"a test that died before it recorded its cost", 1.0, {{"Died.Early", -1, 25.0}}, {}},
   };
