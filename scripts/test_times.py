@@ -47,10 +47,12 @@ LABEL_SECONDS = 5.0
 SPREAD = 2.0
 TEST_LIMIT = SPREAD * LABEL_SECONDS
 FAMILY_LIMIT = 60.0
-# How long a crowded machine can make a test's work wait for a processor, in times the work: on two
-# cores beside a second ./test, the game's tests waited up to 1.4 times their work. The wall time
-# beyond that is the test's own waiting.
-WAIT_STRETCH = 4.0
+# How long a crowded machine can make a test's work wait for a processor, in times the work: with
+# two busy loops a core beside ctest -j2, the game played to the logo took 4.8 times its processor
+# time; a test of a few seconds' work would have to wait for a processor over six times as long as
+# it works, and then ten seconds more, to be taken for one that waits. The wall time beyond that is
+# the test's own waiting.
+WAIT_STRETCH = 6.0
 QUICK_LEFT_OUT = {"slow", "real-display"}
 
 PASSES = [

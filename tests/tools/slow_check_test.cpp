@@ -97,6 +97,11 @@ TEST(SlowCheck, JudgesEachTestByItsProcessorTimeOnIdleAndCrowdedMachines) {
        1.09,
        {{"Route.ToTheLogo", 6.1, 14.54}, {"Census.WhatTheScreensName", 5.9, 12.23}},
        {}},
+      // Beside two busy loops a core: the work waited for a processor up to four times its length.
+      {"a few seconds of work on a crowded processor",
+       1.5,
+       {{"Route.ToTheLogo", 5.05, 24.3}, {"Screens.OfTheTitle", 3.9, 13.3}, {"Census.OfTheScreens", 3.38, 13.1}},
+       {}},
       // A test that waits costs its waiting: wall time that no crowding of its work explains.
       {"a test that waits 19 s, idle",
        1.0,
