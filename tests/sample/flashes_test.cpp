@@ -23,6 +23,7 @@
 #include "engine/render/effect_state.h"
 #include "engine/script/script_state.h"
 #include "tests/sample/game_driver.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -196,6 +197,10 @@ struct Reading {
   const char* name;
   const sample_test::Way* way;
   Mode mode;
+  // Played under a sanitizer too: there one run a mode, the movie's way and the rings', is enough
+  // to look for memory faults and races; every route in every mode is the ordinary build's, whose
+  // pictures the check is about. Each run reads back every frame, 45 s a run under a sanitizer.
+  bool sanitized = false;
 };
 
 void PrintTo(const Reading& run, std::ostream* out) {
@@ -204,16 +209,16 @@ void PrintTo(const Reading& run, std::ostream* out) {
 
 const Reading kRuns[] = {
     {"UpRiverRiverAtNightInAutoMode", &sample_test::ways::kUpRiverRiverAtNight, Mode::kAuto},
-    {"AsleepSchoolHomeInAutoMode", &sample_test::ways::kAsleepSchoolHome, Mode::kAuto},
+    {"AsleepSchoolHomeInAutoMode", &sample_test::ways::kAsleepSchoolHome, Mode::kAuto, true},
     {"UpSchoolRooftopInAutoMode", &sample_test::ways::kUpSchoolRooftop, Mode::kAuto},
     {"AsleepRiverRooftopInAutoMode", &sample_test::ways::kAsleepRiverRooftop, Mode::kAuto},
-    {"ExtraScenarioInAutoMode", nullptr, Mode::kAuto},
-    {"UpRiverRiverAtNightInSkipMode", &sample_test::ways::kUpRiverRiverAtNight, Mode::kSkip},
+    {"ExtraScenarioInAutoMode", nullptr, Mode::kAuto, true},
+    {"UpRiverRiverAtNightInSkipMode", &sample_test::ways::kUpRiverRiverAtNight, Mode::kSkip, true},
     {"AsleepSchoolHomeInSkipMode", &sample_test::ways::kAsleepSchoolHome, Mode::kSkip},
     {"UpSchoolRooftopInSkipMode", &sample_test::ways::kUpSchoolRooftop, Mode::kSkip},
     {"AsleepRiverRooftopInSkipMode", &sample_test::ways::kAsleepRiverRooftop, Mode::kSkip},
     {"ExtraScenarioInSkipMode", nullptr, Mode::kSkip},
-    {"ExtraScenarioClickedThrough", nullptr, Mode::kHurried},
+    {"ExtraScenarioClickedThrough", nullptr, Mode::kHurried, true},
 };
 
 // What a run saw around a movie: the frames of the scene in the seconds before the movie screen
@@ -394,6 +399,9 @@ class SampleFlashes : public ::testing::TestWithParam<Reading> {};
 
 TEST_P(SampleFlashes, NoEffectStrobesOrShowsAPictureOverItself) {
   const Reading& run = GetParam();
+  if (testing_support::kSanitized && !run.sanitized) {
+    GTEST_SKIP() << "under a sanitizer one run a mode plays; the ordinary build plays them all";
+  }
   GameDriver g;
   std::vector<Look> looks;
   AroundMovies movies;
