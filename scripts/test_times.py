@@ -38,20 +38,19 @@ import subprocess
 import sys
 
 # The quick loop's bounds, in seconds of cost (cost_of). A test that costs over five seconds is slow
-# (tests/labels.cmake). A busy machine still moves a test's processor time a little (a processor's
-# other half busy, a colder cache, a lower clock: up to about a third on two crowded cores) and a
-# test that waits by polling spends more while it waits, so the check flags a test only past twice
-# the label's figure: no test's spread from run to run or machine to machine fails the gate, while
+# (tests/labels.cmake). A busy machine still moves a test's processor time (a colder cache, a
+# slower clock, a game that draws more frames while it waits: by 1.08 times in the median on two
+# crowded cores, at most twice, the tests of a few seconds that play the game), so the check flags
+# a test only past twice the label's figure: no test's spread from run to run or machine to machine fails the gate, while
 # a test that costs as much as a slow one still does. A family is flagged past 60 s in all.
 LABEL_SECONDS = 5.0
 SPREAD = 2.0
 TEST_LIMIT = SPREAD * LABEL_SECONDS
 FAMILY_LIMIT = 60.0
-# How long a crowded machine can make a test's work wait for a processor, in times the work: with
-# two busy loops a core beside ctest -j2, the game played to the logo took 4.8 times its processor
-# time; a test of a few seconds' work would have to wait for a processor over six times as long as
-# it works, and then ten seconds more, to be taken for one that waits. The wall time beyond that is
-# the test's own waiting.
+# How long a crowded machine can make a test's work wait for a processor, in times the work. On two
+# cores shared by ctest -j2, two busy loops and a build, the quick loop's tests took up to 8.4
+# times their processor time, waits of their own included; beyond six times, none had more than
+# 2.5 s left. The wall time beyond that is the test's own waiting.
 WAIT_STRETCH = 6.0
 QUICK_LEFT_OUT = {"slow", "real-display"}
 
